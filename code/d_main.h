@@ -1,0 +1,44 @@
+// d_main: the entry steps, start-up order, main loop, event ring, frame decision and title cycle.
+#pragma once
+#include "m_types.h"
+
+// What the frame drawer shows.
+enum {
+    RS_LEVEL = 0,
+    RS_INTERMISSION = 1,
+    RS_FINALE = 2,
+    RS_DEMOSCREEN = 3,
+    RS_FULLCONSOLE = 4,
+    RS_HIDECONSOLE = 5,
+    RS_STARTUP = 6,
+    RS_FORCEWIPE = -1,
+};
+
+extern int RunState;
+extern int PendingAction;
+extern bool OneTicPerFrame;
+extern bool TitleStepPending;
+extern bool LaunchIntoGame;
+extern char FirstMapName[9];
+extern int BorderRedrawFrames;
+extern char PendingPageLump[9];
+extern bool ModifiedGame;       // -file was given
+extern bool DevParm;            // -devparm
+extern uint32_t RandomSeed;     // calendar time at start-up
+
+int D_Main(int argc, char **argv);  // the entry steps; never returns
+NORETURN void D_StartUp();
+NORETURN void D_MainLoop();
+void D_DrawFrame();
+void D_QueueEvent(const Event *ev);
+void D_DispatchEvents();
+void D_QueueWadFile(const char *name);
+// The queued data files in order; the WAD system opens them.
+const char *D_QueuedWadFile(int index);
+void D_BeginTitleCycle();
+void D_StepTitleCycle();
+void D_DrawPage();
+
+// The event ring (exposed for tests).
+#define MAXEVENTS 128
+int D_PendingEventCount();

@@ -1,0 +1,41 @@
+// i_system: the platform services every module may call (time base, errors, exit routines, paths).
+#pragma once
+#include "m_types.h"
+
+extern char ExeDirectory[1024];  // directory of the running program, ending in '/'
+extern bool Headless;            // -headless: no window, audio or input device
+extern char ErrorText[8192];     // text of the current error; empty when none
+extern bool ErrorJumpArmed;      // the main loop can catch a recoverable error
+extern bool PrintSuppressed;     // console printing does nothing once set
+extern bool FatalInProgress;
+
+// Time base: 28 ms tics. Chosen once by I_SelectTimeBase.
+extern int (*I_TicCount)();
+extern void (*I_WaitTicPast)(int tic);
+void I_SelectTimeBase(bool fastdemo);
+unsigned I_Milliseconds();  // milliseconds since the first call
+void I_SleepTics(int n);    // sleeps n * 1000 / 70 ms
+
+// Exit routines run last-registered first at program end.
+void I_AtExit(void (*fn)());
+NORETURN void I_Quit(int code);  // runs the exit routines and ends the program
+
+// Unwinds to the main loop (or dies when the main loop cannot catch yet).
+NORETURN void I_RecoverableError(const char *format, ...) PRINTF_LIKE(1, 2);
+NORETURN void I_DieWithError(const char *format, ...) PRINTF_LIKE(1, 2);
+// Thrown by I_RecoverableError; only D_MainLoop catches it.
+struct RecoverableUnwind {};
+
+// Entry steps that touch the operating system.
+void I_SetExeDirectory(const char *argv0);
+void I_CreateMainWindow();  // hidden; the display output shows and sizes it
+void I_ShowFatalBox(const char *text);
+
+// Files (D7): a name that does not exist as spelled is looked up ignoring case
+// in the same directory. Returns false when neither exists; out gets the found path.
+bool I_FindFile(const char *name, char *out, size_t size);
+// Calls fn for every regular file in dir whose name ends in suffix (ignoring case), in name order.
+void I_ListDirectory(const char *dir, const char *suffix, void (*fn)(const char *path, void *ctx), void *ctx);
+bool I_MakeDirectory(const char *path);
+// The user's data directory ($XDG_DATA_HOME, else ~/.local/share), ending in '/'.
+const char *I_UserDataDirectory();

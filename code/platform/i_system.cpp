@@ -1,0 +1,236 @@
+// i_system: time base, exit routines, the two error paths and the file-system services.
+#include "i_system.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "c_console.h"
+#include "i_platform.h"
+
+char ExeDirectory[1024] = "./";
+bool Headless;
+char ErrorText[8192];
+bool ErrorJumpArmed;
+bool PrintSuppressed;
+bool FatalInProgress;
+
+//
+// Time base: tics of 28 ms counted from a monotonic clock.
+//
+#define TIC_NS 28000000LL
+
+static int64_t I_NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+static int64_t ticbase_ns = -1;
+
+static int I_RealTicCount() {
+    if (ticbase_ns < 0) ticbase_ns = I_NowNs();
+    return (int)((I_NowNs() - ticbase_ns) / TIC_NS);
+}
+
+// Sleeps until tic 'tic' has passed, waking exactly at the next tic boundary.
+static void I_RealWaitTicPast(int tic) {
+    if (ticbase_ns < 0) ticbase_ns = I_NowNs();
+    int64_t target = ticbase_ns + ((int64_t)tic + 1) * TIC_NS;
+    timespec ts;
+    ts.tv_sec = (time_t)(target / 1000000000LL);
+    ts.tv_nsec = (long)(target % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// Fast-demo clock: every call advances it by one.
+static int fastcount;
+static int I_FastTicCount() { return ++fastcount; }
+static void I_FastWaitTicPast(int) { ++fastcount; }
+
+int (*I_TicCount)() = I_RealTicCount;
+void (*I_WaitTicPast)(int) = I_RealWaitTicPast;
+
+void I_SelectTimeBase(bool fastdemo) {
+    I_TicCount = fastdemo ? I_FastTicCount : I_RealTicCount;
+    I_WaitTicPast = fastdemo ? I_FastWaitTicPast : I_RealWaitTicPast;
+}
+
+unsigned I_Milliseconds() {
+    static int64_t base = -1;
+    if (base < 0) base = I_NowNs();
+    return (unsigned)((I_NowNs() - base) / 1000000LL);
+}
+
+void I_SleepTics(int n) {
+    if (n <= 0) return;
+    int64_t ns = (int64_t)n * 1000000000LL / 70;
+    timespec ts{(time_t)(ns / 1000000000LL), (long)(ns % 1000000000LL)};
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+    }
+}
+
+//
+// Exit routines: run once each, last registered first, from the runtime's exit.
+//
+static std::vector<void (*)()> exitroutines;
+static bool exithooked;
+
+static void I_RunExitRoutines() {
+    while (!exitroutines.empty()) {
+        void (*fn)() = exitroutines.back();
+        exitroutines.pop_back();
+        fn();
+    }
+}
+
+void I_AtExit(void (*fn)()) {
+    if (!exithooked) {
+        atexit(I_RunExitRoutines);
+        exithooked = true;
+    }
+    exitroutines.push_back(fn);
+}
+
+void I_Quit(int code) {
+    fflush(stdout);
+    exit(code);
+}
+
+//
+// Errors.
+//
+void I_RecoverableError(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(ErrorText, sizeof(ErrorText), format, args);
+    va_end(args);
+    if (ErrorJumpArmed) throw RecoverableUnwind{};
+    I_DieWithError("%s", ErrorText);
+}
+
+void I_DieWithError(const char *format, ...) {
+    if (!ErrorText[0] || FatalInProgress) {
+        char text[sizeof(ErrorText)];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        if (FatalInProgress) {
+            // A fatal error inside the shutdown: report it, finish the remaining
+            // exit routines once each, and leave.
+            fprintf(stderr, "\n**** FATAL ERROR DURING SHUTDOWN:\n%s\n", text);
+            I_RunExitRoutines();
+            fflush(stdout);
+            _exit(255);
+        }
+        memcpy(ErrorText, text, sizeof(text));
+    }
+    fflush(stdout);
+    fprintf(stderr, "\n**** DIED WITH FATAL ERROR:\n%s\n", ErrorText);
+    fflush(stderr);
+    PrintSuppressed = true;
+    exit(-1);
+}
+
+void I_ShowFatalBox(const char *text) {
+    if (Headless || !I_MainWindow) return;
+    SDL_HideWindow(I_MainWindow);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VELKA Fatal Error", text, nullptr);
+}
+
+//
+// Paths.
+//
+void I_SetExeDirectory(const char *argv0) {
+    char path[1024];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        snprintf(path, sizeof(path), "%s", argv0 ? argv0 : "./");
+        n = (ssize_t)strlen(path);
+    }
+    path[n] = 0;
+    for (char *p = path; *p; p++)
+        if (*p == '\\') *p = '/';
+    char *slash = strrchr(path, '/');
+    if (slash) slash[1] = 0;
+    else strcpy(path, "./");
+    snprintf(ExeDirectory, sizeof(ExeDirectory), "%s", path);
+}
+
+bool I_FindFile(const char *name, char *out, size_t size) {
+    if (!name || !*name) return false;
+    struct stat st;
+    if (stat(name, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        snprintf(out, size, "%s", name);
+        return true;
+    }
+    std::string full(name);
+    size_t slash = full.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : full.substr(0, slash ? slash : 1);
+    std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
+    DIR *d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent *e = readdir(d)) {
+        if (strcasecmp(e->d_name, base.c_str())) continue;
+        std::string cand = (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + e->d_name;
+        if (stat(cand.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            snprintf(out, size, "%s", cand.c_str());
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+void I_ListDirectory(const char *dir, const char *suffix, void (*fn)(const char *, void *), void *ctx) {
+    DIR *d = opendir(dir);
+    if (!d) return;
+    std::vector<std::string> names;
+    size_t sl = strlen(suffix);
+    while (dirent *e = readdir(d)) {
+        size_t n = strlen(e->d_name);
+        if (n < sl || strcasecmp(e->d_name + n - sl, suffix)) continue;
+        std::string path = std::string(dir) + e->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(path);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string &p : names) fn(p.c_str(), ctx);
+}
+
+bool I_MakeDirectory(const char *path) {
+    std::string p(path);
+    for (size_t i = 1; i <= p.size(); i++) {
+        if (i == p.size() || p[i] == '/') {
+            std::string part = p.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+const char *I_UserDataDirectory() {
+    static char dir[1024];
+    const char *xdg = getenv("XDG_DATA_HOME");
+    const char *home = getenv("HOME");
+    if (xdg && *xdg) snprintf(dir, sizeof(dir), "%s/", xdg);
+    else snprintf(dir, sizeof(dir), "%s/.local/share/", home && *home ? home : ".");
+    return dir;
+}

@@ -1,0 +1,294 @@
+// z_zone: the zone heap of tagged, purgeable blocks, and the checked runtime-heap wrappers.
+#include "z_zone.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "i_system.h"
+#include "m_argv.h"
+
+// Under AddressSanitizer the bodies of free blocks and the slack behind each
+// allocation are poisoned, so overruns inside the zone are caught too.
+#ifdef VELKA_ASAN
+#include <sanitizer/asan_interface.h>
+#define Z_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define Z_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define Z_POISON(p, n) ((void)(p), (void)(n))
+#define Z_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// Zone header: total size, the sentinel of the circular block list, the rover.
+struct MemZone {
+    int64_t size;
+    int64_t pad;
+    MemBlock blocklist;
+    MemBlock *rover;
+    int64_t pad2;
+};
+
+static MemZone *zone;
+
+static inline uint8_t *Z_Body(MemBlock *b) { return (uint8_t *)b + ZONE_HEADER; }
+static inline bool Z_HasRealOwner(const MemBlock *b) { return (uintptr_t)b->owner > 256; }
+
+void Z_StartupBytes(size_t bytes) {
+    Z_Shutdown();
+    bytes &= ~(size_t)(ZONE_ALIGN - 1);
+    if (bytes < sizeof(MemZone) + 2 * ZONE_HEADER)
+        bytes = sizeof(MemZone) + 2 * ZONE_HEADER;
+    zone = (MemZone *)aligned_alloc(ZONE_ALIGN, bytes);
+    if (!zone) I_DieWithError("Z_Startup: could not allocate a heap of %zu bytes", bytes);
+    zone->size = (int64_t)bytes;
+
+    MemBlock *block = (MemBlock *)((uint8_t *)zone + sizeof(MemZone));
+    zone->blocklist.next = zone->blocklist.prev = block;
+    zone->blocklist.owner = (void **)zone;
+    zone->blocklist.tag = PU_STATIC;
+    zone->blocklist.id = 0;
+    zone->blocklist.size = 0;
+    zone->rover = block;
+
+    block->prev = block->next = &zone->blocklist;
+    block->owner = nullptr;
+    block->tag = 0;
+    block->id = 0;
+    block->size = zone->size - (int64_t)sizeof(MemZone);
+    Z_POISON(Z_Body(block), block->size - ZONE_HEADER);
+}
+
+static void Z_FreeHeapAtExit() { Z_Shutdown(); }
+
+void Z_Startup() {
+    double megabytes = 8.0;
+    int p = M_FindArg("-heapsize");
+    if (p && p < ArgCount - 1) {
+        char *end = nullptr;
+        double v = strtod(ArgList[p + 1], &end);
+        if (end == ArgList[p + 1] || *end || !(v >= 1.0 && v <= 4096.0))
+            printf("Z_Startup: -heapsize %s is not a size from 1 to 4096 megabytes; using 8\n",
+                   ArgList[p + 1]);
+        else
+            megabytes = v;
+    }
+    Z_StartupBytes((size_t)(megabytes * 1048576.0));
+    I_AtExit(Z_FreeHeapAtExit);
+}
+
+void Z_Shutdown() {
+    if (!zone) return;
+    Z_UNPOISON(zone, zone->size);
+    free(zone);
+    zone = nullptr;
+}
+
+size_t Z_HeapSize() { return zone ? (size_t)zone->size : 0; }
+
+void Z_Free(void *ptr) {
+    MemBlock *block = (MemBlock *)((uint8_t *)ptr - ZONE_HEADER);
+    if (block->id != ZONEID) I_DieWithError("Z_Free: freed a pointer without ZONEID");
+    if (Z_HasRealOwner(block)) *block->owner = nullptr;
+    block->owner = nullptr;
+    block->tag = 0;
+    block->id = 0;
+    Z_POISON(Z_Body(block), block->size - ZONE_HEADER);
+
+    MemBlock *other = block->prev;
+    if (!other->owner) {  // merge into the free block before
+        other->size += block->size;
+        other->next = block->next;
+        other->next->prev = other;
+        if (block == zone->rover) zone->rover = other;
+        Z_POISON(block, ZONE_HEADER);
+        block = other;
+    }
+    other = block->next;
+    if (!other->owner) {  // merge the free block after
+        block->size += other->size;
+        block->next = other->next;
+        block->next->prev = block;
+        if (other == zone->rover) zone->rover = block;
+        Z_POISON(other, ZONE_HEADER);
+    }
+}
+
+void *Z_Malloc(size_t size, int tag, void **owner) {
+    if (!zone) I_DieWithError("Z_Malloc: no heap");
+    if (size > (size_t)zone->size)
+        I_DieWithError("Z_Malloc: failed on allocation of %zu bytes", size);
+    int64_t need = (int64_t)((size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1)) + ZONE_HEADER;
+
+    MemBlock *base = zone->rover;
+    if (!base->prev->owner) base = base->prev;
+    MemBlock *rover = base;
+    MemBlock *start = base->prev;
+    do {
+        if (rover == start) I_DieWithError("Z_Malloc: failed on allocation of %i bytes", (int)need);
+        if (rover->owner) {
+            if (rover->tag < PU_PURGELEVEL) {
+                base = rover = rover->next;
+            } else {  // purge the cached block and continue from the merged space
+                base = base->prev;
+                Z_Free(Z_Body(rover));
+                base = base->next;
+                rover = base->next;
+            }
+        } else {
+            rover = rover->next;
+        }
+    } while (base->owner || base->size < need);
+
+    int64_t extra = base->size - need;
+    if (extra > ZONE_SPLIT_MIN) {
+        MemBlock *nb = (MemBlock *)((uint8_t *)base + need);
+        Z_UNPOISON(nb, ZONE_HEADER);
+        nb->size = extra;
+        nb->owner = nullptr;
+        nb->tag = 0;
+        nb->id = 0;
+        nb->prev = base;
+        nb->next = base->next;
+        nb->next->prev = nb;
+        base->next = nb;
+        base->size = need;
+    }
+
+    uint8_t *mem = Z_Body(base);
+    Z_UNPOISON(mem, size);
+    if (owner) {
+        base->owner = owner;
+        *owner = mem;
+    } else {
+        if (tag >= PU_PURGELEVEL) I_DieWithError("Z_Malloc: an owner is required for purgable blocks");
+        base->owner = ZONE_NOOWNER;
+    }
+    base->tag = tag;
+    zone->rover = base->next;
+    base->id = ZONEID;
+    return mem;
+}
+
+void Z_FreeTagRange(int lowtag, int hightag) {
+    MemBlock *block = zone->blocklist.next;
+    while (block != &zone->blocklist) {
+        if (block->owner && block->tag >= lowtag && block->tag <= hightag) {
+            MemBlock *before = block->prev;
+            Z_Free(Z_Body(block));
+            // The freed space begins at 'before' when it merged backwards.
+            MemBlock *freed = before->owner ? before->next : before;
+            block = freed->next;
+        } else {
+            block = block->next;
+        }
+    }
+}
+
+void Z_ChangeTag(void *ptr, int tag) {
+    MemBlock *block = (MemBlock *)((uint8_t *)ptr - ZONE_HEADER);
+    if (block->id != ZONEID) I_DieWithError("Z_ChangeTag: freed a pointer without ZONEID");
+    if (tag >= PU_PURGELEVEL && !Z_HasRealOwner(block))
+        I_DieWithError("Z_ChangeTag: an owner is required for purgable blocks");
+    block->tag = tag;
+}
+
+int Z_GetTag(const void *ptr) {
+    const MemBlock *block = (const MemBlock *)((const uint8_t *)ptr - ZONE_HEADER);
+    return block->tag;
+}
+
+// The three consistency rules; returns the message of the first one broken, or null.
+static const char *Z_BlockFault(MemBlock *block) {
+    if ((uint8_t *)block + block->size != (uint8_t *)block->next) return "block size does not touch the next block";
+    if (block->next->prev != block) return "next block doesn't have proper back link";
+    if (!block->owner && !block->next->owner) return "two consecutive free blocks";
+    return nullptr;
+}
+
+void Z_CheckHeap() {
+    for (MemBlock *block = zone->blocklist.next; block->next != &zone->blocklist; block = block->next) {
+        if ((uint8_t *)block + block->size != (uint8_t *)block->next)
+            I_DieWithError("Z_CheckHeap: block size does not touch the next block\n");
+        if (block->next->prev != block)
+            I_DieWithError("Z_CheckHeap: next block doesn't have proper back link\n(Next is %p, Back is %p, This is %p",
+                           (void *)block->next, (void *)block->next->prev, (void *)block);
+        if (!block->owner && !block->next->owner) I_DieWithError("Z_CheckHeap: two consecutive free blocks\n");
+    }
+}
+
+void Z_PrintBlocks(int lowtag, int hightag) {
+    C_Print(2, "zone size: %i  location: %p\n", (int)zone->size, (void *)zone);
+    C_Print(2, "tag range: %i to %i\n", lowtag, hightag);
+    for (MemBlock *block = zone->blocklist.next;; block = block->next) {
+        if (block->tag >= lowtag && block->tag <= hightag)
+            C_Print(2, "block:%p    size:%7i    user:%p    tag:%3i\n", (void *)block, (int)block->size,
+                    (void *)block->owner, block->tag);
+        if (block->next == &zone->blocklist) break;
+        if (const char *fault = Z_BlockFault(block)) C_Print(2, "ERROR: %s\n", fault);
+    }
+}
+
+void Z_MemoryStats() {
+    unsigned blocks = 0, lockedCount = 0, lockedSize = 0, lockedLargest = 0;
+    unsigned freeCount = 0, freeSize = 0, freeLargest = 0, purgeCount = 0, purgeSize = 0;
+    unsigned run = 0;
+    bool inRun = false;
+    for (MemBlock *block = zone->blocklist.next; block != &zone->blocklist; block = block->next) {
+        unsigned size = (unsigned)block->size;
+        blocks++;
+        if (block->tag < PU_PURGELEVEL) {
+            inRun = false;
+            if (block->owner) {
+                lockedCount++;
+                lockedSize += size;
+                if (size > lockedLargest) lockedLargest = size;
+            } else {
+                freeCount++;
+                freeSize += size;
+                if (size > freeLargest) freeLargest = size;
+            }
+        } else {
+            purgeCount++;
+            purgeSize += size;
+            if (inRun) {
+                run += size;
+            } else if (size > run) {
+                run = size;
+                inRun = true;
+            }
+        }
+    }
+    C_Print(2,
+            "%u blocks:\n%5u used      (%u, %u)\n %5u purgable (%u, %u)\n %5u locked   (%u, %u)\n"
+            "%5u unused    (%u, %u)\n%5u p-free    (%u, %u)\n",
+            blocks, purgeCount + lockedCount, purgeSize + lockedSize, lockedLargest > run ? lockedLargest : run,
+            purgeCount, purgeSize, run, lockedCount, lockedSize, lockedLargest, freeCount, freeSize, freeLargest,
+            freeCount + purgeCount, freeSize + purgeSize, freeLargest > run ? freeLargest : run);
+}
+
+size_t Z_FreeBytes() {
+    size_t total = 0;
+    for (MemBlock *block = zone->blocklist.next; block != &zone->blocklist; block = block->next)
+        if (!block->owner) total += (size_t)block->size;
+    return total;
+}
+
+void *M_Alloc(size_t size) {
+    void *p = malloc(size ? size : 1);
+    if (!p) I_DieWithError("Could not malloc %ld bytes", (long)size);
+    return p;
+}
+
+void *M_Calloc(size_t count, size_t size) {
+    if (size && count > SIZE_MAX / size) I_DieWithError("Could not calloc %ld bytes", (long)SIZE_MAX);
+    void *p = calloc(count ? count : 1, size ? size : 1);
+    if (!p) I_DieWithError("Could not calloc %ld bytes", (long)(count * size));
+    return p;
+}
+
+void *M_Realloc(void *ptr, size_t size) {
+    void *p = realloc(ptr, size ? size : 1);
+    if (!p) I_DieWithError("Could not realloc %ld bytes", (long)size);
+    return p;
+}

@@ -1,0 +1,78 @@
+// test_support: running the real program headless, temporary directories and small fixtures.
+#include "test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "m_argv.h"
+
+static std::string ShellQuote(const std::string &s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+RunResult RunVelka(const std::vector<std::string> &args, int timeout, const std::string &dir) {
+    std::string cmd = "cd " + ShellQuote(dir.empty() ? VELKA_DATA_DIR : dir) + " && timeout -s KILL " +
+                      std::to_string(timeout) + " " + ShellQuote(VELKA_BINARY) + " -headless";
+    for (const std::string &a : args) cmd += " " + ShellQuote(a);
+    cmd += " </dev/null 2>&1";
+    RunResult r;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) r.output.append(buf, n);
+    int st = pclose(p);
+    if (WIFEXITED(st) && WEXITSTATUS(st) != 137) r.status = WEXITSTATUS(st);
+    return r;
+}
+
+static std::vector<std::string> tempdirs;
+static void RemoveTempDirs() {
+    for (const std::string &d : tempdirs) {
+        std::error_code ec;
+        std::filesystem::remove_all(d, ec);
+    }
+}
+
+std::string MakeTempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "velka-test-XXXXXX").string();
+    char *made = mkdtemp(templ.data());
+    if (!made) return "";
+    if (tempdirs.empty()) atexit(RemoveTempDirs);
+    tempdirs.push_back(made);
+    return std::string(made) + "/";
+}
+
+std::string DataPath(const std::string &name) { return std::string(VELKA_DATA_DIR) + "/" + name; }
+
+bool WriteFile(const std::string &path, const std::string &bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(bytes.data(), (std::streamsize)bytes.size());
+    return (bool)f;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void SetArgs(const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    std::vector<std::string> copy = args;
+    copy.insert(copy.begin(), "velka");
+    for (std::string &a : copy) argv.push_back(a.data());
+    M_SetArgs((int)argv.size(), argv.data());
+}

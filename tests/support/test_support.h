@@ -1,0 +1,22 @@
+// test_support: running the real program headless, temporary directories and small fixtures.
+#pragma once
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;     // exit status, or -1 when killed by a signal or the time-out
+    std::string output;  // standard output and standard error together
+};
+
+// Runs the velka binary with the given arguments in directory dir (the build
+// directory when empty), "-headless" added first, and a time-out in seconds.
+RunResult RunVelka(const std::vector<std::string> &args, int timeout = 60, const std::string &dir = "");
+
+// A fresh empty directory under the system's temporary directory, removed at exit.
+std::string MakeTempDir();
+std::string DataPath(const std::string &name);  // a data file in the build directory
+bool WriteFile(const std::string &path, const std::string &bytes);
+std::string ReadFile(const std::string &path);
+
+// Sets the argument list the engine's command-line functions see.
+void SetArgs(const std::vector<std::string> &args);
