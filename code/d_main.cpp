@@ -137,31 +137,105 @@ void D_MainLoop() {
     }
 }
 
+// Start-up steps whose module is not in the program yet are left out with a note.
+static void D_NotBuilt(const char *what) { C_DevPrint("D_StartUp: %s is not built yet\n", what); }
+
 void D_StartUp() {
+    // 12
     RandomSeed = (uint32_t)time(nullptr);
     RunState = RS_STARTUP;
+    // 13, 14
     M_ExpandResponseFile();
     M_RegroupLooseFiles();
+    // 15
+    D_NotBuilt("snapshot compression check");
+    // 16
+    D_NotBuilt("the command and cvar tables");
+    // 17, 18
+    D_NotBuilt("the configuration file");
+    // 19
+    D_NotBuilt("transsouls");
 
+    // 20: the engine's own data file
     char path[1200];
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
-
+    // 21: identify the game and queue the base data file
+    D_NotBuilt("game identification");
+    // 22: player skins
+    D_NotBuilt("skins");
+    // 23: add-ons
     int p = M_FindArg("-file");
     if (p) {
         ModifiedGame = true;
         for (p++; p < ArgCount && ArgList[p][0] != '-' && ArgList[p][0] != '+'; p++) D_QueueWadFile(ArgList[p]);
     }
+    // 24
     if (!M_FindArg("-playdemo") && !M_FindArg("-timedemo") && M_FindArg("-fastdemo")) I_SelectTimeBase(true);
+    // 25: the holiday data file, last so its lumps override all others
     D_QueueWadFile("QUIL00.wad");
+    // 26
+    D_NotBuilt("the WAD file system");
+    // 27
+    D_NotBuilt("the HUD font");
+    // 28
+    D_NotBuilt("system services, sound output and input");
+    // 29
+    D_NotBuilt("display output");
+    // 30
+    D_NotBuilt("the message-string table");
+    // 31
+    D_NotBuilt("patches");
+    // 32
+    D_NotBuilt("the start-up banners");
 
+    // 33 .. 42: game rules from the command line
     StartOptions opts;
     D_ParseStartOptions(&opts, /*commercial=*/true, 0);
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;
+    if (M_FindArg("-cdrom")) {
+        C_Print(PRINT_HIGH, "CD-ROM Version: QUIL00.cfg from c:\\velkadat\n");
+        snprintf(path, sizeof(path), "%svelkadat", I_UserDataDirectory());
+        I_MakeDirectory(path);
+    }
 
-    D_BeginTitleCycle();
+    // 43
+    D_NotBuilt("levels, MAPINFO and SNDINFO");
+    // 44
+    C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    D_NotBuilt("menus");
+    // 45
+    C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
+    D_NotBuilt("the renderer");
+    // 46
+    C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
+    D_NotBuilt("the play loop");
+    // 47
+    C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
+    D_NotBuilt("the sound system");
+    // 48
+    C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
+    D_NotBuilt("network play");
+    // 49
+    C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
+    D_NotBuilt("the status bar");
+    // 50
+    D_NotBuilt("demo recording");
+
+    // 51
+    if (M_FindArg("-playdemo") || M_FindArg("-fastdemo") || M_FindArg("-timedemo")) {
+        D_NotBuilt("demo playback");
+    }
+    // 51.2 .. 51.8
+    D_NotBuilt("loading a saved game");
+    D_NotBuilt("the remaining command-line commands");
+    if (PendingAction != 3) {
+        if (LaunchIntoGame) D_NotBuilt("starting a new game");
+        D_BeginTitleCycle();
+    }
+    // 52
     D_MainLoop();
 }
 

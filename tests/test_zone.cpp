@@ -102,9 +102,7 @@ TEST_F(Zone, LongRandomSequencesKeepTheHeapConsistent) {
         if (step % 500 == 0) Z_CheckHeap();
         if (step % 9000 == 8999) {
             Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
-            for (Slot &t : slots) {
-                if (t.tag == PU_LEVEL) EXPECT_EQ(t.p, nullptr);
-            }
+            for (Slot &t : slots) EXPECT_TRUE(t.tag != PU_LEVEL || t.p == nullptr);
             Z_CheckHeap();
         }
     }
