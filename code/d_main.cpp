@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "c_console.h"
 #include "d_options.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 int RunState = RS_STARTUP;
@@ -175,7 +177,10 @@ void D_StartUp() {
     // 25: the holiday data file, last so its lumps override all others
     D_QueueWadFile("QUIL00.wad");
     // 26
-    D_NotBuilt("the WAD file system");
+    std::vector<const char *> files;
+    for (int i = 0; D_QueuedWadFile(i); i++) files.push_back(D_QueuedWadFile(i));
+    files.push_back(nullptr);
+    W_InitMultipleFiles(files.data());
     // 27
     D_NotBuilt("the HUD font");
     // 28
