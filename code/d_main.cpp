@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "c_console.h"
+#include "d_iwad.h"
 #include "d_options.h"
 #include "i_system.h"
 #include "m_argv.h"
@@ -22,6 +23,7 @@ bool LaunchIntoGame;
 char FirstMapName[9] = "MAP01";
 int BorderRedrawFrames;
 char PendingPageLump[9];
+char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
 uint32_t RandomSeed;
@@ -140,6 +142,8 @@ void D_MainLoop() {
 }
 
 // Start-up steps whose module is not in the program yet are left out with a note.
+static void D_QueueSkinFile(const char *path, void *) { D_QueueWadFile(path); }
+
 static void D_NotBuilt(const char *what) { C_DevPrint("D_StartUp: %s is not built yet\n", what); }
 
 void D_StartUp() {
@@ -163,9 +167,13 @@ void D_StartUp() {
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
     // 21: identify the game and queue the base data file
-    D_NotBuilt("game identification");
+    const char *title = D_IdentifyGame();
+    size_t t = 0;
+    for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
+    StartupTitle[t] = 0;
     // 22: player skins
-    D_NotBuilt("skins");
+    snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
+    I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
     // 23: add-ons
     int p = M_FindArg("-file");
     if (p) {
@@ -196,7 +204,7 @@ void D_StartUp() {
 
     // 33 .. 42: game rules from the command line
     StartOptions opts;
-    D_ParseStartOptions(&opts, /*commercial=*/true, 0);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0, 0);
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;
