@@ -11,6 +11,7 @@
 #include "c_dispatch.h"
 #include "i_system.h"
 #include "test_support.h"
+#include "wad_writer.h"
 
 // "rec" notes every call as its arguments joined with '|'.
 static std::vector<std::string> calls;
@@ -289,9 +290,14 @@ TEST(Dispatch, ARecoverableErrorInACommandLeavesTheBufferWorking) {
 // The real program.
 //
 TEST(Dispatch, CommandLineCommandsRunInStartUpOrderAndWaitForTics) {
-    RunResult r = RunVelka({"+get", "skill", "+set", "skill", "3", "+wait", "35", "+set", "name", "Big Guy", "-skill",
+    std::string dir = MakeTempDir();
+    WadWriter wad;
+    wad.add("MAP01");
+    ASSERT_TRUE(wad.write(dir + "maps.wad"));
+    RunResult r = RunVelka({"-file", dir + "maps.wad", "+get", "skill", "+set", "skill", "3", "+wait", "35", "+set", "name", "Big Guy", "-skill",
                             "1", "+get", "name", "+r_viewsize", "4", "+set", "chase_height", "-20", "+get",
-                            "chase_height", "+quit", "+get", "skill"});
+                            "chase_height", "+quit", "+get", "skill"},
+                           10, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     // "+set" runs right after the configuration; -skill 1 comes later in start-up and wins.
     size_t status = r.output.find("ST_Init: Init status bar.\n");
