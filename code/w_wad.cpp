@@ -117,13 +117,14 @@ static bool W_AddDirectory(FILE *file, const char *path, const char *found, int6
 }
 
 void W_AppendFile(const char *given) {
-    char path[1024];
-    snprintf(path, sizeof(path), "%s", given);
-    M_FixSlashes(path);
-    M_AddExtensionIfNone(path, sizeof(path), ".wad");
-
-    char found[1024];
-    FILE *file = I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
+    char path[1024], found[1024];
+    FILE *file = nullptr;
+    if (strlen(given) < sizeof(path) - 4) {  // room for ".wad"; a cut name could open another file
+        snprintf(path, sizeof(path), "%s", given);
+        M_FixSlashes(path);
+        M_AddExtensionIfNone(path, sizeof(path), ".wad");
+        if (I_FindFile(path, found, sizeof(found))) file = fopen(found, "rb");
+    }
     if (!file) {
         C_Print(PRINT_HIGH, " couldn't open %s\n", given);
         return;

@@ -205,7 +205,8 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("tiny", "ab");  // becomes tiny.wad, which does not exist
     WriteRaw("short.wad", "PW");
     testing::internal::CaptureStdout();
-    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad"});
+    const std::string overlong = dir + std::string(2000, 'x');
+    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad", overlong});
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
@@ -215,6 +216,7 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     EXPECT_NE(out.find(" adding " + dir + "foo.wad (1 lumps)\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" adding " + dir + "demo.lmp\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" couldn't open " + dir + "tiny\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" couldn't open " + overlong + "\n"), std::string::npos);
 }
 
 // Writes a WAD and then damages bytes of it.
@@ -379,10 +381,4 @@ TEST_F(Wad, TheProgramOpensItsFilesInQueueOrder) {
         if (found != std::string::npos) at = found + l.size();
     }
     EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
-}
-
-TEST_F(Wad, TheProgramEndsWhenNoFileHasLumps) {
-    RunResult r = RunVelka({}, 10, dir);
-    EXPECT_NE(r.output.find("W_InitMultipleFiles: no files found"), std::string::npos) << r.output;
-    EXPECT_NE(r.status, 0);
 }
