@@ -11,7 +11,6 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
-#include "i_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -91,7 +90,6 @@ static void V_SendScreenPalette() {
     if (!GamePalette) return;
     uint32_t target = MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
     BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
-    I_QueuePalette(screenpal);
 }
 
 const uint32_t *V_ScreenPalette() { return screenpal; }
@@ -437,7 +435,7 @@ static void V_CmdTestColor(Player *, int argc, char **argv) {
 }
 
 // The colour text is stored into the cvar as "set" would, never run as command text.
-void V_CmdSetColor(Player *, int argc, char **argv) {
+static void V_CmdSetColor(Player *, int argc, char **argv) {
     if (argc < 3) {
         C_Print(PRINT_HIGH, "Usage: setcolor <cvar> <color>\n");
         return;
@@ -461,6 +459,7 @@ static const CommandDef PaletteCommands[] = {
     {"testblend", V_CmdTestBlend},
     {"testfade", V_CmdTestFade},
     {"testcolor", V_CmdTestColor},
+    {"setcolor", V_CmdSetColor},
     {nullptr, nullptr},
 };
 

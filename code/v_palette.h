@@ -69,7 +69,7 @@ extern SectorColormap DefaultColormap;
 extern float ViewBlend[4];
 
 // Loads the palette from a lump (only the first 256 colours count) with light
-// tables; the first call also registers testblend, testfade and testcolor.
+// tables; the first call also registers testblend, testfade, testcolor and setcolor.
 // Returns null when the lump is missing or empty.
 Palette *V_LoadGamePalette(const char *lumpname);
 // Rebuilds the light tables of every palette and points DefaultColormap at the game palette's.
@@ -100,7 +100,3 @@ const uint32_t *V_ScreenPalette();
 void V_MakePlayerColors(int player, uint32_t colour);
 // The sector light tables for a light and fade colour, made when not yet known.
 SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fader, int fadeg, int fadeb);
-
-// "setcolor <cvar> <color name...>": sets the cvar to the colour's text.
-struct Player;
-void V_CmdSetColor(Player *player, int argc, char **argv);

@@ -64,7 +64,7 @@ void I_DetectSystem() {
         sscanf(u.release, "%u.%u.%u", &major, &minor, &build);
     }
     C_Print(PRINT_HIGH, "OS: %s %u.%u (build %u)\n", name, major, minor, build);
-    char distro[256];
+    char distro[512];
     if (I_ReadOsRelease("/etc/os-release", "PRETTY_NAME", distro, sizeof(distro)) ||
         I_ReadOsRelease("/usr/lib/os-release", "PRETTY_NAME", distro, sizeof(distro))) {
         if (distro[0]) C_Print(PRINT_HIGH, "  %s\n", distro);

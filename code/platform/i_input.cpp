@@ -431,10 +431,10 @@ int I_JoystickAxis(int position, int centre, double threshold, double sensitivit
     if (abs(d) <= deadzone) return 0;
     double f = 16777216.0 / (centre * (1 - threshold)) * sensitivity * speed;
     if (!(f == f)) return 0;
-    Fixed factor = f > INT32_MAX ? INT32_MAX : f < -INT32_MAX ? -INT32_MAX : (Fixed)f;
+    Fixed factor = fabs(f) >= INT32_MAX ? INT32_MAX : (Fixed)fabs(f);
     int64_t v = ((int64_t)(abs(d) - (int)deadzone) * factor) >> 16;
-    if (d < 0) v = -v;
-    return v > 256 ? 256 : v < -256 ? -256 : (int)v;
+    if (v > 256) v = 256;
+    return (d < 0) != (f < 0) ? -(int)v : (int)v;
 }
 
 static void I_CloseJoystick() {
