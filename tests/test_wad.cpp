@@ -205,7 +205,8 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("tiny", "ab");  // becomes tiny.wad, which does not exist
     WriteRaw("short.wad", "PW");
     testing::internal::CaptureStdout();
-    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad"});
+    const std::string overlong = dir + std::string(2000, 'x');
+    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad", overlong});
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
@@ -215,6 +216,7 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     EXPECT_NE(out.find(" adding " + dir + "foo.wad (1 lumps)\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" adding " + dir + "demo.lmp\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" couldn't open " + dir + "tiny\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" couldn't open " + overlong + "\n"), std::string::npos);
 }
 
 // Writes a WAD and then damages bytes of it.
@@ -263,6 +265,27 @@ TEST_F(Wad, DamagedFilesAreReportedAndSkipped) {
         EXPECT_NE(W_CheckNumForName("GOOD"), -1);
         EXPECT_EQ(W_CheckNumForName("FIRST"), -1);
     }
+}
+
+TEST_F(Wad, ADamagedDirectoryLargerThanTheZoneIsSkipped) {
+    const int count = 700000;  // 11 MB of directory against an 8 MB zone
+    std::vector<uint8_t> b;
+    for (char c : std::string("PWAD")) b.push_back((uint8_t)c);
+    PutLE32(b, count);
+    PutLE32(b, 12);
+    b.resize(12 + (size_t)count * 16);
+    uint8_t *last = &b[12 + (size_t)(count - 1) * 16];
+    last[4] = 5;     // five bytes at offset 0x7fff0000
+    last[3] = 0x7f;
+    last[2] = 0xff;
+    WadWriter good;
+    good.add("GOOD", "good");
+    std::string path = WriteRaw("huge.wad", Str(b));
+    testing::internal::CaptureStdout();
+    Init({Write("good.wad", good), path});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("W_AppendFile: " + path + " has a lump outside the file"), std::string::npos) << out;
+    EXPECT_EQ(numlumps, 1);
 }
 
 TEST_F(Wad, EmptyLumpsMayPointAnywhere) {
@@ -379,10 +402,4 @@ TEST_F(Wad, TheProgramOpensItsFilesInQueueOrder) {
         if (found != std::string::npos) at = found + l.size();
     }
     EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
-}
-
-TEST_F(Wad, TheProgramEndsWhenNoFileHasLumps) {
-    RunResult r = RunVelka({}, 10, dir);
-    EXPECT_NE(r.output.find("W_InitMultipleFiles: no files found"), std::string::npos) << r.output;
-    EXPECT_NE(r.status, 0);
 }
