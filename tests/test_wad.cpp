@@ -267,6 +267,27 @@ TEST_F(Wad, DamagedFilesAreReportedAndSkipped) {
     }
 }
 
+TEST_F(Wad, ADamagedDirectoryLargerThanTheZoneIsSkipped) {
+    const int count = 700000;  // 11 MB of directory against an 8 MB zone
+    std::vector<uint8_t> b;
+    for (char c : std::string("PWAD")) b.push_back((uint8_t)c);
+    PutLE32(b, count);
+    PutLE32(b, 12);
+    b.resize(12 + (size_t)count * 16);
+    uint8_t *last = &b[12 + (size_t)(count - 1) * 16];
+    last[4] = 5;     // five bytes at offset 0x7fff0000
+    last[3] = 0x7f;
+    last[2] = 0xff;
+    WadWriter good;
+    good.add("GOOD", "good");
+    std::string path = WriteRaw("huge.wad", Str(b));
+    testing::internal::CaptureStdout();
+    Init({Write("good.wad", good), path});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("W_AppendFile: " + path + " has a lump outside the file"), std::string::npos) << out;
+    EXPECT_EQ(numlumps, 1);
+}
+
 TEST_F(Wad, EmptyLumpsMayPointAnywhere) {
     WadWriter w;
     w.add("MARKER");
