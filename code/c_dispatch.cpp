@@ -285,8 +285,8 @@ char *C_JoinArgs(int count, char **args) {
 
 //
 // Running commands. Nesting counts the levels of command text in progress (the
-// buffer's piece, aliases, exec files); a loop that passes the limit abandons
-// the whole text it came from. A "wait" moves the rest of every level to the
+// buffer's piece, aliases, exec files); text that nests past the limit, or runs
+// more commands at once than any script needs, is abandoned as a whole. A "wait" moves the rest of every level to the
 // front of the buffer, innermost first. Guards keep these counts right when a
 // recoverable error unwinds through a command.
 //
@@ -299,7 +299,8 @@ struct CmdText {
 static CmdText *cmdbuffer;
 static int pausetics;
 static int nesting;
-static bool nestingexceeded;
+static bool abandoned;
+static int commandsrun;  // since the outermost text began
 static bool waitbegun;         // a wait started inside the command text being run
 static CmdText **defercursor;  // where the next deferred rest goes
 static bool bufferrunning;
@@ -309,7 +310,8 @@ struct NestGuard {
     ~NestGuard() {
         if (--nesting == 0) {
             waitbegun = false;
-            nestingexceeded = false;
+            abandoned = false;
+            commandsrun = 0;
         }
     }
 };
@@ -332,14 +334,21 @@ static void C_DeferText(const char *text) {
 
 static bool C_NestingTooDeep() {
     if (nesting <= MAX_COMMAND_NESTING) return false;
-    if (!nestingexceeded)
+    if (!abandoned)
         C_Print(PRINT_HIGH, "Commands nest deeper than %d levels (an alias or exec that calls itself?)\n",
                 MAX_COMMAND_NESTING);
-    nestingexceeded = true;
+    abandoned = true;
     return true;
 }
 
 void C_RunCommand(const char *text) {
+    if (nesting == 0) commandsrun = 0;
+    if (abandoned) return;
+    if (++commandsrun > MAX_COMMANDS_AT_ONCE) {
+        C_Print(PRINT_HIGH, "More than %d commands at once; the rest is dropped\n", MAX_COMMANDS_AT_ONCE);
+        abandoned = true;
+        return;
+    }
     std::string first;
     const char *p = C_NextToken(text, &first);
     if (!p) return;
@@ -381,7 +390,7 @@ void C_ExecuteText(const char *text) {
     if (C_NestingTooDeep()) return;
     std::string copy(text);  // the text may be an alias that redefines itself
     const char *p = copy.c_str();
-    while (*p && !nestingexceeded) {
+    while (*p && !abandoned) {
         size_t len = C_PieceLength(p);
         std::string piece(p, len);
         p += len;
@@ -508,7 +517,8 @@ static void C_CutComment(std::string *line) {
 }
 
 bool C_ExecFile(const char *path) {
-    FILE *f = fopen(path, "rb");
+    char found[4096];
+    FILE *f = strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
     if (!f) {
         C_Print(PRINT_HIGH, "Could not open \"%s\"\n", path);
         return false;
@@ -535,7 +545,7 @@ bool C_ExecFile(const char *path) {
     }
     NestGuard guard;
     if (!C_NestingTooDeep()) {
-        for (size_t i = 0; i < lines.size() && !nestingexceeded; i++) {
+        for (size_t i = 0; i < lines.size() && !abandoned; i++) {
             C_ExecuteText(lines[i].c_str());
             if (waitbegun) {
                 for (i++; i < lines.size(); i++)

@@ -45,8 +45,10 @@ struct DispatchLinks {
 };
 extern DispatchLinks DispatchGame;
 
-// Nesting limit of aliases, execs and command text run from inside commands.
+// Nesting limit of aliases, execs and command text run from inside commands,
+// and the most commands one text may run with everything it calls.
 #define MAX_COMMAND_NESTING 64
+#define MAX_COMMANDS_AT_ONCE 200000
 
 // Name hash: case-insensitive; the empty string gives 0.
 uint32_t C_NameHash(const char *name);
