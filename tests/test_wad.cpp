@@ -111,18 +111,24 @@ TEST_F(Wad, FlatsOfRepeatedMarkersMergeIntoOneRun) {
 }
 
 TEST_F(Wad, ASectionEndsWithItsFile) {
-    WadWriter a, b;
+    // a's section has no end; b's starts with its first lump, and a second start
+    // marker inside it is dropped like the others.
+    WadWriter a, b, c;
     a.add("S_START");
     a.add("TROOA1", "sprite");
-    b.add("TROOA1", "global");
     b.add("S_START");
     b.add("POSSA1", "sprite");
+    b.add("SS_START");
+    b.add("SARGA1", "sprite");
     b.add("S_END");
-    Init({Write("a.wad", a), Write("b.wad", b)});
-    EXPECT_EQ(Namespace(ns_sprites), (std::vector<std::string>{"TROOA1", "POSSA1"}));
+    b.add("TROOA1", "global");
+    c.add("HEADA1", "global");
+    Init({Write("a.wad", a), Write("b.wad", b), Write("c.wad", c)});
+    EXPECT_EQ(Namespace(ns_sprites), (std::vector<std::string>{"TROOA1", "POSSA1", "SARGA1"}));
     EXPECT_EQ(Lump(W_LookupLump("TROOA1", ns_global)), "global");
     EXPECT_EQ(Lump(W_LookupLump("TROOA1", ns_sprites)), "sprite");
-    EXPECT_EQ(Count("S_START") + Count("S_END"), 2);
+    EXPECT_NE(W_LookupLump("HEADA1", ns_global), -1);
+    EXPECT_EQ(Count("S_START") + Count("S_END") + Count("SS_START"), 2);
 }
 
 TEST_F(Wad, FlatsWithOnlyAnEndMarkerAreToleratedUnlessTurnedOff) {
