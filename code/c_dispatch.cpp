@@ -222,16 +222,19 @@ int C_NameCount() { return numnames; }
 const char *C_NameAt(int index) { return index >= 0 && index < numnames ? names[index].name : nullptr; }
 
 //
-// Text: tokens and ';' pieces. Inside double quotes \" is a quote and \\ a backslash.
+// Text: tokens and ';' pieces. Inside double quotes \" is a quote, \\ a backslash
+// and \$ a dollar sign that names no cvar.
 //
-static inline bool C_IsEscape(const char *p) { return p[0] == '\\' && (p[1] == '"' || p[1] == '\\'); }
+static inline bool C_IsEscape(const char *p) { return p[0] == '\\' && (p[1] == '"' || p[1] == '\\' || p[1] == '$'); }
 
 const char *C_NextToken(const char *text, std::string *token) {
     const char *p = text;
     while (*p && C_IsSeparator(*p)) p++;
     if (!*p) return nullptr;
     token->clear();
+    bool literal = false;
     if (*p == '"') {
+        literal = p[1] == '\\' && p[2] == '$';
         for (p++; *p && *p != '"'; p++) {
             if (C_IsEscape(p)) p++;
             token->push_back(*p);
@@ -242,7 +245,7 @@ const char *C_NextToken(const char *text, std::string *token) {
         while (*p && !C_IsSeparator(*p)) p++;
         token->assign(start, (size_t)(p - start));
     }
-    if ((*token)[0] == '$') {
+    if ((*token)[0] == '$' && !literal) {
         if (CVar *v = C_LookupCVar(token->c_str() + 1)) token->assign(v->text);
     }
     return p;
@@ -263,7 +266,7 @@ static size_t C_PieceLength(const char *text) {
 std::string C_QuoteString(const char *text) {
     std::string out = "\"";
     for (const char *p = text; *p; p++) {
-        if (*p == '"' || *p == '\\') out.push_back('\\');
+        if (*p == '"' || *p == '\\' || (*p == '$' && p == text)) out.push_back('\\');
         out.push_back(*p);
     }
     out.push_back('"');
@@ -285,10 +288,10 @@ char *C_JoinArgs(int count, char **args) {
 
 //
 // Running commands. Nesting counts the levels of command text in progress (the
-// buffer's piece, aliases, exec files); a loop that passes the limit abandons
-// the whole text it came from. A "wait" moves the rest of every level to the
-// front of the buffer, innermost first. Guards keep these counts right when a
-// recoverable error unwinds through a command.
+// buffer's piece, aliases, exec files); text that nests past the limit, or runs
+// more commands at once than any script needs, is abandoned as a whole. A "wait"
+// moves the rest of every level to the front of the buffer, innermost first.
+// Guards keep these counts right when a recoverable error unwinds through a command.
 //
 struct CmdText {
     CmdText *next;
@@ -299,7 +302,8 @@ struct CmdText {
 static CmdText *cmdbuffer;
 static int pausetics;
 static int nesting;
-static bool nestingexceeded;
+static bool abandoned;
+static int commandsrun;        // since the outermost text began
 static bool waitbegun;         // a wait started inside the command text being run
 static CmdText **defercursor;  // where the next deferred rest goes
 static bool bufferrunning;
@@ -309,7 +313,8 @@ struct NestGuard {
     ~NestGuard() {
         if (--nesting == 0) {
             waitbegun = false;
-            nestingexceeded = false;
+            abandoned = false;
+            commandsrun = 0;
         }
     }
 };
@@ -332,14 +337,21 @@ static void C_DeferText(const char *text) {
 
 static bool C_NestingTooDeep() {
     if (nesting <= MAX_COMMAND_NESTING) return false;
-    if (!nestingexceeded)
+    if (!abandoned)
         C_Print(PRINT_HIGH, "Commands nest deeper than %d levels (an alias or exec that calls itself?)\n",
                 MAX_COMMAND_NESTING);
-    nestingexceeded = true;
+    abandoned = true;
     return true;
 }
 
 void C_RunCommand(const char *text) {
+    if (nesting == 0) commandsrun = 0;
+    if (abandoned) return;
+    if (++commandsrun > MAX_COMMANDS_AT_ONCE) {
+        C_Print(PRINT_HIGH, "More than %d commands at once; the rest is dropped\n", MAX_COMMANDS_AT_ONCE);
+        abandoned = true;
+        return;
+    }
     std::string first;
     const char *p = C_NextToken(text, &first);
     if (!p) return;
@@ -381,7 +393,7 @@ void C_ExecuteText(const char *text) {
     if (C_NestingTooDeep()) return;
     std::string copy(text);  // the text may be an alias that redefines itself
     const char *p = copy.c_str();
-    while (*p && !nestingexceeded) {
+    while (*p && !abandoned) {
         size_t len = C_PieceLength(p);
         std::string piece(p, len);
         p += len;
@@ -508,7 +520,8 @@ static void C_CutComment(std::string *line) {
 }
 
 bool C_ExecFile(const char *path) {
-    FILE *f = fopen(path, "rb");
+    char found[4096];
+    FILE *f = strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
     if (!f) {
         C_Print(PRINT_HIGH, "Could not open \"%s\"\n", path);
         return false;
@@ -535,7 +548,7 @@ bool C_ExecFile(const char *path) {
     }
     NestGuard guard;
     if (!C_NestingTooDeep()) {
-        for (size_t i = 0; i < lines.size() && !nestingexceeded; i++) {
+        for (size_t i = 0; i < lines.size() && !abandoned; i++) {
             C_ExecuteText(lines[i].c_str());
             if (waitbegun) {
                 for (i++; i < lines.size(); i++)

@@ -154,6 +154,23 @@ TEST(Dispatch, SelfCallingAliasesStopAtTheNestingLimit) {
     EXPECT_EQ(calls, Calls{"fine"});
 }
 
+TEST(Dispatch, AliasesThatFanOutStopAfterTooManyCommands) {
+    StartTables();
+    // Forty levels of two calls each would run 2^40 commands.
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "alias f" + std::to_string(i) + " \"f" + std::to_string(i + 1) + "; f" +
+                                         std::to_string(i + 1) + "\";";
+    text += "alias f40 \"rec leaf\"";
+    C_ExecuteText(text.c_str());
+    std::string out = Output("f0; rec after");
+    EXPECT_NE(out.find("More than 200000 commands at once; the rest is dropped\n"), std::string::npos);
+    EXPECT_LT(calls.size(), 200000u);
+    EXPECT_NE(calls.back(), "after");
+    calls.clear();
+    C_ExecuteText("rec fine");
+    EXPECT_EQ(calls, Calls{"fine"});
+}
+
 TEST(Dispatch, JoinArgsQuotesWhatWouldNotComeBackAsOneToken) {
     const struct {
         std::vector<std::string> args;
@@ -174,7 +191,8 @@ TEST(Dispatch, JoinArgsQuotesWhatWouldNotComeBackAsOneToken) {
         free(j);
     }
     // Quoting gives back exactly the text through the tokeniser.
-    const char *texts[] = {"", "a b", "q\"uo\"te", "back\\slash\\", "semi;colon", "\\\""};
+    const char *texts[] = {"", "a b", "q\"uo\"te", "back\\slash\\", "semi;colon", "\\\"", "$skill", "a $skill \\$"};
+    C_CreateCVar("skill", "2", 0);
     for (const char *t : texts) {
         std::string token;
         std::string quoted = C_QuoteString(t);
@@ -215,6 +233,27 @@ TEST(Dispatch, ExecRunsLongCrlfLinesAndCutsComments) {
     EXPECT_EQ(calls, (Calls{"one", "two // kept", longarg, "last"}));
     EXPECT_EQ(Output(("exec " + dir + "missing.cfg").c_str()), "Could not open \"" + dir + "missing.cfg\"\n");
     EXPECT_EQ(Output("exec"), "");
+    // A name that does not exist as spelled is found ignoring case.
+    calls.clear();
+    C_ExecuteText(("exec " + dir + "A.CFG").c_str());
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(Dispatch, QuotedValuesComeBackExactlyThroughAFile) {
+    StartTables();
+    const char *values[] = {"a;b", "say \"hi\"; quit", "c:\\dir\\", "http://x.org // no", "$skill", "\\", "",
+                            "semi;\"quote\\\"", "x\\$y"};
+    std::string file;
+    for (size_t i = 0; i < std::size(values); i++)
+        file += "set zz_v" + std::to_string(i) + " " + C_QuoteString(values[i]) + " // note\r\n";
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "round.cfg", file);
+    EXPECT_EQ(Output(("exec " + dir + "round.cfg").c_str()), "");
+    for (size_t i = 0; i < std::size(values); i++) {
+        CVar *v = C_LookupCVar(("zz_v" + std::to_string(i)).c_str());
+        ASSERT_NE(v, nullptr) << values[i];
+        EXPECT_STREQ(v->text, values[i]);
+    }
 }
 
 TEST(Dispatch, FileThatExecsItselfStops) {
