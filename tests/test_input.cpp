@@ -76,7 +76,7 @@ static Event Ev(int type, int key, int d2 = 0, int d3 = 0) { return Event{type, 
 
 TEST(KeyCodes, ScancodesBecomeTheEngineNumbers) {
     struct Case {
-        SDL_Scancode sc;
+        int sc;
         int key;
     } cases[] = {
         {SDL_SCANCODE_ESCAPE, KEY_ESCAPE}, {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_0, 11},
@@ -85,7 +85,7 @@ TEST(KeyCodes, ScancodesBecomeTheEngineNumbers) {
         {SDL_SCANCODE_RCTRL, 157},         {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_DELETE, 211},
         {SDL_SCANCODE_PRINTSCREEN, 183},   {SDL_SCANCODE_PAUSE, 255},    {SDL_SCANCODE_F12, 88},
         {SDL_SCANCODE_KP_DIVIDE, 181},     {SDL_SCANCODE_LGUI, 219},     {SDL_SCANCODE_F24, 0},
-        {(SDL_Scancode)-1, 0},             {(SDL_Scancode)SDL_NUM_SCANCODES, 0},
+        {-1, 0},                           {SDL_NUM_SCANCODES, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(I_KeyFromScancode(c.sc), c.key) << c.sc;
 }

@@ -102,7 +102,7 @@ static const ScanPair scanpairs[] = {
     {SDL_SCANCODE_MEDIASELECT, KEY_MEDIASELECT},
 };
 
-int I_KeyFromScancode(SDL_Scancode sc) {
+int I_KeyFromScancode(int sc) {
     static short table[SDL_NUM_SCANCODES];
     static bool built;
     if (!built) {
