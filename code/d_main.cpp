@@ -10,6 +10,7 @@
 #include "d_options.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "p_info.h"
 #include "z_zone.h"
 
 int RunState = RS_STARTUP;
@@ -183,11 +184,12 @@ void D_StartUp() {
     // 29
     D_NotBuilt("display output");
     // 30
-    D_NotBuilt("the message-string table");
+    P_InitMessages();
     // 31
     D_NotBuilt("patches");
     // 32
-    D_NotBuilt("the start-up banners");
+    for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
+        if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
     // 33 .. 42: game rules from the command line
     StartOptions opts;
