@@ -17,6 +17,7 @@
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "p_info.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -207,11 +208,12 @@ void D_StartUp() {
     // 29
     D_NotBuilt("display output");
     // 30
-    D_NotBuilt("the message-string table");
+    P_InitMessages();
     // 31
     D_NotBuilt("patches");
     // 32
-    D_NotBuilt("the start-up banners");
+    for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
+        if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
     // 33 .. 42: game rules from the command line
     CVar *dmflags = C_LookupCVar("dmflags");
