@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "c_console.h"
+#include "d_iwad.h"
 #include "d_options.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 int RunState = RS_STARTUP;
@@ -20,6 +23,7 @@ bool LaunchIntoGame;
 char FirstMapName[9] = "MAP01";
 int BorderRedrawFrames;
 char PendingPageLump[9];
+char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
 uint32_t RandomSeed;
@@ -138,6 +142,8 @@ void D_MainLoop() {
 }
 
 // Start-up steps whose module is not in the program yet are left out with a note.
+static void D_QueueSkinFile(const char *path, void *) { D_QueueWadFile(path); }
+
 static void D_NotBuilt(const char *what) { C_DevPrint("D_StartUp: %s is not built yet\n", what); }
 
 void D_StartUp() {
@@ -161,9 +167,13 @@ void D_StartUp() {
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
     // 21: identify the game and queue the base data file
-    D_NotBuilt("game identification");
+    const char *title = D_IdentifyGame();
+    size_t t = 0;
+    for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
+    StartupTitle[t] = 0;
     // 22: player skins
-    D_NotBuilt("skins");
+    snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
+    I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
     // 23: add-ons
     int p = M_FindArg("-file");
     if (p) {
@@ -175,7 +185,10 @@ void D_StartUp() {
     // 25: the holiday data file, last so its lumps override all others
     D_QueueWadFile("QUIL00.wad");
     // 26
-    D_NotBuilt("the WAD file system");
+    std::vector<const char *> files;
+    for (int i = 0; D_QueuedWadFile(i); i++) files.push_back(D_QueuedWadFile(i));
+    files.push_back(nullptr);
+    W_InitMultipleFiles(files.data());
     // 27
     D_NotBuilt("the HUD font");
     // 28
@@ -191,7 +204,7 @@ void D_StartUp() {
 
     // 33 .. 42: game rules from the command line
     StartOptions opts;
-    D_ParseStartOptions(&opts, /*commercial=*/true, 0);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0, 0);
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;

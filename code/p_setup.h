@@ -1,0 +1,198 @@
+// p_setup: the in-memory level (vertices, sectors, sides, lines, segs, subsectors, nodes,
+// blockmap, reject) built from the map lumps by P_OpenMap.
+#pragma once
+#include "m_types.h"
+
+struct Actor;
+struct Line;
+struct Sector;
+struct SectorNode;
+struct SectorColormap;
+struct Polyobj;
+
+// Bounding boxes: top, bottom, left, right.
+enum { BOXTOP, BOXBOTTOM, BOXLEFT, BOXRIGHT };
+
+struct Vertex {
+    Fixed x, y;
+};
+
+// A degenerate origin that sounds can be started on.
+struct SoundOrigin {
+    Fixed x, y, z;
+};
+
+struct Sector {
+    Fixed floorheight, ceilingheight;
+    int16_t floorpic, ceilingpic;  // flat numbers
+    int16_t lightlevel, special, tag;
+    Fixed bbox[4];
+    int blockbox[4];
+    SoundOrigin soundorg;  // centre of the bounding box
+    Actor *thinglist;      // things whose centre is in the sector
+    int seqtype;           // sound sequence, -1 none
+    int linecount;
+    Line **lines;
+    int bottommap, midmap, topmap;  // colormap selections of transferred heights
+    int heightsec;                  // sector whose heights are transferred here, -1 none
+    int floorlightsec, ceilinglightsec;  // further sector links, -1 none
+    float gravity;
+    SectorColormap *floorcolormap, *ceilingcolormap;
+    SectorNode *touching_thinglist;  // things that overlap the sector
+
+    // Owned by the moving-sector, lighting and friction code; zero at load.
+    void *floordata, *ceilingdata, *lightingdata;
+    int friction, movefactor;
+    Fixed floor_xoffs, floor_yoffs, ceiling_xoffs, ceiling_yoffs;
+    Angle floor_angle, ceiling_angle;
+    Fixed floor_xscale, floor_yscale, ceiling_xscale, ceiling_yscale;
+    int soundtraversed;   // monster sound propagation
+    Actor *soundtarget;
+    int visitstamp;
+    int sky;              // sky selection for two-sky levels
+};
+
+struct Side {
+    Fixed textureoffset, rowoffset;
+    int16_t toptexture, bottomtexture, midtexture;
+    Sector *sector;
+    int16_t special;  // of the line that has this side in front
+    int16_t tag;      // that line's first argument
+};
+
+enum { ST_HORIZONTAL, ST_VERTICAL, ST_POSITIVE, ST_NEGATIVE };
+
+// Line flags.
+enum {
+    ML_BLOCKING = 0x1,
+    ML_BLOCKMONSTERS = 0x2,
+    ML_TWOSIDED = 0x4,
+    ML_DONTPEGTOP = 0x8,
+    ML_DONTPEGBOTTOM = 0x10,
+    ML_SECRET = 0x20,
+    ML_SOUNDBLOCK = 0x40,
+    ML_DONTDRAW = 0x80,
+    ML_MAPPED = 0x100,
+    ML_REPEAT_SPECIAL = 0x200,
+    ML_SPAC_SHIFT = 10,
+    ML_SPAC_MASK = 0x1c00,
+    ML_MONSTERSCANACTIVATE = 0x2000,
+};
+// Activation kinds (line flags bits 10..12).
+enum { SPAC_CROSS, SPAC_USE, SPAC_MCROSS, SPAC_IMPACT, SPAC_PUSH, SPAC_PCROSS, SPAC_USETHROUGH };
+
+struct Line {
+    Vertex *v1, *v2;
+    Fixed dx, dy;
+    uint16_t flags;
+    byte special;
+    byte alpha;  // 255 opaque
+    int16_t id;  // line identifier
+    int16_t args[5];
+    int16_t sidenum[2];  // -1 none
+    Fixed bbox[4];
+    int slopetype;
+    Sector *frontsector, *backsector;
+    int visitstamp;  // traversal stamp
+};
+
+struct Seg {
+    Vertex *v1, *v2;
+    Fixed offset;
+    Angle angle;
+    Side *sidedef;
+    Line *linedef;
+    Sector *frontsector;
+    Sector *backsector;  // null on one-sided lines
+};
+
+struct Subsector {
+    Sector *sector;
+    int16_t numlines, firstline;  // seg count and first seg
+    Polyobj *poly;
+};
+
+#define NF_SUBSECTOR 0x8000
+
+struct Node {
+    Fixed x, y, dx, dy;  // partition line
+    Fixed bbox[2][4];    // right, left
+    uint16_t children[2];
+};
+
+// The 20-byte map thing record; classic things are converted into it.
+struct MapThing {
+    int16_t thingid;
+    int16_t x, y;
+    int16_t height;
+    int16_t angle;
+    int16_t type;
+    int16_t flags;
+    byte special;
+    byte args[5];
+};
+
+// Map thing flags.
+enum {
+    MTF_EASY = 1,
+    MTF_NORMAL = 2,
+    MTF_HARD = 4,
+    MTF_AMBUSH = 8,
+    MTF_DORMANT = 16,
+    MTF_FIGHTER = 32,
+    MTF_CLERIC = 64,
+    MTF_MAGE = 128,
+    MTF_SINGLE = 256,
+    MTF_COOPERATIVE = 512,
+    MTF_DEATHMATCH = 1024,
+};
+
+struct PolySpot {
+    PolySpot *next;
+    Fixed x, y;
+    int angle;
+    int type;
+};
+
+// The level. Counts and arrays live in zone memory with the level tag.
+extern int numvertexes, numsectors, numsides, numlines, numsegs, numsubsectors, numnodes;
+extern Vertex *vertexes;
+extern Sector *sectors;
+extern Side *sides;
+extern Line *lines;
+extern Seg *segs;
+extern Subsector *subsectors;
+extern Node *nodes;
+
+extern int32_t *blockmaplump;  // header (origin x, origin y, width, height), offsets, lists
+extern int32_t *blockmap;      // the offset table: blockmaplump + 4
+extern int bmapwidth, bmapheight;
+extern Fixed bmaporgx, bmaporgy;
+extern Actor **blocklinks;     // thing chain heads, bmapwidth * bmapheight
+
+extern const byte *rejectmatrix;
+extern int rejectlength;       // bytes of rejectmatrix
+extern bool rejectempty;
+
+extern MapThing playerstarts[MAXPLAYERS];
+extern bool playerstartfound[MAXPLAYERS];
+extern MapThing *deathmatchstarts;
+extern int numdeathmatchstarts, maxdeathmatchstarts;
+
+extern PolySpot *polyspots;
+extern int numpolyobjs;
+
+extern bool ExtendedMap;  // the level is in the extended format
+extern bool NumberedMapInfo;  // set by the level code when MAPINFO used the numbered style
+extern bool LoadingSavedGame;  // set by the savegame code while it restores a level
+
+#define MAPBLOCKSHIFT (FRACBITS + 7)
+#define MAPBLOCKUNITS 128
+
+void P_OpenMap(const char *mapname, int position);
+void P_GroupLines();
+void P_MakeBlockGrid();
+void P_SpawnThingFromMap(MapThing *mt, int position);
+
+// Looks up the subsector containing a point through the BSP tree.
+Subsector *R_SubsectorAt(Fixed x, Fixed y);
