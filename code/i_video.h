@@ -34,6 +34,7 @@ struct VideoMode {
 };
 extern VideoMode *VideoModeList;
 #define VID_MAXHEIGHT 1024
+#define VID_MAXWIDTH 4096
 bool I_ModeListed(int width, int height, int format);
 // Menu iteration: start for a bit depth, then fetch pairs until it returns false.
 void I_StartModeIteration(int bits);

@@ -19,7 +19,7 @@ byte ConsoleFont[256][8][16];
 // Text colours: the tables sit behind the eleven translations of the palette module.
 //
 
-static byte *V_TextColorBlock() { return ColorTranslations + 11 * 256; }
+static byte *V_TextColorBlock() { return V_Translation(TRANSLATION_TEXT0); }
 
 void V_InitTextColors() {
     static const char *const names[NUM_TEXTCOLORS] = {"CRBRICK",  "CRTAN",   "CRGRAY",   "CRGREEN",
@@ -161,8 +161,10 @@ TextLine *V_WrapText(int maxwidth, const char *string) {
             const char *end = c == '\n' ? p : (space && space > start ? space : p);
             if (end == start && c != '\n') end = p + 1;  // a character wider than the line still goes somewhere
             V_AddLine(&list, start, end);
+            // The break consumes the white space after it, one newline included.
             start = end;
-            if (c == '\n' && *start == '\n') start++;
+            while (*start == ' ' || *start == '\t' || *start == '\r') start++;
+            if (*start == '\n') start++;
             while (*start == ' ' || *start == '\t' || *start == '\r') start++;
             p = start;
             space = nullptr;

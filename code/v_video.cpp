@@ -1,13 +1,18 @@
 // v_video: drawing surfaces (canvases), picture checking and drawing, rectangles, fills, dimming and the view border.
 #include "v_video.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "c_console.h"
+#include "c_cvars.h"
+#include "d_iwad.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_argv.h"
+#include "v_text.h"
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -135,10 +140,7 @@ void V_UnlockCanvas(Canvas *canvas) {
 //
 
 // 50% blend of two palette indices through the 10-bit-channel tables.
-static inline byte V_Blend8(byte a, byte b) {
-    uint32_t s = (BlendLevels[32][a] + BlendLevels[32][b]) | 0x01F07C1F;
-    return Rgb15Inverse[(s >> 15) & s];
-}
+static inline byte V_Blend8(byte a, byte b) { return V_BlendedIndex(BlendLevels[32][a] + BlendLevels[32][b]); }
 
 // Each channel halved, then added.
 static inline uint32_t V_Average32(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
@@ -256,12 +258,6 @@ void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, 
     }
     ColumnDrawer draw = V_PickDrawer(mode, canvas, patch, true);
     if (!draw) return;
-    if (mode == DM_NORMAL && patch->width == 320 && patch->height == 200 && destwidth == canvas->width &&
-        destheight == canvas->height && x == patch->leftoffset * destwidth / 320 &&
-        y == patch->topoffset * destheight / 200) {
-        V_DrawFullScreenPatch(canvas, patch);
-        return;
-    }
     int64_t xstep = ((int64_t)patch->width << 16) / destwidth;
     int64_t ystep = ((int64_t)patch->height << 16) / destheight;
     int64_t rowscale = ((int64_t)destheight << 16) / patch->height;
@@ -270,6 +266,11 @@ void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, 
     int64_t py = y - ((rowscale * patch->topoffset) >> 16);
     if (!V_Fits(canvas, px, py, destwidth, destheight)) {
         C_DevPrint("V_DrawSWrapper: bad patch (ignored)\n");
+        return;
+    }
+    if (mode == DM_NORMAL && patch->width == 320 && patch->height == 200 && destwidth == canvas->width &&
+        destheight == canvas->height) {
+        V_DrawFullScreenPatch(canvas, patch);
         return;
     }
     int bpp = canvas->bytesperpixel;
@@ -456,10 +457,7 @@ void V_DimCanvas(Canvas *canvas) {
         uint32_t dimpart = fg[c];
         for (int y = 0; y < canvas->height; y++) {
             byte *p = canvas->buffer + (size_t)y * canvas->pitch;
-            for (int x = 0; x < canvas->width; x++) {
-                uint32_t v = (dimpart + bg[p[x]]) | 0x01F07C1F;
-                p[x] = Rgb15Inverse[(v >> 15) & v];
-            }
+            for (int x = 0; x < canvas->width; x++) p[x] = V_BlendedIndex(dimpart + bg[p[x]]);
         }
     } else if (amount == 1.f) {
         uint32_t quarter = (dim >> 2) & 0x3F3F3F;
@@ -475,40 +473,41 @@ void V_DimCanvas(Canvas *canvas) {
 //
 
 static const byte *V_BorderFlat(const char *flatname) {
+    if (!flatname) return nullptr;
     int lump = W_LookupLump(flatname, ns_flats);
     if (lump < 0) lump = W_CheckNumForName(flatname);
     if (lump < 0 || W_LumpLength(lump) < 64 * 64) return nullptr;
     return (const byte *)W_CacheLumpNum(lump, PU_CACHE);
 }
 
-void V_DrawViewBorder(const ViewBorder *border, const char *flatname, int areaheight, int viewx, int viewy,
-                      int viewwidth, int viewheight) {
-    const byte *flat = V_BorderFlat(flatname);
+void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int viewheight) {
+    const byte *flat = V_BorderFlat(GameInfo.borderflat);
     int right = viewx + viewwidth, bottom = viewy + viewheight;
     V_TileFlatFrom(0, 0, 0, Screen.width, viewy, &Screen, flat);
     V_TileFlatFrom(0, 0, bottom, Screen.width, areaheight, &Screen, flat);
     V_TileFlatFrom(0, 0, viewy, viewx, bottom, &Screen, flat);
     V_TileFlatFrom(0, right, viewy, Screen.width, bottom, &Screen, flat);
-    if (border->size <= 0) return;
-    const Patch *p[8];
-    for (int i = 0; i < 8; i++) p[i] = V_CachePatchName(border->names[i], PU_CACHE);
+    const ViewBorder *border = GameInfo.border;
+    if (!border || border->size <= 0) return;
     int off = border->offset;
+    const Patch *top = V_CachePatchName(border->t, PU_CACHE), *bot = V_CachePatchName(border->b, PU_CACHE);
     for (int x = viewx; x < right; x += border->size) {
-        V_DrawWrapper(DM_NORMAL, x, viewy - off, &Screen, p[1]);
-        V_DrawWrapper(DM_NORMAL, x, bottom, &Screen, p[6]);
+        V_DrawWrapper(DM_NORMAL, x, viewy - off, &Screen, top);
+        V_DrawWrapper(DM_NORMAL, x, bottom, &Screen, bot);
     }
+    const Patch *left = V_CachePatchName(border->l, PU_CACHE), *rgt = V_CachePatchName(border->r, PU_CACHE);
     for (int y = viewy; y < bottom; y += border->size) {
-        V_DrawWrapper(DM_NORMAL, viewx - off, y, &Screen, p[3]);
-        V_DrawWrapper(DM_NORMAL, right, y, &Screen, p[4]);
+        V_DrawWrapper(DM_NORMAL, viewx - off, y, &Screen, left);
+        V_DrawWrapper(DM_NORMAL, right, y, &Screen, rgt);
     }
-    V_DrawWrapper(DM_NORMAL, viewx - off, viewy - off, &Screen, p[0]);
-    V_DrawWrapper(DM_NORMAL, right, viewy - off, &Screen, p[2]);
-    V_DrawWrapper(DM_NORMAL, viewx - off, bottom, &Screen, p[5]);
-    V_DrawWrapper(DM_NORMAL, right, bottom, &Screen, p[7]);
+    V_DrawWrapper(DM_NORMAL, viewx - off, viewy - off, &Screen, V_CachePatchName(border->tl, PU_CACHE));
+    V_DrawWrapper(DM_NORMAL, right, viewy - off, &Screen, V_CachePatchName(border->tr, PU_CACHE));
+    V_DrawWrapper(DM_NORMAL, viewx - off, bottom, &Screen, V_CachePatchName(border->bl, PU_CACHE));
+    V_DrawWrapper(DM_NORMAL, right, bottom, &Screen, V_CachePatchName(border->br, PU_CACHE));
 }
 
-void V_DrawTopBorder(const char *flatname, int viewx, int viewy, int viewwidth) {
-    V_TileFlatFrom(0, 0, 0, Screen.width, 34, &Screen, V_BorderFlat(flatname));
+void V_DrawTopBorder(int viewx, int viewy, int viewwidth) {
+    V_TileFlatFrom(0, 0, 0, Screen.width, 34, &Screen, V_BorderFlat(GameInfo.borderflat));
     if (viewy >= 34) return;
     const Patch *top = V_CachePatchName("brdr_t", PU_CACHE), *left = V_CachePatchName("brdr_l", PU_CACHE);
     const Patch *right = V_CachePatchName("brdr_r", PU_CACHE);
@@ -520,4 +519,76 @@ void V_DrawTopBorder(const char *flatname, int viewx, int viewy, int viewwidth) 
     }
     V_DrawWrapper(DM_NORMAL, viewx - 8, viewy - 8, &Screen, V_CachePatchName("brdr_tl", PU_CACHE));
     V_DrawWrapper(DM_NORMAL, end, viewy - 8, &Screen, V_CachePatchName("brdr_tr", PU_CACHE));
+}
+
+//
+// Display start-up and mode changes.
+//
+
+void V_ReadModeArgs(int *width, int *height, int *format) {
+    int w = 0, h = 0;
+    int p = M_FindArg("-width");
+    if (p && p + 1 < ArgCount) w = atoi(ArgList[p + 1]);
+    p = M_FindArg("-height");
+    if (p && p + 1 < ArgCount) h = atoi(ArgList[p + 1]);
+    if (!w && !h) {
+        w = (int)C_CreateCVar("vid_defwidth", "320", CVAR_ARCHIVE)->value;
+        h = (int)C_CreateCVar("vid_defheight", "200", CVAR_ARCHIVE)->value;
+    } else if (!w) {
+        w = (int)((int64_t)h * 8 / 6);
+    } else if (!h) {
+        h = (int)((int64_t)w * 6 / 8);
+    }
+    p = M_FindArg("-mode");
+    const char *name = p && p + 1 < ArgCount ? ArgList[p + 1] : C_CreateCVar("vid_defid", "INDEX8", CVAR_ARCHIVE)->text;
+    int f = I_FormatByName(name);
+    *width = w;
+    *height = h;
+    *format = f < 0 ? PF_INDEX8 : f;
+}
+
+bool V_ChangeMode(int width, int height, int format) {
+    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT || !I_FormatBits(format))
+        return false;
+    UiScaleX = width / 320;
+    UiScaleY = height / 200;
+    UiWidth = width / UiScaleX;
+    UiHeight = height / UiScaleY;
+    V_FreeCanvas(&Screen);
+    I_ConfigureOutput(width, height, format);
+    int bits = format == PF_INDEX8 ? 8 : 32;
+    if (!V_AllocCanvas(&Screen, width, height, bits)) I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);
+    V_DisplayBits = bits;
+    V_ApplyScreenBlend(0, 0, 0, 0);
+    if (bits == 8 && GamePalette) V_BuildColormaps();
+    return true;
+}
+
+bool V_ChangeModeWithFallback(int width, int height, int format) {
+    if (I_ModeListed(width, height, format) && V_ChangeMode(width, height, format)) return true;
+    if (Screen.surface && V_ChangeMode(DisplayWidth, DisplayHeight, DisplayFormat)) return true;
+    if (V_ChangeMode(320, 200, PF_INDEX8)) return true;
+    return V_ChangeMode(640, 480, PF_INDEX8);
+}
+
+bool V_ApplyModeRequest() {
+    if (!VideoModeRequest.pending) return false;
+    VideoModeRequest.pending = false;
+    if (!V_ChangeModeWithFallback(VideoModeRequest.width, VideoModeRequest.height, VideoModeRequest.format) &&
+        !V_ChangeModeWithFallback(DisplayWidth, DisplayHeight, DisplayFormat))
+        I_DieWithError("Could not change screen mode");
+    return true;
+}
+
+void V_InitDisplay() {
+    if (!V_LoadGamePalette("PLAYPAL")) I_DieWithError("Could not initialize palette");
+    int width, height, format;
+    V_ReadModeArgs(&width, &height, &format);
+    if (!V_ChangeModeWithFallback(width, height, format))
+        I_DieWithError("Could not set resolution to %d x %d (%s)", width, height, I_FormatName(format));
+    C_Print(PRINT_HIGH, "Resolution: %d x %d (%s)\n", DisplayWidth, DisplayHeight, I_FormatName(DisplayFormat));
+    I_QueuePalette(GamePalette->corrected);
+    V_BuildBlendTables();
+    V_InitTextColors();
+    V_InitConsoleFont(247);
 }

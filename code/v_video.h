@@ -82,17 +82,11 @@ void V_FillArea(int left, int top, int right, int bottom, Canvas *canvas, uint32
 void V_TileFlat(int left, int top, int right, int bottom, Canvas *canvas, const byte *flat);
 void V_DimCanvas(Canvas *canvas);
 
-// The view border: a flat around the view window, framed by eight pictures every size pixels.
-struct ViewBorder {
-    int offset;           // thickness of the frame pictures
-    int size;             // step of the repeated pictures
-    const char *names[8]; // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
-};
-// Fills the screen above areaheight outside the view window and frames the window.
-void V_DrawViewBorder(const ViewBorder *border, const char *flatname, int areaheight, int viewx, int viewy,
-                      int viewwidth, int viewheight);
+// The view border of the game (flat and frame pictures from GameInfo): fills the screen above
+// areaheight outside the view window and frames the window.
+void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int viewheight);
 // The fixed variant for the top 34 rows (the console covers the rest).
-void V_DrawTopBorder(const char *flatname, int viewx, int viewy, int viewwidth);
+void V_DrawTopBorder(int viewx, int viewy, int viewwidth);
 
 // Display start-up and mode changes.
 void V_InitDisplay();
@@ -102,3 +96,5 @@ bool V_ChangeMode(int width, int height, int format);
 bool V_ChangeModeWithFallback(int width, int height, int format);
 // Performs a mode change requested since the last frame; true when one was made.
 bool V_ApplyModeRequest();
+// The first mode from -width, -height and -mode, else vid_defwidth, vid_defheight and vid_defid.
+void V_ReadModeArgs(int *width, int *height, int *format);
