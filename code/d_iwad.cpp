@@ -112,8 +112,8 @@ const char *D_IdentifyGame() {
         path[0] = 0;
     }
     int p = M_FindArg("-iwad");
-    if (p && p < ArgCount - 1) {
-        char given[1200], found[1200];
+    char given[1200], found[1200];
+    if (p && p < ArgCount - 1 && strlen(ArgList[p + 1]) < sizeof(given) - 4) {  // room for ".wad"
         snprintf(given, sizeof(given), "%s", ArgList[p + 1]);
         M_FixSlashes(given);
         M_AddExtensionIfNone(given, sizeof(given), ".wad");

@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_options.h"
 #include "hu_font.h"
+#include "i_cpu.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
+#include "m_config.h"
+#include "p_info.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -135,7 +141,9 @@ static void D_RunLocalTics() {
     int now = I_TicCount();
     while (lasttic < now) {
         lasttic++;
+        I_PollInput();
         D_DispatchEvents();
+        C_TickCommandBuffer();
         if (TitleStepPending) D_StepTitleCycle();
     }
 }
@@ -176,9 +184,13 @@ void D_StartUp() {
     // 15
     D_NotBuilt("snapshot compression check");
     // 16
-    D_NotBuilt("the command and cvar tables");
-    // 17, 18
+    C_RegisterCommandTable(DispatchCommands);
+    C_RegisterCommandTable(CVarCommands);
+    C_CreateStaticCVars();
+    // 17
     D_NotBuilt("the configuration file");
+    // 18
+    M_RunCommandLine(true);
     // 19
     D_NotBuilt("transsouls");
 
@@ -212,20 +224,29 @@ void D_StartUp() {
     // 27
     HU_LoadFont();
     // 28
-    D_NotBuilt("system services, sound output and input");
+    I_StartSystem();
     // 29
     I_StartDisplay();
     V_InitDisplay();
     // 30
-    D_NotBuilt("the message-string table");
+    P_InitMessages();
     // 31
     D_NotBuilt("patches");
     // 32
-    D_NotBuilt("the start-up banners");
+    for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
+        if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
     // 33 .. 42: game rules from the command line
+    CVar *dmflags = C_LookupCVar("dmflags");
+    double dmstart = dmflags->value;
     StartOptions opts;
-    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0, 0);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0,
+                        dmstart >= 0 && dmstart < 4294967296.0 ? (uint32_t)dmstart : 0);
+    C_AssignCVarNumber(dmflags, opts.dmflags);
+    if (opts.deathmatch) C_AssignCVar("deathmatch", "1");
+    if (opts.skill >= 0) C_AssignCVarNumber(C_LookupCVar("skill"), opts.skill);
+    C_AssignCVarNumber(C_CreateCVar("turbo", "0", CVAR_CALLBACK), opts.turbo);
+    if (opts.timelimit >= 0) C_AssignCVarNumber(C_LookupCVar("timelimit"), opts.timelimit);
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;
@@ -264,7 +285,8 @@ void D_StartUp() {
     }
     // 51.2 .. 51.8
     D_NotBuilt("loading a saved game");
-    D_NotBuilt("the remaining command-line commands");
+    CVarsReady = true;  // 51.3
+    M_RunCommandLine(false);  // 51.4
     if (PendingAction != 3) {
         if (LaunchIntoGame) D_NotBuilt("starting a new game");
         D_BeginTitleCycle();

@@ -84,10 +84,11 @@ static bool W_AddDirectory(FILE *file, const char *path, const char *found, int6
         W_SkipFile(file, path, "has its directory outside the file");
         return false;
     }
+    // The runtime heap, not the zone: a damaged file may claim a directory larger than the zone.
     size_t dirsize = (size_t)count * 16;
-    byte *dir = (byte *)Z_Malloc(dirsize ? dirsize : 1, PU_STATIC, nullptr);
+    byte *dir = (byte *)M_Alloc(dirsize);
     if (fseek(file, dirofs, SEEK_SET) != 0 || fread(dir, 1, dirsize, file) != dirsize) {
-        Z_Free(dir);
+        free(dir);
         W_SkipFile(file, path, "could not be read");
         return false;
     }
@@ -96,7 +97,7 @@ static bool W_AddDirectory(FILE *file, const char *path, const char *found, int6
         int32_t pos = W_LE32(e), size = W_LE32(e + 4);
         // Empty lumps (markers) may carry any offset; others must lie inside the file.
         if (size < 0 || (size > 0 && (pos < 0 || (int64_t)pos + size > length))) {
-            Z_Free(dir);
+            free(dir);
             W_SkipFile(file, path, "has a lump outside the file");
             return false;
         }
@@ -112,18 +113,19 @@ static bool W_AddDirectory(FILE *file, const char *path, const char *found, int6
         int32_t size = W_LE32(e + 4);
         W_NewLump(handle, size ? W_LE32(e) : 0, size, name);
     }
-    Z_Free(dir);
+    free(dir);
     return true;
 }
 
 void W_AppendFile(const char *given) {
-    char path[1024];
-    snprintf(path, sizeof(path), "%s", given);
-    M_FixSlashes(path);
-    M_AddExtensionIfNone(path, sizeof(path), ".wad");
-
-    char found[1024];
-    FILE *file = I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
+    char path[1024], found[1024];
+    FILE *file = nullptr;
+    if (strlen(given) < sizeof(path) - 4) {  // room for ".wad"; a cut name could open another file
+        snprintf(path, sizeof(path), "%s", given);
+        M_FixSlashes(path);
+        M_AddExtensionIfNone(path, sizeof(path), ".wad");
+        if (I_FindFile(path, found, sizeof(found))) file = fopen(found, "rb");
+    }
     if (!file) {
         C_Print(PRINT_HIGH, " couldn't open %s\n", given);
         return;

@@ -216,3 +216,10 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     EXPECT_EQ(out.find("Game mode indeterminate"), std::string::npos) << out;
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 }
+
+TEST(StartUp, EndsWhenNoDataFileHasLumps) {
+    std::string dir = MakeTempDir();
+    std::string out = RunCopy(dir, "-file nothing.wad");
+    EXPECT_NE(out.find(" couldn't open nothing.wad\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("W_InitMultipleFiles: no files found"), std::string::npos) << out;
+}

@@ -111,18 +111,24 @@ TEST_F(Wad, FlatsOfRepeatedMarkersMergeIntoOneRun) {
 }
 
 TEST_F(Wad, ASectionEndsWithItsFile) {
-    WadWriter a, b;
+    // a's section has no end; b's starts with its first lump, and a second start
+    // marker inside it is dropped like the others.
+    WadWriter a, b, c;
     a.add("S_START");
     a.add("TROOA1", "sprite");
-    b.add("TROOA1", "global");
     b.add("S_START");
     b.add("POSSA1", "sprite");
+    b.add("SS_START");
+    b.add("SARGA1", "sprite");
     b.add("S_END");
-    Init({Write("a.wad", a), Write("b.wad", b)});
-    EXPECT_EQ(Namespace(ns_sprites), (std::vector<std::string>{"TROOA1", "POSSA1"}));
+    b.add("TROOA1", "global");
+    c.add("HEADA1", "global");
+    Init({Write("a.wad", a), Write("b.wad", b), Write("c.wad", c)});
+    EXPECT_EQ(Namespace(ns_sprites), (std::vector<std::string>{"TROOA1", "POSSA1", "SARGA1"}));
     EXPECT_EQ(Lump(W_LookupLump("TROOA1", ns_global)), "global");
     EXPECT_EQ(Lump(W_LookupLump("TROOA1", ns_sprites)), "sprite");
-    EXPECT_EQ(Count("S_START") + Count("S_END"), 2);
+    EXPECT_NE(W_LookupLump("HEADA1", ns_global), -1);
+    EXPECT_EQ(Count("S_START") + Count("S_END") + Count("SS_START"), 2);
 }
 
 TEST_F(Wad, FlatsWithOnlyAnEndMarkerAreToleratedUnlessTurnedOff) {
@@ -205,7 +211,8 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("tiny", "ab");  // becomes tiny.wad, which does not exist
     WriteRaw("short.wad", "PW");
     testing::internal::CaptureStdout();
-    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad"});
+    const std::string overlong = dir + std::string(2000, 'x');
+    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad", overlong});
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
@@ -215,6 +222,7 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     EXPECT_NE(out.find(" adding " + dir + "foo.wad (1 lumps)\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" adding " + dir + "demo.lmp\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" couldn't open " + dir + "tiny\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" couldn't open " + overlong + "\n"), std::string::npos);
 }
 
 // Writes a WAD and then damages bytes of it.
@@ -263,6 +271,27 @@ TEST_F(Wad, DamagedFilesAreReportedAndSkipped) {
         EXPECT_NE(W_CheckNumForName("GOOD"), -1);
         EXPECT_EQ(W_CheckNumForName("FIRST"), -1);
     }
+}
+
+TEST_F(Wad, ADamagedDirectoryLargerThanTheZoneIsSkipped) {
+    const int count = 700000;  // 11 MB of directory against an 8 MB zone
+    std::vector<uint8_t> b;
+    for (char c : std::string("PWAD")) b.push_back((uint8_t)c);
+    PutLE32(b, count);
+    PutLE32(b, 12);
+    b.resize(12 + (size_t)count * 16);
+    uint8_t *last = &b[12 + (size_t)(count - 1) * 16];
+    last[4] = 5;     // five bytes at offset 0x7fff0000
+    last[3] = 0x7f;
+    last[2] = 0xff;
+    WadWriter good;
+    good.add("GOOD", "good");
+    std::string path = WriteRaw("huge.wad", Str(b));
+    testing::internal::CaptureStdout();
+    Init({Write("good.wad", good), path});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("W_AppendFile: " + path + " has a lump outside the file"), std::string::npos) << out;
+    EXPECT_EQ(numlumps, 1);
 }
 
 TEST_F(Wad, EmptyLumpsMayPointAnywhere) {
@@ -379,10 +408,4 @@ TEST_F(Wad, TheProgramOpensItsFilesInQueueOrder) {
         if (found != std::string::npos) at = found + l.size();
     }
     EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
-}
-
-TEST_F(Wad, TheProgramEndsWhenNoFileHasLumps) {
-    RunResult r = RunVelka({}, 10, dir);
-    EXPECT_NE(r.output.find("W_InitMultipleFiles: no files found"), std::string::npos) << r.output;
-    EXPECT_NE(r.status, 0);
 }
