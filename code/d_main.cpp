@@ -12,6 +12,8 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_options.h"
+#include "i_cpu.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -119,6 +121,7 @@ static void D_RunLocalTics() {
     int now = I_TicCount();
     while (lasttic < now) {
         lasttic++;
+        I_PollInput();
         D_DispatchEvents();
         C_TickCommandBuffer();
         if (TitleStepPending) D_StepTitleCycle();
@@ -201,7 +204,7 @@ void D_StartUp() {
     // 27
     D_NotBuilt("the HUD font");
     // 28
-    D_NotBuilt("system services, sound output and input");
+    I_StartSystem();
     // 29
     D_NotBuilt("display output");
     // 30
