@@ -201,6 +201,14 @@ TEST(NodeBuilder, GridPointsLandInTheirSubsectors) {
 
 TEST(NodeBuilder, SampleMapsAgainstBruteForce) {
     CheckNodes(ParseFile(SourcePath("map01.txt")), 16);
+    CheckNodes(ParseFile(SourcePath("map03.txt")), 16);
+}
+
+TEST(NodeBuilder, LargeGeneratedMapAgainstBruteForce) {
+    MapData map = ParseFile(DataPath("gen/map02.txt"));
+    EXPECT_GT(map.lines.size(), 3000u);
+    EXPECT_GT(map.sectors.size(), 400u);
+    CheckNodes(map, 61);
 }
 
 TEST(NodeBuilder, SplitsSegsAndAddsVertices) {
@@ -496,7 +504,7 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
     W_InitMultipleFiles(files);
     const char *lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
                            "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
-    for (const char *name : {"MAP01"}) {
+    for (const char *name : {"MAP01", "MAP02", "MAP03"}) {
         int marker = W_CheckNumForName(name);
         ASSERT_GE(marker, 0) << name;
         EXPECT_EQ(W_LumpLength(marker), 0);
@@ -505,6 +513,13 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
             EXPECT_GT(W_LumpLength(marker + 1 + i), 0) << name << " " << lumps[i];
         }
     }
+    // Only MAP03 is in the extended format.
+    EXPECT_FALSE(W_LumpNameIs(W_CheckNumForName("MAP01") + 11, "BEHAVIOR"));
+    EXPECT_FALSE(W_LumpNameIs(W_CheckNumForName("MAP02") + 11, "BEHAVIOR"));
+    int map03 = W_CheckNumForName("MAP03");
+    EXPECT_TRUE(W_LumpNameIs(map03 + 11, "BEHAVIOR"));
+    EXPECT_EQ(W_LumpLength(map03 + 1) % 20, 0);
+    EXPECT_EQ(W_LumpLength(map03 + 2) % 16, 0);
     // MAP01 as compiled here equals MAP01 in the file.
     MapData map = ParseFile(SourcePath("map01.txt"));
     WadWriter wad;
