@@ -11,6 +11,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "i_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -90,6 +91,7 @@ static void V_SendScreenPalette() {
     if (!GamePalette) return;
     uint32_t target = MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
     BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
+    I_QueuePalette(screenpal);
 }
 
 const uint32_t *V_ScreenPalette() { return screenpal; }
