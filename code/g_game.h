@@ -142,10 +142,7 @@ struct GameLinks {
     void (*soundlistener)(Actor *camera);
     // Play simulation used by respawning.
     void (*placeplayer)(MapThing *start);  // spawns the player of start->type there
-    bool (*testposition)(Actor *body, Fixed x, Fixed y);
-    Fixed (*floorheightat)(Fixed x, Fixed y);
-    Actor *(*spawnactor)(Fixed x, Fixed y, Fixed z, int type);
-    void (*removeactor)(Actor *actor);
+    bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
 };
 extern GameLinks GameLink;
 
