@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "m_fixed.h"
 #include "map_compile.h"
 #include "map_source.h"
 #include "node_builder.h"
@@ -114,6 +115,13 @@ static void CheckNodes(const MapData &map, int step) {
                     return ((n.vertices[v].x - s.x) * (double)(e.x - s.x) + (n.vertices[v].y - s.y) * (double)(e.y - s.y)) / len;
                 };
                 double t1 = along(seg.v1), t2 = along(seg.v2);
+                // The loader moves a vertex when a seg's own direction is a degree or more off
+                // its stored angle; rounded split vertices must never come that close.
+                const MapVertex &p = n.vertices[seg.v1], &q = n.vertices[seg.v2];
+                Angle own = R_AngleBetween(p.x * FRACUNIT, p.y * FRACUNIT, q.x * FRACUNIT, q.y * FRACUNIT);
+                uint32_t d = own - ((uint32_t)seg.angle << 16);
+                if ((int32_t)d < 0) d = 0u - d;
+                EXPECT_EQ((d >> 19) * 360 / 8192, 0u) << "seg of line " << li << " is off its angle";
                 EXPECT_LT(t1, t2) << "seg runs against its line side";
                 EXPECT_NEAR(seg.offset, t1, 1.0);
                 pieces.push_back({t1, t2});
