@@ -250,6 +250,47 @@ static void V_DrawFullScreenPatch(Canvas *canvas, const Patch *patch) {
     }
 }
 
+// The steps and top-left corner of a picture drawn at destwidth x destheight. Rows scale by the
+// factor rounded up, so the last row of a post is not lost to rounding.
+struct ScaledPlace {
+    int64_t xstep, ystep, rowscale, x, y;
+    int width, height;
+};
+
+static bool V_PlaceScaled(const char *who, const Canvas *canvas, const Patch *patch, int64_t x, int64_t y,
+                          int destwidth, int destheight, ScaledPlace *place) {
+    place->xstep = ((int64_t)patch->width << 16) / destwidth;
+    place->ystep = ((int64_t)patch->height << 16) / destheight;
+    place->rowscale = (((int64_t)destheight << 16) + patch->height - 1) / patch->height;
+    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
+    place->x = x - ((colscale * patch->leftoffset) >> 16);
+    place->y = y - ((place->rowscale * patch->topoffset) >> 16);
+    place->width = destwidth;
+    place->height = destheight;
+    if (V_Fits(canvas, place->x, place->y, destwidth, destheight)) return true;
+    C_DevPrint("%s: bad patch (ignored)\n", who);
+    return false;
+}
+
+// Draws the columns of a placed picture, mirrored when flipped.
+static void V_DrawScaledColumns(ColumnDrawer draw, Canvas *canvas, const Patch *patch, const ScaledPlace &place,
+                                bool flipped) {
+    int bpp = canvas->bytesperpixel;
+    byte *origin = canvas->buffer + place.y * canvas->pitch + place.x * bpp;
+    int64_t step = flipped ? -place.xstep : place.xstep;
+    int64_t t = flipped ? place.xstep * (place.width - 1) : 0;
+    for (int dx = 0; dx < place.width; dx++, t += step) {
+        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
+            int64_t row = (place.rowscale * post[0]) >> 16;
+            int64_t count = (place.rowscale * post[1]) >> 16;
+            // Never step past the post's last pixel.
+            int64_t most = post[1] ? (((int64_t)post[1] << 16) - 1) / place.ystep + 1 : 0;
+            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, (int)std::min(count, most),
+                 (Fixed)place.ystep);
+        }
+    }
+}
+
 void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth, int destheight) {
     if (!patch || destwidth <= 0 || destheight <= 0) return;
     if (destwidth == patch->width && destheight == patch->height) {
@@ -257,32 +298,14 @@ void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, 
         return;
     }
     ColumnDrawer draw = V_PickDrawer(mode, canvas, patch, true);
-    if (!draw) return;
-    int64_t xstep = ((int64_t)patch->width << 16) / destwidth;
-    int64_t ystep = ((int64_t)patch->height << 16) / destheight;
-    int64_t rowscale = ((int64_t)destheight << 16) / patch->height;
-    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
-    int64_t px = x - ((colscale * patch->leftoffset) >> 16);
-    int64_t py = y - ((rowscale * patch->topoffset) >> 16);
-    if (!V_Fits(canvas, px, py, destwidth, destheight)) {
-        C_DevPrint("V_DrawSWrapper: bad patch (ignored)\n");
-        return;
-    }
+    ScaledPlace place;
+    if (!draw || !V_PlaceScaled("V_DrawSWrapper", canvas, patch, x, y, destwidth, destheight, &place)) return;
     if (mode == DM_NORMAL && patch->width == 320 && patch->height == 200 && destwidth == canvas->width &&
         destheight == canvas->height) {
         V_DrawFullScreenPatch(canvas, patch);
         return;
     }
-    int bpp = canvas->bytesperpixel;
-    byte *origin = canvas->buffer + py * canvas->pitch + px * bpp;
-    int64_t t = 0;
-    for (int dx = 0; dx < destwidth; dx++, t += xstep) {
-        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
-            int64_t row = (rowscale * post[0]) >> 16;
-            int count = (int)((rowscale * post[1]) >> 16);
-            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, count, (Fixed)ystep);
-        }
-    }
+    V_DrawScaledColumns(draw, canvas, patch, place, false);
 }
 
 void V_DrawPatchVirtual(int mode, int x, int y, Canvas *canvas, const Patch *patch) {
@@ -314,27 +337,12 @@ void V_DrawPatchFlipped(int x, int y, Canvas *canvas, const Patch *patch) {
     ColumnDrawer draw = V_PickDrawer(DM_NORMAL, canvas, patch, true);
     if (!draw) return;
     int destwidth = patch->width * canvas->width / 320, destheight = patch->height * canvas->height / 200;
-    if (destwidth <= 0 || destheight <= 0) return;
-    int64_t xstep = ((int64_t)patch->width << 16) / destwidth;
-    int64_t ystep = ((int64_t)patch->height << 16) / destheight;
-    int64_t rowscale = ((int64_t)destheight << 16) / patch->height;
-    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
-    int64_t px = (int64_t)x * canvas->width / 320 - ((colscale * patch->leftoffset) >> 16);
-    int64_t py = (int64_t)y * canvas->height / 200 - ((rowscale * patch->topoffset) >> 16);
-    if (!V_Fits(canvas, px, py, destwidth, destheight)) {
-        C_DevPrint("V_DrawPatchFlipped: bad patch (ignored)\n");
+    ScaledPlace place;
+    if (destwidth <= 0 || destheight <= 0 ||
+        !V_PlaceScaled("V_DrawPatchFlipped", canvas, patch, (int64_t)x * canvas->width / 320,
+                       (int64_t)y * canvas->height / 200, destwidth, destheight, &place))
         return;
-    }
-    int bpp = canvas->bytesperpixel;
-    byte *origin = canvas->buffer + py * canvas->pitch + px * bpp;
-    int64_t t = xstep * (destwidth - 1);
-    for (int dx = 0; dx < destwidth; dx++, t -= xstep) {
-        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
-            int64_t row = (rowscale * post[0]) >> 16;
-            int count = (int)((rowscale * post[1]) >> 16);
-            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, count, (Fixed)ystep);
-        }
-    }
+    V_DrawScaledColumns(draw, canvas, patch, place, true);
 }
 
 //
@@ -441,7 +449,7 @@ void V_TileFlat(int left, int top, int right, int bottom, Canvas *canvas, const 
 }
 
 void V_DimCanvas(Canvas *canvas) {
-    if (!canvas->buffer) return;
+    if (!canvas->buffer || !GamePalette) return;
     CVar *amountvar = C_CreateCVar("dimamount", "0.2", CVAR_ARCHIVE);
     float amount = amountvar->value;
     if (amount < 0.f || amount > 1.f) {

@@ -366,3 +366,19 @@ TEST_F(PaletteTest, ShortOrMissingPalettes) {
     EXPECT_EQ(GamePalette->colours[255], 0u);
     EXPECT_EQ(V_LoadGamePalette("NOSUCH"), nullptr);
 }
+
+TEST(PaletteProgram, GammaAndColoursAtStartUp) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < 768; i++) pal.push_back((uint8_t)(i / 3));
+    w.add("PLAYPAL", pal);
+    w.add("X11R6RGB", std::string(kColourNames));
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "+set", "gamma", "-2", "+get", "gamma", "+setcolor", "color",
+                            "ghost", "white", "+get", "color", "+testfade", "navy", "+quit"},
+                           10, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"gamma\" is \"1\"\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"color\" is \"f8f8 f8f8 ffff\"\n"), std::string::npos) << r.output;
+}
