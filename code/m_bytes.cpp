@@ -74,7 +74,7 @@ bool M_ReadString(ByteReader *r, char *out, size_t size) {
     size_t avail = len >= 0 ? (size_t)len : (r->failed ? 0 : r->size - r->pos);
     if (size) {
         size_t keep = avail < size - 1 ? avail : size - 1;
-        memcpy(out, r->data + r->pos, keep);
+        if (keep) memcpy(out, r->data + r->pos, keep);
         out[keep] = 0;
     }
     if (len < 0) {
