@@ -259,6 +259,29 @@ TEST_F(Input, MouseModeIsClampedAndSwitches) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 258)});
 }
 
+TEST_F(Input, JoystickPostsItsPositionAndButtonChanges) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 40, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick *stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "use_joystick is off";
+    C_AssignCVar("use_joystick", "1");
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_JOYSTICK, 0, 0, 0)}) << "one event on every poll";
+
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 1, -32768);
+    SDL_JoystickSetVirtualButton(stick, 0, 1);
+    SDL_JoystickSetVirtualButton(stick, 31, 1);
+    SDL_JoystickSetVirtualButton(stick, 35, 1);  // beyond the 32 buttons
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYDOWN, 264), Ev(EV_KEYDOWN, 295)}));
+    SDL_JoystickSetVirtualButton(stick, 0, 0);
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYUP, 264)}));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "an unplugged joystick is switched off";
+}
+
 TEST(Joystick, AxisDeadZoneAndSensitivity) {
     const int c = 32767;
     struct Case {

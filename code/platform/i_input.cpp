@@ -444,8 +444,8 @@ static void I_CloseJoystick() {
     joybuttons = 0;
 }
 
+// The first of devices 0 and 1 that has two axes.
 static void I_OpenJoystick() {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     int count = SDL_NumJoysticks();
     for (int i = 0; i < 2 && i < count && !joystick; i++) {
         joystick = SDL_JoystickOpen(i);
@@ -517,6 +517,9 @@ void I_HandleSDLEvent(const SDL_Event *ev) {
     case SDL_MOUSEWHEEL:
         I_MouseEvent(ev);
         break;
+    case SDL_JOYDEVICEADDED:
+        if (!joystick) I_OpenJoystick();
+        break;
     case SDL_JOYDEVICEREMOVED:
         if (joystick && ev->jdevice.which == joystickid) I_CloseJoystick();
         break;
@@ -562,7 +565,7 @@ void I_StartInput() {
     inputstarted = true;
     SDL_StopTextInput();
     I_BuildCharTables();
-    I_OpenJoystick();
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) I_OpenJoystick();
     hasfocus = I_MainWindow && (SDL_GetWindowFlags(I_MainWindow) & SDL_WINDOW_INPUT_FOCUS);
     mousemode = -1;
     I_MouseModeChanged(in_mouse);
