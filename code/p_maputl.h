@@ -1,6 +1,7 @@
 // p_maputl: geometry on lines and boxes, line openings, the blockmap iterators, and the links of
 // objects into sector and block chains with their lists of touched sectors.
 #pragma once
+#include "p_info.h"
 #include "p_mobj.h"
 
 // Added around a box when looking for objects: an object is linked only in the block of its centre.
