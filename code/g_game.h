@@ -68,7 +68,6 @@ extern bool NetGame;
 extern bool DemoPlayback;
 extern bool DemoRecording;
 extern bool Paused;
-extern bool LevelBegun;  // the level's first tic has run (sounds of spawns are heard)
 extern int ConsolePlayer;
 extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
@@ -125,7 +124,6 @@ struct GameLinks {
     bool (*handlekey)(const Event *ev);       // runs a key's binding; true when taken
     const char *(*keybinding)(int key);       // the key's binding or null
     void (*openmainmenu)();
-    void (*startsound)(Actor *origin, int channel, const char *name, float volume, int attenuation);
     void (*pausesound)(bool pause);
     void (*capturemouse)(bool capture);
     // Pending actions of the level, savegame, demo and screenshot code.
@@ -142,7 +140,6 @@ struct GameLinks {
     void (*soundlistener)(Actor *camera);
     // Play simulation used by respawning.
     void (*placeplayer)(MapThing *start);  // spawns the player of start->type there
-    bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
 };
 extern GameLinks GameLink;
 
