@@ -40,11 +40,11 @@ struct PaletteTest : testing::Test {
         SetArgs({});
         dir = MakeTempDir();
     }
-    void Load(bool names = true, int colours = 256) {
+    void Load(bool names = true, int colours = 256, uint32_t (*colour)(int) = CubeColour) {
         WadWriter w;
         std::vector<uint8_t> pal;
         for (int i = 0; i < colours; i++) {
-            uint32_t c = CubeColour(i);
+            uint32_t c = colour(i);
             pal.push_back((uint8_t)(c >> 16));
             pal.push_back((uint8_t)(c >> 8));
             pal.push_back((uint8_t)c);
@@ -221,6 +221,24 @@ TEST_F(PaletteTest, LightTablesFadeAndInvert) {
     EXPECT_EQ(maps[0 * 256 + 255], Nearest(0x00fc00));
 }
 
+TEST_F(PaletteTest, TrueColourLightTablesHoldColours) {
+    Load();
+    V_DisplayBits = 32;
+    C_ExecuteText("gamma 2");
+    const uint32_t *maps = (const uint32_t *)GamePalette->colormaps;
+    for (int i = 0; i < 256; i++) ASSERT_EQ(maps[i], GamePalette->corrected[i]) << i;
+    uint32_t c = GamePalette->corrected[255];  // toward black by 248/256
+    uint32_t r = c >> 16, g = c >> 8 & 255, b = c & 255;
+    EXPECT_EQ(maps[31 * 256 + 255], (r - ((248 * r + 255) >> 8)) << 16 | (g - ((248 * g + 255) >> 8)) << 8 |
+                                        (b - ((248 * b + 255) >> 8)));
+    EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 0], 0xffffffu);
+    EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 255], 0u);  // clamped at black
+
+    SectorColormap *red = V_GetSectorColormap(255, 0, 0, 0, 0, 0);
+    const uint32_t *redmaps = (const uint32_t *)red->maps;
+    EXPECT_EQ(redmaps[255], GamePalette->corrected[255] & 0xff0000);
+}
+
 TEST_F(PaletteTest, BlendTablesMixTwoColours) {
     Load();
     V_BuildBlendTables();
@@ -241,6 +259,35 @@ TEST_F(PaletteTest, BlendTablesMixTwoColours) {
     uint32_t full = GamePalette->colours[77];
     EXPECT_EQ(V_BlendedIndex(BlendLevels[64][77] + BlendLevels[0][3]),
               Rgb15Inverse[(full >> 19 & 31) << 10 | (full >> 11 & 31) << 5 | (full >> 3 & 31)]);
+}
+
+// Few distinct channel values, so many colours share their red and many are equal.
+static uint32_t ClumpyColour(int i) {
+    uint32_t x = (uint32_t)i * 2654435761u;
+    int r = (int)(x >> 29) * 36, g = (int)(x >> 26 & 7) * 36, b = (int)(x >> 23 & 3) * 85;
+    return (uint32_t)(r << 16 | g << 8 | b);
+}
+
+TEST_F(PaletteTest, TablesAgreeWithTheNearestColourSearch) {
+    Load(true, 256, ClumpyColour);
+    V_BuildBlendTables();
+    const uint32_t *pal = GamePalette->colours;
+    for (int i = 0; i < 32768; i++) {
+        int r = i >> 10, g = i >> 5 & 31, b = i & 31;
+        ASSERT_EQ(Rgb15Inverse[i], V_NearestColor(pal, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, 256)) << i;
+    }
+    SectorColormap *cm = V_GetSectorColormap(200, 100, 255, 30, 60, 90);
+    for (int n = 0; n < NUMCOLORMAPS; n++) {
+        for (int i = 0; i < 256; i++) {
+            uint32_t c = pal[i];
+            int r = (int)(c >> 16), g = (int)(c >> 8 & 255), b = (int)(c & 255);
+            r += (8 * n * (30 - r)) >> 8;
+            g += (8 * n * (60 - g)) >> 8;
+            b += (8 * n * (90 - b)) >> 8;
+            ASSERT_EQ(cm->maps[n * 256 + i], V_NearestColor(pal, r * 200 / 255, g * 100 / 255, b, 256))
+                << "table " << n << " colour " << i;
+        }
+    }
 }
 
 TEST_F(PaletteTest, SectorColormapsAreSharedAndGoWithTheLevel) {
@@ -336,4 +383,20 @@ TEST_F(PaletteTest, ShortOrMissingPalettes) {
     EXPECT_EQ(GamePalette->colours[10], 0u);
     EXPECT_EQ(GamePalette->colours[255], 0u);
     EXPECT_EQ(V_LoadGamePalette("NOSUCH"), nullptr);
+}
+
+TEST(PaletteProgram, GammaAndColoursAtStartUp) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < 768; i++) pal.push_back((uint8_t)(i / 3));
+    w.add("PLAYPAL", pal);
+    w.add("X11R6RGB", std::string(kColourNames));
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "+set", "gamma", "-2", "+get", "gamma", "+setcolor", "color",
+                            "ghost", "white", "+get", "color", "+testfade", "navy", "+quit"},
+                           10, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"gamma\" is \"1\"\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"color\" is \"f8f8 f8f8 ffff\"\n"), std::string::npos) << r.output;
 }

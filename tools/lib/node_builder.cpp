@@ -26,14 +26,18 @@ enum { SIDE_RIGHT, SIDE_LEFT, SIDE_SPLIT };
 
 struct Builder {
     const MapData *map;
-    std::vector<MapVertex> vertices;
+    std::vector<MCVertex> vertices;
     std::map<std::pair<int, int>, int> vertexAt;
     std::vector<BuildSeg> segs;
     NodeOutput *out;
     std::string error;
     std::vector<int> stamp;  // per line and side: last set that tried it as a partition
     int stampCount = 0;
+    int depth = 0;
 };
+
+// Deeper than this the geometry is degenerate (splits that make no headway); the builder stops.
+constexpr int NB_MAXDEPTH = 4000;
 
 Builder NB;
 
@@ -55,7 +59,7 @@ int NB_PointSide(const BuildSeg &p, int x, int y, int64_t &cross) {
 // end of the seg (the seg is then not split).
 bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y) {
     // Always measure from the lesser end so that the two sides of a line split alike.
-    MapVertex a = NB.vertices[s.v1], b = NB.vertices[s.v2];
+    MCVertex a = NB.vertices[s.v1], b = NB.vertices[s.v2];
     if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
     double ca = (double)NB_Cross(p, a.x, a.y), cb = (double)NB_Cross(p, b.x, b.y);
     double t = ca / (ca - cb);
@@ -66,7 +70,7 @@ bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y) {
 
 // Where the seg lies against the partition.
 int NB_Classify(const BuildSeg &p, const BuildSeg &s) {
-    const MapVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
+    const MCVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
     int64_t ca, cb;
     int sa = NB_PointSide(p, a.x, a.y, ca), sb = NB_PointSide(p, b.x, b.y, cb);
     if (sa == 0 && sb == 0) {
@@ -140,7 +144,7 @@ struct BuildResult {
     int bbox[4];
 };
 
-void NB_BoxAdd(int box[4], const MapVertex &v) {
+void NB_BoxAdd(int box[4], const MCVertex &v) {
     box[0] = std::max(box[0], v.y);
     box[1] = std::min(box[1], v.y);
     box[2] = std::min(box[2], v.x);
@@ -154,9 +158,9 @@ BuildResult NB_MakeSubsector(const std::vector<int> &set) {
     NodeSubsector ss{(int)set.size(), (int)NB.out->segs.size()};
     for (int i : set) {
         const BuildSeg &s = NB.segs[i];
-        const MapLine &l = NB.map->lines[s.line];
-        const MapVertex &start = NB.vertices[s.side ? l.v2 : l.v1];
-        const MapVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
+        const MCLine &l = NB.map->lines[s.line];
+        const MCVertex &start = NB.vertices[s.side ? l.v2 : l.v1];
+        const MCVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
         NodeSeg seg;
         seg.v1 = s.v1;
         seg.v2 = s.v2;
@@ -176,6 +180,10 @@ BuildResult NB_MakeSubsector(const std::vector<int> &set) {
 }
 
 BuildResult NB_Build(std::vector<int> &set) {
+    if (NB.depth >= NB_MAXDEPTH) {
+        NB.error = "NB_BuildNodes: the partition does not converge (degenerate lines?)";
+        return NB_MakeSubsector(set);
+    }
     int pick = NB_ChoosePartition(set);
     if (pick < 0) return NB_MakeSubsector(set);
     BuildSeg p = NB.segs[pick];
@@ -207,8 +215,10 @@ BuildResult NB_Build(std::vector<int> &set) {
     node.y = p.py;
     node.dx = p.pdx;
     node.dy = p.pdy;
+    NB.depth++;
     BuildResult r = NB_Build(right);
     BuildResult l = NB_Build(left);
+    NB.depth--;
     node.children[0] = r.child;
     node.children[1] = l.child;
     BuildResult res;
@@ -237,8 +247,8 @@ bool NB_BuildNodes(const MapData &map, NodeOutput &out, std::string &error) {
     NB.stamp.assign(map.lines.size() * 2, 0);
     std::vector<int> all;
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapLine &l = map.lines[i];
-        const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+        const MCLine &l = map.lines[i];
+        const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
         if (l.front >= 0) {
             NB.segs.push_back({l.v1, l.v2, (int)i, 0, a.x, a.y, b.x - a.x, b.y - a.y});
             all.push_back((int)NB.segs.size() - 1);
@@ -253,6 +263,10 @@ bool NB_BuildNodes(const MapData &map, NodeOutput &out, std::string &error) {
         return false;
     }
     NB_Build(all);
+    if (!NB.error.empty()) {
+        error = NB.error;
+        return false;
+    }
     out.vertices = NB.vertices;
     if (out.vertices.size() > 32767 || out.segs.size() > 32767 || out.subsectors.size() > 32767 ||
         out.nodes.size() > 32767) {
