@@ -15,6 +15,7 @@
 #include "d_options.h"
 #include "d_player.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
@@ -416,7 +417,8 @@ void D_StartUp() {
     }
 
     // 43
-    D_NotBuilt("levels, MAPINFO and SNDINFO");
+    G_InitLevels();
+    D_NotBuilt("SNDINFO");
     // 44
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
     D_NotBuilt("menus");
