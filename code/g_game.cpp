@@ -17,7 +17,6 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
-#include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 
@@ -64,6 +63,7 @@ Actor *BodyQueue[BODYQUEUESIZE];
 int BodyQueueCount;
 
 GameLinks GameLink;
+GameWorld World;
 
 // The cvars the builder and the ticker read every tic, looked up once.
 static CVar *cv_mousesensitivity, *cv_clrun, *cv_invertmouse, *cv_freelook, *cv_lookstrafe;
@@ -118,7 +118,6 @@ static void G_DMFlagsChanged(CVar *) {
     lastdmflags = flags;
 }
 
-static void G_SweepBodyQueue(Actor *gone);
 static void G_CenterView() { CenterViewRequest = true; }
 static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
 static bool G_IsNetGame() { return NetGame; }
@@ -139,7 +138,6 @@ void G_Init() {
     CVarNet.demoplayback = G_IsDemoPlayback;
     DispatchGame.consoleplayer = G_ConsolePlayerRecord;
     DispatchGame.centerview = G_CenterView;
-    P_AddReferenceSweeper(G_SweepBodyQueue);
     G_OpenDigest();
 }
 
@@ -175,7 +173,7 @@ bool G_TakeEvent(const Event *ev) {
             G_RunBinding(ev);
             return true;
         }
-        P_StartActorSound(nullptr, "switches/normbutn", 2, 0);
+        if (World.startsound) World.startsound(nullptr, "switches/normbutn", 2, 0);
         if (GameLink.openmainmenu) GameLink.openmainmenu();
         return true;
     }
@@ -443,27 +441,32 @@ void G_RespawnPlayer(int player) {
         G_PickDeathmatchStart(player);
         return;
     }
-    if (G_SpotIsFree(player, &playerstarts[player])) {
-        G_PlaceAt(&playerstarts[player]);
+    MapThing *starts = World.playerstarts;
+    if (!starts) {
+        G_Note("the level's player starts");
         return;
     }
+    if (G_SpotIsFree(player, &starts[player])) {
+        G_PlaceAt(&starts[player]);
+        return;
+    }
+    // Another player's start; those the level does not have are no spot.
     for (int i = 0; i < MAXPLAYERS; i++) {
-        if (!playerstartfound[i] || !G_SpotIsFree(player, &playerstarts[i])) continue;
-        G_PlaceAs(player, &playerstarts[i]);
+        if ((World.playerstartfound && !World.playerstartfound[i]) || !G_SpotIsFree(player, &starts[i])) continue;
+        G_PlaceAs(player, &starts[i]);
         return;
     }
-    G_PlaceAt(&playerstarts[player]);
+    G_PlaceAt(&starts[player]);
 }
 
-// A body that is freed leaves the queue.
-static void G_SweepBodyQueue(Actor *gone) {
+void G_SweepBodyQueue(Actor *gone) {
     for (Actor *&body : BodyQueue)
         if (body == gone) body = nullptr;
 }
 
 static void G_QueueBody(Actor *body) {
     Actor **slot = &BodyQueue[BodyQueueCount % BODYQUEUESIZE];
-    if (*slot) P_RemoveActor(*slot);
+    if (*slot && World.removeactor) World.removeactor(*slot);
     *slot = body;
     BodyQueueCount++;
 }
@@ -480,50 +483,54 @@ bool G_SpotIsFree(int player, MapThing *start) {
     }
     Fixed oldz = body->z;
     uint32_t oldflags = body->flags;
-    body->z = R_SubsectorAt(x, y)->sector->floorheight + start->height * FRACUNIT;
+    body->z = (World.floorheightat ? World.floorheightat(x, y) : 0) + start->height * FRACUNIT;
     body->flags |= MF_SOLID;
-    bool free = P_CheckPlace(body, x, y);
+    bool free = !World.testposition || World.testposition(body, x, y);
     Fixed z = body->z;
     body->flags = oldflags;
     body->z = oldz;
     if (!free) return false;
     G_QueueBody(body);
-    unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT);
-    an &= FINEMASK;
-    Actor *fog = P_SpawnActor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
-    if (LevelTime > 0) P_StartActorSound(fog, "misc/teleport", 2, 1);
+    unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT) & FINEMASK;
+    if (World.spawnactor) {
+        Actor *fog = World.spawnactor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
+        if (fog && World.leveltime && *World.leveltime > 0 && World.startsound)
+            World.startsound(fog, "misc/teleport", 2, 1);
+    }
     return true;
 }
 
 void G_PickDeathmatchStart(int player) {
-    if (numdeathmatchstarts <= 0) I_RecoverableError("No deathmatch starts");
+    int count = World.numdeathmatchstarts ? *World.numdeathmatchstarts : 0;
+    if (count <= 0 || !World.deathmatchstarts) I_RecoverableError("No deathmatch starts");
+    MapThing *starts = *World.deathmatchstarts;
     MapThing *chosen = nullptr;
     if ((G_DMFlags() & 0x80) && players[player].body) {
         // The start farthest from every living player; the first of equals.
         int64_t best = -1;
-        for (int j = 0; j < numdeathmatchstarts; j++) {
-            int64_t x = deathmatchstarts[j].x * (int64_t)FRACUNIT, y = deathmatchstarts[j].y * (int64_t)FRACUNIT;
+        for (int j = 0; j < count; j++) {
+            int64_t x = starts[j].x, y = starts[j].y;
             int64_t nearest = INT64_MAX;
             for (int i = 0; i < MAXPLAYERS; i++) {
                 const Actor *b = players[i].body;
                 if (!PlayerInGame[i] || !b || b->health <= 0) continue;
-                int64_t dx = (b->x - x) >> FRACBITS, dy = (b->y - y) >> FRACBITS;
+                int64_t dx = (b->x >> FRACBITS) - x, dy = (b->y >> FRACBITS) - y;
                 int64_t d = dx * dx + dy * dy;
                 if (d < nearest) nearest = d;
             }
             if (nearest > best) {
                 best = nearest;
-                chosen = &deathmatchstarts[j];
+                chosen = &starts[j];
             }
         }
     } else {
         for (int tries = 0; tries < 20; tries++) {
-            chosen = &deathmatchstarts[M_RandomByte(2) % numdeathmatchstarts];
+            chosen = &starts[M_RandomByte(2) % count];
             if (G_SpotIsFree(player, chosen)) break;
         }
     }
     if (!chosen) {
-        G_PlaceAt(&playerstarts[player]);
+        if (World.playerstarts) G_PlaceAt(&World.playerstarts[player]);
         return;
     }
     chosen->type = (int16_t)G_PlayerStartType(player);
