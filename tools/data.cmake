@@ -1,2 +1,20 @@
 # Rules that generate velka.wad, QUIL00.wad and sample.wad into ${CMAKE_BINARY_DIR}.
 # Each generated file is added as a dependency of the velka_data target.
+
+# The art, sound and music of all three files come from mkdata. sample.wad takes the map lumps of
+# gen/samplemaps.wad when a rule above builds that file; without one it is built without maps.
+set(VELKA_SAMPLE_MAPS ${CMAKE_BINARY_DIR}/gen/samplemaps.wad)
+get_source_file_property(velka_maps_generated ${VELKA_SAMPLE_MAPS} GENERATED)
+set(velka_maps_depends "")
+if(velka_maps_generated)
+  set(velka_maps_depends ${VELKA_SAMPLE_MAPS})
+endif()
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad ${CMAKE_BINARY_DIR}/sample.wad
+  COMMAND mkdata ${CMAKE_BINARY_DIR} --maps ${VELKA_SAMPLE_MAPS}
+  DEPENDS mkdata ${velka_maps_depends}
+  COMMENT "Generating velka.wad, QUIL00.wad and sample.wad"
+  VERBATIM)
+add_custom_target(velka_wads DEPENDS ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad
+                  ${CMAKE_BINARY_DIR}/sample.wad)
+add_dependencies(velka_data velka_wads)
