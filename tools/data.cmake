@@ -33,4 +33,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(velka_wads DEPENDS ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad
                   ${CMAKE_BINARY_DIR}/sample.wad)
+if(TARGET samplemaps)
+  # Built in order, so that the map rule never runs twice in parallel.
+  add_dependencies(velka_wads samplemaps)
+endif()
 add_dependencies(velka_data velka_wads)
