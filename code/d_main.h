@@ -18,6 +18,7 @@ extern int RunState;
 extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;
+extern int PageTics;  // the title page timer; the game ticker counts it down
 extern bool LaunchIntoGame;
 extern char FirstMapName[9];
 extern int BorderRedrawFrames;
@@ -39,6 +40,9 @@ const char *D_QueuedWadFile(int index);
 void D_BeginTitleCycle();
 void D_StepTitleCycle();
 void D_DrawPage();
+// Counts the title page down; the game ticker calls it each tic in the title state.
+void D_PageTicker();
+extern bool PlayerSetupMenuOpen;
 
 // The event ring (exposed for tests).
 #define MAXEVENTS 128

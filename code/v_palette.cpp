@@ -534,7 +534,8 @@ Palette *V_LoadGamePalette(const char *lumpname) {
         C_RegisterCommandTable(PaletteCommands);
         CVar *gamma = C_CreateCVar("gamma", "1", CVAR_ARCHIVE | CVAR_CALLBACK);
         gamma->callback = V_GammaChanged;
-        appliedgamma = gamma->value > 0 ? gamma->value : 1.0;
+        if (!(gamma->value > 0)) C_StoreCVar(gamma, "1");  // set before its handler existed
+        appliedgamma = gamma->value;
         C_CreateCVar("dimamount", "0.2", CVAR_ARCHIVE);
         C_CreateCVar("dimcolor", "ff d7 00", CVAR_ARCHIVE);
     }

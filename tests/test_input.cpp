@@ -11,12 +11,17 @@
 #include "i_system.h"
 #include "platform/i_platform.h"
 #include "test_support.h"
+#include "wad_writer.h"
 #include "z_zone.h"
 
 static std::vector<Event> posted;
 static void Catch(const Event *ev) { posted.push_back(*ev); }
 static bool consoledown, menuactive;
+static bool paused;
+static std::vector<bool> soundpauses;
 static bool ConsoleDown() { return consoledown; }
+static bool Paused() { return paused; }
+static void PauseSound(bool pause) { soundpauses.push_back(pause); }
 static bool MenuActive() { return menuactive; }
 
 static bool operator==(const Event &a, const Event &b) {
@@ -34,6 +39,8 @@ struct Input : testing::Test {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         InputGame.consoledown = ConsoleDown;
         InputGame.menuactive = MenuActive;
+        InputGame.paused = Paused;
+        InputGame.pausesound = PauseSound;
         I_StartInput();
         I_PostEvent = Catch;
         posted.clear();
@@ -180,6 +187,27 @@ TEST_F(Input, LosingTheFocusReleasesTheModifiers) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 48, 'b', 'b')});
 }
 
+TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 1;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses, (std::vector<bool>{false, true}));
+
+    paused = true;  // a paused game in a window leaves the mouse alone
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses.size(), 2u);
+    paused = false;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_MOUSE, 0, 4, 0)});
+}
+
 TEST_F(Input, WheelCountsWholeNotches) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     PushWheel(1);
@@ -258,6 +286,29 @@ TEST_F(Input, MouseModeIsClampedAndSwitches) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 258)});
 }
 
+TEST_F(Input, JoystickPostsItsPositionAndButtonChanges) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 40, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick *stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "use_joystick is off";
+    C_AssignCVar("use_joystick", "1");
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_JOYSTICK, 0, 0, 0)}) << "one event on every poll";
+
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 1, -32768);
+    SDL_JoystickSetVirtualButton(stick, 0, 1);
+    SDL_JoystickSetVirtualButton(stick, 31, 1);
+    SDL_JoystickSetVirtualButton(stick, 35, 1);  // beyond the 32 buttons
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYDOWN, 264), Ev(EV_KEYDOWN, 295)}));
+    SDL_JoystickSetVirtualButton(stick, 0, 0);
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYUP, 264)}));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "an unplugged joystick is switched off";
+}
+
 TEST(Joystick, AxisDeadZoneAndSensitivity) {
     const int c = 32767;
     struct Case {
@@ -308,4 +359,20 @@ TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     EXPECT_NE(C_LookupCVar("in_mouse"), nullptr);
     EXPECT_EQ(KeyRepeatDelay, 8u);
     EXPECT_EQ(KeyRepeatRate, 2u);
+}
+
+TEST(InputProgram, ReportsProcessorAndSystemHeadless) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    std::vector<uint8_t> pal(768, 0);
+    w.add("PLAYPAL", pal);
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "-nommx", "+get", "in_mouse", "+quit"}, 10, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("OS: Linux "), std::string::npos) << r.output;
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_NE(r.output.find("CPUID: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  (not using MMX)\n"), std::string::npos) << r.output;
+#endif
+    EXPECT_NE(r.output.find("\"in_mouse\" is \"0\"\n"), std::string::npos) << r.output;
 }
