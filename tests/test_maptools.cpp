@@ -473,6 +473,82 @@ TEST(Blockmap, EveryBlockALineTouchesListsIt) {
     for (int b = 0; b < w * h; b++) EXPECT_EQ(word(word(4 + b)), 0);
 }
 
+// A corridor that turns back on itself: the rooms at its two ends share no line of sight, while
+// rooms in a row all see each other.
+TEST(Reject, NoStraightLineThroughTheChainMeansHidden) {
+    MapData map = Parse(R"(
+map MAP01
+sector a
+  loop 0 0  0 40  100 40  100 0
+sector b
+  loop 100 0  100 140  140 140  140 0
+sector c
+  loop 0 100  0 140  100 140  100 100
+sector d
+  loop 140 0  140 40  400 40  400 0
+sector e
+  loop 400 0  400 40  800 40  800 0
+)");
+    std::vector<uint8_t> reject = MC_BuildReject(map);
+    int n = 5;
+    auto blocked = [&](int s1, int s2) { return (reject[(s1 * n + s2) >> 3] >> ((s1 * n + s2) & 7)) & 1; };
+    // a-b-d-e lie in a row along y 0..40; c, above a, sees d steeply across b but not a or the far room e.
+    const int hidden[][2] = {{0, 2}, {2, 4}};
+    for (int s1 = 0; s1 < n; s1++)
+        for (int s2 = 0; s2 < n; s2++) {
+            bool expect = false;
+            for (const auto &h : hidden) expect = expect || (h[0] == s1 && h[1] == s2) || (h[0] == s2 && h[1] == s1);
+            EXPECT_EQ(blocked(s1, s2), expect) << s1 << " " << s2;
+        }
+}
+
+// Brute force on the sample maps: between any two points that a straight line joins without
+// crossing a one-sided wall, the reject table must allow sight.
+TEST(Reject, NeverHidesWhatAStraightLineCanSee) {
+    for (const char *name : {"map01.txt", "map03.txt"}) {
+        MapData map = ParseFile(SourcePath(name));
+        std::vector<uint8_t> reject = MC_BuildReject(map);
+        size_t n = map.sectors.size();
+        size_t hiddenBits = 0;
+        for (uint8_t b : reject) hiddenBits += __builtin_popcount(b);
+        EXPECT_GT(hiddenBits, 0u) << name;
+        std::vector<std::pair<double, double>> points;
+        std::vector<int> sectors;
+        for (double y = -300.5; y < 1300; y += 37)
+            for (double x = -300.5; x < 1300; x += 37) {
+                int s = MS_SectorAt(map, x, y);
+                if (s < 0) continue;
+                points.push_back({x, y});
+                sectors.push_back(s);
+            }
+        auto crossesWall = [&](double ax, double ay, double bx, double by) {
+            for (const MCLine &l : map.lines) {
+                if (l.back >= 0) continue;
+                const MCVertex &p = map.vertices[l.v1], &q = map.vertices[l.v2];
+                auto side = [](double x1, double y1, double x2, double y2, double x, double y) {
+                    return (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
+                };
+                double d1 = side(p.x, p.y, q.x, q.y, ax, ay), d2 = side(p.x, p.y, q.x, q.y, bx, by);
+                double d3 = side(ax, ay, bx, by, p.x, p.y), d4 = side(ax, ay, bx, by, q.x, q.y);
+                if (((d1 < 0) != (d2 < 0)) && ((d3 < 0) != (d4 < 0))) return true;
+            }
+            return false;
+        };
+        int checked = 0;
+        for (size_t i = 0; i < points.size(); i++)
+            for (size_t j = i + 1; j < points.size(); j++) {
+                size_t bit = (size_t)sectors[i] * n + sectors[j];
+                if (!((reject[bit >> 3] >> (bit & 7)) & 1)) continue;
+                checked++;
+                EXPECT_TRUE(crossesWall(points[i].first, points[i].second, points[j].first, points[j].second))
+                    << name << ": sector " << sectors[j] << " is hidden from sector " << sectors[i]
+                    << " but visible between " << points[i].first << "," << points[i].second << " and "
+                    << points[j].first << "," << points[j].second;
+            }
+        EXPECT_GT(checked, 0) << name;
+    }
+}
+
 TEST(Reject, SectorsWithoutAnOpeningCannotSeeEachOther) {
     MapData map = Parse(R"(
 map MAP01
