@@ -66,6 +66,7 @@ const Patch *V_CachePatch(int lump, int tag) {
         patchstatusdir = lumpinfo;
     }
     if (patchstatus[lump] == 2) return nullptr;
+    bool wascached = lumpcache[lump] != nullptr;
     void *data = W_CacheLumpNum(lump, tag);
     if (patchstatus[lump] == 0) {
         bool good = V_CheckPatch(data, (size_t)W_LumpLength(lump));
@@ -74,7 +75,7 @@ const Patch *V_CachePatch(int lump, int tag) {
             char name[9];
             W_CopyLumpName(name, lump);
             C_DevPrint("V_CachePatch: %s is not a valid picture\n", name);
-            Z_ChangeTag(data, PU_CACHE);
+            if (!wascached) Z_ChangeTag(data, PU_CACHE);
             return nullptr;
         }
     }
@@ -191,6 +192,7 @@ static const ColumnDrawer columndrawers[2][2][NUM_DRAWMODES] = {
 // The drawer for a canvas and mode, or null when nothing can be drawn.
 static ColumnDrawer V_PickDrawer(int mode, const Canvas *canvas, const Patch *patch, bool scaled) {
     if (!patch || !canvas->buffer || mode < 0 || mode >= NUM_DRAWMODES) return nullptr;
+    if (!canvas->is8bit && !V_Palette32) return nullptr;  // no colours for a 32-bit canvas yet
     if ((mode == DM_TRANSLATED || mode == DM_TRANSTRANSLUCENT) && !TextColorTable) mode -= 2;
     return columndrawers[scaled][!canvas->is8bit][mode];
 }
@@ -363,6 +365,7 @@ bool I_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas
             int destwidth, int destheight) {
     if (!src->surface || !dest->surface) return false;
     if (!src->is8bit && dest->is8bit) I_DieWithError("Can't I_Blit() an ARGB8888 source to\nan INDEX8 destination");
+    if (src->is8bit && !dest->is8bit && !V_Palette32) return false;
     if (srcwidth <= 0 || srcheight <= 0 || destwidth <= 0 || destheight <= 0) return false;
     if (!V_RectInside(src, srcx, srcy, srcwidth, srcheight)) return false;
     bool locksrc = src->lockcount == 0, lockdest = dest->lockcount == 0;
@@ -432,7 +435,7 @@ void V_FillArea(int left, int top, int right, int bottom, Canvas *canvas, uint32
 
 // Tiles a flat whose column 0 falls at x = originx (and every 64 pixels from there).
 static void V_TileFlatFrom(int originx, int left, int top, int right, int bottom, Canvas *canvas, const byte *flat) {
-    if (!flat || !V_ClipRect(canvas, &left, &top, &right, &bottom)) return;
+    if (!flat || (!canvas->is8bit && !V_Palette32) || !V_ClipRect(canvas, &left, &top, &right, &bottom)) return;
     for (int y = top; y < bottom; y++) {
         const byte *src = flat + ((y & 63) << 6);
         byte *row = canvas->buffer + (size_t)y * canvas->pitch;

@@ -17,7 +17,11 @@
 static std::vector<Event> posted;
 static void Catch(const Event *ev) { posted.push_back(*ev); }
 static bool consoledown, menuactive;
+static bool paused;
+static std::vector<bool> soundpauses;
 static bool ConsoleDown() { return consoledown; }
+static bool Paused() { return paused; }
+static void PauseSound(bool pause) { soundpauses.push_back(pause); }
 static bool MenuActive() { return menuactive; }
 
 static bool operator==(const Event &a, const Event &b) {
@@ -35,6 +39,8 @@ struct Input : testing::Test {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         InputGame.consoledown = ConsoleDown;
         InputGame.menuactive = MenuActive;
+        InputGame.paused = Paused;
+        InputGame.pausesound = PauseSound;
         I_StartInput();
         I_PostEvent = Catch;
         posted.clear();
@@ -179,6 +185,27 @@ TEST_F(Input, LosingTheFocusReleasesTheModifiers) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // nothing is held any more
     PushKey(SDL_SCANCODE_B, true);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 48, 'b', 'b')});
+}
+
+TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 1;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses, (std::vector<bool>{false, true}));
+
+    paused = true;  // a paused game in a window leaves the mouse alone
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses.size(), 2u);
+    paused = false;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_MOUSE, 0, 4, 0)});
 }
 
 TEST_F(Input, WheelCountsWholeNotches) {

@@ -311,6 +311,13 @@ TEST_F(Video, BlocksFillsAndFlats) {
     EXPECT_EQ(memcmp(block, back, 6), 0);
     EXPECT_EQ(Pixel(&Screen, 319, 199), 6);
 
+    V_CopyRect(317, 198, &Screen, 3, 2, 0, 0, &Screen);
+    EXPECT_EQ(Pixel(&Screen, 0, 0), 1);
+    EXPECT_EQ(Pixel(&Screen, 2, 1), 6);
+    EXPECT_EQ(Pixel(&Screen, 3, 0), 0);
+    memset(Screen.buffer, 0, 8);
+    memset(Screen.buffer + Screen.pitch, 0, 8);
+
     V_FillArea(-10, -10, 5, 3, &Screen, 9);  // clipped to the canvas
     EXPECT_EQ(Count(&Screen, 9), 15);
 

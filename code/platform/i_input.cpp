@@ -485,6 +485,7 @@ static void I_ReadJoystick() {
 static void I_FocusGained() {
     hasfocus = true;
     I_TakeMouse();
+    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(false);
 }
 
 static void I_FocusLost() {
@@ -493,6 +494,7 @@ static void I_FocusLost() {
     if (ctrldown) ctrldown = false, I_Post(EV_KEYUP, KEY_CTRL, 0, 0);
     hasfocus = false;
     I_ReleaseMouse();
+    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(true);
 }
 
 //
