@@ -122,8 +122,8 @@ static void I_PlaceChars(int first, const char *chars) {
     for (int i = 0; chars[i]; i++) unshifted[first + i] = (byte)chars[i];
 }
 
-// Which key and modifiers type each character, as the layout says; later
-// characters on the same key and modifiers win.
+// The characters of the US layout, then the layout's own unshifted characters on
+// the main block where SDL knows them (their shifted form only for letters).
 static void I_BuildCharTables() {
     memset(unshifted, 0, sizeof(unshifted));
     memset(modchars, 0, sizeof(modchars));
@@ -165,7 +165,7 @@ static void I_BuildCharTables() {
     }
     // The layout's own character on the main block's keys, where SDL knows it.
     for (const ScanPair &p : scanpairs) {
-        if (p.key < 2 || p.key > 53 || !unshifted[p.key] || unshifted[p.key] < 32) continue;
+        if (p.key < 2 || p.key > 53 || unshifted[p.key] < 32) continue;
         SDL_Keycode k = SDL_GetKeyFromScancode(p.sdl);
         if (k < 32 || k > 126 || k == unshifted[p.key]) continue;
         modchars[p.key][0] = (byte)k;
