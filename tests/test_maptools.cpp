@@ -79,7 +79,7 @@ static void CheckNodes(const MapData &map, int step) {
     }
 
     // Subsectors are convex (every seg end on the inner side of every other seg, within the
-    // rounding of split vertices), of one sector, and tile the segs in order.
+    // rounding of split vertices to whole units), of one sector, and tile the segs in order.
     int nextSeg = 0;
     for (size_t i = 0; i < n.subsectors.size(); i++) {
         const NodeSubsector &ss = n.subsectors[i];
@@ -95,7 +95,7 @@ static void CheckNodes(const MapData &map, int step) {
             for (int b = ss.firstseg; b < ss.firstseg + ss.numsegs; b++) {
                 for (int v : {n.segs[b].v1, n.segs[b].v2}) {
                     double d = SegCross(n, n.segs[a], n.vertices[v].x, n.vertices[v].y) / SegLength(n, n.segs[a]);
-                    EXPECT_LT(d, 1.0) << "subsector " << i << " is not convex";
+                    EXPECT_LT(d, 1.5) << "subsector " << i << " is not convex";
                 }
             }
         }
@@ -201,6 +201,39 @@ sector beyond floor 0 ceiling 200 walls STONE1
   loop 416 -300  416 300  700 300  700 -300
 )",
 };
+
+// A field of irregular polygons (pillars and raised sectors) at odd angles: many splits of
+// diagonal lines, where rounded split vertices could bend segs off their lines.
+static std::string OddPolygonField() {
+    unsigned seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    std::string outer = "map MAP01\nsector outer walls STONE1\n loop -2000 -2000 -2000 2000 2000 2000 2000 -2000\n";
+    std::string inner;
+    for (int i = 0; i < 12; i++)
+        for (int j = 0; j < 12; j++) {
+            int cx = -1760 + i * 320 + rnd(41) - 20, cy = -1760 + j * 320 + rnd(41) - 20;
+            int n = 5 + rnd(9), r = 40 + rnd(91);
+            double a0 = rnd(1000) / 1000.0;
+            std::string pts;
+            for (int k = 0; k < n; k++) {
+                double a = a0 + 6.283185307179586 * k / n;
+                pts += " " + std::to_string((int)std::lround(cx + r * std::cos(a))) + " " +
+                       std::to_string((int)std::lround(cy + r * std::sin(a)));
+            }
+            outer += " hole" + pts + "\n";
+            if ((i + j) % 2) inner += "sector s" + std::to_string(i) + "_" + std::to_string(j) + " floor 16 walls METAL1\n loop" + pts + "\n";
+        }
+    return outer + inner;
+}
+
+TEST(NodeBuilder, OddAnglesKeepSegsOnTheirLines) {
+    MapData map = Parse(OddPolygonField());
+    ASSERT_GT(map.lines.size(), 1000u);
+    CheckNodes(map, 23);
+}
 
 TEST(NodeBuilder, GridPointsLandInTheirSubsectors) {
     for (const char *text : NodeCases) {
