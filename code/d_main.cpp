@@ -12,6 +12,7 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_options.h"
+#include "g_level.h"
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
@@ -381,7 +382,8 @@ void D_StartUp() {
     }
 
     // 43
-    D_NotBuilt("levels, MAPINFO and SNDINFO");
+    G_InitLevels();
+    D_NotBuilt("SNDINFO");
     // 44
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
     D_NotBuilt("menus");
