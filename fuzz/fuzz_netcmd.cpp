@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     NetGame = (data[0] & 0x80) != 0;
     // An exact heap copy, so that any read past the end is caught.
     std::unique_ptr<byte[]> copy(new byte[size - 1 + 1]);
-    memcpy(copy.get(), data + 1, size - 1);
+    if (size > 1) memcpy(copy.get(), data + 1, size - 1);
     ByteReader r;
     M_InitReader(&r, copy.get(), size - 1);
     ByteReader measure = r;

@@ -376,7 +376,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
         }
         // A heap copy of exactly the length, so that ASan sees any read past it.
         std::unique_ptr<byte[]> copy(new byte[data.size() + 1]);
-        memcpy(copy.get(), data.data(), data.size());
+        if (!data.empty()) memcpy(copy.get(), data.data(), data.size());
         ByteReader r;
         M_InitReader(&r, copy.get(), data.size());
         TicCmd cmd;
