@@ -10,11 +10,14 @@ typedef void (*ThinkFn)(Thinker *);
 // Every record that acts in a level begins with these links.
 struct Thinker {
     Thinker *prev, *next;
-    ThinkFn function;  // null: skipped; P_ThinkerRemoved: freed on the next walk
+    ThinkFn function;  // null: skipped; a retired mark: freed on the next walk
 };
 
-// The mark of a retired thinker; never called.
+// The marks of retired thinkers (map objects have their own, so that their
+// references can be cleared when they are freed); never called.
 void P_ThinkerRemoved(Thinker *);
+void P_ActorRetired(Thinker *);
+bool P_ThinkerIsRetired(const Thinker *t);
 
 extern Thinker thinkercap;  // sentinel of the circular list
 
