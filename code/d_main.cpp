@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "d_iwad.h"
 #include "d_options.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "m_config.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 int RunState = RS_STARTUP;
@@ -20,6 +26,7 @@ bool LaunchIntoGame;
 char FirstMapName[9] = "MAP01";
 int BorderRedrawFrames;
 char PendingPageLump[9];
+char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
 uint32_t RandomSeed;
@@ -112,6 +119,7 @@ static void D_RunLocalTics() {
     while (lasttic < now) {
         lasttic++;
         D_DispatchEvents();
+        C_TickCommandBuffer();
         if (TitleStepPending) D_StepTitleCycle();
     }
 }
@@ -138,6 +146,8 @@ void D_MainLoop() {
 }
 
 // Start-up steps whose module is not in the program yet are left out with a note.
+static void D_QueueSkinFile(const char *path, void *) { D_QueueWadFile(path); }
+
 static void D_NotBuilt(const char *what) { C_DevPrint("D_StartUp: %s is not built yet\n", what); }
 
 void D_StartUp() {
@@ -150,9 +160,13 @@ void D_StartUp() {
     // 15
     D_NotBuilt("snapshot compression check");
     // 16
-    D_NotBuilt("the command and cvar tables");
-    // 17, 18
+    C_RegisterCommandTable(DispatchCommands);
+    C_RegisterCommandTable(CVarCommands);
+    C_CreateStaticCVars();
+    // 17
     D_NotBuilt("the configuration file");
+    // 18
+    M_RunCommandLine(true);
     // 19
     D_NotBuilt("transsouls");
 
@@ -161,9 +175,13 @@ void D_StartUp() {
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
     // 21: identify the game and queue the base data file
-    D_NotBuilt("game identification");
+    const char *title = D_IdentifyGame();
+    size_t t = 0;
+    for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
+    StartupTitle[t] = 0;
     // 22: player skins
-    D_NotBuilt("skins");
+    snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
+    I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
     // 23: add-ons
     int p = M_FindArg("-file");
     if (p) {
@@ -175,7 +193,10 @@ void D_StartUp() {
     // 25: the holiday data file, last so its lumps override all others
     D_QueueWadFile("QUIL00.wad");
     // 26
-    D_NotBuilt("the WAD file system");
+    std::vector<const char *> files;
+    for (int i = 0; D_QueuedWadFile(i); i++) files.push_back(D_QueuedWadFile(i));
+    files.push_back(nullptr);
+    W_InitMultipleFiles(files.data());
     // 27
     D_NotBuilt("the HUD font");
     // 28
@@ -190,8 +211,16 @@ void D_StartUp() {
     D_NotBuilt("the start-up banners");
 
     // 33 .. 42: game rules from the command line
+    CVar *dmflags = C_LookupCVar("dmflags");
+    double dmstart = dmflags->value;
     StartOptions opts;
-    D_ParseStartOptions(&opts, /*commercial=*/true, 0);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0,
+                        dmstart >= 0 && dmstart < 4294967296.0 ? (uint32_t)dmstart : 0);
+    C_AssignCVarNumber(dmflags, opts.dmflags);
+    if (opts.deathmatch) C_AssignCVar("deathmatch", "1");
+    if (opts.skill >= 0) C_AssignCVarNumber(C_LookupCVar("skill"), opts.skill);
+    C_AssignCVarNumber(C_CreateCVar("turbo", "0", CVAR_CALLBACK), opts.turbo);
+    if (opts.timelimit >= 0) C_AssignCVarNumber(C_LookupCVar("timelimit"), opts.timelimit);
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;
@@ -230,7 +259,8 @@ void D_StartUp() {
     }
     // 51.2 .. 51.8
     D_NotBuilt("loading a saved game");
-    D_NotBuilt("the remaining command-line commands");
+    CVarsReady = true;  // 51.3
+    M_RunCommandLine(false);  // 51.4
     if (PendingAction != 3) {
         if (LaunchIntoGame) D_NotBuilt("starting a new game");
         D_BeginTitleCycle();

@@ -22,6 +22,7 @@ extern bool LaunchIntoGame;
 extern char FirstMapName[9];
 extern int BorderRedrawFrames;
 extern char PendingPageLump[9];
+extern char StartupTitle[128];  // the game's title, highlighted; the console shows it during start-up
 extern bool ModifiedGame;       // -file was given
 extern bool DevParm;            // -devparm
 extern uint32_t RandomSeed;     // calendar time at start-up

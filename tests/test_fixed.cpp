@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "m_fixed.h"
+#include "test_support.h"
 
 struct BinaryCase {
     Fixed a, b, expected;
@@ -85,6 +88,17 @@ TEST(TrigTables, ChecksumsNeverChange) {
     EXPECT_EQ(Checksum(SineTable, FINEANGLES * 5 / 4), 981587495u);
     EXPECT_EQ(Checksum(TangentTable, FINEANGLES / 2), 4213692803u);
     EXPECT_EQ(Checksum(ArctanTable, SLOPERANGE + 1), 1440122024u);
+}
+
+// The generator uses integer arithmetic only; what it writes today is what is checked in.
+TEST(TrigTables, TheGeneratorWritesTheCheckedInTables) {
+    std::string source = __FILE__;
+    source.replace(source.rfind("tests/test_fixed.cpp"), std::string::npos, "code/m_tables.cpp");
+    std::string out = MakeTempDir() + "m_tables.cpp";
+    ASSERT_EQ(std::system((DataPath("tools/gentables") + " " + out).c_str()), 0);
+    std::string written = ReadFile(out), checkedin = ReadFile(source);
+    ASSERT_FALSE(checkedin.empty());
+    EXPECT_TRUE(written == checkedin);
 }
 
 TEST(TrigTables, KnownEntries) {

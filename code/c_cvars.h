@@ -1,0 +1,94 @@
+// c_cvars: console variables (flags, latching, callbacks, packing for peers and demos) and their commands.
+#pragma once
+#include <cstddef>
+
+#include "c_dispatch.h"
+#include "m_types.h"
+
+enum {
+    CVAR_ARCHIVE = 0x01,     // written to the configuration file
+    CVAR_USERINFO = 0x02,    // describes the player; changes go to the other players
+    CVAR_SERVERINFO = 0x04,  // describes the game; changes go through the network command stream
+    CVAR_NOSET = 0x08,       // write-protected once CVarsReady is set
+    CVAR_LATCH = 0x10,       // a change takes effect at the next game
+    CVAR_AUTO = 0x20,        // created by "set"; no module owns it
+    CVAR_CALLBACK = 0x40,    // has a change callback
+    CVAR_DEMOSAVE = 0x80,    // saved in demos (with the server-info cvars)
+};
+
+// Masks of the contexts that pack and unpack cvars. Unpacking from a savegame,
+// the network or a demo sets only cvars whose flags share a bit with the mask.
+#define CVAR_MASK_SAVEGAME CVAR_SERVERINFO
+#define CVAR_MASK_NETWORK CVAR_SERVERINFO
+#define CVAR_MASK_DEMO (CVAR_SERVERINFO | CVAR_DEMOSAVE)
+
+struct CVar;
+typedef void (*CVarCallback)(CVar *cvar);
+
+struct CVar {
+    char *name;             // case-insensitive key
+    char *text;             // current value
+    CVarCallback callback;  // called after a change when CVAR_CALLBACK is set
+    char *latched;          // pending text of a latched cvar, or null
+    uint32_t flags;
+    int modified;           // set to 1 whenever a value is stored or latched
+    float value;            // text read as a decimal number (0 when it is none)
+    CVar *next;             // the list runs from the newest cvar to the oldest
+};
+
+extern CVar *CVarList;
+extern bool CVarsReady;              // write-protected cvars can no longer be set by name
+extern uint32_t DefaultCreateFlags;  // ORed into the flags of every cvar created while non-zero
+
+// Links to the game, network and demo code, which fill them in when they
+// initialise. A null link means: no network game, console player 0, no demo,
+// nothing to send (a server-info change is then stored at once).
+struct CVarLinks {
+    bool (*netgame)();
+    int (*consoleplayer)();
+    bool (*demoplayback)();
+    // Sends a server-info change as a network command; when it runs on every
+    // machine the network code stores it with C_ApplyServerInfo.
+    void (*sendserverinfo)(const CVar *cvar, const char *text);
+    void (*senduserinfo)();  // the console player's user info changed
+};
+extern CVarLinks CVarNet;
+
+// Returns the cvar of that name, creating it with the default when absent.
+// Either way its flags become flags | DefaultCreateFlags; an existing cvar keeps
+// its value. Creating never calls the callback.
+CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags);
+CVar *C_LookupCVar(const char *name);
+// Stores through C_StoreCVar unless the cvar is write-protected and CVarsReady.
+CVar *C_AssignCVar(const char *name, const char *text);
+CVar *C_ForceAssignCVar(const char *name, const char *text);
+void C_AssignCVarNumber(CVar *cvar, double number);  // "%g"
+// The one place that changes a value: latching, server info, user info, callback.
+void C_StoreCVar(CVar *cvar, const char *text);
+// Stores a server-info change that arrived as a network command (no resend).
+void C_ApplyServerInfo(CVar *cvar, const char *text);
+void C_ApplyLatched();  // when a new game starts
+
+// Packing: "\name\text" for every cvar sharing a bit with mask, in list order,
+// then a terminating zero. C_PackedCVarsLength counts the zero.
+size_t C_PackedCVarsLength(uint32_t mask);
+// Writes at *pos and moves *pos past the zero; an I_RecoverableError when it does not fit before end.
+void C_PackCVars(byte **pos, byte *end, uint32_t mask);
+// Reads such a string at *pos (never at or past end) and assigns every named cvar
+// whose flags share a bit with mask; others are skipped with a message. *pos
+// moves past the zero. Returns false when no zero comes before end (*pos = end).
+bool C_UnpackCVars(const byte **pos, const byte *end, uint32_t mask);
+
+void C_BackupDemoCVars();  // before a demo plays
+void C_PopDemoCVars();     // after it
+
+// The numeric value of a text as a cvar reads it.
+float C_ReadCVarValue(const char *text);
+
+// A command line that begins with the cvar's name: alone it prints the value,
+// with arguments it runs as "set" (argv[0] is the name).
+void C_CVarCommand(CVar *cvar, int argc, char **argv);
+
+// Start-up step 16: the built-in cvars in table order, and "set", "get", "toggle", "cvarlist".
+void C_CreateStaticCVars();
+extern const CommandDef CVarCommands[];

@@ -1,0 +1,179 @@
+// d_iwad: game identification from the base data file (game mode, mission, the game-information record).
+#include "d_iwad.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "c_console.h"
+#include "d_main.h"
+#include "i_system.h"
+#include "m_argv.h"
+
+int DataEdition = ED_UNDETERMINED;
+int DataSeries = SER_EPISODIC;
+
+static const char *const EpisodicQuitSounds[8] = {
+    "player/male/death1", "demon/pain", "grunt/pain", "misc/gibbed",
+    "misc/teleport", "grunt/sight1", "grunt/sight3", "demon/melee",
+};
+static const char *const CommercialQuitSounds[8] = {
+    "vile/active", "misc/p_pkup", "brain/cube", "misc/gibbed",
+    "skeleton/swing", "knight/death", "baby/active", "demon/melee",
+};
+
+static const ViewBorder KragBorder = {8, 8, "brdr_tl", "brdr_t", "brdr_tr", "brdr_l",
+                                      "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
+static const ViewBorder SisterBorder = {4, 16, "bordtl", "bordt", "bordtr", "bordl",
+                                        "bordr", "bordbl", "bordb", "bordbr"};
+
+// The records, by game. The sister games of the other maker share this family's
+// pages, music and timing; they differ in their border and switch levels.
+enum {
+    GAME_SHAREWARE,
+    GAME_REGISTERED,
+    GAME_RETAIL,
+    GAME_COMMERCIAL,
+    GAME_SISTER_SHAREWARE,
+    GAME_SISTER_REGISTERED,
+    GAME_SISTER_COMMERCIAL,
+    NUMGAMES
+};
+
+static const GameInfoRecord GameInfos[NUMGAMES] = {
+    {GI_KRAGEPISODIC | GI_SHAREWARE, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 1, "FLOOR7_2", &KragBorder},
+    {GI_KRAGEPISODIC, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 2, "FLOOR7_2", &KragBorder},
+    {GI_KRAGEPISODIC | GI_FOUREPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_INTRO", 5, 0, 5, "misc/chat2", "CREDIT",
+     {"VICTORY2", "ENDPIC", "HELP1", "CREDIT"}, EpisodicQuitSounds, 2, "FLOOR7_2", &KragBorder},
+    {GI_MAPXX | GI_FOUREPISODES | GI_NOEPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat",
+     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, CommercialQuitSounds, 3, "GRNROCK", &KragBorder},
+    {GI_SHAREWARE, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 0x11, "FLOOR7_2", &SisterBorder},
+    {0, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 0x11, "FLOOR7_2", &SisterBorder},
+    {GI_MAPXX | GI_FOUREPISODES | GI_NOEPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat",
+     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, CommercialQuitSounds, 0x21, "GRNROCK", &SisterBorder},
+};
+
+GameInfoRecord GameInfo = GameInfos[GAME_SHAREWARE];
+
+static const char *const IwadCandidates[] = {
+    "krag2f.wad", "krag2.wad", "quarnish.wad", "nux.wad", "kragu.wad", "krag.wad", "krag1.wad",
+};
+
+// The lumps whose presence tells the games apart.
+enum { P_E1M1, P_E2M1, P_E4M1, P_MAP01, P_ANIMDEFS, P_FINAL2, P_REDNUX2, P_CAMO1, P_EXTENDED, NUMPROBES };
+static const char *const ProbeNames[NUMPROBES] = {
+    "E1M1", "E2M1", "E4M1", "MAP01", "ANIMDEFS", "FINAL2", "REDNUX2", "CAMO1", "EXTENDED",
+};
+
+static inline int32_t D_LE32(const byte *p) {
+    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
+}
+
+// Counts the probe names in a WAD's directory. A file that is not a WAD, or
+// whose directory does not lie in the file, has none; the WAD system reports it.
+static void D_CountProbes(const char *path, int counts[NUMPROBES]) {
+    memset(counts, 0, NUMPROBES * sizeof(int));
+    FILE *f = fopen(path, "rb");
+    if (!f) return;
+    byte header[12];
+    long length = M_FileLength(f);
+    if (length >= 12 && fread(header, 1, 12, f) == 12 &&
+        (!memcmp(header, "IWAD", 4) || !memcmp(header, "PWAD", 4))) {
+        int32_t count = D_LE32(header + 4), dirofs = D_LE32(header + 8);
+        if (count >= 0 && dirofs >= 0 && (int64_t)dirofs + (int64_t)count * 16 <= length &&
+            fseek(f, dirofs, SEEK_SET) == 0) {
+            byte chunk[256 * 16];
+            for (int32_t done = 0; done < count;) {
+                size_t want = (size_t)(count - done < 256 ? count - done : 256);
+                if (fread(chunk, 16, want, f) != want) break;
+                for (size_t i = 0; i < want; i++) {
+                    const char *name = (const char *)chunk + i * 16 + 8;
+                    for (int k = 0; k < NUMPROBES; k++)
+                        if (!strncasecmp(name, ProbeNames[k], 8)) counts[k]++;
+                }
+                done += (int32_t)want;
+            }
+        }
+    }
+    fclose(f);
+}
+
+const char *D_IdentifyGame() {
+    char path[1200] = "";
+    for (const char *name : IwadCandidates) {
+        char candidate[1200];
+        snprintf(candidate, sizeof(candidate), "%s%s", ExeDirectory, name);
+        if (I_FindFile(candidate, path, sizeof(path))) break;
+        path[0] = 0;
+    }
+    int p = M_FindArg("-iwad");
+    char given[1200], found[1200];
+    if (p && p < ArgCount - 1 && strlen(ArgList[p + 1]) < sizeof(given) - 4) {  // room for ".wad"
+        snprintf(given, sizeof(given), "%s", ArgList[p + 1]);
+        M_FixSlashes(given);
+        M_AddExtensionIfNone(given, sizeof(given), ".wad");
+        if (I_FindFile(given, found, sizeof(found))) snprintf(path, sizeof(path), "%s", found);
+    }
+
+    int n[NUMPROBES] = {};
+    if (path[0]) D_CountProbes(path, n);
+
+    const char *title = "Public KRAG - ";
+    int game = GAME_SHAREWARE;
+    bool extended = false;
+    DataSeries = SER_EPISODIC;
+    if (n[P_MAP01]) {
+        DataEdition = ED_COMMERCIAL;
+        game = GAME_COMMERCIAL;
+        if (n[P_REDNUX2]) {
+            DataSeries = SER_MISSION2;
+            title = "KRAG II: Nux";
+        } else if (n[P_CAMO1]) {
+            DataSeries = SER_MISSION3;
+            title = "KRAG II: Quarnish";
+        } else if (n[P_ANIMDEFS]) {
+            DataSeries = SER_COMMERCIAL;
+            game = GAME_SISTER_COMMERCIAL;
+            title = "Sister Game: Commercial";
+        } else {
+            DataSeries = SER_COMMERCIAL;
+            title = "KRAG II";
+        }
+    } else if (n[P_E1M1]) {
+        if (!n[P_E2M1]) {
+            DataEdition = ED_SHAREWARE;
+            title = "KRAG Shareware";
+        } else if (n[P_E4M1]) {
+            DataEdition = ED_RETAIL;
+            game = GAME_RETAIL;
+            title = "KRAG Extended Edition";
+        } else {
+            DataEdition = ED_REGISTERED;
+            game = GAME_REGISTERED;
+            title = "KRAG Registered";
+        }
+        if (n[P_FINAL2]) {
+            if (!n[P_E2M1]) {
+                game = GAME_SISTER_SHAREWARE;
+                title = "Sister Game: Shareware";
+            } else {
+                game = GAME_SISTER_REGISTERED;
+                extended = n[P_EXTENDED] != 0;
+                title = extended ? "Sister Game: Extended" : "Sister Game: Registered";
+            }
+        }
+    } else {
+        DataEdition = ED_UNDETERMINED;
+    }
+
+    GameInfo = GameInfos[game];
+    if (extended) GameInfo.flags |= GI_NOEPISODES;
+    if (DataEdition == ED_UNDETERMINED) C_Print(PRINT_HIGH, "Game mode indeterminate.\n");
+    if (path[0]) D_QueueWadFile(path);
+    return title;
+}

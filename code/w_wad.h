@@ -1,0 +1,59 @@
+// w_wad: the WAD file system (opening data files, the merged lump directory, namespaces, name hash, lump cache).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Namespaces of the lump directory.
+enum {
+    ns_global = 0,
+    ns_sprites = 1,
+    ns_flats = 2,
+    ns_colormaps = 3,
+};
+
+// One entry of the merged directory (32 bytes).
+struct LumpInfo {
+    char name[8];       // upper case, zero-padded, not terminated when 8 characters long
+    int32_t handle;     // index of the open file it came from; -1 for the markers made by sorting
+    int32_t position;   // offset of the data in that file
+    int32_t size;       // bytes
+    int32_t next;       // next entry of the same hash chain, -1 at the end
+    int32_t hashhead;   // first entry of the chain whose bucket is this entry's index, -1 when empty
+    int32_t nspace;     // ns_global .. ns_colormaps (skins add their own)
+};
+
+extern LumpInfo *lumpinfo;
+extern int numlumps;
+extern void **lumpcache;  // cached contents of each lump, or null
+
+// Opens the files of a null-terminated list in order, sorts the namespaces, builds
+// the hash and the cache table. No lump at all is fatal. -noflathack turns off
+// the tolerance for flats that have an end marker but no start marker.
+void W_InitMultipleFiles(const char *const *files);
+// Adds one file: a WAD adds its directory, any other file becomes one lump named
+// after it. A name without an extension gets ".wad". A file that cannot be opened
+// or is damaged is reported and skipped.
+void W_AppendFile(const char *path);
+// Closes every file and forgets the directory and the cache (tests and fuzzing).
+void W_Shutdown();
+
+// Copies a name into 8 bytes: upper-cased (ASCII letters), cut at 8, zero-filled.
+void W_UpperName(char dest[8], const char *name);
+// Index of the last-added lump of that name in that namespace, or -1.
+int W_LookupLump(const char *name, int nspace);
+int W_CheckNumForName(const char *name);  // W_LookupLump in ns_global
+int W_GetNumForName(const char *name);    // as above; not found is a recoverable error
+// Next lump of that exact name (any namespace) at or after *lastlump; sets *lastlump
+// behind it. At the end returns -1 with *lastlump = numlumps.
+int W_NextLumpNamed(const char *name, int *lastlump);
+bool W_LumpNameIs(int lump, const char *name);
+void W_CopyLumpName(char dest[9], int lump);  // terminated; empty when lump is out of range
+void W_SetLumpNamespace(int lump, int nspace);
+const char *W_LumpFileName(int lump);  // path of the file the lump came from, "" for markers
+
+int W_LumpLength(int lump);
+void W_ReadLump(int lump, void *dest);  // reads the whole lump
+// The cached contents with a zero byte after them, read on first use; the block's
+// owner is its cache slot, so purging clears the slot.
+void *W_CacheLumpNum(int lump, int tag);
+void *W_CacheNamedLump(const char *name, int tag);
