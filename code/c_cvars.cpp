@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "c_console.h"
 #include "d_main.h"
@@ -395,11 +396,9 @@ void C_CVarCommand(CVar *v, int argc, char **argv) {
     }
     // "name value" runs as "set name value"; more values give the usage message.
     char setword[] = "set";
-    char **args = (char **)M_Alloc(sizeof(char *) * (size_t)(argc + 1));
-    args[0] = setword;
-    for (int i = 0; i < argc; i++) args[i + 1] = argv[i];
-    Cmd_Set(nullptr, argc + 1, args);
-    free(args);
+    std::vector<char *> args{setword};
+    args.insert(args.end(), argv, argv + argc);
+    Cmd_Set(nullptr, argc + 1, args.data());
 }
 
 static void Cmd_Get(Player *, int argc, char **argv) {

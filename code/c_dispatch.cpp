@@ -222,16 +222,19 @@ int C_NameCount() { return numnames; }
 const char *C_NameAt(int index) { return index >= 0 && index < numnames ? names[index].name : nullptr; }
 
 //
-// Text: tokens and ';' pieces. Inside double quotes \" is a quote and \\ a backslash.
+// Text: tokens and ';' pieces. Inside double quotes \" is a quote, \\ a backslash
+// and \$ a dollar sign that names no cvar.
 //
-static inline bool C_IsEscape(const char *p) { return p[0] == '\\' && (p[1] == '"' || p[1] == '\\'); }
+static inline bool C_IsEscape(const char *p) { return p[0] == '\\' && (p[1] == '"' || p[1] == '\\' || p[1] == '$'); }
 
 const char *C_NextToken(const char *text, std::string *token) {
     const char *p = text;
     while (*p && C_IsSeparator(*p)) p++;
     if (!*p) return nullptr;
     token->clear();
+    bool literal = false;
     if (*p == '"') {
+        literal = p[1] == '\\' && p[2] == '$';
         for (p++; *p && *p != '"'; p++) {
             if (C_IsEscape(p)) p++;
             token->push_back(*p);
@@ -242,7 +245,7 @@ const char *C_NextToken(const char *text, std::string *token) {
         while (*p && !C_IsSeparator(*p)) p++;
         token->assign(start, (size_t)(p - start));
     }
-    if ((*token)[0] == '$') {
+    if ((*token)[0] == '$' && !literal) {
         if (CVar *v = C_LookupCVar(token->c_str() + 1)) token->assign(v->text);
     }
     return p;
@@ -263,7 +266,7 @@ static size_t C_PieceLength(const char *text) {
 std::string C_QuoteString(const char *text) {
     std::string out = "\"";
     for (const char *p = text; *p; p++) {
-        if (*p == '"' || *p == '\\') out.push_back('\\');
+        if (*p == '"' || *p == '\\' || (*p == '$' && p == text)) out.push_back('\\');
         out.push_back(*p);
     }
     out.push_back('"');

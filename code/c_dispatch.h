@@ -59,7 +59,8 @@ bool C_CommandExists(const char *name);
 
 // Reads the next token at text into token ($name replaced by that cvar's text
 // when the cvar exists); returns the position after it, or null when none is left.
-// Inside double quotes \" stands for a quote and \\ for a backslash.
+// Inside double quotes \" stands for a quote, \\ for a backslash and \$ for a
+// dollar sign; a quoted token that begins with \$ is not replaced.
 const char *C_NextToken(const char *text, std::string *token);
 // Runs one command (no ';' splitting).
 void C_RunCommand(const char *text);
@@ -69,7 +70,8 @@ void C_ExecuteText(const char *text);
 // Joins arguments with blanks; arguments that would not come back as one token
 // are quoted. The result is owned by the caller (free()).
 char *C_JoinArgs(int count, char **args);
-// text in double quotes with \ and " escaped, so C_NextToken gives back text exactly.
+// text in double quotes, escaped so that C_NextToken gives back exactly text
+// (what the configuration file writes its values with).
 std::string C_QuoteString(const char *text);
 
 // Aliases.

@@ -191,7 +191,8 @@ TEST(Dispatch, JoinArgsQuotesWhatWouldNotComeBackAsOneToken) {
         free(j);
     }
     // Quoting gives back exactly the text through the tokeniser.
-    const char *texts[] = {"", "a b", "q\"uo\"te", "back\\slash\\", "semi;colon", "\\\""};
+    const char *texts[] = {"", "a b", "q\"uo\"te", "back\\slash\\", "semi;colon", "\\\"", "$skill", "a $skill \\$"};
+    C_CreateCVar("skill", "2", 0);
     for (const char *t : texts) {
         std::string token;
         std::string quoted = C_QuoteString(t);
@@ -236,6 +237,23 @@ TEST(Dispatch, ExecRunsLongCrlfLinesAndCutsComments) {
     calls.clear();
     C_ExecuteText(("exec " + dir + "A.CFG").c_str());
     EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(Dispatch, QuotedValuesComeBackExactlyThroughAFile) {
+    StartTables();
+    const char *values[] = {"a;b", "say \"hi\"; quit", "c:\\dir\\", "http://x.org // no", "$skill", "\\", "",
+                            "semi;\"quote\\\"", "x\\$y"};
+    std::string file;
+    for (size_t i = 0; i < std::size(values); i++)
+        file += "set zz_v" + std::to_string(i) + " " + C_QuoteString(values[i]) + " // note\r\n";
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "round.cfg", file);
+    EXPECT_EQ(Output(("exec " + dir + "round.cfg").c_str()), "");
+    for (size_t i = 0; i < std::size(values); i++) {
+        CVar *v = C_LookupCVar(("zz_v" + std::to_string(i)).c_str());
+        ASSERT_NE(v, nullptr) << values[i];
+        EXPECT_STREQ(v->text, values[i]);
+    }
 }
 
 TEST(Dispatch, FileThatExecsItselfStops) {
