@@ -289,9 +289,9 @@ char *C_JoinArgs(int count, char **args) {
 //
 // Running commands. Nesting counts the levels of command text in progress (the
 // buffer's piece, aliases, exec files); text that nests past the limit, or runs
-// more commands at once than any script needs, is abandoned as a whole. A "wait" moves the rest of every level to the
-// front of the buffer, innermost first. Guards keep these counts right when a
-// recoverable error unwinds through a command.
+// more commands at once than any script needs, is abandoned as a whole. A "wait"
+// moves the rest of every level to the front of the buffer, innermost first.
+// Guards keep these counts right when a recoverable error unwinds through a command.
 //
 struct CmdText {
     CmdText *next;
@@ -303,7 +303,7 @@ static CmdText *cmdbuffer;
 static int pausetics;
 static int nesting;
 static bool abandoned;
-static int commandsrun;  // since the outermost text began
+static int commandsrun;        // since the outermost text began
 static bool waitbegun;         // a wait started inside the command text being run
 static CmdText **defercursor;  // where the next deferred rest goes
 static bool bufferrunning;

@@ -12,9 +12,12 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_options.h"
+#include "i_cpu.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "p_info.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -118,6 +121,7 @@ static void D_RunLocalTics() {
     int now = I_TicCount();
     while (lasttic < now) {
         lasttic++;
+        I_PollInput();
         D_DispatchEvents();
         C_TickCommandBuffer();
         if (TitleStepPending) D_StepTitleCycle();
@@ -200,15 +204,16 @@ void D_StartUp() {
     // 27
     D_NotBuilt("the HUD font");
     // 28
-    D_NotBuilt("system services, sound output and input");
+    I_StartSystem();
     // 29
     D_NotBuilt("display output");
     // 30
-    D_NotBuilt("the message-string table");
+    P_InitMessages();
     // 31
     D_NotBuilt("patches");
     // 32
-    D_NotBuilt("the start-up banners");
+    for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
+        if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
     // 33 .. 42: game rules from the command line
     CVar *dmflags = C_LookupCVar("dmflags");

@@ -1,0 +1,12 @@
+// i_cpu: processor and operating-system detection, and the system start-up step.
+#pragma once
+
+extern bool UseMMX;  // the processor has MMX and -nommx was not given
+
+// Fills vendor (up to 16 characters and a terminator) with the processor's
+// identification, empty when unknown; returns whether MMX is present.
+bool I_DetectProcessor(char vendor[17]);
+// Prints the operating system, its version and its distribution.
+void I_DetectSystem();
+// Start-up step 28: the processor report, then the input devices.
+void I_StartSystem();

@@ -1,0 +1,167 @@
+// p_info: the action table, fast monsters and the message-string store.
+#include "p_info.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "z_zone.h"
+
+ActionDef ActionDefs[NUMACTIONS] = {
+    {"NULL", nullptr},  // ACT_NONE: no state points here
+    // weapon actions
+    {"MonsterRail", nullptr},
+    {"FireRailgun", nullptr},
+    {"FireRailgunLeft", nullptr},
+    {"FireRailgunRight", nullptr},
+    {"RailWait", nullptr},
+    {"Light0", nullptr},
+    {"WeaponReady", nullptr},
+    {"Lower", nullptr},
+    {"Raise", nullptr},
+    {"Punch", nullptr},
+    {"ReFire", nullptr},
+    {"FirePistol", nullptr},
+    {"Light1", nullptr},
+    {"FireShotgun", nullptr},
+    {"Light2", nullptr},
+    {"FireShotgun2", nullptr},
+    {"CheckReload", nullptr},
+    {"OpenShotgun2", nullptr},
+    {"LoadShotgun2", nullptr},
+    {"CloseShotgun2", nullptr},
+    {"FireCGun", nullptr},
+    {"A_GunFlash", nullptr},
+    {"FireMissile", nullptr},
+    {"Saw", nullptr},
+    {"FirePlasma", nullptr},
+    {"BFGsound", nullptr},
+    {"FireBFG", nullptr},
+    {"BFGSpray", nullptr},
+    // object actions
+    {"Explode", nullptr},
+    {"Pain", nullptr},
+    {"PlayerScream", nullptr},
+    {"Fall", nullptr},
+    {"XScream", nullptr},
+    {"Look", nullptr},
+    {"Chase", nullptr},
+    {"FaceTarget", nullptr},
+    {"PosAttack", nullptr},
+    {"Scream", nullptr},
+    {"SPosAttack", nullptr},
+    {"VileChase", nullptr},
+    {"VileStart", nullptr},
+    {"VileTarget", nullptr},
+    {"VileAttack", nullptr},
+    {"StartFire", nullptr},
+    {"Fire", nullptr},
+    {"FireCrackle", nullptr},
+    {"Tracer", nullptr},
+    {"SkelWhoosh", nullptr},
+    {"SkelFist", nullptr},
+    {"SkelMissile", nullptr},
+    {"FatRaise", nullptr},
+    {"FatAttack1", nullptr},
+    {"FatAttack2", nullptr},
+    {"FatAttack3", nullptr},
+    {"BossDeath", nullptr},
+    {"CPosAttack", nullptr},
+    {"CPosRefire", nullptr},
+    {"TroopAttack", nullptr},
+    {"SargAttack", nullptr},
+    {"HeadAttack", nullptr},
+    {"BruisAttack", nullptr},
+    {"SkullAttack", nullptr},
+    {"Metal", nullptr},
+    {"SpidRefire", nullptr},
+    {"BabyMetal", nullptr},
+    {"BspiAttack", nullptr},
+    {"Hoof", nullptr},
+    {"CyberAttack", nullptr},
+    {"PainAttack", nullptr},
+    {"PainDie", nullptr},
+    {"QuorDie", nullptr},
+    {"BrainPain", nullptr},
+    {"BrainScream", nullptr},
+    {"BrainDie", nullptr},
+    {"BrainAwake", nullptr},
+    {"BrainSpit", nullptr},
+    {"SpawnSound", nullptr},
+    {"SpawnFly", nullptr},
+    {"BrainExplode", nullptr},
+    {"Die", nullptr},
+    {"Detonate", nullptr},
+    {"Mushroom", nullptr},
+    {nullptr, nullptr},  // ACT_AmbientSound
+    {nullptr, nullptr},  // ACT_SnowMaker
+};
+
+const ActionDef *P_FindAction(const char *name) {
+    for (int i = ACT_NONE + 1; i <= NUMNAMEDACTIONS; i++)
+        if (!strcasecmp(ActionDefs[i].name, name)) return &ActionDefs[i];
+    return nullptr;
+}
+
+//
+// Fast monsters.
+//
+struct FastSpeed {
+    int type;
+    Fixed normal, fast;
+};
+static const FastSpeed fastspeeds[] = {
+    {MT_BRUISERSHOT, 15 * FRACUNIT, 20 * FRACUNIT},
+    {MT_TROOPSHOT, 10 * FRACUNIT, 20 * FRACUNIT},
+    {MT_HEADSHOT, 10 * FRACUNIT, 20 * FRACUNIT},
+};
+static bool fastmonsters;
+
+void P_SetFastMonsters(bool fast) {
+    if (fast == fastmonsters) return;
+    fastmonsters = fast;
+    for (int i = S_FASTFIRST; i <= S_FASTLAST; i++) {
+        if (States[i].tics <= 0) continue;  // a patched "forever" stays forever
+        if (fast)
+            States[i].tics >>= 1;
+        else
+            States[i].tics <<= 1;
+    }
+    for (const FastSpeed &f : fastspeeds) ActorDefs[f.type].speed = fast ? f.fast : f.normal;
+}
+
+//
+// Message strings.
+//
+static char *P_CopyText(const char *text) {
+    size_t len = strlen(text) + 1;
+    char *copy = (char *)M_Alloc(len);
+    memcpy(copy, text, len);
+    return copy;
+}
+
+void P_InitMessages() {
+    for (MessageString &m : MessageStrings)
+        if (!m.changed && !m.text) m.text = P_CopyText(m.builtin);
+}
+
+const char *P_Message(int index) {
+    if (index < 0 || index >= NUMMESSAGES) return "";
+    const MessageString &m = MessageStrings[index];
+    return m.text ? m.text : m.builtin;
+}
+
+void P_SetMessage(int index, const char *text) {
+    if (index < 0 || index >= NUMMESSAGES) return;
+    MessageString &m = MessageStrings[index];
+    char *copy = P_CopyText(text);
+    free(m.text);
+    m.text = copy;
+    m.changed = 1;
+}
+
+int P_FindMessageKey(const char *key) {
+    for (int i = 0; i < NUMMESSAGES; i++)
+        if (!strcasecmp(MessageStrings[i].key, key)) return i;
+    return -1;
+}

@@ -1,0 +1,516 @@
+// v_palette: the game palette, gamma, screen blends, light tables, colour translations and colour parsing.
+#include "v_palette.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+Palette *GamePalette;
+byte GammaRamp[256];
+uint32_t *V_Palette32;
+uint32_t FadeColor;
+int V_DisplayBits = 8;
+byte Rgb15Inverse[32768];
+uint32_t BlendLevels[65][256];
+byte *ColorTranslations;
+SectorColormap DefaultColormap = {nullptr, 0xffffff, 0, nullptr};
+float ViewBlend[4];
+
+static Palette *palettes;      // every palette made; only the game palette exists
+static double appliedgamma = 1.0;
+static int blend[4];           // r, g, b, amount of the current screen blend
+static uint32_t screenpal[256];
+
+static inline int RPART(uint32_t c) { return (c >> 16) & 0xff; }
+static inline int GPART(uint32_t c) { return (c >> 8) & 0xff; }
+static inline int BPART(uint32_t c) { return c & 0xff; }
+static inline uint32_t MakeRGB(int r, int g, int b) { return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b; }
+static inline int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+static byte *AlignTo256(void *block) { return (byte *)(((uintptr_t)block + 255) & ~(uintptr_t)255); }
+
+int V_NearestColor(const uint32_t *colours, int r, int g, int b, int count) {
+    int best = 0;
+    int bestdist = 0x40000;
+    for (int i = 0; i < count; i++) {
+        int dr = r - RPART(colours[i]);
+        int dg = g - GPART(colours[i]);
+        int db = b - BPART(colours[i]);
+        int dist = dr * dr + dg * dg + db * db;
+        if (dist < bestdist) {
+            if (dist == 0) return i;
+            bestdist = dist;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// One channel moved toward a target: c + floor(amount * (t - c) / 256).
+static inline int BlendChannel(int c, int t, int amount) { return c + ((amount * (t - c)) >> 8); }
+
+static inline uint32_t BlendColour(uint32_t c, uint32_t target, int amount) {
+    return MakeRGB(BlendChannel(RPART(c), RPART(target), amount), BlendChannel(GPART(c), GPART(target), amount),
+                   BlendChannel(BPART(c), BPART(target), amount));
+}
+
+static void BlendList(uint32_t *dest, const uint32_t *src, int count, uint32_t target, int amount) {
+    for (int i = 0; i < count; i++) dest[i] = amount ? BlendColour(src[i], target, amount) : src[i];
+}
+
+//
+// Gamma.
+//
+static void V_BuildGammaRamp(double gamma) {
+    for (int i = 0; i < 256; i++) {
+        double v = 255.0 * pow(i / 255.0, 1.0 / gamma);
+        GammaRamp[i] = (byte)(v >= 255.0 ? 255 : v > 0 ? (int)v : 0);
+    }
+}
+
+static uint32_t V_CorrectColour(uint32_t c) {
+    return MakeRGB(GammaRamp[RPART(c)], GammaRamp[GPART(c)], GammaRamp[BPART(c)]);
+}
+
+static void V_CorrectPalette(Palette *pal) {
+    for (int i = 0; i < pal->count; i++) pal->corrected[i] = V_CorrectColour(pal->colours[i]);
+}
+
+// The corrected game palette with the screen blend, handed to the display output.
+static void V_SendScreenPalette() {
+    if (!GamePalette) return;
+    uint32_t target = MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
+    BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
+}
+
+const uint32_t *V_ScreenPalette() { return screenpal; }
+
+void V_SetGamma(double gamma) {
+    if (!(gamma > 0)) gamma = 1.0;
+    if (gamma == appliedgamma && GamePalette) return;
+    appliedgamma = gamma;
+    V_BuildGammaRamp(gamma);
+    for (Palette *pal = palettes; pal; pal = pal->next) V_CorrectPalette(pal);
+    if (V_DisplayBits == 8) V_SendScreenPalette();
+    else V_BuildColormaps();
+}
+
+static void V_GammaChanged(CVar *cvar) {
+    if (!(cvar->value > 0)) {
+        C_StoreCVar(cvar, "1");  // stores again and comes back here with 1
+        return;
+    }
+    V_SetGamma(cvar->value);
+}
+
+//
+// Light tables.
+//
+
+// The inverse grey map entry: a colour's brightness turned upside down.
+static int V_InverseGrey(uint32_t c) {
+    return (int)((1.0 - (0.299 * RPART(c) + 0.587 * GPART(c) + 0.144 * BPART(c)) / 256.0) * 255.0);
+}
+
+// 32 tables of palette indices: colours faded toward fade by 8n/256, then lit by light.
+static void V_FillIndexTables(byte *maps, const Palette *pal, uint32_t light, uint32_t fade) {
+    int lr = RPART(light), lg = GPART(light), lb = BPART(light);
+    uint32_t faded[256];
+    for (int n = 0; n < NUMCOLORMAPS; n++) {
+        BlendList(faded, pal->colours, pal->count, fade, n * 8);
+        byte *table = maps + n * 256;
+        for (int i = 0; i < pal->count; i++) {
+            uint32_t c = faded[i];
+            table[i] = (byte)V_NearestColor(pal->colours, RPART(c) * lr / 255, GPART(c) * lg / 255,
+                                            BPART(c) * lb / 255, pal->count);
+        }
+    }
+}
+
+// The 32-bit form: the corrected colours faded toward the corrected fade colour.
+static void V_FillTrueColorTables(uint32_t *maps, const Palette *pal, uint32_t light, uint32_t fade) {
+    int lr = RPART(light), lg = GPART(light), lb = BPART(light);
+    uint32_t target = V_CorrectColour(fade);
+    for (int n = 0; n < NUMCOLORMAPS; n++) {
+        uint32_t *table = maps + n * 256;
+        BlendList(table, pal->corrected, pal->count, target, n * 8);
+        for (int i = 0; i < pal->count; i++)
+            table[i] = MakeRGB(RPART(table[i]) * lr / 255, GPART(table[i]) * lg / 255, BPART(table[i]) * lb / 255);
+    }
+}
+
+static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
+    if (!(pal->flags & PALETTE_LIGHTTABLES)) return;
+    if (V_DisplayBits == 8) {
+        V_FillIndexTables(pal->colormaps, pal, light, FadeColor);
+        byte *inverse = pal->colormaps + INVERSECOLORMAP * 256;
+        for (int i = 0; i < pal->count; i++) {
+            int e = V_InverseGrey(pal->colours[i]);
+            inverse[i] = (byte)V_NearestColor(pal->colours, e, e, e, pal->count);
+        }
+    } else {
+        uint32_t *maps = (uint32_t *)pal->colormaps;
+        V_FillTrueColorTables(maps, pal, light, FadeColor);
+        for (int i = 0; i < pal->count; i++) {
+            int e = ClampByte(V_InverseGrey(pal->corrected[i]));
+            maps[INVERSECOLORMAP * 256 + i] = MakeRGB(e, e, e);
+        }
+    }
+}
+
+void V_BuildColormaps() {
+    for (Palette *pal = palettes; pal; pal = pal->next) V_BuildPaletteTables(pal, 0xffffff);
+    if (!GamePalette) return;
+    DefaultColormap.maps = GamePalette->colormaps;
+    DefaultColormap.color = 0xffffff;
+    DefaultColormap.fade = FadeColor;
+}
+
+void V_BuildBlendTables() {
+    if (!GamePalette) return;
+    const uint32_t *colours = GamePalette->colours;
+    int count = GamePalette->count;
+    int i = 0;
+    for (int r = 0; r < 32; r++)
+        for (int g = 0; g < 32; g++)
+            for (int b = 0; b < 32; b++)
+                Rgb15Inverse[i++] = (byte)V_NearestColor(colours, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, count);
+    for (int level = 0; level <= 64; level++) {
+        for (int c = 0; c < 256; c++) {
+            uint32_t col = colours[c];
+            BlendLevels[level][c] = (uint32_t)((RPART(col) * level) >> 4) << 20 |
+                                    (uint32_t)((BPART(col) * level) >> 4) << 10 |
+                                    (uint32_t)((GPART(col) * level) >> 4);
+        }
+    }
+    V_Palette32 = GamePalette->corrected;
+}
+
+//
+// Sector light tables. Every level entry's block is owned by DefaultColormap.next,
+// so freeing the level's blocks clears that link and no entry is left reachable.
+//
+SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fader, int fadeg, int fadeb) {
+    uint32_t light = MakeRGB(ClampByte(lightr), ClampByte(lightg), ClampByte(lightb));
+    uint32_t fade = MakeRGB(ClampByte(fader), ClampByte(fadeg), ClampByte(fadeb));
+    for (SectorColormap *cm = &DefaultColormap; cm; cm = cm->next)
+        if (cm->color == light && cm->fade == fade && cm->maps) return cm;
+    if (!GamePalette) return &DefaultColormap;
+
+    size_t tables = (size_t)NUMCOLORMAPS * 256 * (V_DisplayBits == 8 ? 1 : 4);
+    SectorColormap *oldnext = DefaultColormap.next;
+    byte *block = (byte *)Z_Malloc(sizeof(SectorColormap) + 255 + tables, PU_LEVEL, (void **)&DefaultColormap.next);
+    SectorColormap *cm = (SectorColormap *)block;
+    cm->maps = AlignTo256(block + sizeof(SectorColormap));
+    cm->color = light;
+    cm->fade = fade;
+    cm->next = oldnext;
+    if (V_DisplayBits == 8) V_FillIndexTables(cm->maps, GamePalette, light, fade);
+    else V_FillTrueColorTables((uint32_t *)cm->maps, GamePalette, light, fade);
+    return cm;
+}
+
+//
+// Colour translations.
+//
+static void V_InitTranslations() {
+    static void *block;
+    if (!block) block = M_Alloc(NUMTRANSLATIONS * 256 + 255);
+    ColorTranslations = AlignTo256(block);
+    for (int t = 0; t < NUMTRANSLATIONS; t++)
+        for (int i = 0; i < 256; i++) V_Translation(t)[i] = (byte)i;
+    static const byte ramps[3] = {0x60, 0x40, 0x20};
+    for (int k = 0; k < 3; k++)
+        for (int i = 112; i < 128; i++) V_Translation(TRANSLATION_FIXED0 + k)[i] = (byte)((i & 15) | ramps[k]);
+}
+
+static void RGBtoHSV(double r, double g, double b, double *h, double *s, double *v) {
+    double max = fmax(r, fmax(g, b)), min = fmin(r, fmin(g, b));
+    double delta = max - min;
+    *v = max;
+    if (max <= 0 || delta <= 0) {
+        *h = 0;
+        *s = 0;
+        return;
+    }
+    *s = delta / max;
+    if (r == max) *h = (g - b) / delta;
+    else if (g == max) *h = 2 + (b - r) / delta;
+    else *h = 4 + (r - g) / delta;
+    *h *= 60;
+    if (*h < 0) *h += 360;
+}
+
+static void HSVtoRGB(double h, double s, double v, double *r, double *g, double *b) {
+    if (s <= 0) {
+        *r = *g = *b = v;
+        return;
+    }
+    h /= 60;
+    int i = (int)floor(h);
+    double f = h - i;
+    double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (((i % 6) + 6) % 6) {
+    case 0: *r = v, *g = t, *b = p; break;
+    case 1: *r = q, *g = v, *b = p; break;
+    case 2: *r = p, *g = v, *b = t; break;
+    case 3: *r = p, *g = q, *b = v; break;
+    case 4: *r = t, *g = p, *b = v; break;
+    default: *r = v, *g = p, *b = q; break;
+    }
+}
+
+void V_MakePlayerColors(int player, uint32_t colour) {
+    if (player < 0 || player >= MAXPLAYERS || !GamePalette) return;
+    double h, s, v;
+    RGBtoHSV(RPART(colour) / 255.0, GPART(colour) / 255.0, BPART(colour) / 255.0, &h, &s, &v);
+    s = fmax(s - 0.23, 0.0);
+    v = fmin(v + 0.1, 1.0);
+    byte *table = V_Translation(TRANSLATION_PLAYER0 + player);
+    for (int i = 112; i < 128; i++) {
+        double r, g, b;
+        HSVtoRGB(h, s, v, &r, &g, &b);
+        table[i] = (byte)V_NearestColor(GamePalette->colours, (int)(r * 255), (int)(g * 255), (int)(b * 255),
+                                        GamePalette->count);
+        s = fmin(s + 0.014375, 1.0);
+        v = fmax(v - 0.05882, 0.0);
+    }
+}
+
+//
+// Colour text.
+//
+static int HexDigit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+static inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+uint32_t V_ParseColor(const Palette *palette, const char *text) {
+    int channel[3] = {0, 0, 0};
+    const char *p = text ? text : "";
+    for (int t = 0; t < 3; t++) {
+        while (IsBlank(*p)) p++;
+        if (!*p) break;
+        const char *start = p;
+        while (*p && !IsBlank(*p)) p++;
+        int len = (int)(p - start);
+        // The first four characters, a shorter token repeated to four; hex digits
+        // up to the first that is none.
+        int value = 0;
+        for (int k = 0; k < 4; k++) {
+            int d = HexDigit(start[k % len]);
+            if (d < 0) break;
+            value = value * 16 + d;
+        }
+        channel[t] = value >> 8;
+    }
+    if (palette) return (uint32_t)V_NearestColor(palette->colours, channel[0], channel[1], channel[2], palette->count);
+    return MakeRGB(channel[0], channel[1], channel[2]);
+}
+
+// Reads a decimal number (saturating at 255) at *p; false when there is no digit.
+static bool ReadComponent(const char **p, const char *end, int *value) {
+    while (*p < end && (**p == ' ' || **p == '\t')) (*p)++;
+    if (*p >= end || **p < '0' || **p > '9') return false;
+    int v = 0;
+    while (*p < end && **p >= '0' && **p <= '9') {
+        v = v * 10 + (**p - '0');
+        if (v > 255) v = 255;
+        (*p)++;
+    }
+    *value = v;
+    return true;
+}
+
+bool V_FindColorName(const char *text, size_t length, const char *name, int rgb[3]) {
+    const char *end = text + length;
+    const char *line = (const char *)memchr(text, '\n', length);  // the first line is a header
+    size_t namelen = strlen(name);
+    while (line && line < end) {
+        const char *p = line + 1;
+        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
+        if (!eol) eol = end;
+        line = eol < end ? eol : nullptr;
+        int c[3];
+        if (!ReadComponent(&p, eol, &c[0]) || !ReadComponent(&p, eol, &c[1]) || !ReadComponent(&p, eol, &c[2]))
+            continue;
+        while (p < eol && (*p == ' ' || *p == '\t')) p++;
+        const char *last = eol;
+        while (last > p && IsBlank(last[-1])) last--;
+        if ((size_t)(last - p) == namelen && namelen && !strncasecmp(p, name, namelen)) {
+            memcpy(rgb, c, sizeof(c));
+            return true;
+        }
+    }
+    return false;
+}
+
+char *V_ColorNameToString(const char *name) {
+    int lump = W_CheckNumForName("X11R6RGB");
+    if (lump < 0) {
+        C_Print(PRINT_HIGH, "X11R6RGB lump not found\n");
+        return nullptr;
+    }
+    const char *text = (const char *)W_CacheLumpNum(lump, PU_CACHE);
+    int rgb[3];
+    if (!V_FindColorName(text, (size_t)W_LumpLength(lump), name, rgb)) return nullptr;
+    char *out = (char *)M_Alloc(16);
+    snprintf(out, 16, "%04x %04x %04x", rgb[0] * 257, rgb[1] * 257, rgb[2] * 257);
+    return out;
+}
+
+uint32_t V_ParseColorOrName(const char *text) {
+    char *named = V_ColorNameToString(text);
+    uint32_t colour = V_ParseColor(nullptr, named ? named : text);
+    free(named);
+    return colour;
+}
+
+//
+// Screen blend.
+//
+void V_ApplyScreenBlend(int r, int g, int b, int amount) {
+    r = ClampByte(r);
+    g = ClampByte(g);
+    b = ClampByte(b);
+    amount = amount < 0 ? 0 : amount > 256 ? 256 : amount;
+    if (r == blend[0] && g == blend[1] && b == blend[2] && amount == blend[3]) return;
+    if (amount == 0 && blend[3] == 0) return;
+    blend[0] = r;
+    blend[1] = g;
+    blend[2] = b;
+    blend[3] = amount;
+    if (V_DisplayBits == 8) V_SendScreenPalette();
+    else V_BuildColormaps();
+}
+
+//
+// Console commands.
+//
+static void V_CmdTestBlend(Player *, int argc, char **argv) {
+    if (argc < 3) {
+        C_Print(PRINT_HIGH, "testblend <color> <amount>\n");
+        return;
+    }
+    uint32_t colour = V_ParseColorOrName(argv[1]);
+    double amount = atof(argv[2]);
+    amount = amount > 1 ? 1 : amount > 0 ? amount : 0;
+    ViewBlend[0] = RPART(colour) / 255.0f;
+    ViewBlend[1] = GPART(colour) / 255.0f;
+    ViewBlend[2] = BPART(colour) / 255.0f;
+    ViewBlend[3] = (float)amount;
+}
+
+static void V_CmdTestFade(Player *, int argc, char **argv) {
+    if (argc < 2) {
+        C_Print(PRINT_HIGH, "testfade <color>\n");
+        return;
+    }
+    FadeColor = V_ParseColorOrName(argv[1]);
+    V_BuildColormaps();
+}
+
+static void V_CmdTestColor(Player *, int argc, char **argv) {
+    if (argc < 2) {
+        C_Print(PRINT_HIGH, "testcolor <color>\n");
+        return;
+    }
+    uint32_t colour = V_ParseColorOrName(argv[1]);
+    if (!GamePalette) return;
+    if (V_DisplayBits == 8) V_FillIndexTables(GamePalette->colormaps, GamePalette, colour, FadeColor);
+    else V_FillTrueColorTables((uint32_t *)GamePalette->colormaps, GamePalette, colour, FadeColor);
+}
+
+// The colour text is stored into the cvar as "set" would, never run as command text.
+static void V_CmdSetColor(Player *, int argc, char **argv) {
+    if (argc < 3) {
+        C_Print(PRINT_HIGH, "Usage: setcolor <cvar> <color>\n");
+        return;
+    }
+    size_t len = 1;
+    for (int i = 2; i < argc; i++) len += strlen(argv[i]) + 1;
+    char *name = (char *)M_Alloc(len);
+    name[0] = 0;
+    for (int i = 2; i < argc; i++) {
+        if (i > 2) strcat(name, " ");
+        strcat(name, argv[i]);
+    }
+    char *colour = V_ColorNameToString(name);
+    free(name);
+    if (!colour) return;
+    if (!C_AssignCVar(argv[1], colour) && !C_LookupCVar(argv[1])) C_CreateCVar(argv[1], colour, CVAR_AUTO);
+    free(colour);
+}
+
+static const CommandDef PaletteCommands[] = {
+    {"testblend", V_CmdTestBlend},
+    {"testfade", V_CmdTestFade},
+    {"testcolor", V_CmdTestColor},
+    {"setcolor", V_CmdSetColor},
+    {nullptr, nullptr},
+};
+
+//
+// The game palette.
+//
+Palette *V_LoadGamePalette(const char *lumpname) {
+    static bool registered;
+    if (!registered) {
+        registered = true;
+        C_RegisterCommandTable(PaletteCommands);
+        CVar *gamma = C_CreateCVar("gamma", "1", CVAR_ARCHIVE | CVAR_CALLBACK);
+        gamma->callback = V_GammaChanged;
+        appliedgamma = gamma->value > 0 ? gamma->value : 1.0;
+        C_CreateCVar("dimamount", "0.2", CVAR_ARCHIVE);
+        C_CreateCVar("dimcolor", "ff d7 00", CVAR_ARCHIVE);
+    }
+    int lump = W_CheckNumForName(lumpname);
+    if (lump < 0 || W_LumpLength(lump) < 3) return nullptr;
+
+    if (!GamePalette) {
+        Palette *pal = (Palette *)M_Calloc(1, sizeof(Palette));
+        pal->colours = (uint32_t *)M_Calloc(256, sizeof(uint32_t));
+        pal->corrected = (uint32_t *)M_Calloc(256, sizeof(uint32_t));
+        // Room for the 32-bit tables, so a change of display depth keeps the pointer.
+        pal->colormapblock = M_Alloc((size_t)LIGHTTABLES_SIZE * 4 + 255);
+        pal->colormaps = AlignTo256(pal->colormapblock);
+        pal->flags = PALETTE_LIGHTTABLES | PALETTE_PERMANENT;
+        pal->refcount = 1;
+        pal->prevlink = &palettes;
+        pal->next = palettes;
+        if (palettes) palettes->prevlink = &pal->next;
+        palettes = pal;
+        GamePalette = pal;
+    }
+    Palette *pal = GamePalette;
+    W_UpperName(pal->name, lumpname);
+    // Drawing indexes the palette with any byte, so a short lump leaves the rest black.
+    const byte *data = (const byte *)W_CacheLumpNum(lump, PU_CACHE);
+    int have = W_LumpLength(lump) / 3;
+    if (have < 256) C_DevPrint("V_LoadGamePalette: %s has only %d colours\n", lumpname, have);
+    for (int i = 0; i < 256; i++)
+        pal->colours[i] = i < have ? MakeRGB(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]) : 0;
+    pal->count = 256;
+    pal->shift = 8;
+
+    V_BuildGammaRamp(appliedgamma);
+    V_CorrectPalette(pal);
+    V_Palette32 = pal->corrected;
+    V_InitTranslations();
+    V_BuildColormaps();
+    if (V_DisplayBits == 8) V_SendScreenPalette();
+    return pal;
+}

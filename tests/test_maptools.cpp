@@ -1,0 +1,519 @@
+// Map tools: the text format, the checks, the node builder against brute force, blockmap, reject
+// and the compiled sample maps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "map_compile.h"
+#include "map_source.h"
+#include "node_builder.h"
+#include "test_support.h"
+#include "w_wad.h"
+#include "wad_writer.h"
+#include "z_zone.h"
+
+static std::string SourcePath(const std::string &name) {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../tools/maps/" + name;
+}
+
+static MapData Parse(const std::string &text) {
+    MapData map;
+    std::string error;
+    EXPECT_TRUE(MS_ParseMap(text, "test.txt", map, error)) << error;
+    return map;
+}
+
+static std::string ParseError(const std::string &text) {
+    MapData map;
+    std::string error;
+    if (MS_ParseMap(text, "test.txt", map, error) && !MC_CheckMap(map, error)) return error;
+    return error;
+}
+
+static MapData ParseFile(const std::string &path) {
+    std::string text = ReadFile(path);
+    EXPECT_FALSE(text.empty()) << path;
+    MapData map;
+    std::string error;
+    EXPECT_TRUE(MS_ParseMap(text, path, map, error)) << error;
+    return map;
+}
+
+// Distance from a point to a line of the map.
+static double DistanceToLine(const MapData &map, const MapLine &l, double x, double y) {
+    const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+// Cross product of the seg's direction with the point's offset: negative on its right (inside).
+static double SegCross(const NodeOutput &n, const NodeSeg &s, double x, double y) {
+    const MapVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
+    return (double)(b.x - a.x) * (y - a.y) - (double)(b.y - a.y) * (x - a.x);
+}
+
+static double SegLength(const NodeOutput &n, const NodeSeg &s) {
+    const MapVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
+    return std::hypot((double)b.x - a.x, (double)b.y - a.y);
+}
+
+// Everything the nodes promise, checked the slow way.
+static void CheckNodes(const MapData &map, int step) {
+    NodeOutput n;
+    std::string error;
+    ASSERT_TRUE(MC_CheckMap(map, error)) << error;
+    ASSERT_TRUE(NB_BuildNodes(map, n, error)) << error;
+    ASSERT_FALSE(n.subsectors.empty());
+    // The map's own vertices come first and keep their places.
+    for (size_t i = 0; i < map.vertices.size(); i++) {
+        EXPECT_EQ(n.vertices[i].x, map.vertices[i].x);
+        EXPECT_EQ(n.vertices[i].y, map.vertices[i].y);
+    }
+
+    // Subsectors are convex (every seg end on the inner side of every other seg, within the
+    // rounding of split vertices), of one sector, and tile the segs in order.
+    int nextSeg = 0;
+    for (size_t i = 0; i < n.subsectors.size(); i++) {
+        const NodeSubsector &ss = n.subsectors[i];
+        ASSERT_EQ(ss.firstseg, nextSeg);
+        ASSERT_GT(ss.numsegs, 0);
+        nextSeg += ss.numsegs;
+        const NodeSeg &first = n.segs[ss.firstseg];
+        const MapLine &fl = map.lines[first.line];
+        int sector = map.sides[first.side ? fl.back : fl.front].sector;
+        for (int a = ss.firstseg; a < ss.firstseg + ss.numsegs; a++) {
+            const MapLine &l = map.lines[n.segs[a].line];
+            EXPECT_EQ(map.sides[n.segs[a].side ? l.back : l.front].sector, sector) << "subsector " << i;
+            for (int b = ss.firstseg; b < ss.firstseg + ss.numsegs; b++) {
+                for (int v : {n.segs[b].v1, n.segs[b].v2}) {
+                    double d = SegCross(n, n.segs[a], n.vertices[v].x, n.vertices[v].y) / SegLength(n, n.segs[a]);
+                    EXPECT_LT(d, 1.0) << "subsector " << i << " is not convex";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nextSeg, (int)n.segs.size());
+
+    // Segs cover each side of each line exactly once: pieces along the line, in order, without
+    // gaps or overlaps, and with offsets measured from the start of that side.
+    for (size_t li = 0; li < map.lines.size(); li++) {
+        const MapLine &l = map.lines[li];
+        for (int side = 0; side < 2; side++) {
+            if ((side ? l.back : l.front) < 0) continue;
+            const MapVertex &s = map.vertices[side ? l.v2 : l.v1], &e = map.vertices[side ? l.v1 : l.v2];
+            double len = std::hypot((double)e.x - s.x, (double)e.y - s.y);
+            std::vector<std::pair<double, double>> pieces;
+            for (const NodeSeg &seg : n.segs) {
+                if (seg.line != (int)li || seg.side != side) continue;
+                auto along = [&](int v) {
+                    return ((n.vertices[v].x - s.x) * (double)(e.x - s.x) + (n.vertices[v].y - s.y) * (double)(e.y - s.y)) / len;
+                };
+                double t1 = along(seg.v1), t2 = along(seg.v2);
+                EXPECT_LT(t1, t2) << "seg runs against its line side";
+                EXPECT_NEAR(seg.offset, t1, 1.0);
+                pieces.push_back({t1, t2});
+            }
+            ASSERT_FALSE(pieces.empty()) << "line " << li << " side " << side << " has no seg";
+            std::sort(pieces.begin(), pieces.end());
+            EXPECT_NEAR(pieces.front().first, 0.0, 1e-9);
+            EXPECT_NEAR(pieces.back().second, len, 1e-9);
+            for (size_t k = 1; k < pieces.size(); k++) EXPECT_NEAR(pieces[k].first, pieces[k - 1].second, 1.0);
+        }
+    }
+
+    // Every point of a grid inside the map lands in a subsector of its own sector that contains it.
+    int minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
+    for (const MapVertex &v : map.vertices) {
+        minx = std::min(minx, v.x);
+        maxx = std::max(maxx, v.x);
+        miny = std::min(miny, v.y);
+        maxy = std::max(maxy, v.y);
+    }
+    int tested = 0;
+    for (double y = miny + 0.5; y < maxy; y += step)
+        for (double x = minx + 0.5; x < maxx; x += step) {
+            int sector = MS_SectorAt(map, x, y);
+            if (sector < 0) continue;
+            bool nearLine = false;
+            for (const MapLine &l : map.lines)
+                if (DistanceToLine(map, l, x, y) < 2.0) nearLine = true;
+            if (nearLine) continue;
+            int ss = NB_SubsectorAt(n, x, y);
+            ASSERT_GE(ss, 0);
+            ASSERT_LT(ss, (int)n.subsectors.size());
+            const NodeSubsector &sub = n.subsectors[ss];
+            const NodeSeg &first = n.segs[sub.firstseg];
+            const MapLine &fl = map.lines[first.line];
+            EXPECT_EQ(map.sides[first.side ? fl.back : fl.front].sector, sector) << "point " << x << "," << y;
+            for (int k = sub.firstseg; k < sub.firstseg + sub.numsegs; k++)
+                EXPECT_LT(SegCross(n, n.segs[k], x, y) / SegLength(n, n.segs[k]), 1.0)
+                    << "point " << x << "," << y << " lies outside its subsector " << ss;
+            tested++;
+        }
+    EXPECT_GT(tested, 0);
+}
+
+static const char *const RoomWithPillar = R"(
+map MAP01
+sector room floor 0 ceiling 128 walls STONE1
+  loop 0 0  0 512  512 512  512 0
+  hole 200 180  300 250  260 330  170 290
+)";
+
+// Table of shapes that make the builder split, nest and cope with diagonals.
+static const char *const NodeCases[] = {
+    RoomWithPillar,
+    // A star: deeply non-convex, diagonal walls everywhere.
+    R"(
+map MAP01
+sector star walls STONE1
+  loop 0 300  80 80  300 0  80 -80  0 -300  -80 -80  -300 0  -80 80
+)",
+    // Rooms inside rooms, steps, a window and a sliver of a sector between two others.
+    R"(
+map MAP01
+sector outer floor 0 ceiling 200 walls STONE1
+  loop -400 -400  -400 400  400 400  400 -400
+  hole -200 -200  -200 200  200 200  200 -200
+sector inner floor 24 ceiling 160 walls BRICK1
+  loop -200 -200  -200 200  200 200  200 -200
+  hole -50 -60  -50 60  70 60  70 -60
+sector island floor 48 ceiling 120 walls METAL1
+  loop -50 -60  -50 60  70 60  70 -60
+sector window floor 40 ceiling 100 walls STONE1
+  loop 400 -20  400 20  416 20  416 -20
+sector beyond floor 0 ceiling 200 walls STONE1
+  loop 416 -300  416 300  700 300  700 -300
+)",
+};
+
+TEST(NodeBuilder, GridPointsLandInTheirSubsectors) {
+    for (const char *text : NodeCases) {
+        SCOPED_TRACE(text);
+        CheckNodes(Parse(text), 7);
+    }
+}
+
+TEST(NodeBuilder, SampleMapsAgainstBruteForce) {
+    CheckNodes(ParseFile(SourcePath("map01.txt")), 16);
+}
+
+TEST(NodeBuilder, SplitsSegsAndAddsVertices) {
+    // A pillar in the middle of a room cannot be enclosed without cutting the outer walls.
+    MapData map = Parse(RoomWithPillar);
+    NodeOutput n;
+    std::string error;
+    ASSERT_TRUE(NB_BuildNodes(map, n, error)) << error;
+    EXPECT_GT(n.nodes.size(), 0u);
+    EXPECT_GT(n.segs.size(), map.lines.size());
+    EXPECT_GE(n.vertices.size(), map.vertices.size());
+    // The root's boxes hold the whole map.
+    const NodeNode &root = n.nodes.back();
+    EXPECT_EQ(std::max(root.bbox[0][0], root.bbox[1][0]), 512);
+    EXPECT_EQ(std::min(root.bbox[0][1], root.bbox[1][1]), 0);
+}
+
+TEST(NodeBuilder, ConvexRoomIsOneSubsector) {
+    MapData map = Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n");
+    NodeOutput n;
+    std::string error;
+    ASSERT_TRUE(NB_BuildNodes(map, n, error)) << error;
+    EXPECT_EQ(n.nodes.size(), 0u);
+    ASSERT_EQ(n.subsectors.size(), 1u);
+    EXPECT_EQ(n.subsectors[0].numsegs, 4);
+}
+
+TEST(MapSource, SharedEdgesBecomeTwoSidedLines) {
+    MapData map = Parse(R"(
+map MAP07
+set WALL BRICK1
+sector low floor 0 ceiling 128 floorflat FLOOR2 ceilingflat CEIL3 light 144 special 9 tag 3 walls $WALL
+  loop 0 0  0 256  256 256  256 0
+sector high floor 32 ceiling 96 walls METAL1 face STEP1
+  loop 256 64  256 192  320 192  320 64
+line 256 192 256 64 special 88 tag 5 front.lower WOOD1
+thing 32 32 type 1 angle 90
+)");
+    EXPECT_EQ(map.name, "MAP07");
+    ASSERT_EQ(map.sectors.size(), 2u);
+    EXPECT_EQ(map.sectors[0].floorflat, "FLOOR2");
+    EXPECT_EQ(map.sectors[0].light, 144);
+    EXPECT_EQ(map.sectors[0].special, 9);
+    EXPECT_EQ(map.sectors[0].tag, 3);
+    // The low room's east wall is cut where the high sector meets it.
+    EXPECT_EQ(map.lines.size(), 4u + 2u + 3u);
+    int twoSided = 0;
+    for (const MapLine &l : map.lines) {
+        if (l.back < 0) {
+            EXPECT_EQ(l.flags, ML_BLOCKING);
+            EXPECT_EQ(map.sides[l.front].middle, map.sides[l.front].sector ? "METAL1" : "BRICK1");
+            continue;
+        }
+        twoSided++;
+        EXPECT_EQ(l.flags, ML_TWOSIDED);
+        // The statement ran from (256,192) to (256,64): the front is on its right, the low room.
+        EXPECT_EQ(map.vertices[l.v1].y, 192);
+        EXPECT_EQ(map.sides[l.front].sector, 0);
+        EXPECT_EQ(map.sides[l.front].lower, "WOOD1");
+        EXPECT_EQ(map.sides[l.front].upper, "STEP1");
+        EXPECT_EQ(map.sides[l.back].upper, "BRICK1");
+        EXPECT_EQ(map.sides[l.back].middle, "-");
+        EXPECT_EQ(l.special, 88);
+        EXPECT_EQ(l.tag, 5);
+    }
+    EXPECT_EQ(twoSided, 1);
+    ASSERT_EQ(map.things.size(), 1u);
+    EXPECT_EQ(map.things[0].type, 1);
+    EXPECT_EQ(map.things[0].angle, 90);
+    EXPECT_EQ(map.things[0].flags, 7);
+}
+
+TEST(MapSource, ExtendedLinesAndThings) {
+    MapData map = Parse(R"(
+map MAP03
+format extended
+sector a
+  loop 0 0  0 128  128 128  128 0
+line 0 0 0 128 special 80 args 1 0 2 3 4 trigger use repeat monsters
+thing 64 64 type 3004 tid 7 z 16 special 72 args 1 2 3 4 5 angle 45 ambush
+)");
+    EXPECT_TRUE(map.extended);
+    const MapLine *l = nullptr;
+    for (const MapLine &x : map.lines)
+        if (x.special) l = &x;
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->flags, ML_BLOCKING | ML_REPEAT | ML_MONSTERS | (1 << ML_KIND_SHIFT));
+    EXPECT_EQ(std::vector<int>(l->args, l->args + 5), (std::vector<int>{1, 0, 2, 3, 4}));
+    const MapThing &t = map.things[0];
+    EXPECT_EQ(t.tid, 7);
+    EXPECT_EQ(t.z, 16);
+    EXPECT_EQ(t.special, 72);
+    EXPECT_EQ(t.args[4], 5);
+    EXPECT_EQ(t.flags, 0x7E7 | 8);
+
+    WadWriter wad;
+    std::string error;
+    ASSERT_TRUE(MC_AddMapLumps(map, wad, error)) << error;
+    ASSERT_EQ(wad.lumps.size(), 12u);
+    EXPECT_EQ(wad.lumps[11].name, "BEHAVIOR");
+    EXPECT_EQ(wad.lumps[11].data, MC_EmptyBehavior());
+    EXPECT_EQ(std::string(wad.lumps[11].data.begin(), wad.lumps[11].data.begin() + 4), std::string("ACS\0", 4));
+    EXPECT_EQ(wad.lumps[1].data.size(), 20u);                    // one thing of 20 bytes
+    EXPECT_EQ(wad.lumps[2].data.size(), 16u * map.lines.size());  // lines of 16 bytes
+    const std::vector<uint8_t> &th = wad.lumps[1].data;
+    EXPECT_EQ(th[0], 7);    // thing identifier
+    EXPECT_EQ(th[6], 16);   // height
+    EXPECT_EQ(th[14], 72);  // special
+    EXPECT_EQ(th[19], 5);   // last argument
+}
+
+TEST(MapSource, ClassicLumpsByteByByte) {
+    MapData map = Parse(R"(
+map MAP01
+sector a floor -8 ceiling 72 floorflat FLOOR4 ceilingflat CEIL2 light 200 special 17 tag 4 walls WOOD1
+  loop 0 0  0 64  64 64  64 0
+line 0 0 0 64 special 11 tag 2 front.xoff 16 front.yoff -4
+thing 32 16 type 2012 angle 180 flags 12
+)");
+    WadWriter wad;
+    std::string error;
+    ASSERT_TRUE(MC_AddMapLumps(map, wad, error)) << error;
+    const char *order[] = {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
+                           "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    ASSERT_EQ(wad.lumps.size(), 11u);
+    for (int i = 0; i < 11; i++) EXPECT_EQ(wad.lumps[i].name, order[i]);
+    EXPECT_EQ(wad.lumps[1].data, (std::vector<uint8_t>{32, 0, 16, 0, 180, 0, 2012 & 255, 2012 >> 8, 12, 0}));
+    std::vector<uint8_t> sector = {0xF8, 0xFF, 72, 0, 'F', 'L', 'O', 'O', 'R', '4', 0, 0,
+                                   'C', 'E', 'I', 'L', '2', 0, 0, 0, 200, 0, 17, 0, 4, 0};
+    EXPECT_EQ(wad.lumps[8].data, sector);
+    ASSERT_EQ(wad.lumps[2].data.size(), 14u * 4);
+    ASSERT_EQ(wad.lumps[3].data.size(), 30u * 4);
+    bool found = false;
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const uint8_t *l = &wad.lumps[2].data[i * 14];
+        if (l[6] != 11) continue;
+        found = true;
+        EXPECT_EQ(l[8], 2);              // tag
+        EXPECT_EQ(l[4], ML_BLOCKING);    // flags
+        EXPECT_EQ(l[12], 0xFF);          // no back side
+        const uint8_t *s = &wad.lumps[3].data[l[10] * 30];
+        EXPECT_EQ(s[0], 16);
+        EXPECT_EQ(s[2], 0xFC);
+        EXPECT_EQ(std::string((const char *)s + 20, 5), "WOOD1");
+        EXPECT_EQ(std::string((const char *)s + 4, 2), std::string("-\0", 2));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(wad.lumps[9].data, std::vector<uint8_t>{0});  // one sector sees itself
+    EXPECT_EQ(wad.lumps[6].data.size(), 4u);                 // a single convex subsector
+}
+
+// Each malformed source is refused with a message that names the place.
+TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
+    struct Case {
+        const char *text, *message;
+    } cases[] = {
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nbogus 1\n", "test.txt:4: unknown statement \"bogus\""},
+        {"map MAP01\nsector a wibble 3\n", "test.txt:2: unknown sector key \"wibble\""},
+        {"map MAP01\nsector a light 300\n", "300 is out of range 0..255"},
+        {"map MAP01\nsector a walls $NOPE\n", "unknown name $NOPE"},
+        {"map MAP01\nsector a walls VERYLONGNAME\n", "longer than 8 characters"},
+        {"map MAP01\nsector a\n", "sector a has no outline"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 args 1 2 3 4 5\n", "classic maps give a line a tag"},
+        {"map MAP01\nformat extended\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 tag 3\n", "extended maps give a line arguments"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 100 0 164 special 1\n", "test.txt:4: no line lies along (0,100)-(0,164)"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 500 500 type 1\n", "test.txt:4: thing at (500,500) lies outside the map"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 16 16 16 32 32 32 32 16\n", "sector a overlaps the corner (16,16)"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
+        {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
+        {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
+    };
+    for (const Case &c : cases) {
+        std::string error = ParseError(c.text);
+        EXPECT_NE(error.find(c.message), std::string::npos) << "source:\n" << c.text << "\nerror: " << error;
+    }
+}
+
+// Maps built by hand, broken in each way the checks must catch.
+TEST(MapCheck, RefusesOpenSectorsCrossingLinesAndBadReferences) {
+    MapData good = Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 64 0 64 64 128 64 128 0\n");
+    std::string error;
+    ASSERT_TRUE(MC_CheckMap(good, error)) << error;
+    struct Case {
+        void (*breakIt)(MapData &);
+        const char *message;
+    } cases[] = {
+        {[](MapData &m) { m.lines.pop_back(); }, "is not closed at"},
+        {[](MapData &m) { m.sides[0].sector = 9; }, "side 0 refers to sector 9"},
+        {[](MapData &m) { m.lines[1].v2 = 99; }, "line 1 refers to a vertex"},
+        {[](MapData &m) { m.lines[2].front = -1; }, "has no front side"},
+        {[](MapData &m) { m.lines[0].back = 77; }, "refers to back side 77"},
+        {[](MapData &m) { m.lines[0].flags |= ML_TWOSIDED; }, "has the two-sided flag but no back side"},
+        {[](MapData &m) { m.lines[0].v2 = m.lines[0].v1; }, "has no length"},
+        {[](MapData &m) { m.vertices[1].x = 100; }, "crosses or overlaps"},
+        {[](MapData &m) { m.sectors.push_back(MapSector()); }, "sector 2 has no lines"},
+    };
+    for (const Case &c : cases) {
+        MapData m = good;
+        c.breakIt(m);
+        error.clear();
+        EXPECT_FALSE(MC_CheckMap(m, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // A crossing names both lines with their ends.
+    MapData m = good;
+    m.vertices[1].x = 100;
+    MC_CheckMap(m, error);
+    EXPECT_NE(error.find("line 0 (0,0)-(100,64)"), std::string::npos) << error;
+}
+
+TEST(MapCheck, UnknownTextureAndFlatNames) {
+    MapData map = Parse("map MAP01\nsector a floorflat FLOOR1 walls BRICK1\n loop 0 0 0 64 64 64 64 0\n");
+    std::string error;
+    EXPECT_TRUE(MC_CheckNames(map, {"BRICK1"}, {"FLOOR1", "CEIL1"}, error)) << error;
+    EXPECT_FALSE(MC_CheckNames(map, {"STONE1"}, {"FLOOR1", "CEIL1"}, error));
+    EXPECT_NE(error.find("unknown texture BRICK1"), std::string::npos) << error;
+    EXPECT_FALSE(MC_CheckNames(map, {"BRICK1"}, {"FLOOR1"}, error));
+    EXPECT_NE(error.find("unknown flat CEIL1"), std::string::npos) << error;
+}
+
+TEST(Blockmap, EveryBlockALineTouchesListsIt) {
+    MapData map = ParseFile(SourcePath("map01.txt"));
+    std::vector<uint8_t> bm = MC_BuildBlockmap(map);
+    auto word = [&](size_t i) { return (int)(bm[2 * i] | (bm[2 * i + 1] << 8)); };
+    int ox = (int16_t)word(0), oy = (int16_t)word(1), w = word(2), h = word(3);
+    int minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
+    for (const MapVertex &v : map.vertices) {
+        minx = std::min(minx, v.x);
+        miny = std::min(miny, v.y);
+        maxx = std::max(maxx, v.x);
+        maxy = std::max(maxy, v.y);
+    }
+    EXPECT_EQ(ox, minx);
+    EXPECT_EQ(oy, miny);
+    EXPECT_EQ(w, (maxx - minx + 128) >> 7);
+    EXPECT_EQ(h, (maxy - miny + 128) >> 7);
+    auto listed = [&](int block, int line) {
+        for (size_t i = word(4 + block); word(i) != 0xFFFF; i++)
+            if (i > (size_t)word(4 + block) && word(i) == line) return true;
+        return false;
+    };
+    for (size_t li = 0; li < map.lines.size(); li++) {
+        const MapVertex &a = map.vertices[map.lines[li].v1], &b = map.vertices[map.lines[li].v2];
+        for (double t = 0; t <= 1.0; t += 1.0 / 256) {
+            double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+            int c = (int)std::floor((x - ox) / 128), r = (int)std::floor((y - oy) / 128);
+            ASSERT_TRUE(c >= 0 && c < w && r >= 0 && r < h);
+            EXPECT_TRUE(listed(r * w + c, (int)li)) << "line " << li << " missing from block " << c << "," << r;
+        }
+    }
+    // Each list starts with the conventional 0.
+    for (int b = 0; b < w * h; b++) EXPECT_EQ(word(word(4 + b)), 0);
+}
+
+TEST(Reject, SectorsWithoutAnOpeningCannotSeeEachOther) {
+    MapData map = Parse(R"(
+map MAP01
+sector a
+  loop 0 0  0 64  64 64  64 0
+sector b
+  loop 64 0  64 64  128 64  128 0
+sector c
+  loop 300 0  300 64  364 64  364 0
+)");
+    std::vector<uint8_t> reject = MC_BuildReject(map);
+    ASSERT_EQ(reject.size(), 2u);  // 9 bits
+    auto blocked = [&](int s1, int s2) { return (reject[(s1 * 3 + s2) >> 3] >> ((s1 * 3 + s2) & 7)) & 1; };
+    for (int s1 = 0; s1 < 3; s1++)
+        for (int s2 = 0; s2 < 3; s2++) EXPECT_EQ(blocked(s1, s2), (s1 == 2) != (s2 == 2)) << s1 << " " << s2;
+}
+
+TEST(MapCompile, SameSourceGivesTheSameBytes) {
+    std::string text = ReadFile(SourcePath("map01.txt"));
+    std::vector<uint8_t> first;
+    for (int pass = 0; pass < 2; pass++) {
+        MapData map;
+        std::string error;
+        ASSERT_TRUE(MS_ParseMap(text, "map01.txt", map, error)) << error;
+        WadWriter wad;
+        ASSERT_TRUE(MC_AddMapLumps(map, wad, error)) << error;
+        if (pass == 0) first = wad.bytes();
+        else EXPECT_EQ(wad.bytes(), first);
+    }
+}
+
+// The generated file holds each sample map with its lumps in order; read back through the WAD
+// file system.
+TEST(MapCompile, SampleMapsWadRoundTrip) {
+    Z_StartupBytes(8 << 20);
+    SetArgs({});
+    std::string path = DataPath("gen/samplemaps.wad");
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    const char *lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
+                           "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    for (const char *name : {"MAP01"}) {
+        int marker = W_CheckNumForName(name);
+        ASSERT_GE(marker, 0) << name;
+        EXPECT_EQ(W_LumpLength(marker), 0);
+        for (int i = 0; i < 10; i++) {
+            EXPECT_TRUE(W_LumpNameIs(marker + 1 + i, lumps[i])) << name << " " << lumps[i];
+            EXPECT_GT(W_LumpLength(marker + 1 + i), 0) << name << " " << lumps[i];
+        }
+    }
+    // MAP01 as compiled here equals MAP01 in the file.
+    MapData map = ParseFile(SourcePath("map01.txt"));
+    WadWriter wad;
+    std::string error;
+    ASSERT_TRUE(MC_AddMapLumps(map, wad, error)) << error;
+    int marker = W_CheckNumForName("MAP01");
+    for (int i = 1; i <= 10; i++) {
+        std::vector<uint8_t> data((size_t)W_LumpLength(marker + i));
+        W_ReadLump(marker + i, data.data());
+        EXPECT_EQ(data, wad.lumps[i].data) << wad.lumps[i].name;
+    }
+}

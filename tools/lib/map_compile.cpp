@@ -1,0 +1,440 @@
+// map_compile: checks a map and writes its lumps (nodes, blockmap and reject built here) into a WAD.
+#include "map_compile.h"
+
+#include <algorithm>
+#include <map>
+
+#include "wad_writer.h"
+
+namespace {
+
+std::string MC_Where(const MapData &map, int line) {
+    const MapLine &l = map.lines[line];
+    const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+    return "line " + std::to_string(line) + " (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")-(" +
+           std::to_string(b.x) + "," + std::to_string(b.y) + ")";
+}
+
+int MC_Orient(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+    int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// c lies on segment ab (collinear and within its box, ends included).
+bool MC_OnSegment(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+    return MC_Orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
+}
+
+bool MC_Same(const MapVertex &a, const MapVertex &b) { return a.x == b.x && a.y == b.y; }
+
+// Two lines meet other than at a shared end.
+bool MC_LinesClash(const MapVertex &a, const MapVertex &b, const MapVertex &c, const MapVertex &d) {
+    int o1 = MC_Orient(a, b, c), o2 = MC_Orient(a, b, d), o3 = MC_Orient(c, d, a), o4 = MC_Orient(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    // An end of one on the other, away from the ends they share.
+    if (!MC_Same(c, a) && !MC_Same(c, b) && MC_OnSegment(a, b, c)) return true;
+    if (!MC_Same(d, a) && !MC_Same(d, b) && MC_OnSegment(a, b, d)) return true;
+    if (!MC_Same(a, c) && !MC_Same(a, d) && MC_OnSegment(c, d, a)) return true;
+    if (!MC_Same(b, c) && !MC_Same(b, d) && MC_OnSegment(c, d, b)) return true;
+    // The same two ends twice.
+    return (MC_Same(a, c) && MC_Same(b, d)) || (MC_Same(a, d) && MC_Same(b, c));
+}
+
+bool MC_CheckReferences(const MapData &map, std::string &error) {
+    int nv = (int)map.vertices.size(), ns = (int)map.sides.size(), nsec = (int)map.sectors.size();
+    for (size_t i = 0; i < map.vertices.size(); i++) {
+        const MapVertex &v = map.vertices[i];
+        if (v.x < -32768 || v.x > 32767 || v.y < -32768 || v.y > 32767) {
+            error = "vertex " + std::to_string(i) + " lies outside the 16-bit map area";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < map.sides.size(); i++) {
+        if (map.sides[i].sector < 0 || map.sides[i].sector >= nsec) {
+            error = "side " + std::to_string(i) + " refers to sector " + std::to_string(map.sides[i].sector) +
+                    ", which does not exist";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MapLine &l = map.lines[i];
+        std::string n = "line " + std::to_string(i);
+        if (l.v1 < 0 || l.v1 >= nv || l.v2 < 0 || l.v2 >= nv) {
+            error = n + " refers to a vertex that does not exist";
+            return false;
+        }
+        std::string where = MC_Where(map, (int)i);
+        const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+        if (MC_Same(a, b)) {
+            error = where + " has no length";
+            return false;
+        }
+        if (std::abs(b.x - a.x) > 32767 || std::abs(b.y - a.y) > 32767) {
+            error = where + " is longer than a partition can hold";
+            return false;
+        }
+        if (l.front < 0 || l.front >= ns) {
+            error = where + " has no front side";
+            return false;
+        }
+        if (l.back < -1 || l.back >= ns) {
+            error = where + " refers to back side " + std::to_string(l.back) + ", which does not exist";
+            return false;
+        }
+        if ((l.back >= 0) != ((l.flags & ML_TWOSIDED) != 0)) {
+            error = where + (l.back >= 0 ? " has a back side but lacks the two-sided flag"
+                                         : " has the two-sided flag but no back side");
+            return false;
+        }
+    }
+    for (size_t i = 0; i < map.things.size(); i++) {
+        const MapThing &t = map.things[i];
+        if (t.x < -32768 || t.x > 32767 || t.y < -32768 || t.y > 32767) {
+            error = "thing " + std::to_string(i) + " lies outside the 16-bit map area";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MC_CheckCrossings(const MapData &map, std::string &error) {
+    // Lines are sorted into 256-unit cells; pairs that share a cell are tested once.
+    std::map<std::pair<int, int>, std::vector<int>> cells;
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        for (int cx = std::min(a.x, b.x) >> 8; cx <= std::max(a.x, b.x) >> 8; cx++)
+            for (int cy = std::min(a.y, b.y) >> 8; cy <= std::max(a.y, b.y) >> 8; cy++)
+                cells[{cx, cy}].push_back((int)i);
+    }
+    std::vector<int> tested(map.lines.size(), -1);
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        for (int cx = std::min(a.x, b.x) >> 8; cx <= std::max(a.x, b.x) >> 8; cx++)
+            for (int cy = std::min(a.y, b.y) >> 8; cy <= std::max(a.y, b.y) >> 8; cy++)
+                for (int j : cells[{cx, cy}]) {
+                    if (j <= (int)i || tested[j] == (int)i) continue;
+                    tested[j] = (int)i;
+                    const MapVertex &c = map.vertices[map.lines[j].v1], &d = map.vertices[map.lines[j].v2];
+                    if (MC_LinesClash(a, b, c, d)) {
+                        error = MC_Where(map, (int)i) + " crosses or overlaps " + MC_Where(map, j);
+                        return false;
+                    }
+                }
+    }
+    return true;
+}
+
+bool MC_CheckClosed(const MapData &map, std::string &error) {
+    // Walking each sector's sides with the sector on the right, every vertex is left as often as
+    // it is reached.
+    std::map<std::pair<int, int>, std::pair<int, int>> balance;  // (sector, vertex) -> out - in, a line there
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MapLine &l = map.lines[i];
+        int fs = map.sides[l.front].sector;
+        balance[{fs, l.v1}].first++;
+        balance[{fs, l.v2}].first--;
+        balance[{fs, l.v1}].second = balance[{fs, l.v2}].second = (int)i;
+        if (l.back >= 0) {
+            int bs = map.sides[l.back].sector;
+            balance[{bs, l.v2}].first++;
+            balance[{bs, l.v1}].first--;
+            balance[{bs, l.v1}].second = balance[{bs, l.v2}].second = (int)i;
+        }
+    }
+    for (const auto &[key, value] : balance) {
+        if (value.first != 0) {
+            const MapVertex &v = map.vertices[key.second];
+            error = "sector " + std::to_string(key.first) + " is not closed at (" + std::to_string(v.x) + "," +
+                    std::to_string(v.y) + "), at " + MC_Where(map, value.second);
+            return false;
+        }
+    }
+    std::vector<bool> used(map.sectors.size(), false);
+    for (const MapSide &s : map.sides) used[s.sector] = true;
+    for (size_t i = 0; i < used.size(); i++) {
+        if (!used[i]) {
+            error = "sector " + std::to_string(i) + " has no lines";
+            return false;
+        }
+    }
+    return true;
+}
+
+void MC_PutName(std::vector<uint8_t> &out, const std::string &name) {
+    std::string up = name;
+    for (char &c : up) c = (char)toupper((unsigned char)c);
+    PutName8(out, up);
+}
+
+}  // namespace
+
+bool MC_CheckMap(const MapData &map, std::string &error) {
+    if (map.lines.empty() || map.sectors.empty()) {
+        error = "the map has no lines or no sectors";
+        return false;
+    }
+    return MC_CheckReferences(map, error) && MC_CheckCrossings(map, error) && MC_CheckClosed(map, error);
+}
+
+std::vector<uint8_t> MC_BuildBlockmap(const MapData &map) {
+    int minx = map.vertices[0].x, maxx = minx, miny = map.vertices[0].y, maxy = miny;
+    for (const MapVertex &v : map.vertices) {
+        minx = std::min(minx, v.x);
+        maxx = std::max(maxx, v.x);
+        miny = std::min(miny, v.y);
+        maxy = std::max(maxy, v.y);
+    }
+    int width = (maxx - minx + 128) >> 7, height = (maxy - miny + 128) >> 7;
+    std::vector<std::vector<int>> blocks((size_t)width * height);
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        int c0 = (std::min(a.x, b.x) - minx) >> 7, c1 = (std::max(a.x, b.x) - minx) >> 7;
+        int r0 = (std::min(a.y, b.y) - miny) >> 7, r1 = (std::max(a.y, b.y) - miny) >> 7;
+        for (int r = r0; r <= r1; r++)
+            for (int c = c0; c <= c1; c++) {
+                // The line touches the block (edges included) unless all four corners lie strictly
+                // on one side of it.
+                int x0 = minx + c * 128, y0 = miny + r * 128;
+                MapVertex corners[4] = {{x0, y0}, {x0 + 128, y0}, {x0, y0 + 128}, {x0 + 128, y0 + 128}};
+                int pos = 0, neg = 0;
+                for (const MapVertex &k : corners) {
+                    int o = MC_Orient(a, b, k);
+                    pos += o > 0;
+                    neg += o < 0;
+                }
+                if (pos == 4 || neg == 4) continue;
+                blocks[(size_t)r * width + c].push_back((int)i);
+            }
+    }
+    std::vector<uint8_t> out;
+    PutLE16(out, minx);
+    PutLE16(out, miny);
+    PutLE16(out, width);
+    PutLE16(out, height);
+    std::vector<uint8_t> lists;
+    size_t listStart = 4 + blocks.size();
+    std::map<std::vector<int>, size_t> shared;
+    std::vector<size_t> offsets;
+    for (const std::vector<int> &b : blocks) {
+        auto it = shared.find(b);
+        if (it != shared.end()) {
+            offsets.push_back(it->second);
+            continue;
+        }
+        size_t at = listStart + lists.size() / 2;
+        shared[b] = at;
+        offsets.push_back(at);
+        PutLE16(lists, 0);
+        for (int line : b) PutLE16(lists, line);
+        PutLE16(lists, 0xFFFF);
+    }
+    for (size_t o : offsets) PutLE16(out, (int)o);
+    out.insert(out.end(), lists.begin(), lists.end());
+    return out;
+}
+
+std::vector<uint8_t> MC_BuildReject(const MapData &map) {
+    size_t n = map.sectors.size();
+    std::vector<int> group(n);
+    for (size_t i = 0; i < n; i++) group[i] = (int)i;
+    auto find = [&](int s) {
+        while (group[s] != s) s = group[s] = group[group[s]];
+        return s;
+    };
+    for (const MapLine &l : map.lines) {
+        if (l.back < 0) continue;
+        int a = find(map.sides[l.front].sector), b = find(map.sides[l.back].sector);
+        if (a != b) group[std::max(a, b)] = std::min(a, b);
+    }
+    std::vector<uint8_t> out((n * n + 7) / 8, 0);
+    for (size_t s1 = 0; s1 < n; s1++)
+        for (size_t s2 = 0; s2 < n; s2++)
+            if (find((int)s1) != find((int)s2)) {
+                size_t bit = s1 * n + s2;
+                out[bit >> 3] |= (uint8_t)(1 << (bit & 7));
+            }
+    return out;
+}
+
+std::vector<uint8_t> MC_ThingsLump(const MapData &map) {
+    std::vector<uint8_t> out;
+    for (const MapThing &t : map.things) {
+        if (map.extended) {
+            PutLE16(out, t.tid);
+            PutLE16(out, t.x);
+            PutLE16(out, t.y);
+            PutLE16(out, t.z);
+            PutLE16(out, t.angle);
+            PutLE16(out, t.type);
+            PutLE16(out, t.flags);
+            PutU8(out, (uint8_t)t.special);
+            for (uint8_t a : t.args) PutU8(out, a);
+        } else {
+            PutLE16(out, t.x);
+            PutLE16(out, t.y);
+            PutLE16(out, t.angle);
+            PutLE16(out, t.type);
+            PutLE16(out, t.flags);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_LinesLump(const MapData &map) {
+    std::vector<uint8_t> out;
+    for (const MapLine &l : map.lines) {
+        PutLE16(out, l.v1);
+        PutLE16(out, l.v2);
+        PutLE16(out, l.flags);
+        if (map.extended) {
+            PutU8(out, (uint8_t)l.special);
+            for (uint8_t a : l.args) PutU8(out, a);
+        } else {
+            PutLE16(out, l.special);
+            PutLE16(out, l.tag);
+        }
+        PutLE16(out, l.front);
+        PutLE16(out, l.back);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_SidesLump(const MapData &map) {
+    std::vector<uint8_t> out;
+    for (const MapSide &s : map.sides) {
+        PutLE16(out, s.xoffset);
+        PutLE16(out, s.yoffset);
+        MC_PutName(out, s.upper);
+        MC_PutName(out, s.lower);
+        MC_PutName(out, s.middle);
+        PutLE16(out, s.sector);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_SectorsLump(const MapData &map) {
+    std::vector<uint8_t> out;
+    for (const MapSector &s : map.sectors) {
+        PutLE16(out, s.floorheight);
+        PutLE16(out, s.ceilingheight);
+        MC_PutName(out, s.floorflat);
+        MC_PutName(out, s.ceilingflat);
+        PutLE16(out, s.light);
+        PutLE16(out, s.special);
+        PutLE16(out, s.tag);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_VertexesLump(const NodeOutput &nodes) {
+    std::vector<uint8_t> out;
+    for (const MapVertex &v : nodes.vertices) {
+        PutLE16(out, v.x);
+        PutLE16(out, v.y);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_SegsLump(const NodeOutput &nodes) {
+    std::vector<uint8_t> out;
+    for (const NodeSeg &s : nodes.segs) {
+        PutLE16(out, s.v1);
+        PutLE16(out, s.v2);
+        PutLE16(out, s.angle);
+        PutLE16(out, s.line);
+        PutLE16(out, s.side);
+        PutLE16(out, s.offset);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_SubsectorsLump(const NodeOutput &nodes) {
+    std::vector<uint8_t> out;
+    for (const NodeSubsector &s : nodes.subsectors) {
+        PutLE16(out, s.numsegs);
+        PutLE16(out, s.firstseg);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_NodesLump(const NodeOutput &nodes) {
+    std::vector<uint8_t> out;
+    for (const NodeNode &n : nodes.nodes) {
+        PutLE16(out, n.x);
+        PutLE16(out, n.y);
+        PutLE16(out, n.dx);
+        PutLE16(out, n.dy);
+        for (int side = 0; side < 2; side++)
+            for (int k = 0; k < 4; k++) PutLE16(out, n.bbox[side][k]);
+        PutLE16(out, n.children[0]);
+        PutLE16(out, n.children[1]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MC_EmptyBehavior() {
+    std::vector<uint8_t> out = {'A', 'C', 'S', 0};
+    PutLE32(out, 8);  // the directory follows the header
+    PutLE32(out, 0);  // no scripts
+    PutLE32(out, 0);  // no strings
+    return out;
+}
+
+bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error) {
+    std::string why;
+    if (!MC_CheckMap(map, why)) {
+        error = map.name + ": " + why;
+        return false;
+    }
+    NodeOutput nodes;
+    if (!NB_BuildNodes(map, nodes, why)) {
+        error = map.name + ": " + why;
+        return false;
+    }
+    std::vector<uint8_t> blockmap = MC_BuildBlockmap(map);
+    if (blockmap.size() / 2 > 65535) {
+        error = map.name + ": the blockmap needs " + std::to_string(blockmap.size() / 2) +
+                " words; at most 65535 fit";
+        return false;
+    }
+    wad.add(map.name);
+    wad.add("THINGS", MC_ThingsLump(map));
+    wad.add("LINEDEFS", MC_LinesLump(map));
+    wad.add("SIDEDEFS", MC_SidesLump(map));
+    wad.add("VERTEXES", MC_VertexesLump(nodes));
+    wad.add("SEGS", MC_SegsLump(nodes));
+    wad.add("SSECTORS", MC_SubsectorsLump(nodes));
+    wad.add("NODES", MC_NodesLump(nodes));
+    wad.add("SECTORS", MC_SectorsLump(map));
+    wad.add("REJECT", MC_BuildReject(map));
+    wad.add("BLOCKMAP", blockmap);
+    if (map.extended) wad.add("BEHAVIOR", map.behavior.empty() ? MC_EmptyBehavior() : map.behavior);
+    return true;
+}
+
+bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
+                   const std::vector<std::string> &flats, std::string &error) {
+    auto known = [](const std::vector<std::string> &list, const std::string &name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (size_t i = 0; i < map.sides.size(); i++) {
+        const MapSide &s = map.sides[i];
+        for (const std::string *name : {&s.upper, &s.lower, &s.middle}) {
+            if (*name == "-" || known(textures, *name)) continue;
+            error = map.name + ": side " + std::to_string(i) + " names the unknown texture " + *name;
+            for (size_t l = 0; l < map.lines.size(); l++)
+                if (map.lines[l].front == (int)i || map.lines[l].back == (int)i) error += " (" + MC_Where(map, (int)l) + ")";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < map.sectors.size(); i++) {
+        const MapSector &s = map.sectors[i];
+        for (const std::string *name : {&s.floorflat, &s.ceilingflat}) {
+            if (known(flats, *name)) continue;
+            error = map.name + ": sector " + std::to_string(i) + " names the unknown flat " + *name;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+// map_compile: checks a map and writes its lumps (nodes, blockmap and reject built here) into a WAD.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map_data.h"
+#include "node_builder.h"
+
+// Structural checks: references in range, lines of non-zero length inside the 16-bit format,
+// no two lines crossing or overlapping, every sector closed. False with a message naming the
+// line, side or sector at fault.
+bool MC_CheckMap(const MapData &map, std::string &error);
+
+// Blocks of 128 units from the lowest vertex; each list is 0, the lines touching the block, 0xFFFF.
+// Blocks with equal lists share one.
+std::vector<uint8_t> MC_BuildBlockmap(const MapData &map);
+
+// Bit (s1 * numsectors + s2) set when no opening joins the two sectors, so s2 can never be seen
+// from s1. Sectors are joined through two-sided lines whatever their heights, since doors and
+// lifts move.
+std::vector<uint8_t> MC_BuildReject(const MapData &map);
+
+// The lump bytes of one map.
+std::vector<uint8_t> MC_ThingsLump(const MapData &map);
+std::vector<uint8_t> MC_LinesLump(const MapData &map);
+std::vector<uint8_t> MC_SidesLump(const MapData &map);
+std::vector<uint8_t> MC_SectorsLump(const MapData &map);
+std::vector<uint8_t> MC_VertexesLump(const NodeOutput &nodes);
+std::vector<uint8_t> MC_SegsLump(const NodeOutput &nodes);
+std::vector<uint8_t> MC_SubsectorsLump(const NodeOutput &nodes);
+std::vector<uint8_t> MC_NodesLump(const NodeOutput &nodes);
+std::vector<uint8_t> MC_EmptyBehavior();
+
+// Checks the map, builds its nodes and appends the marker and every data lump in their fixed
+// order (BEHAVIOR last, extended maps only).
+bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error);
+
+// Every texture and flat name of the map is "-" (textures only) or one of the given names.
+// False with a message naming the side or sector.
+bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
+                   const std::vector<std::string> &flats, std::string &error);
