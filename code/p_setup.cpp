@@ -14,7 +14,11 @@
 #include "m_argv.h"
 #include "r_data.h"
 #include "v_palette.h"
+#include "p_mobj.h"
 #include "p_xlat.h"
+#include "r_main.h"
+#include "c_cvars.h"
+#include "m_random.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -649,6 +653,189 @@ void P_GroupLines() {
     }
 }
 
+//
+// Things.
+//
+static CVar *cv_deathmatch, *cv_skill, *cv_dmflags, *cv_alwaysapply;
+
+static float P_Value(CVar **slot, const char *name) {
+    if (!*slot) *slot = C_LookupCVar(name);
+    return *slot ? (*slot)->value : 0.0f;
+}
+static bool P_NetGame() { return CVarNet.netgame && CVarNet.netgame(); }
+
+// Sprites that the deathmatch item rules take away.
+static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
+    for (int s : list)
+        if (s == sprite) return true;
+    return false;
+}
+
+void P_SpawnThingFromMap(MapThing *mt, int position) {
+    int type = mt->type;
+    bool deathmatch = P_Value(&cv_deathmatch, "deathmatch") != 0;
+
+    if (type == 11) {
+        if (numdeathmatchstarts == maxdeathmatchstarts) {
+            maxdeathmatchstarts *= 2;
+            deathmatchstarts =
+                (MapThing *)M_Realloc(deathmatchstarts, (size_t)maxdeathmatchstarts * sizeof(MapThing));
+        }
+        deathmatchstarts[numdeathmatchstarts++] = *mt;
+        return;
+    }
+    if (NumberedMapInfo && type >= 3000 && type <= 3002) type = mt->type = (int16_t)(type + 6300);
+
+    if ((type >= 1 && type <= 4) || (type >= 4001 && type <= 4004)) {
+        int player = type <= 4 ? type - 1 : type - 3997;
+        if (mt->args[0] != position) return;
+        playerstarts[player] = *mt;
+        playerstartfound[player] = true;
+        // Outside deathmatch the player is placed here by the player code.
+        return;
+    }
+    if ((type >= 1400 && type <= 1409) || type == 1411) {
+        Sector *sec = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
+        if (type != 1411) {
+            sec->seqtype = type - 1400;
+        } else {
+            int seq = mt->args[0] == 255 ? -1 : mt->args[0];
+            if (seq <= 63) sec->seqtype = seq;
+            else C_Print(PRINT_HIGH, "Sound sequence %d out of range\n", seq);
+        }
+        return;
+    }
+    if (type >= 9300 && type <= 9302) {
+        PolySpot *spot = (PolySpot *)Z_Malloc(sizeof(PolySpot), PU_LEVEL, nullptr);
+        spot->x = mt->x * FRACUNIT;
+        spot->y = mt->y * FRACUNIT;
+        spot->angle = mt->angle;
+        spot->type = type;
+        spot->next = polyspots;
+        polyspots = spot;
+        if (type != 9300) numpolyobjs++;
+        return;
+    }
+
+    // Which games and skills have it.
+    if (P_NetGame()) {
+        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return;
+    } else if (!(mt->flags & MTF_SINGLE)) {
+        return;
+    }
+    int skill = (int)P_Value(&cv_skill, "skill");
+    int skillbit = skill <= 1 ? MTF_EASY : skill == 2 ? MTF_NORMAL : MTF_HARD;
+    if (!(mt->flags & skillbit)) return;
+
+    MapThing spawn = *mt;
+    int row;
+    if (type >= 14001 && type <= 14064) {
+        row = MT_AMBIENTSOUND;
+        spawn.args[0] = (byte)(type - 14000);
+    } else if (type >= 9027 && type <= 9033) {
+        row = MT_FOUNTAIN;
+        spawn.args[0] = (byte)(type - 9026);
+    } else {
+        row = P_FindActorRow(type);
+    }
+    if (row < 0) {
+        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    } else if (!R_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
+        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    }
+    const ActorDef *info = &ActorDefs[row];
+    uint32_t dmflags = (uint32_t)P_Value(&cv_dmflags, "dmflags");
+    if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
+    if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+        (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
+        return;
+    if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
+    if (deathmatch || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) {
+        int sprite = States[info->spawnstate].sprite;
+        if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
+        if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
+        if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return;
+    }
+
+    Actor *a = P_SpawnFromRecord(row, &spawn);
+    a->special = spawn.special;
+    memcpy(a->args, spawn.args, sizeof(a->args));
+    // Row 164 starts its ambient sound (argument 0) through the sound system.
+    if (row == MT_FOUNTAIN && !(mt->flags & MTF_DORMANT)) a->effects = (uint32_t)spawn.args[0] << 16;
+    if (a->tics > 0) a->tics = M_RandomByte(31) % a->tics + 1;
+    if (a->flags & MF_COUNTKILL) TotalKills++;
+    if (a->flags & MF_COUNTITEM) TotalItems++;
+    if (mt->flags & MTF_AMBUSH) a->flags |= MF_AMBUSH;
+    a->thingid = spawn.thingid;
+    P_AddToTIDHash(a);
+    if (mt->flags & MTF_DORMANT) {
+        a->moreflags |= MF2_DORMANT;
+        if (a->flags & MF_COUNTKILL) a->moreflags |= MF2_INVULNERABLE;
+    }
+}
+
+static void P_SpawnMapThings(int position) {
+    MapData m = P_MapLump(MAPLUMP_THINGS, ExtendedMap ? 20 : 10);
+    for (int i = 0; i < m.count; i++) {
+        MapThing mt{};
+        if (ExtendedMap) {
+            const byte *r = m.data + i * 20;
+            mt.thingid = P_Short(r);
+            mt.x = P_Short(r + 2);
+            mt.y = P_Short(r + 4);
+            mt.height = P_Short(r + 6);
+            mt.angle = P_Short(r + 8);
+            mt.type = P_Short(r + 10);
+            mt.flags = P_Short(r + 12);
+            mt.special = r[14];
+            memcpy(mt.args, r + 15, 5);
+            P_SpawnThingFromMap(&mt, position);
+        } else {
+            const byte *r = m.data + i * 10;
+            mt.x = P_Short(r);
+            mt.y = P_Short(r + 2);
+            mt.angle = P_Short(r + 4);
+            mt.type = P_Short(r + 6);
+            int f = P_Word(r + 8);
+            int flags = (f & 15) | 0x7e0;
+            if (f & 16) flags &= ~MTF_SINGLE;
+            if (f & 32) flags &= ~MTF_DEATHMATCH;
+            if (f & 64) flags &= ~MTF_COOPERATIVE;
+            mt.flags = (int16_t)flags;
+            P_SpawnThingFromMap(&mt, 0);
+        }
+    }
+    P_ReleaseLump(m);
+}
+
+// Classic maps: the teleport lines' destinations get the lines' tag as their
+// identifier, entered in the hash once however many lines name them.
+static void P_TagTeleportDestinations() {
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        if (ld->special != 70 && ld->special != 71) continue;
+        int tag = ld->args[0];
+        bool done = false;
+        for (int s = 0; s < numsectors && !done; s++) {
+            if (sectors[s].tag != tag) continue;
+            for (Thinker *t = thinkercap.next; t != &thinkercap && !done; t = t->next) {
+                if (P_ThinkerIsRetired(t) || !t->function) continue;
+                Actor *a = (Actor *)t;
+                if (!P_ThinkerIsActor(t) || (a->type != MT_TELEPORTMAN && a->type != MT_TELEPORTDEST2)) continue;
+                if (a->subsector->sector != &sectors[s]) continue;
+                if (a->thingid != tag) {
+                    P_RemoveFromTIDHash(a);
+                    a->thingid = (int16_t)tag;
+                    P_AddToTIDHash(a);
+                }
+                done = true;
+            }
+        }
+    }
+}
+
 static std::vector<void (*)()> sweephooks;
 
 void P_AddLevelSweepHook(void (*reset)()) {
@@ -679,6 +866,12 @@ static void P_BeginLevelLoad() {
     memset(playerstartfound, 0, sizeof(playerstartfound));
 }
 
+// Level totals and each player's counts start again (not when a saved game restores them).
+static void P_ResetLevelCounts(bool savedgame) {
+    TotalKills = TotalItems = TotalSecrets = 0;
+    (void)savedgame;  // the players' own counts belong to the player records
+}
+
 void P_OpenMap(const char *name, int position) {
     snprintf(mapname, sizeof(mapname), "%s", name);
     P_BeginLevelLoad();
@@ -707,5 +900,9 @@ void P_OpenMap(const char *name, int position) {
     }
     numdeathmatchstarts = 0;
     P_SpawnMapThings(position);
-    P_FinishLevelLoad();
+    if (!ExtendedMap) P_TagTeleportDestinations();
+    // Polyobjects and the extended format's scripts are set up by their own modules.
+    P_ClearItemRespawnQueue();
+    // Deathmatch starts, the boss targets, line and sector specials and precaching
+    // are the work of the game, monster, special and texture modules.
 }
