@@ -1,6 +1,8 @@
 // p_actors: the built-in actor rows, weapon and ammunition tables, patch sound numbers and heights.
 #include "p_info.h"
 
+#include "p_mobj.h"
+
 const char *SpriteNames[NUMSPRITES + 1] = {
     "TROO", "SHTG", "PUNG", "PISG", "PISF", "SHTF", "SHT2", "CHGG", "CHGF", "MISG", "MISF", "SAWG",
     "PLSG", "PLSF", "BFGG", "BFGF", "BLUD", "PUFF", "BAL1", "BAL2", "PLSS", "PLSE", "MISL", "BFS1",

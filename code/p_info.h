@@ -254,77 +254,8 @@ void P_SetFastMonsters(bool fast);
 extern const char *SpriteNames[NUMSPRITES + 1];
 
 //
-// Actor rows. Patch keys in quotes.
+// Actor rows (flag words: p_mobj.h). Patch keys in quotes.
 //
-enum : uint32_t {
-    MF_SPECIAL = 0x1,        // can be picked up
-    MF_SOLID = 0x2,
-    MF_SHOOTABLE = 0x4,
-    MF_NOSECTOR = 0x8,       // not in sector lists: invisible
-    MF_NOBLOCKMAP = 0x10,
-    MF_AMBUSH = 0x20,
-    MF_JUSTHIT = 0x40,
-    MF_JUSTATTACKED = 0x80,
-    MF_SPAWNCEILING = 0x100,
-    MF_NOGRAVITY = 0x200,
-    MF_DROPOFF = 0x400,
-    MF_PICKUP = 0x800,
-    MF_NOCLIP = 0x1000,
-    MF_SLIDE = 0x2000,       // slides along walls
-    MF_FLOAT = 0x4000,
-    MF_TELEPORT = 0x8000,
-    MF_MISSILE = 0x10000,
-    MF_DROPPED = 0x20000,
-    MF_SHADOW = 0x40000,
-    MF_NOBLOOD = 0x80000,
-    MF_CORPSE = 0x100000,
-    MF_INFLOAT = 0x200000,
-    MF_COUNTKILL = 0x400000,
-    MF_COUNTITEM = 0x800000,
-    MF_SKULLFLY = 0x1000000,
-    MF_NOTDMATCH = 0x2000000,
-    MF_TRANSLATION = 0xc000000,  // two bits of player colour
-    MF_TRANSSHIFT = 26,
-    MF_STEALTHNAME = 0x10000000, // patch name STEALTH; no play code tests it
-    MF_TRANSLUC25 = 0x20000000,
-    MF_STEALTH = 0x40000000,     // fades in when it sees a player, out when hurt
-    MF_RESERVED = 0x80000000,
-};
-enum : uint32_t {
-    MF2_LOGRAV = 0x1,
-    MF2_WINDTHRUST = 0x2,
-    MF2_FLOORBOUNCE = 0x4,
-    MF2_BLASTED = 0x8,
-    MF2_FLY = 0x10,
-    MF2_FLOORCLIP = 0x20,
-    MF2_SPAWNFLOAT = 0x40,
-    MF2_NOTELEPORT = 0x80,
-    MF2_RIP = 0x100,
-    MF2_PUSHABLE = 0x200,
-    MF2_CANSLIDE = 0x400,
-    MF2_ONMOBJ = 0x800,
-    MF2_PASSMOBJ = 0x1000,
-    MF2_CANNOTPUSH = 0x2000,
-    MF2_DROPPED = 0x4000,
-    MF2_BOSS = 0x8000,
-    MF2_FIREDAMAGE = 0x10000,
-    MF2_NODMGTHRUST = 0x20000,
-    MF2_TELESTOMP = 0x40000,
-    MF2_FLOATBOB = 0x80000,
-    MF2_DONTDRAW = 0x100000,
-    MF2_IMPACT = 0x200000,
-    MF2_PUSHWALL = 0x400000,
-    MF2_MCROSS = 0x800000,
-    MF2_PCROSS = 0x1000000,
-    MF2_CANTLEAVEFLOORPIC = 0x2000000,
-    MF2_NONSHOOTABLE = 0x4000000,
-    MF2_INVULNERABLE = 0x8000000,
-    MF2_DORMANT = 0x10000000,
-    MF2_ICEDAMAGE = 0x20000000,
-    MF2_SEEKERMISSILE = 0x40000000,
-    MF2_REFLECTIVE = 0x80000000,
-};
-
 // State fields hold 0 for none; sound fields hold logical sound names or nullptr.
 struct ActorDef {
     int32_t doomednum;        // "ID #": thing number on maps, -1 = not placeable

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "p_info.h"
+#include "p_mobj.h"
 
 // The sprite runs of the state table: sprite, first state, last state.
 static const char *const staterunlist =
