@@ -12,12 +12,16 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_options.h"
+#include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
 #include "i_system.h"
+#include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
 #include "p_info.h"
+#include "v_text.h"
+#include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -101,9 +105,25 @@ void D_StepTitleCycle() {
     titleposition = 3;
 }
 
-void D_DrawPage() {}
+// The current title or credit page; the title cycle loads it.
+static Canvas pagecanvas;
 
-void D_DrawFrame() {}
+void D_DrawPage() {
+    if (pagecanvas.surface) {
+        I_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width, Screen.height);
+        return;
+    }
+    V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);
+    V_DrawHudText(22, 0, 0, "Page graphic goes here");
+}
+
+void D_DrawFrame() {
+    if (!Screen.surface) return;
+    V_ApplyModeRequest();
+    V_LockCanvas(&Screen);
+    if (RunState == RS_DEMOSCREEN) D_DrawPage();
+    I_PresentFrame();
+}
 
 static void D_SuppressPrinting() { PrintSuppressed = true; }
 
@@ -202,11 +222,12 @@ void D_StartUp() {
     files.push_back(nullptr);
     W_InitMultipleFiles(files.data());
     // 27
-    D_NotBuilt("the HUD font");
+    HU_LoadFont();
     // 28
     I_StartSystem();
     // 29
-    D_NotBuilt("display output");
+    I_StartDisplay();
+    V_InitDisplay();
     // 30
     P_InitMessages();
     // 31

@@ -16,7 +16,6 @@ struct InputLinks {
     bool (*consoledown)();  // the console is down or coming down
     bool (*menuactive)();   // a menu is open
     bool (*paused)();       // the game is paused
-    bool (*fullscreen)();   // the output is full screen
 };
 extern InputLinks InputGame;
 

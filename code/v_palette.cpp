@@ -11,6 +11,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "i_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -55,6 +56,63 @@ int V_NearestColor(const uint32_t *colours, int r, int g, int b, int count) {
     return best;
 }
 
+// The table builders' form of V_NearestColor, with the same answers: the colours
+// sorted by red, searched outward from the target's red until the red distance
+// alone is beyond the best found; ties still go to the lowest index.
+struct ColourSearch {
+    int count;
+    short index[256];  // palette indices in order of red, then index
+    int r[256], g[256], b[256];  // their channels in that order
+};
+
+static void V_PrepareSearch(ColourSearch *s, const uint32_t *colours, int count) {
+    s->count = count;
+    int n = 0;
+    for (int red = 0; red < 256; red++) {
+        for (int i = 0; i < count; i++) {
+            if (RPART(colours[i]) != red) continue;
+            s->index[n] = (short)i;
+            s->r[n] = red;
+            s->g[n] = GPART(colours[i]);
+            s->b[n] = BPART(colours[i]);
+            n++;
+        }
+    }
+}
+
+static int V_SearchNearest(const ColourSearch *s, int r, int g, int b) {
+    int bestdist = 0x40000, best = 0;
+    int lo = 0, hi = s->count;
+    while (lo < hi) {  // the first colour whose red is not below r
+        int mid = (lo + hi) / 2;
+        if (s->r[mid] < r) lo = mid + 1;
+        else hi = mid;
+    }
+    int up = lo, down = lo - 1;
+    while (up < s->count || down >= 0) {
+        for (int k = 0; k < 2; k++) {
+            int j = k ? down : up;
+            if (j < 0 || j >= s->count) continue;
+            int dr = r - s->r[j];
+            if (dr * dr > bestdist) {
+                if (k) down = -1;
+                else up = s->count;
+                continue;
+            }
+            int dg = g - s->g[j], db = b - s->b[j];
+            int dist = dr * dr + dg * dg + db * db;
+            int i = s->index[j];
+            if (dist < bestdist || (dist == bestdist && i < best)) {
+                bestdist = dist;
+                best = i;
+            }
+            if (k) down--;
+            else up++;
+        }
+    }
+    return best;
+}
+
 // One channel moved toward a target: c + floor(amount * (t - c) / 256).
 static inline int BlendChannel(int c, int t, int amount) { return c + ((amount * (t - c)) >> 8); }
 
@@ -90,6 +148,7 @@ static void V_SendScreenPalette() {
     if (!GamePalette) return;
     uint32_t target = MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
     BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
+    I_QueuePalette(screenpal);
 }
 
 const uint32_t *V_ScreenPalette() { return screenpal; }
@@ -124,14 +183,15 @@ static int V_InverseGrey(uint32_t c) {
 // 32 tables of palette indices: colours faded toward fade by 8n/256, then lit by light.
 static void V_FillIndexTables(byte *maps, const Palette *pal, uint32_t light, uint32_t fade) {
     int lr = RPART(light), lg = GPART(light), lb = BPART(light);
+    ColourSearch search;
+    V_PrepareSearch(&search, pal->colours, pal->count);
     uint32_t faded[256];
     for (int n = 0; n < NUMCOLORMAPS; n++) {
         BlendList(faded, pal->colours, pal->count, fade, n * 8);
         byte *table = maps + n * 256;
         for (int i = 0; i < pal->count; i++) {
             uint32_t c = faded[i];
-            table[i] = (byte)V_NearestColor(pal->colours, RPART(c) * lr / 255, GPART(c) * lg / 255,
-                                            BPART(c) * lb / 255, pal->count);
+            table[i] = (byte)V_SearchNearest(&search, RPART(c) * lr / 255, GPART(c) * lg / 255, BPART(c) * lb / 255);
         }
     }
 }
@@ -178,12 +238,13 @@ void V_BuildColormaps() {
 void V_BuildBlendTables() {
     if (!GamePalette) return;
     const uint32_t *colours = GamePalette->colours;
-    int count = GamePalette->count;
+    ColourSearch search;
+    V_PrepareSearch(&search, colours, GamePalette->count);
     int i = 0;
     for (int r = 0; r < 32; r++)
         for (int g = 0; g < 32; g++)
             for (int b = 0; b < 32; b++)
-                Rgb15Inverse[i++] = (byte)V_NearestColor(colours, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, count);
+                Rgb15Inverse[i++] = (byte)V_SearchNearest(&search, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4);
     for (int level = 0; level <= 64; level++) {
         for (int c = 0; c < 256; c++) {
             uint32_t col = colours[c];
@@ -473,7 +534,8 @@ Palette *V_LoadGamePalette(const char *lumpname) {
         C_RegisterCommandTable(PaletteCommands);
         CVar *gamma = C_CreateCVar("gamma", "1", CVAR_ARCHIVE | CVAR_CALLBACK);
         gamma->callback = V_GammaChanged;
-        appliedgamma = gamma->value > 0 ? gamma->value : 1.0;
+        if (!(gamma->value > 0)) C_StoreCVar(gamma, "1");  // set before its handler existed
+        appliedgamma = gamma->value;
         C_CreateCVar("dimamount", "0.2", CVAR_ARCHIVE);
         C_CreateCVar("dimcolor", "ff d7 00", CVAR_ARCHIVE);
     }

@@ -332,6 +332,7 @@ TEST(Dispatch, CommandLineCommandsRunInStartUpOrderAndWaitForTics) {
     std::string dir = MakeTempDir();
     WadWriter wad;
     wad.add("MAP01");
+    wad.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
     ASSERT_TRUE(wad.write(dir + "maps.wad"));
     RunResult r = RunVelka({"-file", dir + "maps.wad", "+get", "skill", "+set", "skill", "3", "+wait", "35", "+set", "name", "Big Guy", "-skill",
                             "1", "+get", "name", "+r_viewsize", "4", "+set", "chase_height", "-20", "+get",

@@ -11,6 +11,7 @@
 #include "i_system.h"
 #include "platform/i_platform.h"
 #include "test_support.h"
+#include "wad_writer.h"
 #include "z_zone.h"
 
 static std::vector<Event> posted;
@@ -308,4 +309,20 @@ TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     EXPECT_NE(C_LookupCVar("in_mouse"), nullptr);
     EXPECT_EQ(KeyRepeatDelay, 8u);
     EXPECT_EQ(KeyRepeatRate, 2u);
+}
+
+TEST(InputProgram, ReportsProcessorAndSystemHeadless) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    std::vector<uint8_t> pal(768, 0);
+    w.add("PLAYPAL", pal);
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "-nommx", "+get", "in_mouse", "+quit"}, 10, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("OS: Linux "), std::string::npos) << r.output;
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_NE(r.output.find("CPUID: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  (not using MMX)\n"), std::string::npos) << r.output;
+#endif
+    EXPECT_NE(r.output.find("\"in_mouse\" is \"0\"\n"), std::string::npos) << r.output;
 }

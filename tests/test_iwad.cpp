@@ -189,7 +189,7 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     WadWriter base, skin, addon;
     base.iwad = true;
     base.add("MAP01");
-    base.add("PLAYPAL", "p");
+    base.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
     skin.add("S_SKIN", "name x");
     addon.add("MAP02");
     ASSERT_TRUE(base.write(dir + "krag2.wad"));

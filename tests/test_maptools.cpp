@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "m_fixed.h"
 #include "map_compile.h"
 #include "map_source.h"
 #include "node_builder.h"
@@ -114,6 +115,13 @@ static void CheckNodes(const MapData &map, int step) {
                     return ((n.vertices[v].x - s.x) * (double)(e.x - s.x) + (n.vertices[v].y - s.y) * (double)(e.y - s.y)) / len;
                 };
                 double t1 = along(seg.v1), t2 = along(seg.v2);
+                // The loader moves a vertex when a seg's own direction is a degree or more off
+                // its stored angle; rounded split vertices must never come that close.
+                const MapVertex &p = n.vertices[seg.v1], &q = n.vertices[seg.v2];
+                Angle own = R_AngleBetween(p.x * FRACUNIT, p.y * FRACUNIT, q.x * FRACUNIT, q.y * FRACUNIT);
+                uint32_t d = own - ((uint32_t)seg.angle << 16);
+                if ((int32_t)d < 0) d = 0u - d;
+                EXPECT_EQ((d >> 19) * 360 / 8192, 0u) << "seg of line " << li << " is off its angle";
                 EXPECT_LT(t1, t2) << "seg runs against its line side";
                 EXPECT_NEAR(seg.offset, t1, 1.0);
                 pieces.push_back({t1, t2});
@@ -201,6 +209,14 @@ TEST(NodeBuilder, GridPointsLandInTheirSubsectors) {
 
 TEST(NodeBuilder, SampleMapsAgainstBruteForce) {
     CheckNodes(ParseFile(SourcePath("map01.txt")), 16);
+    CheckNodes(ParseFile(SourcePath("map03.txt")), 16);
+}
+
+TEST(NodeBuilder, LargeGeneratedMapAgainstBruteForce) {
+    MapData map = ParseFile(DataPath("gen/map02.txt"));
+    EXPECT_GT(map.lines.size(), 3000u);
+    EXPECT_GT(map.sectors.size(), 400u);
+    CheckNodes(map, 61);
 }
 
 TEST(NodeBuilder, SplitsSegsAndAddsVertices) {
@@ -496,7 +512,7 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
     W_InitMultipleFiles(files);
     const char *lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
                            "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
-    for (const char *name : {"MAP01"}) {
+    for (const char *name : {"MAP01", "MAP02", "MAP03"}) {
         int marker = W_CheckNumForName(name);
         ASSERT_GE(marker, 0) << name;
         EXPECT_EQ(W_LumpLength(marker), 0);
@@ -505,6 +521,13 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
             EXPECT_GT(W_LumpLength(marker + 1 + i), 0) << name << " " << lumps[i];
         }
     }
+    // Only MAP03 is in the extended format.
+    EXPECT_FALSE(W_LumpNameIs(W_CheckNumForName("MAP01") + 11, "BEHAVIOR"));
+    EXPECT_FALSE(W_LumpNameIs(W_CheckNumForName("MAP02") + 11, "BEHAVIOR"));
+    int map03 = W_CheckNumForName("MAP03");
+    EXPECT_TRUE(W_LumpNameIs(map03 + 11, "BEHAVIOR"));
+    EXPECT_EQ(W_LumpLength(map03 + 1) % 20, 0);
+    EXPECT_EQ(W_LumpLength(map03 + 2) % 16, 0);
     // MAP01 as compiled here equals MAP01 in the file.
     MapData map = ParseFile(SourcePath("map01.txt"));
     WadWriter wad;

@@ -40,11 +40,11 @@ struct PaletteTest : testing::Test {
         SetArgs({});
         dir = MakeTempDir();
     }
-    void Load(bool names = true, int colours = 256) {
+    void Load(bool names = true, int colours = 256, uint32_t (*colour)(int) = CubeColour) {
         WadWriter w;
         std::vector<uint8_t> pal;
         for (int i = 0; i < colours; i++) {
-            uint32_t c = CubeColour(i);
+            uint32_t c = colour(i);
             pal.push_back((uint8_t)(c >> 16));
             pal.push_back((uint8_t)(c >> 8));
             pal.push_back((uint8_t)c);
@@ -243,6 +243,35 @@ TEST_F(PaletteTest, BlendTablesMixTwoColours) {
               Rgb15Inverse[(full >> 19 & 31) << 10 | (full >> 11 & 31) << 5 | (full >> 3 & 31)]);
 }
 
+// Few distinct channel values, so many colours share their red and many are equal.
+static uint32_t ClumpyColour(int i) {
+    uint32_t x = (uint32_t)i * 2654435761u;
+    int r = (int)(x >> 29) * 36, g = (int)(x >> 26 & 7) * 36, b = (int)(x >> 23 & 3) * 85;
+    return (uint32_t)(r << 16 | g << 8 | b);
+}
+
+TEST_F(PaletteTest, TablesAgreeWithTheNearestColourSearch) {
+    Load(true, 256, ClumpyColour);
+    V_BuildBlendTables();
+    const uint32_t *pal = GamePalette->colours;
+    for (int i = 0; i < 32768; i++) {
+        int r = i >> 10, g = i >> 5 & 31, b = i & 31;
+        ASSERT_EQ(Rgb15Inverse[i], V_NearestColor(pal, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, 256)) << i;
+    }
+    SectorColormap *cm = V_GetSectorColormap(200, 100, 255, 30, 60, 90);
+    for (int n = 0; n < NUMCOLORMAPS; n++) {
+        for (int i = 0; i < 256; i++) {
+            uint32_t c = pal[i];
+            int r = (int)(c >> 16), g = (int)(c >> 8 & 255), b = (int)(c & 255);
+            r += (8 * n * (30 - r)) >> 8;
+            g += (8 * n * (60 - g)) >> 8;
+            b += (8 * n * (90 - b)) >> 8;
+            ASSERT_EQ(cm->maps[n * 256 + i], V_NearestColor(pal, r * 200 / 255, g * 100 / 255, b, 256))
+                << "table " << n << " colour " << i;
+        }
+    }
+}
+
 TEST_F(PaletteTest, SectorColormapsAreSharedAndGoWithTheLevel) {
     Load();
     EXPECT_EQ(V_GetSectorColormap(255, 255, 255, 0, 0, 0), &DefaultColormap);
@@ -336,4 +365,20 @@ TEST_F(PaletteTest, ShortOrMissingPalettes) {
     EXPECT_EQ(GamePalette->colours[10], 0u);
     EXPECT_EQ(GamePalette->colours[255], 0u);
     EXPECT_EQ(V_LoadGamePalette("NOSUCH"), nullptr);
+}
+
+TEST(PaletteProgram, GammaAndColoursAtStartUp) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < 768; i++) pal.push_back((uint8_t)(i / 3));
+    w.add("PLAYPAL", pal);
+    w.add("X11R6RGB", std::string(kColourNames));
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "+set", "gamma", "-2", "+get", "gamma", "+setcolor", "color",
+                            "ghost", "white", "+get", "color", "+testfade", "navy", "+quit"},
+                           10, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"gamma\" is \"1\"\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"color\" is \"f8f8 f8f8 ffff\"\n"), std::string::npos) << r.output;
 }

@@ -390,7 +390,7 @@ TEST_F(Wad, AFileCutAfterLoadingGivesShortReads) {
 
 TEST_F(Wad, TheProgramOpensItsFilesInQueueOrder) {
     WadWriter addon;
-    addon.add("PLAYPAL", "p");
+    addon.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
     addon.add("MAP01");
     std::string a = Write("addon.wad", addon);
     std::string demo = WriteRaw("mydemo.lmp", "d");

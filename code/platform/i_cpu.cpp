@@ -79,4 +79,5 @@ void I_StartSystem() {
         C_Print(PRINT_HIGH, UseMMX ? "using MMX)\n" : "not using MMX)\n");
     }
     I_StartInput();
+    I_DetectSystem();  // the display start-up that follows reports on the system first
 }

@@ -13,6 +13,7 @@
 #include "d_main.h"
 #include "i_platform.h"
 #include "i_system.h"
+#include "i_video.h"
 
 unsigned KeyRepeatDelay = 8;
 unsigned KeyRepeatRate = 2;
@@ -300,7 +301,7 @@ static void I_UnacquireMouse() {
 // Takes the mouse when the window has the focus and the game wants it.
 static void I_TakeMouse() {
     if (!hasfocus || !cursorwanted) return;
-    if (Link(InputGame.paused) && !Link(InputGame.fullscreen)) return;
+    if (Link(InputGame.paused) && !DisplayFullScreen) return;
     if (mousemode == MOUSE_DIRECT) I_AcquireMouse();
     else I_GrabCursor();
 }

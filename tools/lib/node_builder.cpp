@@ -33,7 +33,11 @@ struct Builder {
     std::string error;
     std::vector<int> stamp;  // per line and side: last set that tried it as a partition
     int stampCount = 0;
+    int depth = 0;
 };
+
+// Deeper than this the geometry is degenerate (splits that make no headway); the builder stops.
+constexpr int NB_MAXDEPTH = 4000;
 
 Builder NB;
 
@@ -176,6 +180,10 @@ BuildResult NB_MakeSubsector(const std::vector<int> &set) {
 }
 
 BuildResult NB_Build(std::vector<int> &set) {
+    if (NB.depth >= NB_MAXDEPTH) {
+        NB.error = "NB_BuildNodes: the partition does not converge (degenerate lines?)";
+        return NB_MakeSubsector(set);
+    }
     int pick = NB_ChoosePartition(set);
     if (pick < 0) return NB_MakeSubsector(set);
     BuildSeg p = NB.segs[pick];
@@ -207,8 +215,10 @@ BuildResult NB_Build(std::vector<int> &set) {
     node.y = p.py;
     node.dx = p.pdx;
     node.dy = p.pdy;
+    NB.depth++;
     BuildResult r = NB_Build(right);
     BuildResult l = NB_Build(left);
+    NB.depth--;
     node.children[0] = r.child;
     node.children[1] = l.child;
     BuildResult res;
@@ -253,6 +263,10 @@ bool NB_BuildNodes(const MapData &map, NodeOutput &out, std::string &error) {
         return false;
     }
     NB_Build(all);
+    if (!NB.error.empty()) {
+        error = NB.error;
+        return false;
+    }
     out.vertices = NB.vertices;
     if (out.vertices.size() > 32767 || out.segs.size() > 32767 || out.subsectors.size() > 32767 ||
         out.nodes.size() > 32767) {

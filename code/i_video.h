@@ -1,0 +1,71 @@
+// i_video: the display output the engine sees (surfaces, video modes, palette, presenting frames).
+#pragma once
+#include "m_types.h"
+
+// Pixel formats by number; the game renders in INDEX8.
+enum {
+    PF_ARGB8888 = 1000,
+    PF_INDEX8 = 1010,
+    PF_FIRST = 1000,
+    PF_LAST = 1021,
+};
+const char *I_FormatName(int format);  // "INDEX8"; "" outside the table
+int I_FormatBits(int format);
+int I_FormatByName(const char *name);  // ignoring case; -1 when unknown
+
+// Surfaces: the pixel stores behind canvases.
+struct Surface {
+    byte *pixels;
+    int width;
+    int height;
+    int pitch;
+    int bits;
+};
+Surface *I_AllocSurface(int width, int height, int bits);  // null on failure
+void I_FreeSurface(Surface *surface);
+
+// The listed video modes (8-bit INDEX8, at most 1024 rows), in list order.
+struct VideoMode {
+    VideoMode *next;
+    int width;
+    int height;
+    int bits;
+    int format;
+};
+extern VideoMode *VideoModeList;
+#define VID_MAXHEIGHT 1024
+#define VID_MAXWIDTH 4096
+bool I_ModeListed(int width, int height, int format);
+// Menu iteration: start for a bit depth, then fetch pairs until it returns false.
+void I_StartModeIteration(int bits);
+bool I_NextMode(int *width, int *height);
+
+// Current output.
+extern int DisplayWidth, DisplayHeight, DisplayFormat;  // 0 before the first mode
+extern bool DisplayFullScreen;
+
+// Registers the vid_* cvars and commands, builds the mode list, opens the output.
+void I_StartDisplay();
+// Shows the window and configures the output for a mode.
+void I_ConfigureOutput(int width, int height, int format);
+
+// Mode-change request, performed at the start of the next frame.
+struct ModeRequest {
+    bool pending;
+    int width;
+    int height;
+    int format;
+};
+extern ModeRequest VideoModeRequest;
+
+// Takes 256 colours 0x00RRGGBB; they are sent with the next presented frame.
+void I_QueuePalette(const uint32_t *colours);
+int I_PendingPalettes();               // queued palettes not yet sent
+const uint32_t *I_DisplayPalette();    // the 256 colours being shown
+// Presents the main canvas (locked once by the frame loop; this unlocks it).
+void I_PresentFrame();
+// Copies the main canvas row by row (width bytes per pixel per row) into buffer.
+void I_CopyScreen(byte *buffer);
+// The presenter's conversion of an 8-bit frame through a palette into 32-bit pixels.
+void I_ConvertFrame(const byte *src, int srcpitch, uint32_t *dest, int destpitch, int width, int height,
+                    const uint32_t *palette);

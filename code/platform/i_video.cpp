@@ -1,0 +1,388 @@
+// i_video: display output on SDL2 (mode list, windowed and full-screen output, palette queue, presenting), and the headless display.
+#include "i_video.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "d_main.h"
+#include "i_platform.h"
+#include "i_system.h"
+#include "m_argv.h"
+#include "v_text.h"
+#include "v_video.h"
+#include "z_zone.h"
+
+//
+// Pixel formats.
+//
+
+struct PixelFormat {
+    const char *name;
+    int bits;
+};
+static const PixelFormat formats[PF_LAST - PF_FIRST + 1] = {
+    {"ARGB8888", 32},   {"ABGR8888", 32},   {"BGRA8888", 32},   {"RGBA8888", 32},   {"RGB888", 24},
+    {"BGR888", 24},     {"RGB565", 16},     {"BGR565", 16},     {"ARGB1555", 15},   {"ABGR1555", 15},
+    {"INDEX8", 8},      {"FAKEMODE1A", 18}, {"FAKEMODE1B", 18}, {"FAKEMODE1C", 18}, {"FAKEMODE2A", 14},
+    {"FAKEMODE2B", 14}, {"FAKEMODE2C", 14}, {"FAKEMODE3A", 12}, {"FAKEMODE3B", 12}, {"FAKEMODE3C", 12},
+    {"GREY8", 8},       {"RGB332", 8},
+};
+
+const char *I_FormatName(int format) {
+    return format >= PF_FIRST && format <= PF_LAST ? formats[format - PF_FIRST].name : "";
+}
+
+int I_FormatBits(int format) { return format >= PF_FIRST && format <= PF_LAST ? formats[format - PF_FIRST].bits : 0; }
+
+int I_FormatByName(const char *name) {
+    for (int f = PF_FIRST; f <= PF_LAST; f++)
+        if (!strcasecmp(name, formats[f - PF_FIRST].name)) return f;
+    return -1;
+}
+
+//
+// Surfaces: heap pixel stores, rows padded to 4 bytes.
+//
+
+Surface *I_AllocSurface(int width, int height, int bits) {
+    if (width <= 0 || height <= 0 || width > VID_MAXWIDTH || height > VID_MAXWIDTH || (bits != 8 && bits != 32))
+        return nullptr;
+    Surface *s = (Surface *)M_Calloc(1, sizeof(Surface));
+    s->width = width;
+    s->height = height;
+    s->bits = bits;
+    s->pitch = (width * (bits / 8) + 3) & ~3;
+    s->pixels = (byte *)M_Calloc((size_t)height, (size_t)s->pitch);
+    return s;
+}
+
+void I_FreeSurface(Surface *surface) {
+    if (!surface) return;
+    free(surface->pixels);
+    free(surface);
+}
+
+//
+// The mode list.
+//
+
+VideoMode *VideoModeList;
+static int nummodes;
+
+bool I_ModeListed(int width, int height, int format) {
+    for (VideoMode *m = VideoModeList; m; m = m->next)
+        if (m->width == width && m->height == height && m->format == format) return true;
+    return false;
+}
+
+static void I_AddMode(int width, int height) {
+    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT) return;
+    if (I_ModeListed(width, height, PF_INDEX8)) return;
+    VideoMode *m = (VideoMode *)Z_Malloc(sizeof(VideoMode), PU_STATIC, nullptr);
+    *m = {nullptr, width, height, 8, PF_INDEX8};
+    VideoMode **link = &VideoModeList;
+    while (*link) link = &(*link)->next;
+    *link = m;
+    nummodes++;
+}
+
+// The display's own sizes; without a display, common monitor sizes stand in for them.
+static void I_AddDisplayModes() {
+    std::vector<std::pair<int, int>> sizes;
+    if (Headless) {
+        sizes = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1280, 1024}};
+    } else {
+        int display = I_MainWindow ? SDL_GetWindowDisplayIndex(I_MainWindow) : 0;
+        if (display < 0) display = 0;
+        int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; i++) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(display, i, &mode) == 0) sizes.push_back({mode.w, mode.h});
+        }
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) sizes.push_back({desktop.w, desktop.h});
+    }
+    std::sort(sizes.begin(), sizes.end());
+    for (auto &s : sizes) I_AddMode(s.first, s.second);
+}
+
+static int iterationbits;
+static VideoMode *iteration;
+
+void I_StartModeIteration(int bits) {
+    iterationbits = bits;
+    iteration = VideoModeList;
+}
+
+bool I_NextMode(int *width, int *height) {
+    for (; iteration; iteration = iteration->next) {
+        if (iteration->bits != iterationbits) continue;
+        *width = iteration->width;
+        *height = iteration->height;
+        iteration = iteration->next;
+        return true;
+    }
+    return false;
+}
+
+//
+// Display state.
+//
+
+int DisplayWidth, DisplayHeight, DisplayFormat;
+bool DisplayFullScreen;
+ModeRequest VideoModeRequest;
+
+static CVar *cv_fullscreen, *cv_stretchx, *cv_stretchy, *cv_noptc, *cv_palettehack, *cv_fps, *cv_ticker;
+
+static SDL_Renderer *renderer;
+static SDL_Texture *texture;
+
+static uint32_t pendingpalette[256];
+static int pendingpalettes;
+static uint32_t shownpalette[256];
+
+static void I_RequestMode(int width, int height, int format) {
+    VideoModeRequest = {true, width, height, format};
+}
+
+static void I_FullScreenChanged(CVar *cvar) {
+    if (DisplayWidth && (cvar->value != 0) != DisplayFullScreen)
+        I_RequestMode(DisplayWidth, DisplayHeight, DisplayFormat);
+}
+
+static void I_StretchChanged(CVar *) {
+    if (DisplayWidth && !DisplayFullScreen) I_RequestMode(DisplayWidth, DisplayHeight, DisplayFormat);
+}
+
+//
+// Commands.
+//
+
+static void I_CmdSetMode(Player *, int argc, char **argv) {
+    if (argc < 2) {
+        C_Print(PRINT_HIGH, "Usage: vid_setmode <width> <height> <mode>\n");
+        return;
+    }
+    int width = atoi(argv[1]);
+    int height = argc > 2 ? atoi(argv[2]) : DisplayHeight;
+    int format = argc > 3 ? I_FormatByName(argv[3]) : DisplayFormat;
+    if (format < 0) format = DisplayFormat;
+    if (!I_ModeListed(width, height, format)) {
+        C_Print(PRINT_HIGH, "Unknown resolution %d x %d (%s)\n", width, height, I_FormatName(format));
+        return;
+    }
+    if (RunState != RS_STARTUP) I_RequestMode(width, height, format);
+}
+
+static void I_CmdListModes(Player *, int, char **) {
+    for (VideoMode *m = VideoModeList; m; m = m->next)
+        C_Print(PRINT_HIGH, "%4dx%-4d  %2dbit %10s\n", m->width, m->height, m->bits, I_FormatName(m->format));
+}
+
+static void I_CmdCurrentMode(Player *, int, char **) {
+    C_Print(PRINT_HIGH, "%dx%d (%s)\n", DisplayWidth, DisplayHeight, I_FormatName(DisplayFormat));
+}
+
+static const CommandDef videocommands[] = {
+    {"vid_setmode", I_CmdSetMode},
+    {"vid_listmodes", I_CmdListModes},
+    {"vid_currentmode", I_CmdCurrentMode},
+    {nullptr, nullptr},
+};
+
+//
+// Start-up and output configuration.
+//
+
+static void I_ShutdownDisplay() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    texture = nullptr;
+    renderer = nullptr;
+}
+
+void I_StartDisplay() {
+    C_CreateCVar("vid_defwidth", "320", CVAR_ARCHIVE);
+    C_CreateCVar("vid_defheight", "200", CVAR_ARCHIVE);
+    C_CreateCVar("vid_defid", "INDEX8", CVAR_ARCHIVE);
+    cv_fullscreen = C_CreateCVar("fullscreen", "1", CVAR_ARCHIVE | CVAR_CALLBACK);
+    cv_fullscreen->callback = I_FullScreenChanged;
+    cv_stretchx = C_CreateCVar("win_stretchx", "1.0", CVAR_ARCHIVE | CVAR_CALLBACK);
+    cv_stretchy = C_CreateCVar("win_stretchy", "1.0", CVAR_ARCHIVE | CVAR_CALLBACK);
+    cv_stretchx->callback = cv_stretchy->callback = I_StretchChanged;
+    cv_noptc = C_CreateCVar("vid_noptc", "0", CVAR_ARCHIVE);
+    cv_palettehack = C_CreateCVar("vid_palettehack", "0", CVAR_ARCHIVE);
+    cv_fps = C_CreateCVar("vid_fps", "0", 0);
+    cv_ticker = C_CreateCVar("ticker", DevParm ? "1" : "0", 0);
+    C_RegisterCommandTable(videocommands);
+
+    I_AddMode(320, 200);
+    I_AddMode(320, 240);
+    I_AddMode(640, 400);
+    I_AddMode(640, 480);
+    I_AddDisplayModes();
+    char count[16];
+    snprintf(count, sizeof(count), "%d", nummodes);
+    C_CreateCVar("vid_nummodes", count, CVAR_NOSET);
+    C_ForceAssignCVar("vid_nummodes", count);
+
+    DisplayFullScreen = !Headless && cv_fullscreen->value != 0;
+    I_AtExit(I_ShutdownDisplay);
+}
+
+// Window pixels for a canvas dimension and a stretch factor (kept within 1/10 .. 10).
+static int I_Stretched(int size, float factor) {
+    if (!(factor >= 0.1f)) factor = 0.1f;
+    if (factor > 10.f) factor = 10.f;
+    return std::max(1, (int)lround(size * (double)factor));
+}
+
+void I_ConfigureOutput(int width, int height, int format) {
+    DisplayWidth = width;
+    DisplayHeight = height;
+    DisplayFormat = format;
+    if (Headless || !I_MainWindow) {
+        DisplayFullScreen = false;
+        return;
+    }
+    if (!renderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        renderer = SDL_CreateRenderer(I_MainWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(I_MainWindow, -1, 0);
+        if (!renderer) I_DieWithError("I_ConfigureOutput: no renderer (%s)", SDL_GetError());
+    }
+    SDL_ShowWindow(I_MainWindow);
+    bool fullscreen = cv_fullscreen->value != 0;
+    int logicalwidth = width, logicalheight = height;
+    if (fullscreen) {
+        int result;
+        if (cv_noptc->value != 0 || M_FindArg("-noptc")) {
+            SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, got;
+            int display = std::max(0, SDL_GetWindowDisplayIndex(I_MainWindow));
+            if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(I_MainWindow, &got);
+            result = SDL_SetWindowFullscreen(I_MainWindow, SDL_WINDOW_FULLSCREEN);
+        } else {
+            result = SDL_SetWindowFullscreen(I_MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        if (result != 0) {
+            C_Print(PRINT_HIGH, "I_ConfigureOutput: no full screen (%s); using a window\n", SDL_GetError());
+            fullscreen = false;
+        }
+        // The 16:10 classic modes were shown on 4:3 monitors.
+        if ((width == 320 && height == 200) || (width == 640 && height == 400)) logicalheight = width * 3 / 4;
+    }
+    if (!fullscreen) {
+        SDL_SetWindowFullscreen(I_MainWindow, 0);
+        logicalwidth = I_Stretched(width, cv_stretchx->value);
+        logicalheight = I_Stretched(height, cv_stretchy->value);
+        SDL_SetWindowSize(I_MainWindow, logicalwidth, logicalheight);
+    }
+    DisplayFullScreen = fullscreen;
+    SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) I_DieWithError("I_ConfigureOutput: no %dx%d texture (%s)", width, height, SDL_GetError());
+    C_DevPrint("Mode set: %dx%d (%s)\n", width, height, I_FormatName(format));
+}
+
+//
+// Palette and frames.
+//
+
+void I_QueuePalette(const uint32_t *colours) {
+    memcpy(pendingpalette, colours, sizeof(pendingpalette));
+    pendingpalettes++;
+}
+
+int I_PendingPalettes() { return pendingpalettes; }
+const uint32_t *I_DisplayPalette() { return shownpalette; }
+
+void I_ConvertFrame(const byte *src, int srcpitch, uint32_t *dest, int destpitch, int width, int height,
+                    const uint32_t *palette) {
+    for (int y = 0; y < height; y++) {
+        const byte *s = src + (size_t)y * srcpitch;
+        uint32_t *d = (uint32_t *)((byte *)dest + (size_t)y * destpitch);
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            d[x] = palette[s[x]];
+            d[x + 1] = palette[s[x + 1]];
+            d[x + 2] = palette[s[x + 2]];
+            d[x + 3] = palette[s[x + 3]];
+        }
+        for (; x < width; x++) d[x] = palette[s[x]];
+    }
+}
+
+// Frame-time counter and tic ticker, drawn into the locked screen.
+static unsigned lastms, lastsecond;
+static int framecount, shownfps, lastticker;
+
+static void I_DrawDiagnostics() {
+    unsigned ms = I_Milliseconds();
+    if (ms != lastms) {
+        if (cv_fps->value != 0) {
+            char text[64];
+            int len = snprintf(text, sizeof(text), "%u ms (%d fps)", ms - lastms, shownfps);
+            V_FillArea(0, Screen.height - 8, len * 8, Screen.height, &Screen, 0);
+            V_DrawConsoleChars(0, Screen.height - 8, text, len);
+        }
+        if (ms / 1000 != lastsecond) {
+            shownfps = framecount;
+            framecount = 0;
+            lastsecond = ms / 1000;
+        }
+        framecount++;
+        lastms = ms;
+    }
+    if (cv_palettehack->value != 0) pendingpalettes = pendingpalettes > 0 ? pendingpalettes + 1 : 1;
+    if (cv_ticker->value != 0) {
+        int now = I_TicCount();
+        int n = std::clamp(now - lastticker, 0, 20);
+        lastticker = now;
+        for (int i = 0; i < 40; i += 2)
+            V_FillArea(i, Screen.height - 1, i + 1, Screen.height, &Screen, i < 2 * n ? 255 : 0);
+    }
+}
+
+void I_PresentFrame() {
+    I_DrawDiagnostics();
+    V_UnlockCanvas(&Screen);
+    if (pendingpalettes > 0) {
+        pendingpalettes--;
+        memcpy(shownpalette, pendingpalette, sizeof(shownpalette));
+    }
+    if (!texture || !Screen.surface) return;
+    void *pixels;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    const Surface *s = Screen.surface;
+    if (s->bits == 8) {
+        I_ConvertFrame(s->pixels, s->pitch, (uint32_t *)pixels, pitch, s->width, s->height, shownpalette);
+    } else {
+        for (int y = 0; y < s->height; y++)
+            memcpy((byte *)pixels + (size_t)y * pitch, s->pixels + (size_t)y * s->pitch, (size_t)s->width * 4);
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+void I_CopyScreen(byte *buffer) {
+    const Surface *s = Screen.surface;
+    if (!s) return;
+    size_t row = (size_t)s->width * (s->bits / 8);
+    for (int y = 0; y < s->height; y++, buffer += row) memcpy(buffer, s->pixels + (size_t)y * s->pitch, row);
+}

@@ -1,0 +1,229 @@
+// Display output: start-up modes, fallbacks, the vid_* commands, the palette queue and the headless frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "d_main.h"
+#include "i_system.h"
+#include "i_video.h"
+#include "m_argv.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "wad_writer.h"
+#include "z_zone.h"
+
+static std::vector<uint8_t> GreyPalette() {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < 256; i++) p.insert(p.end(), {(uint8_t)i, (uint8_t)i, (uint8_t)i});
+    return p;
+}
+
+struct Display : testing::Test {
+    std::string dir, wad;
+    void SetUp() override {
+        Z_StartupBytes(16 << 20);
+        SetArgs({});
+        Headless = true;
+        dir = MakeTempDir();
+        WadWriter w;
+        w.add("PLAYPAL", GreyPalette());
+        wad = dir + "d.wad";
+        ASSERT_TRUE(w.write(wad));
+        const char *files[] = {wad.c_str(), nullptr};
+        W_InitMultipleFiles(files);
+        I_StartDisplay();
+    }
+    // Starts the screen as the program does, from scratch.
+    static void Start(const std::vector<std::string> &args) {
+        V_FreeCanvas(&Screen);
+        SetArgs(args);
+        V_InitDisplay();
+    }
+    static std::string Run(const char *command) {
+        testing::internal::CaptureStdout();
+        C_ExecuteText(command);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Display, StartUpModesFromTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int width, height, scalex, scaley;
+    } cases[] = {
+        {{}, 320, 200, 1, 1},
+        {{"-width", "640"}, 640, 480, 2, 2},
+        {{"-height", "600"}, 800, 600, 2, 3},
+        {{"-width", "1280", "-height", "1024"}, 1280, 1024, 4, 5},
+        {{"-width", "640", "-height", "400", "-mode", "index8"}, 640, 400, 2, 2},
+        {{"-width", "640", "-mode", "NOSUCH"}, 640, 480, 2, 2},  // unknown format: INDEX8
+        {{"-width", "640", "-mode", "ARGB8888"}, 320, 200, 1, 1},  // not listed: falls back
+        {{"-width", "800", "-height", "601"}, 320, 200, 1, 1},
+        {{"-width", "100"}, 320, 200, 1, 1},
+        {{"-width", "-5"}, 320, 200, 1, 1},
+        {{"-width", "0", "-height", "0"}, 320, 200, 1, 1},
+        {{"-height", "100000"}, 320, 200, 1, 1},
+        {{"-width"}, 320, 200, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        testing::internal::CaptureStdout();
+        Start(c.args);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(DisplayWidth, c.width);
+        EXPECT_EQ(DisplayHeight, c.height);
+        EXPECT_EQ(DisplayFormat, PF_INDEX8);
+        EXPECT_EQ(Screen.width, c.width);
+        EXPECT_EQ(Screen.height, c.height);
+        EXPECT_TRUE(Screen.is8bit);
+        EXPECT_EQ(UiScaleX, c.scalex);
+        EXPECT_EQ(UiScaleY, c.scaley);
+        EXPECT_EQ(UiWidth, c.width / c.scalex);
+        EXPECT_NE(out.find("Resolution: " + std::to_string(c.width) + " x " + std::to_string(c.height) + " (INDEX8)\n"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST_F(Display, DefaultModeComesFromTheCvars) {
+    C_AssignCVar("vid_defwidth", "640");
+    C_AssignCVar("vid_defheight", "400");
+    Start({});
+    EXPECT_EQ(DisplayWidth, 640);
+    EXPECT_EQ(DisplayHeight, 400);
+}
+
+TEST_F(Display, SetModeChangesOnlyToListedModes) {
+    Start({});
+    RunState = RS_DEMOSCREEN;
+    EXPECT_EQ(Run("vid_setmode 800 601"), "Unknown resolution 800 x 601 (INDEX8)\n");
+    EXPECT_FALSE(VideoModeRequest.pending);
+    EXPECT_EQ(Run("vid_setmode 320 200 ARGB8888"), "Unknown resolution 320 x 200 (ARGB8888)\n");
+    EXPECT_EQ(Run("vid_setmode"), "Usage: vid_setmode <width> <height> <mode>\n");
+    EXPECT_FALSE(V_ApplyModeRequest());
+    EXPECT_EQ(DisplayWidth, 320);
+
+    EXPECT_EQ(Run("vid_setmode 640 480"), "");
+    EXPECT_TRUE(VideoModeRequest.pending);
+    EXPECT_EQ(DisplayWidth, 320);  // only at the next frame
+    EXPECT_TRUE(V_ApplyModeRequest());
+    EXPECT_EQ(DisplayWidth, 640);
+    EXPECT_EQ(Screen.height, 480);
+
+    EXPECT_EQ(Run("vid_setmode 640 400 NOSUCH"), "");  // an unknown format keeps the current one
+    EXPECT_TRUE(V_ApplyModeRequest());
+    EXPECT_EQ(DisplayHeight, 400);
+    EXPECT_EQ(DisplayFormat, PF_INDEX8);
+    EXPECT_EQ(Run("vid_setmode 640"), "");  // height defaults to the current one
+    EXPECT_EQ(VideoModeRequest.height, 400);
+    EXPECT_EQ(Run("vid_currentmode"), "640x400 (INDEX8)\n");
+
+    RunState = RS_STARTUP;
+    VideoModeRequest.pending = false;
+    Run("vid_setmode 320 200");
+    EXPECT_FALSE(VideoModeRequest.pending);
+}
+
+TEST_F(Display, ListedModesAreEightBitAndIncludeTheClassicSizes) {
+    std::string out = Run("vid_listmodes");
+    EXPECT_EQ(out.find(" 320x200    8bit     INDEX8\n"), 0u) << out;
+    for (const char *m : {" 320x240 ", " 640x400 ", " 640x480 ", " 800x600 ", "1280x1024"})
+        EXPECT_NE(out.find(m), std::string::npos) << m;
+    EXPECT_EQ(out.find("32bit"), std::string::npos);
+    int count = 0, w, h;
+    for (VideoMode *m = VideoModeList; m; m = m->next) {
+        count++;
+        EXPECT_LE(m->height, 1024);
+        EXPECT_EQ(m->format, PF_INDEX8);
+    }
+    EXPECT_EQ(C_LookupCVar("vid_nummodes")->value, count);
+    int seen = 0;
+    I_StartModeIteration(8);
+    while (I_NextMode(&w, &h)) seen++;
+    EXPECT_EQ(seen, count);
+    I_StartModeIteration(32);
+    EXPECT_FALSE(I_NextMode(&w, &h));
+}
+
+TEST_F(Display, QueuedPalettesAreSentOnePerFrame) {
+    Start({});
+    while (I_PendingPalettes()) {
+        V_LockCanvas(&Screen);
+        I_PresentFrame();
+    }
+    uint32_t a[256], b[256];
+    for (int i = 0; i < 256; i++) a[i] = 0x010101u * i, b[i] = 0x00FF0000u | i;
+    I_QueuePalette(a);
+    I_QueuePalette(b);
+    EXPECT_EQ(I_PendingPalettes(), 2);
+    EXPECT_NE(I_DisplayPalette()[5], b[5]);  // nothing is sent before a frame
+    V_LockCanvas(&Screen);
+    I_PresentFrame();
+    EXPECT_EQ(I_PendingPalettes(), 1);
+    EXPECT_EQ(memcmp(I_DisplayPalette(), b, sizeof(b)), 0);
+    EXPECT_EQ(Screen.lockcount, 0);  // presenting unlocks the screen
+    V_LockCanvas(&Screen);
+    I_PresentFrame();
+    EXPECT_EQ(I_PendingPalettes(), 0);
+
+    C_AssignCVar("vid_palettehack", "1");
+    V_LockCanvas(&Screen);
+    I_PresentFrame();
+    EXPECT_EQ(I_PendingPalettes(), 0);  // sent again every frame
+}
+
+TEST_F(Display, HeadlessFramesStayInTheCanvas) {
+    Start({"-width", "640"});
+    V_LockCanvas(&Screen);
+    V_FillArea(0, 0, 640, 480, &Screen, 7);
+    V_FillArea(10, 20, 11, 21, &Screen, 99);
+    C_AssignCVar("ticker", "1");
+    I_PresentFrame();
+    std::vector<byte> copy(640 * 480);
+    I_CopyScreen(copy.data());
+    EXPECT_EQ(copy[20 * 640 + 10], 99);
+    EXPECT_EQ(copy[100], 7);
+    const byte *bottom = &copy[479 * 640];
+    for (int x = 1; x < 40; x += 2) EXPECT_EQ(bottom[x], 7);  // odd pixels are left alone
+    for (int x = 0; x < 40; x += 2) EXPECT_TRUE(bottom[x] == 255 || bottom[x] == 0);
+    EXPECT_EQ(bottom[40], 7);
+}
+
+TEST_F(Display, ConversionGoesThroughThePalette) {
+    uint32_t palette[256];
+    for (int i = 0; i < 256; i++) palette[i] = 0x00010203u * i;
+    byte src[3 * 7];
+    for (int i = 0; i < 21; i++) src[i] = (byte)(i * 11);
+    uint32_t dest[2 * 7 + 2] = {};
+    I_ConvertFrame(src + 7, 7, dest, 8 * 4, 5, 2, palette);  // 5 of 7 pixels per row, into a wider pitch
+    EXPECT_EQ(dest[0], palette[src[7]]);
+    EXPECT_EQ(dest[4], palette[src[11]]);
+    EXPECT_EQ(dest[5], 0u);
+    EXPECT_EQ(dest[8], palette[src[14]]);
+}
+
+TEST(DisplayProgram, StartsHeadlessInTheRequestedMode) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    w.add("PLAYPAL", GreyPalette());
+    ASSERT_TRUE(w.write(dir + "pal.wad"));
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "-height", "600"}, 2, dir);
+    EXPECT_NE(r.output.find("Resolution: 800 x 600 (INDEX8)\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
+}
+
+TEST(DisplayProgram, NoPaletteIsFatal) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    w.add("SOMETHING", "x");
+    ASSERT_TRUE(w.write(dir + "nopal.wad"));
+    RunResult r = RunVelka({"-file", dir + "nopal.wad"}, 5, dir);
+    EXPECT_NE(r.output.find("Could not initialize palette"), std::string::npos) << r.output;
+}

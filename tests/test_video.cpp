@@ -1,0 +1,443 @@
+// Screen drawing: picture checking and placement, drawing modes, blocks, fills, text, wrapping and the console font.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "hu_font.h"
+#include "i_system.h"
+#include "i_video.h"
+#include "m_argv.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_text.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "wad_writer.h"
+#include "z_zone.h"
+
+// A picture from a pixel function; -1 is transparent. Opaque runs become posts.
+static std::vector<uint8_t> MakePatch(int width, int height, int left, int top, std::function<int(int, int)> pixel) {
+    std::vector<uint8_t> out;
+    PutLE16(out, width);
+    PutLE16(out, height);
+    PutLE16(out, left);
+    PutLE16(out, top);
+    std::vector<uint8_t> columns;
+    for (int x = 0; x < width; x++) {
+        PutLE32(out, 0);  // filled in below
+        std::vector<uint8_t> col;
+        for (int y = 0; y < height;) {
+            if (pixel(x, y) < 0) {
+                y++;
+                continue;
+            }
+            int start = y;
+            while (y < height && pixel(x, y) >= 0) y++;
+            col.push_back((uint8_t)start);
+            col.push_back((uint8_t)(y - start));
+            col.push_back(0);
+            for (int r = start; r < y; r++) col.push_back((uint8_t)pixel(x, r));
+            col.push_back(0);
+        }
+        col.push_back(255);
+        columns.insert(columns.end(), col.begin(), col.end());
+    }
+    size_t pos = 8 + 4 * (size_t)width;
+    for (int x = 0, at = 0; x < width; x++) {
+        int32_t ofs = (int32_t)(pos + at);
+        memcpy(&out[8 + 4 * x], &ofs, 4);
+        // walk this column's bytes to find the next one
+        int p = at;
+        while (columns[p] != 255) p += columns[p + 1] + 4;
+        at = p + 1;
+    }
+    out.insert(out.end(), columns.begin(), columns.end());
+    return out;
+}
+
+static std::vector<uint8_t> Solid(int w, int h, int left, int top, int colour) {
+    return MakePatch(w, h, left, top, [colour](int, int) { return colour; });
+}
+
+// A grey ramp: colour i is (i, i, i).
+static std::vector<uint8_t> GreyPalette() {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < 256; i++) p.insert(p.end(), {(uint8_t)i, (uint8_t)i, (uint8_t)i});
+    return p;
+}
+
+struct Video : testing::Test {
+    std::string dir;
+    void SetUp() override {
+        Z_StartupBytes(16 << 20);
+        SetArgs({});
+        Headless = true;
+        dir = MakeTempDir();
+    }
+    void TearDown() override { V_FreeCanvas(&Screen); }
+    // Opens a WAD of these lumps plus a grey PLAYPAL, the text colours and a font whose
+    // glyphs are 6x7 blocks of colour 1.
+    void OpenWad(WadWriter w = {}) {
+        w.add("PLAYPAL", GreyPalette());
+        static const char *cr[] = {"CRBRICK", "CRTAN",  "CRGRAY",   "CRGREEN",  "CRBROWN", "CRGOLD",
+                                   "CRRED",   "CRBLUE2", "CRORANGE", "CRYELLOW", "CRBLUE"};
+        for (int i = 0; i < 11; i++) {
+            std::vector<uint8_t> t(256);
+            for (int c = 0; c < 256; c++) t[c] = (uint8_t)c;
+            t[1] = (uint8_t)(100 + i);
+            w.add(cr[i], t);
+        }
+        for (int c = '!'; c <= '_'; c++) {
+            char name[16];
+            snprintf(name, sizeof(name), "STCFN%03d", c);
+            w.add(name, Solid(6, 7, 0, 0, 1));
+        }
+        ASSERT_TRUE(w.write(dir + "v.wad"));
+        std::string path = dir + "v.wad";
+        const char *files[] = {path.c_str(), nullptr};
+        W_InitMultipleFiles(files);
+        ASSERT_NE(V_LoadGamePalette("PLAYPAL"), nullptr);
+        V_BuildBlendTables();
+        V_InitTextColors();
+        HU_LoadFont();
+    }
+    void Screen320() {
+        ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
+        V_LockCanvas(&Screen);
+        memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+    }
+    static int Pixel(const Canvas *c, int x, int y) { return c->buffer[y * c->pitch + x]; }
+    static int Count(const Canvas *c, int colour) {
+        int n = 0;
+        for (int y = 0; y < c->height; y++)
+            for (int x = 0; x < c->width; x++) n += Pixel(c, x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(Video, PatchesAtTheCanvasEdgesAreDrawnWholeOrNotAtAll) {
+    Screen320();
+    struct Case {
+        int x, y, left, top;
+        bool drawn;
+    } cases[] = {
+        {0, 0, 0, 0, true},      {312, 192, 0, 0, true},   {313, 0, 0, 0, false}, {0, 193, 0, 0, false},
+        {-1, 0, 0, 0, false},    {0, -1, 0, 0, false},     {0, 0, 1, 0, false},   {1, 1, 1, 1, true},
+        {0, 0, 0, 1, false},     {320, 200, 8, 8, true},   {160, 100, -152, 0, true}, {160, 100, -153, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " offsets " << c.left << "," << c.top);
+        std::vector<uint8_t> p = Solid(8, 8, c.left, c.top, 7);
+        ASSERT_TRUE(V_CheckPatch(p.data(), p.size()));
+        memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+        V_DrawWrapper(DM_NORMAL, c.x, c.y, &Screen, (const Patch *)p.data());
+        EXPECT_EQ(Count(&Screen, 7), c.drawn ? 64 : 0);
+        if (c.drawn) {
+            EXPECT_EQ(Pixel(&Screen, c.x - c.left, c.y - c.top), 7);
+        }
+    }
+}
+
+TEST_F(Video, ScaledPatchesKeepTheWholePictureTest) {
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 640, 400, 8));
+    V_LockCanvas(&Screen);
+    UiScaleX = UiScaleY = 2;
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 400);
+    std::vector<uint8_t> p = Solid(8, 8, 4, 4, 9);
+    const Patch *patch = (const Patch *)p.data();
+    V_DrawPatchFactor(DM_NORMAL, 8, 8, &Screen, patch);  // offsets scale too: top-left at (0, 0)
+    EXPECT_EQ(Count(&Screen, 9), 256);
+    EXPECT_EQ(Pixel(&Screen, 0, 0), 9);
+    EXPECT_EQ(Pixel(&Screen, 15, 15), 9);
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 400);
+    V_DrawPatchFactor(DM_NORMAL, 7, 8, &Screen, patch);  // one pixel off the left edge
+    EXPECT_EQ(Count(&Screen, 9), 0);
+    // Centred: the 320x200 layout magnified about the screen centre.
+    V_DrawPatchCentered(DM_NORMAL, 164, 104, &Screen, patch);
+    EXPECT_EQ(Pixel(&Screen, 320, 200), 9);
+    EXPECT_EQ(Pixel(&Screen, 319, 200), 0);
+    EXPECT_EQ(Count(&Screen, 9), 256);
+}
+
+TEST_F(Video, FlippedPatchesMirrorColumns) {
+    Screen320();
+    std::vector<uint8_t> p = MakePatch(4, 2, 0, 0, [](int x, int) { return 10 + x; });
+    V_DrawPatchFlipped(100, 50, &Screen, (const Patch *)p.data());
+    for (int x = 0; x < 4; x++) EXPECT_EQ(Pixel(&Screen, 100 + x, 50), 13 - x);
+}
+
+TEST_F(Video, AFullScreenPictureCoversEveryPixelOfALargerScreen) {
+    OpenWad();
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 1280, 1024, 8));
+    V_LockCanvas(&Screen);
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 1024);
+    // Posts split at every row multiple of 7.
+    std::vector<uint8_t> p = MakePatch(320, 200, 0, 0, [](int, int y) { return 1 + y % 7; });
+    V_DrawSWrapper(DM_NORMAL, 0, 0, &Screen, (const Patch *)p.data(), 1280, 1024);
+    EXPECT_EQ(Count(&Screen, 0), 0);
+}
+
+TEST_F(Video, MalformedPicturesAreRejected) {
+    std::vector<uint8_t> good = MakePatch(3, 5, 0, 0, [](int x, int y) { return (x + y) % 2 ? 4 : -1; });
+    ASSERT_TRUE(V_CheckPatch(good.data(), good.size()));
+    auto with = [&](std::function<void(std::vector<uint8_t> &)> f) {
+        std::vector<uint8_t> p = good;
+        f(p);
+        return p;
+    };
+    auto setcol = [](std::vector<uint8_t> &p, int c, int32_t v) { memcpy(&p[8 + 4 * c], &v, 4); };
+    int32_t col0;
+    memcpy(&col0, &good[8], 4);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+        {"zero width", with([](auto &p) { p[0] = p[1] = 0; })},
+        {"negative height", with([](auto &p) { p[2] = 0xff, p[3] = 0xff; })},
+        {"huge width", with([](auto &p) { p[0] = 0xff, p[1] = 0x7f; })},
+        {"column table cut", std::vector<uint8_t>(good.begin(), good.begin() + 16)},
+        {"column outside", with([&](auto &p) { setcol(p, 1, (int32_t)p.size()); })},
+        {"negative column", with([&](auto &p) { setcol(p, 2, -4); })},
+        {"post below the height", with([&](auto &p) { p[col0] = 4, p[col0 + 1] = 2; })},
+        {"post past the end", with([&](auto &p) { p[2] = 255, p[3] = 0, p[col0] = 0, p[col0 + 1] = 250; })},
+        {"no terminator", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+    };
+    for (const Case &c : cases) EXPECT_FALSE(V_CheckPatch(c.bytes.data(), c.bytes.size())) << c.what;
+
+    // Through the lump cache a bad picture is missing, and says so at developer level.
+    WadWriter w;
+    w.add("GOOD", good);
+    w.add("BAD", cases[8].bytes);
+    OpenWad(w);
+    DeveloperMode = true;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(V_CachePatchName("GOOD", PU_CACHE), nullptr);
+    EXPECT_EQ(V_CachePatchName("BAD", PU_CACHE), nullptr);
+    EXPECT_EQ(V_CachePatchName("BAD", PU_CACHE), nullptr);
+    EXPECT_EQ(V_CachePatchName("NOSUCH", PU_CACHE), nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "V_CachePatch: BAD is not a valid picture\n");
+    Screen320();
+    V_DrawWrapper(DM_NORMAL, 10, 10, &Screen, V_CachePatchName("BAD", PU_CACHE));
+    EXPECT_EQ(Count(&Screen, 0), 320 * 200);
+}
+
+TEST_F(Video, DrawingModesOnAnEightBitCanvas) {
+    OpenWad();
+    Screen320();
+    std::vector<uint8_t> p = Solid(2, 2, 0, 0, 1);
+    const Patch *patch = (const Patch *)p.data();
+    memset(Screen.buffer, 200, (size_t)Screen.pitch * 200);
+    TextColorTable = V_TextColor(3);
+    V_FillColor = 50;
+    struct Case {
+        int mode, lo, hi;
+    } cases[] = {
+        {DM_NORMAL, 1, 1},
+        {DM_TRANSLUCENT, 96, 104},        // halfway between 1 and 200
+        {DM_TRANSLATED, 103, 103},        // colour 3 maps 1 to 103
+        {DM_TRANSTRANSLUCENT, 147, 155},  // halfway between 103 and 200
+        {DM_FILL, 50, 50},
+        {DM_SHADED, 121, 129},            // halfway between 50 and 200
+    };
+    for (const Case &c : cases) {
+        int x = 10 + c.mode * 4;
+        V_DrawWrapper(c.mode, x, 10, &Screen, patch);
+        EXPECT_GE(Pixel(&Screen, x + 1, 11), c.lo) << "mode " << c.mode;
+        EXPECT_LE(Pixel(&Screen, x + 1, 11), c.hi) << "mode " << c.mode;
+    }
+}
+
+TEST_F(Video, ThirtyTwoBitCanvasesUseThePaletteColours) {
+    OpenWad();
+    Canvas c = {};
+    ASSERT_TRUE(V_AllocCanvas(&c, 64, 64, 32));
+    V_LockCanvas(&c);
+    std::vector<uint8_t> p = Solid(2, 2, 0, 0, 0x40);
+    V_FillArea(0, 0, 64, 64, &c, 0x00202020);
+    V_DrawWrapper(DM_NORMAL, 0, 0, &c, (const Patch *)p.data());
+    V_DrawWrapper(DM_TRANSLUCENT, 4, 0, &c, (const Patch *)p.data());
+    const uint32_t *px = (const uint32_t *)c.buffer;
+    EXPECT_EQ(px[0], 0x00404040u);
+    EXPECT_EQ(px[4], 0x00303030u);
+    EXPECT_EQ(px[8], 0x00202020u);
+
+    // 8-bit to 32-bit through the palette, scaled by two.
+    Canvas src = {};
+    ASSERT_TRUE(V_AllocCanvas(&src, 2, 1, 8));
+    V_LockCanvas(&src);
+    src.buffer[0] = 0x11;
+    src.buffer[1] = 0x22;
+    V_UnlockCanvas(&src);
+    EXPECT_TRUE(I_Blit(&src, 0, 0, 2, 1, &c, 10, 10, 4, 2));
+    const uint32_t *row = (const uint32_t *)(c.buffer + 10 * c.pitch);
+    EXPECT_EQ(row[10], 0x00111111u);
+    EXPECT_EQ(row[11], 0x00111111u);
+    EXPECT_EQ(row[12], 0x00222222u);
+    EXPECT_EQ(row[13], 0x00222222u);
+    EXPECT_EQ(((const uint32_t *)(c.buffer + 11 * c.pitch))[13], 0x00222222u);
+    EXPECT_EQ(src.lockcount, 0);
+    V_FreeCanvas(&src);
+    EXPECT_FALSE(I_Blit(&src, 0, 0, 2, 1, &c, 0, 0, 2, 1));  // no surface: nothing copied
+    V_FreeCanvas(&c);
+}
+
+TEST_F(Video, BlocksFillsAndFlats) {
+    Screen320();
+    byte block[6] = {1, 2, 3, 4, 5, 6};
+    V_DrawBlock(317, 198, &Screen, 3, 2, block);
+    byte back[6] = {};
+    V_GetBlock(317, 198, &Screen, 3, 2, back);
+    EXPECT_EQ(memcmp(block, back, 6), 0);
+    EXPECT_EQ(Pixel(&Screen, 319, 199), 6);
+
+    V_FillArea(-10, -10, 5, 3, &Screen, 9);  // clipped to the canvas
+    EXPECT_EQ(Count(&Screen, 9), 15);
+
+    std::vector<byte> flat(4096);
+    for (int i = 0; i < 4096; i++) flat[i] = (byte)(i & 63);  // column number
+    V_TileFlat(100, 20, 200, 30, &Screen, flat.data());
+    EXPECT_EQ(Pixel(&Screen, 100, 25), 0);
+    EXPECT_EQ(Pixel(&Screen, 163, 25), 63);
+    EXPECT_EQ(Pixel(&Screen, 164, 25), 0);
+    EXPECT_EQ(Pixel(&Screen, 200, 25), 0);  // right edge excluded
+}
+
+TEST_F(Video, RectanglesOutsideTheirCanvasAreFatal) {
+    Screen320();
+    byte block[4] = {};
+    EXPECT_EXIT(V_DrawBlock(319, 0, &Screen, 2, 2, block), testing::ExitedWithCode(255), "Bad V_DrawBlock");
+    EXPECT_EXIT(V_GetBlock(0, -1, &Screen, 2, 2, block), testing::ExitedWithCode(255), "Bad V_GetBlock");
+    EXPECT_EXIT(V_CopyRect(0, 0, &Screen, 10, 10, 315, 0, &Screen), testing::ExitedWithCode(255), "Bad V_CopyRect");
+}
+
+TEST_F(Video, DimmingBlendsTowardTheDimColour) {
+    OpenWad();
+    Screen320();
+    C_AssignCVar("dimcolor", "ff ff ff");
+    C_AssignCVar("dimamount", "0.5");
+    V_DimCanvas(&Screen);
+    EXPECT_GE(Pixel(&Screen, 5, 5), 119);
+    EXPECT_LE(Pixel(&Screen, 5, 5), 136);
+    C_AssignCVar("dimamount", "3");
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+    V_DimCanvas(&Screen);
+    EXPECT_STREQ(C_LookupCVar("dimamount")->text, "1");
+    EXPECT_GE(Pixel(&Screen, 5, 5), 248);
+}
+
+TEST_F(Video, HudTextFollowsColourCodes) {
+    OpenWad();
+    Screen320();
+    struct Case {
+        int colour;
+        std::string text;
+        std::vector<int> glyphs;  // colour of each drawn glyph, 0 where none is drawn
+    } cases[] = {
+        {12, "AB", {106, 106}},
+        {-3, "A", {106}},
+        {4, "A\x8a" "CBC", {104, 102, 102}},
+        {4, "A\x8a" "cB", {104, 102}},
+        {4, "A\x8a+B\x8a-C", {104, 103, 104}},
+        {0, "\x8a+A", {108}},
+        {4, "A\x8a", {104, 0}},
+        {4, "A\x8az" "B", {104, 104}},     // unknown code letters are ignored
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+        V_DrawHudText(c.colour, 10, 10, c.text.c_str());
+        for (size_t i = 0; i < c.glyphs.size(); i++) EXPECT_EQ(Pixel(&Screen, 10 + 6 * (int)i, 10), c.glyphs[i]) << i;
+    }
+}
+
+TEST_F(Video, HudTextStopsAtTheRightEdgeAndWrapsAtNewlines) {
+    OpenWad();
+    Screen320();
+    // 52 glyphs of 6 end at 312; the 53rd would end at 318 and still fits; the 54th does not.
+    std::string line(54, 'X');
+    V_DrawHudText(0, 0, 0, line.c_str());
+    EXPECT_EQ(Pixel(&Screen, 317, 0), 100);
+    EXPECT_EQ(Pixel(&Screen, 318, 0), 0);
+    // A space (no glyph) near the edge still advances: nothing more fits after it.
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+    V_DrawHudText(0, 306, 0, "X X");
+    EXPECT_EQ(Pixel(&Screen, 306, 0), 100);
+    EXPECT_EQ(Count(&Screen, 100), 42);
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+    V_DrawHudText(0, 20, 30, "X\nX");
+    EXPECT_EQ(Pixel(&Screen, 20, 39), 100);
+    EXPECT_EQ(Pixel(&Screen, 26, 30), 0);
+}
+
+TEST_F(Video, TextWidthAndWrapping) {
+    OpenWad();
+    EXPECT_EQ(V_TextWidth("AB"), 12);
+    EXPECT_EQ(V_TextWidth("A b"), 16);  // lower case uses the capital's glyph; space is 4
+    EXPECT_EQ(V_TextWidth("\x8a" "CA"), 6);
+    EXPECT_EQ(V_TextWidth("\xc1"), 6);  // taken modulo 128
+    EXPECT_EQ(V_TextWidth("~"), 4);
+    struct Case {
+        int maxwidth;
+        const char *text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {60, "", {}},
+        {60, "   ", {}},
+        {60, "HELLO", {"HELLO"}},
+        {40, "HELLO WORLD", {"HELLO", "WORLD"}},
+        {40, "HELLO    WORLD  ", {"HELLO", "WORLD"}},
+        {30, "ABCDEFGHIJ", {"ABCDE", "FGHIJ"}},                 // a long word breaks where it overflows
+        {40, "AB ABCDEFGHIJ", {"AB", "ABCDEF", "GHIJ"}},
+        {60, "ONE\nTWO", {"ONE", "TWO"}},
+        {60, "ONE\n\nTWO", {"ONE", "", "TWO"}},
+        {40, "HELLO \nWORLD", {"HELLO", "WORLD"}},
+        {30, "HELLO \nWORLD", {"HELLO", "WORLD"}},              // the break takes the newline with it
+        {60, "\x8a" "CRED TEXT", {"\x8a" "CRED TEXT"}},         // colour codes are kept, not measured
+        {3, "AB", {"A", "B"}},                                  // wider than the line: one character each
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLine *lines = V_WrapText(c.maxwidth, c.text);
+        std::vector<std::string> got;
+        for (TextLine *l = lines; l->width != -1; l++) {
+            got.push_back(l->text);
+            EXPECT_EQ(l->width, V_TextWidth(l->text));
+        }
+        EXPECT_EQ(got, c.lines);
+        V_FreeWrappedText(lines);
+    }
+}
+
+TEST_F(Video, ConsoleFontKeepsTheBackgroundWhereTheGlyphIsClear) {
+    // CONCHARS: character n's cell is filled with colour n except its top-left pixel, left in the key colour.
+    WadWriter w;
+    w.add("CONCHARS", MakePatch(128, 128, 0, 0, [](int x, int y) {
+              int n = (y / 8) * 16 + x / 8;
+              return x % 8 == 0 && y % 8 == 0 ? 247 : (n == 247 ? 1 : n);
+          }));
+    OpenWad(w);
+    V_InitConsoleFont(247);
+    EXPECT_EQ(ConsoleFont['A'][0][0], 0);
+    EXPECT_EQ(ConsoleFont['A'][0][8], 0xFF);
+    EXPECT_EQ(ConsoleFont['A'][0][1], 'A');
+    EXPECT_EQ(ConsoleFont['A'][0][9], 0);
+    Screen320();
+    memset(Screen.buffer, 9, (size_t)Screen.pitch * 200);
+    V_DrawConsoleChars(10, 20, "AB", 2);  // x rounds down to 8
+    EXPECT_EQ(Pixel(&Screen, 8, 20), 9);
+    EXPECT_EQ(Pixel(&Screen, 9, 20), 'A');
+    EXPECT_EQ(Pixel(&Screen, 17, 27), 'B');
+    V_DrawConsoleChars(-12, 40, "CDE", 3);  // C and D are left of the screen
+    EXPECT_EQ(Pixel(&Screen, 5, 40), 'E');
+    V_DrawConsoleChars(0, 193, "F", 1);  // below the last whole row
+    V_DrawConsoleChars(316, 60, "G", 1);  // would pass the right edge
+    EXPECT_EQ(Count(&Screen, 'F') + Count(&Screen, 'G'), 0);
+}
