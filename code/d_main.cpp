@@ -98,15 +98,103 @@ void D_BeginTitleCycle() {
     TitleStepPending = true;
 }
 
+// The current title or credit page.
+static Canvas pagecanvas;
+static int pagetimer;      // tics until the cycle steps on
+static bool creditflag;    // the next credit page is the second one
+static int demonumber;     // of the last DEMOn tried
+bool PlayerSetupMenuOpen;  // the player set-up menu holds the cycle on the title page
+
+// Loads a title or credit page into the page canvas.
+static void D_LoadPage(const char *name) {
+    int lump = W_CheckNumForName(name);
+    if (lump < 0) {
+        V_FreeCanvas(&pagecanvas);
+        return;
+    }
+    if (GameInfo.flags & GI_RAWPAGES) {
+        if (W_LumpLength(lump) < 320 * 200) {
+            C_DevPrint("D_LoadPage: %s is too short for a raw page\n", name);
+            V_FreeCanvas(&pagecanvas);
+            return;
+        }
+        if (pagecanvas.surface && (pagecanvas.width != 320 || pagecanvas.height != 200)) V_FreeCanvas(&pagecanvas);
+        if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, 320, 200, 8)) return;
+        V_LockCanvas(&pagecanvas);
+        V_DrawBlock(0, 0, &pagecanvas, 320, 200, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
+        V_UnlockCanvas(&pagecanvas);
+        return;
+    }
+    const Patch *patch = V_CachePatch(lump, PU_CACHE);
+    if (!patch) {
+        V_FreeCanvas(&pagecanvas);
+        return;
+    }
+    if (pagecanvas.surface && (pagecanvas.width != patch->width || pagecanvas.height != patch->height))
+        V_FreeCanvas(&pagecanvas);
+    if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, patch->width, patch->height, 8)) return;
+    V_LockCanvas(&pagecanvas);
+    V_DrawWrapper(DM_NORMAL, 0, 0, &pagecanvas, patch);
+    V_UnlockCanvas(&pagecanvas);
+}
+
+static int D_Seconds(float seconds) { return (int)(seconds * 35); }
+
+static void D_ShowTitlePage() {
+    RunState = RS_DEMOSCREEN;
+    pagetimer = D_Seconds(GameInfo.titletime);
+    // The title music starts here once music is built.
+    titleposition = 3;
+    creditflag = false;
+    D_LoadPage(GameInfo.titlepage);
+}
+
 void D_StepTitleCycle() {
     TitleStepPending = false;
     PendingAction = 0;
-    RunState = RS_DEMOSCREEN;
-    titleposition = 3;
+    switch (titleposition) {
+    case 2:  // a demo has just ended: a credit page
+        RunState = RS_DEMOSCREEN;
+        pagetimer = D_Seconds(GameInfo.pagetime);
+        D_LoadPage(creditflag ? GameInfo.creditpage2 : GameInfo.creditpage1);
+        creditflag = !creditflag;
+        titleposition = 1;
+        return;
+    case 3:
+        if (GameInfo.advisortime != 0) {
+            if (pagecanvas.surface) {
+                const Patch *advisor = V_CachePatchName("ADVISOR", PU_CACHE);
+                V_LockCanvas(&pagecanvas);
+                if (advisor) V_DrawWrapper(DM_NORMAL, 4, 160, &pagecanvas, advisor);
+                V_UnlockCanvas(&pagecanvas);
+            }
+            pagetimer = D_Seconds(GameInfo.advisortime);
+            titleposition = 1;
+            return;
+        }
+        [[fallthrough]];
+    case 1:
+        if (!PlayerSetupMenuOpen) {
+            BorderRedrawFrames = BorderRedrawFrames > 1 ? BorderRedrawFrames : 1;
+            demonumber++;
+            char name[16];
+            snprintf(name, sizeof(name), "DEMO%d", demonumber);
+            // Playing the demo lump is the demo module's work; until it exists the
+            // cycle goes on to the title page as if there were none.
+            C_DevPrint("D_StepTitleCycle: %s is not played (no demo playback)\n", name);
+            titleposition = 0;
+            demonumber = 0;  // the next pass begins with DEMO1 again
+        }
+        [[fallthrough]];
+    default:
+        D_ShowTitlePage();
+        return;
+    }
 }
 
-// The current title or credit page; the title cycle loads it.
-static Canvas pagecanvas;
+void D_PageTicker() {
+    if (--pagetimer < 0) TitleStepPending = true;
+}
 
 void D_DrawPage() {
     if (pagecanvas.surface) {
@@ -117,11 +205,46 @@ void D_DrawPage() {
     V_DrawHudText(22, 0, 0, "Page graphic goes here");
 }
 
+// The run state the last frame showed, for the wipe decision.
+static int drawnstate = RS_STARTUP;
+
 void D_DrawFrame() {
     if (!Screen.surface) return;
-    V_ApplyModeRequest();
+    if (V_ApplyModeRequest()) {
+        // The view size and the console follow the new mode once they exist.
+    }
     V_LockCanvas(&Screen);
-    if (RunState == RS_DEMOSCREEN) D_DrawPage();
+
+    // A change of run state is covered by a wipe once screen wipes exist; the
+    // border redraw frames suppress it.
+    if (BorderRedrawFrames > 0) {
+        BorderRedrawFrames--;
+        drawnstate = RunState;
+    } else if (RunState != drawnstate && RunState != RS_FULLCONSOLE) {
+        drawnstate = RunState;
+    }
+
+    switch (RunState) {
+    case RS_LEVEL:  // the view, automap, messages, status bar and chat: their modules draw them
+    case RS_INTERMISSION:
+    case RS_FINALE:
+        break;
+    case RS_DEMOSCREEN:
+        D_DrawPage();
+        break;
+    case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
+        I_PresentFrame();
+        return;
+    default:
+        break;
+    }
+
+    if (PendingPageLump[0]) {
+        const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
+        PendingPageLump[0] = 0;
+        if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
+        BorderRedrawFrames = 10;
+    }
     I_PresentFrame();
 }
 

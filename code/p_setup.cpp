@@ -82,13 +82,13 @@ static char mapname[9];
 
 // One of the map's data lumps: its bytes and the number of whole records in it.
 // A lump past the end of the directory counts as empty.
-struct MapData {
+struct MapLumpData {
     const byte *data;
     int count;
 };
 
-static MapData P_MapLump(int offset, int recordsize) {
-    MapData m{nullptr, 0};
+static MapLumpData P_MapLump(int offset, int recordsize) {
+    MapLumpData m{nullptr, 0};
     int lump = maplump + offset;
     if (lump >= numlumps) return m;
     int len = W_LumpLength(lump);
@@ -98,7 +98,7 @@ static MapData P_MapLump(int offset, int recordsize) {
 }
 
 // The converted lump goes back to the purgeable cache.
-static void P_ReleaseLump(const MapData &m) {
+static void P_ReleaseLump(const MapLumpData &m) {
     if (m.data) Z_ChangeTag((void *)m.data, PU_CACHE);
 }
 
@@ -118,7 +118,7 @@ template <typename T> static T *P_LevelArray(int count) {
 }
 
 static void P_LoadVertexes() {
-    MapData m = P_MapLump(MAPLUMP_VERTEXES, 4);
+    MapLumpData m = P_MapLump(MAPLUMP_VERTEXES, 4);
     numvertexes = m.count;
     vertexes = P_LevelArray<Vertex>(numvertexes);
     for (int i = 0; i < numvertexes; i++) {
@@ -136,7 +136,7 @@ static void P_NameField(char out[9], const byte *field) {
 }
 
 static void P_LoadSectors() {
-    MapData m = P_MapLump(MAPLUMP_SECTORS, 26);
+    MapLumpData m = P_MapLump(MAPLUMP_SECTORS, 26);
     numsectors = m.count;
     if (!numsectors) P_BadMap("the map has no sectors");
     sectors = P_LevelArray<Sector>(numsectors);
@@ -177,7 +177,7 @@ static void P_LoadSectors() {
 }
 
 static void P_LoadLines() {
-    MapData m = P_MapLump(MAPLUMP_LINEDEFS, ExtendedMap ? 16 : 14);
+    MapLumpData m = P_MapLump(MAPLUMP_LINEDEFS, ExtendedMap ? 16 : 14);
     numlines = m.count;
     lines = P_LevelArray<Line>(numlines);
     for (int i = 0; i < numlines; i++) {
@@ -253,7 +253,7 @@ static void P_AllocSides() {
 }
 
 static void P_LoadSides() {
-    MapData m = P_MapLump(MAPLUMP_SIDEDEFS, 30);
+    MapLumpData m = P_MapLump(MAPLUMP_SIDEDEFS, 30);
     for (int i = 0; i < numsides; i++) {
         const byte *r = m.data + i * 30;
         Side *sd = &sides[i];
@@ -467,7 +467,7 @@ static void P_SetupBlockmap() {
 }
 
 static void P_LoadSubsectors() {
-    MapData m = P_MapLump(MAPLUMP_SSECTORS, 4);
+    MapLumpData m = P_MapLump(MAPLUMP_SSECTORS, 4);
     numsubsectors = m.count;
     if (!numsubsectors) P_BadMap("the map has no subsectors");
     subsectors = P_LevelArray<Subsector>(numsubsectors);
@@ -483,7 +483,7 @@ static void P_LoadSubsectors() {
 }
 
 static void P_LoadNodes() {
-    MapData m = P_MapLump(MAPLUMP_NODES, 28);
+    MapLumpData m = P_MapLump(MAPLUMP_NODES, 28);
     numnodes = m.count;
     nodes = P_LevelArray<Node>(numnodes);
     for (int i = 0; i < numnodes; i++) {
@@ -520,7 +520,7 @@ static void P_LoadNodes() {
 }
 
 static void P_LoadSegs() {
-    MapData m = P_MapLump(MAPLUMP_SEGS, 12);
+    MapLumpData m = P_MapLump(MAPLUMP_SEGS, 12);
     numsegs = m.count;
     segs = P_LevelArray<Seg>(numsegs);
 
@@ -777,7 +777,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
 }
 
 static void P_SpawnMapThings(int position) {
-    MapData m = P_MapLump(MAPLUMP_THINGS, ExtendedMap ? 20 : 10);
+    MapLumpData m = P_MapLump(MAPLUMP_THINGS, ExtendedMap ? 20 : 10);
     for (int i = 0; i < m.count; i++) {
         MapThing mt{};
         if (ExtendedMap) {

@@ -1,0 +1,18 @@
+// mini_game: a small base data file and compiled test maps for tests that load levels.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "wad_writer.h"
+
+// The lumps a level needs: PLAYPAL, COLORMAP, flats FLOOR1, CEIL1, F_SKY1 and
+// -NOFLAT-, textures WALL1 and DOOR1 through PNAMES and TEXTURE1, no sprites.
+void AddMiniBaseLumps(WadWriter &wad);
+
+// Compiles map sources in the map tools' text format into their lumps; fails the
+// calling test (and adds nothing) when a source does not compile.
+bool AddCompiledMap(WadWriter &wad, const std::string &source);
+
+// Writes an IWAD of the base lumps and the given maps to dir + name; returns its path.
+std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
+                          const std::string &name = "mini.wad");
