@@ -29,6 +29,7 @@ int RunState = RS_STARTUP;
 int PendingAction;
 bool OneTicPerFrame;
 bool TitleStepPending;
+int PageTics;
 bool LaunchIntoGame;
 char FirstMapName[9] = "MAP01";
 int BorderRedrawFrames;

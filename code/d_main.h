@@ -18,6 +18,7 @@ extern int RunState;
 extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;
+extern int PageTics;  // the title page timer; the game ticker counts it down
 extern bool LaunchIntoGame;
 extern char FirstMapName[9];
 extern int BorderRedrawFrames;

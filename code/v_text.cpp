@@ -220,7 +220,7 @@ void V_InitConsoleFont(int keycolour) {
 }
 
 void V_DrawConsoleChars(int x, int y, const char *string, int length) {
-    if (!Screen.buffer || y < 0 || y > Screen.height - 8) return;
+    if (!Screen.buffer || y < 0 || y > Screen.height - 8 || (!Screen.is8bit && !V_Palette32)) return;
     const byte *s = (const byte *)string;
     // Characters not wholly on the screen at the left are skipped.
     for (; x < 0 && length > 0 && *s; x += 8, length--) s++;

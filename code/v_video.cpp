@@ -66,6 +66,7 @@ const Patch *V_CachePatch(int lump, int tag) {
         patchstatusdir = lumpinfo;
     }
     if (patchstatus[lump] == 2) return nullptr;
+    bool wascached = lumpcache[lump] != nullptr;
     void *data = W_CacheLumpNum(lump, tag);
     if (patchstatus[lump] == 0) {
         bool good = V_CheckPatch(data, (size_t)W_LumpLength(lump));
@@ -74,7 +75,7 @@ const Patch *V_CachePatch(int lump, int tag) {
             char name[9];
             W_CopyLumpName(name, lump);
             C_DevPrint("V_CachePatch: %s is not a valid picture\n", name);
-            Z_ChangeTag(data, PU_CACHE);
+            if (!wascached) Z_ChangeTag(data, PU_CACHE);
             return nullptr;
         }
     }
@@ -191,6 +192,7 @@ static const ColumnDrawer columndrawers[2][2][NUM_DRAWMODES] = {
 // The drawer for a canvas and mode, or null when nothing can be drawn.
 static ColumnDrawer V_PickDrawer(int mode, const Canvas *canvas, const Patch *patch, bool scaled) {
     if (!patch || !canvas->buffer || mode < 0 || mode >= NUM_DRAWMODES) return nullptr;
+    if (!canvas->is8bit && !V_Palette32) return nullptr;  // no colours for a 32-bit canvas yet
     if ((mode == DM_TRANSLATED || mode == DM_TRANSTRANSLUCENT) && !TextColorTable) mode -= 2;
     return columndrawers[scaled][!canvas->is8bit][mode];
 }
@@ -250,6 +252,47 @@ static void V_DrawFullScreenPatch(Canvas *canvas, const Patch *patch) {
     }
 }
 
+// The steps and top-left corner of a picture drawn at destwidth x destheight. Rows scale by the
+// factor rounded up, so the last row of a post is not lost to rounding.
+struct ScaledPlace {
+    int64_t xstep, ystep, rowscale, x, y;
+    int width, height;
+};
+
+static bool V_PlaceScaled(const char *who, const Canvas *canvas, const Patch *patch, int64_t x, int64_t y,
+                          int destwidth, int destheight, ScaledPlace *place) {
+    place->xstep = ((int64_t)patch->width << 16) / destwidth;
+    place->ystep = ((int64_t)patch->height << 16) / destheight;
+    place->rowscale = (((int64_t)destheight << 16) + patch->height - 1) / patch->height;
+    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
+    place->x = x - ((colscale * patch->leftoffset) >> 16);
+    place->y = y - ((place->rowscale * patch->topoffset) >> 16);
+    place->width = destwidth;
+    place->height = destheight;
+    if (V_Fits(canvas, place->x, place->y, destwidth, destheight)) return true;
+    C_DevPrint("%s: bad patch (ignored)\n", who);
+    return false;
+}
+
+// Draws the columns of a placed picture, mirrored when flipped.
+static void V_DrawScaledColumns(ColumnDrawer draw, Canvas *canvas, const Patch *patch, const ScaledPlace &place,
+                                bool flipped) {
+    int bpp = canvas->bytesperpixel;
+    byte *origin = canvas->buffer + place.y * canvas->pitch + place.x * bpp;
+    int64_t step = flipped ? -place.xstep : place.xstep;
+    int64_t t = flipped ? place.xstep * (place.width - 1) : 0;
+    for (int dx = 0; dx < place.width; dx++, t += step) {
+        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
+            int64_t row = (place.rowscale * post[0]) >> 16;
+            int64_t count = (place.rowscale * post[1]) >> 16;
+            // Never step past the post's last pixel.
+            int64_t most = post[1] ? (((int64_t)post[1] << 16) - 1) / place.ystep + 1 : 0;
+            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, (int)std::min(count, most),
+                 (Fixed)place.ystep);
+        }
+    }
+}
+
 void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth, int destheight) {
     if (!patch || destwidth <= 0 || destheight <= 0) return;
     if (destwidth == patch->width && destheight == patch->height) {
@@ -257,32 +300,14 @@ void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, 
         return;
     }
     ColumnDrawer draw = V_PickDrawer(mode, canvas, patch, true);
-    if (!draw) return;
-    int64_t xstep = ((int64_t)patch->width << 16) / destwidth;
-    int64_t ystep = ((int64_t)patch->height << 16) / destheight;
-    int64_t rowscale = ((int64_t)destheight << 16) / patch->height;
-    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
-    int64_t px = x - ((colscale * patch->leftoffset) >> 16);
-    int64_t py = y - ((rowscale * patch->topoffset) >> 16);
-    if (!V_Fits(canvas, px, py, destwidth, destheight)) {
-        C_DevPrint("V_DrawSWrapper: bad patch (ignored)\n");
-        return;
-    }
+    ScaledPlace place;
+    if (!draw || !V_PlaceScaled("V_DrawSWrapper", canvas, patch, x, y, destwidth, destheight, &place)) return;
     if (mode == DM_NORMAL && patch->width == 320 && patch->height == 200 && destwidth == canvas->width &&
         destheight == canvas->height) {
         V_DrawFullScreenPatch(canvas, patch);
         return;
     }
-    int bpp = canvas->bytesperpixel;
-    byte *origin = canvas->buffer + py * canvas->pitch + px * bpp;
-    int64_t t = 0;
-    for (int dx = 0; dx < destwidth; dx++, t += xstep) {
-        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
-            int64_t row = (rowscale * post[0]) >> 16;
-            int count = (int)((rowscale * post[1]) >> 16);
-            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, count, (Fixed)ystep);
-        }
-    }
+    V_DrawScaledColumns(draw, canvas, patch, place, false);
 }
 
 void V_DrawPatchVirtual(int mode, int x, int y, Canvas *canvas, const Patch *patch) {
@@ -314,27 +339,12 @@ void V_DrawPatchFlipped(int x, int y, Canvas *canvas, const Patch *patch) {
     ColumnDrawer draw = V_PickDrawer(DM_NORMAL, canvas, patch, true);
     if (!draw) return;
     int destwidth = patch->width * canvas->width / 320, destheight = patch->height * canvas->height / 200;
-    if (destwidth <= 0 || destheight <= 0) return;
-    int64_t xstep = ((int64_t)patch->width << 16) / destwidth;
-    int64_t ystep = ((int64_t)patch->height << 16) / destheight;
-    int64_t rowscale = ((int64_t)destheight << 16) / patch->height;
-    int64_t colscale = ((int64_t)destwidth << 16) / patch->width;
-    int64_t px = (int64_t)x * canvas->width / 320 - ((colscale * patch->leftoffset) >> 16);
-    int64_t py = (int64_t)y * canvas->height / 200 - ((rowscale * patch->topoffset) >> 16);
-    if (!V_Fits(canvas, px, py, destwidth, destheight)) {
-        C_DevPrint("V_DrawPatchFlipped: bad patch (ignored)\n");
+    ScaledPlace place;
+    if (destwidth <= 0 || destheight <= 0 ||
+        !V_PlaceScaled("V_DrawPatchFlipped", canvas, patch, (int64_t)x * canvas->width / 320,
+                       (int64_t)y * canvas->height / 200, destwidth, destheight, &place))
         return;
-    }
-    int bpp = canvas->bytesperpixel;
-    byte *origin = canvas->buffer + py * canvas->pitch + px * bpp;
-    int64_t t = xstep * (destwidth - 1);
-    for (int dx = 0; dx < destwidth; dx++, t -= xstep) {
-        for (const byte *post = V_ColumnData(patch, (int)(t >> 16)); post[0] != 255; post += post[1] + 4) {
-            int64_t row = (rowscale * post[0]) >> 16;
-            int count = (int)((rowscale * post[1]) >> 16);
-            draw(origin + row * canvas->pitch + dx * bpp, canvas->pitch, post + 3, count, (Fixed)ystep);
-        }
-    }
+    V_DrawScaledColumns(draw, canvas, patch, place, true);
 }
 
 //
@@ -355,6 +365,7 @@ bool I_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas
             int destwidth, int destheight) {
     if (!src->surface || !dest->surface) return false;
     if (!src->is8bit && dest->is8bit) I_DieWithError("Can't I_Blit() an ARGB8888 source to\nan INDEX8 destination");
+    if (src->is8bit && !dest->is8bit && !V_Palette32) return false;
     if (srcwidth <= 0 || srcheight <= 0 || destwidth <= 0 || destheight <= 0) return false;
     if (!V_RectInside(src, srcx, srcy, srcwidth, srcheight)) return false;
     bool locksrc = src->lockcount == 0, lockdest = dest->lockcount == 0;
@@ -424,7 +435,7 @@ void V_FillArea(int left, int top, int right, int bottom, Canvas *canvas, uint32
 
 // Tiles a flat whose column 0 falls at x = originx (and every 64 pixels from there).
 static void V_TileFlatFrom(int originx, int left, int top, int right, int bottom, Canvas *canvas, const byte *flat) {
-    if (!flat || !V_ClipRect(canvas, &left, &top, &right, &bottom)) return;
+    if (!flat || (!canvas->is8bit && !V_Palette32) || !V_ClipRect(canvas, &left, &top, &right, &bottom)) return;
     for (int y = top; y < bottom; y++) {
         const byte *src = flat + ((y & 63) << 6);
         byte *row = canvas->buffer + (size_t)y * canvas->pitch;
@@ -441,7 +452,7 @@ void V_TileFlat(int left, int top, int right, int bottom, Canvas *canvas, const 
 }
 
 void V_DimCanvas(Canvas *canvas) {
-    if (!canvas->buffer) return;
+    if (!canvas->buffer || !GamePalette) return;
     CVar *amountvar = C_CreateCVar("dimamount", "0.2", CVAR_ARCHIVE);
     float amount = amountvar->value;
     if (amount < 0.f || amount > 1.f) {

@@ -92,6 +92,15 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
     }
 }
 
+TEST_F(Display, ModesOutsideTheLimitsAreRefused) {
+    Start({});
+    for (auto [w, h] : {std::pair{0, 0}, {319, 200}, {320, 199}, {-320, -200}, {640, 1025}, {100000, 480}})
+        EXPECT_FALSE(V_ChangeMode(w, h, PF_INDEX8)) << w << "x" << h;
+    EXPECT_FALSE(V_ChangeMode(640, 480, 999));
+    EXPECT_EQ(DisplayWidth, 320);
+    EXPECT_NE(Screen.surface, nullptr);
+}
+
 TEST_F(Display, DefaultModeComesFromTheCvars) {
     C_AssignCVar("vid_defwidth", "640");
     C_AssignCVar("vid_defheight", "400");

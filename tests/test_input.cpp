@@ -17,7 +17,11 @@
 static std::vector<Event> posted;
 static void Catch(const Event *ev) { posted.push_back(*ev); }
 static bool consoledown, menuactive;
+static bool paused;
+static std::vector<bool> soundpauses;
 static bool ConsoleDown() { return consoledown; }
+static bool Paused() { return paused; }
+static void PauseSound(bool pause) { soundpauses.push_back(pause); }
 static bool MenuActive() { return menuactive; }
 
 static bool operator==(const Event &a, const Event &b) {
@@ -35,6 +39,8 @@ struct Input : testing::Test {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         InputGame.consoledown = ConsoleDown;
         InputGame.menuactive = MenuActive;
+        InputGame.paused = Paused;
+        InputGame.pausesound = PauseSound;
         I_StartInput();
         I_PostEvent = Catch;
         posted.clear();
@@ -181,6 +187,27 @@ TEST_F(Input, LosingTheFocusReleasesTheModifiers) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 48, 'b', 'b')});
 }
 
+TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 1;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses, (std::vector<bool>{false, true}));
+
+    paused = true;  // a paused game in a window leaves the mouse alone
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{});
+    EXPECT_EQ(soundpauses.size(), 2u);
+    paused = false;
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(motion);
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_MOUSE, 0, 4, 0)});
+}
+
 TEST_F(Input, WheelCountsWholeNotches) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     PushWheel(1);
@@ -257,6 +284,29 @@ TEST_F(Input, MouseModeIsClampedAndSwitches) {
     button.button.button = SDL_BUTTON_MIDDLE;
     Push(button);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 258)});
+}
+
+TEST_F(Input, JoystickPostsItsPositionAndButtonChanges) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 40, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick *stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "use_joystick is off";
+    C_AssignCVar("use_joystick", "1");
+    EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_JOYSTICK, 0, 0, 0)}) << "one event on every poll";
+
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 1, -32768);
+    SDL_JoystickSetVirtualButton(stick, 0, 1);
+    SDL_JoystickSetVirtualButton(stick, 31, 1);
+    SDL_JoystickSetVirtualButton(stick, 35, 1);  // beyond the 32 buttons
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYDOWN, 264), Ev(EV_KEYDOWN, 295)}));
+    SDL_JoystickSetVirtualButton(stick, 0, 0);
+    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYUP, 264)}));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_EQ(Poll(), std::vector<Event>{}) << "an unplugged joystick is switched off";
 }
 
 TEST(Joystick, AxisDeadZoneAndSensitivity) {

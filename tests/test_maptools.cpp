@@ -10,6 +10,8 @@
 #include "map_compile.h"
 #include "map_source.h"
 #include "node_builder.h"
+#include "p_info.h"
+#include "p_mobj.h"
 #include "test_support.h"
 #include "w_wad.h"
 #include "wad_writer.h"
@@ -44,8 +46,8 @@ static MapData ParseFile(const std::string &path) {
 }
 
 // Distance from a point to a line of the map.
-static double DistanceToLine(const MapData &map, const MapLine &l, double x, double y) {
-    const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+static double DistanceToLine(const MapData &map, const MCLine &l, double x, double y) {
+    const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
     double dx = b.x - a.x, dy = b.y - a.y;
     double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
     t = std::max(0.0, std::min(1.0, t));
@@ -54,12 +56,12 @@ static double DistanceToLine(const MapData &map, const MapLine &l, double x, dou
 
 // Cross product of the seg's direction with the point's offset: negative on its right (inside).
 static double SegCross(const NodeOutput &n, const NodeSeg &s, double x, double y) {
-    const MapVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
+    const MCVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
     return (double)(b.x - a.x) * (y - a.y) - (double)(b.y - a.y) * (x - a.x);
 }
 
 static double SegLength(const NodeOutput &n, const NodeSeg &s) {
-    const MapVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
+    const MCVertex &a = n.vertices[s.v1], &b = n.vertices[s.v2];
     return std::hypot((double)b.x - a.x, (double)b.y - a.y);
 }
 
@@ -85,10 +87,10 @@ static void CheckNodes(const MapData &map, int step) {
         ASSERT_GT(ss.numsegs, 0);
         nextSeg += ss.numsegs;
         const NodeSeg &first = n.segs[ss.firstseg];
-        const MapLine &fl = map.lines[first.line];
+        const MCLine &fl = map.lines[first.line];
         int sector = map.sides[first.side ? fl.back : fl.front].sector;
         for (int a = ss.firstseg; a < ss.firstseg + ss.numsegs; a++) {
-            const MapLine &l = map.lines[n.segs[a].line];
+            const MCLine &l = map.lines[n.segs[a].line];
             EXPECT_EQ(map.sides[n.segs[a].side ? l.back : l.front].sector, sector) << "subsector " << i;
             for (int b = ss.firstseg; b < ss.firstseg + ss.numsegs; b++) {
                 for (int v : {n.segs[b].v1, n.segs[b].v2}) {
@@ -103,10 +105,10 @@ static void CheckNodes(const MapData &map, int step) {
     // Segs cover each side of each line exactly once: pieces along the line, in order, without
     // gaps or overlaps, and with offsets measured from the start of that side.
     for (size_t li = 0; li < map.lines.size(); li++) {
-        const MapLine &l = map.lines[li];
+        const MCLine &l = map.lines[li];
         for (int side = 0; side < 2; side++) {
             if ((side ? l.back : l.front) < 0) continue;
-            const MapVertex &s = map.vertices[side ? l.v2 : l.v1], &e = map.vertices[side ? l.v1 : l.v2];
+            const MCVertex &s = map.vertices[side ? l.v2 : l.v1], &e = map.vertices[side ? l.v1 : l.v2];
             double len = std::hypot((double)e.x - s.x, (double)e.y - s.y);
             std::vector<std::pair<double, double>> pieces;
             for (const NodeSeg &seg : n.segs) {
@@ -117,7 +119,7 @@ static void CheckNodes(const MapData &map, int step) {
                 double t1 = along(seg.v1), t2 = along(seg.v2);
                 // The loader moves a vertex when a seg's own direction is a degree or more off
                 // its stored angle; rounded split vertices must never come that close.
-                const MapVertex &p = n.vertices[seg.v1], &q = n.vertices[seg.v2];
+                const MCVertex &p = n.vertices[seg.v1], &q = n.vertices[seg.v2];
                 Angle own = R_AngleBetween(p.x * FRACUNIT, p.y * FRACUNIT, q.x * FRACUNIT, q.y * FRACUNIT);
                 uint32_t d = own - ((uint32_t)seg.angle << 16);
                 if ((int32_t)d < 0) d = 0u - d;
@@ -136,7 +138,7 @@ static void CheckNodes(const MapData &map, int step) {
 
     // Every point of a grid inside the map lands in a subsector of its own sector that contains it.
     int minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
-    for (const MapVertex &v : map.vertices) {
+    for (const MCVertex &v : map.vertices) {
         minx = std::min(minx, v.x);
         maxx = std::max(maxx, v.x);
         miny = std::min(miny, v.y);
@@ -148,7 +150,7 @@ static void CheckNodes(const MapData &map, int step) {
             int sector = MS_SectorAt(map, x, y);
             if (sector < 0) continue;
             bool nearLine = false;
-            for (const MapLine &l : map.lines)
+            for (const MCLine &l : map.lines)
                 if (DistanceToLine(map, l, x, y) < 2.0) nearLine = true;
             if (nearLine) continue;
             int ss = NB_SubsectorAt(n, x, y);
@@ -156,7 +158,7 @@ static void CheckNodes(const MapData &map, int step) {
             ASSERT_LT(ss, (int)n.subsectors.size());
             const NodeSubsector &sub = n.subsectors[ss];
             const NodeSeg &first = n.segs[sub.firstseg];
-            const MapLine &fl = map.lines[first.line];
+            const MCLine &fl = map.lines[first.line];
             EXPECT_EQ(map.sides[first.side ? fl.back : fl.front].sector, sector) << "point " << x << "," << y;
             for (int k = sub.firstseg; k < sub.firstseg + sub.numsegs; k++)
                 EXPECT_LT(SegCross(n, n.segs[k], x, y) / SegLength(n, n.segs[k]), 1.0)
@@ -264,7 +266,7 @@ thing 32 32 type 1 angle 90
     // The low room's east wall is cut where the high sector meets it.
     EXPECT_EQ(map.lines.size(), 4u + 2u + 3u);
     int twoSided = 0;
-    for (const MapLine &l : map.lines) {
+    for (const MCLine &l : map.lines) {
         if (l.back < 0) {
             EXPECT_EQ(l.flags, ML_BLOCKING);
             EXPECT_EQ(map.sides[l.front].middle, map.sides[l.front].sector ? "METAL1" : "BRICK1");
@@ -299,13 +301,13 @@ line 0 0 0 128 special 80 args 1 0 2 3 4 trigger use repeat monsters
 thing 64 64 type 3004 tid 7 z 16 special 72 args 1 2 3 4 5 angle 45 ambush
 )");
     EXPECT_TRUE(map.extended);
-    const MapLine *l = nullptr;
-    for (const MapLine &x : map.lines)
+    const MCLine *l = nullptr;
+    for (const MCLine &x : map.lines)
         if (x.special) l = &x;
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->flags, ML_BLOCKING | ML_REPEAT | ML_MONSTERS | (1 << ML_KIND_SHIFT));
+    EXPECT_EQ(l->flags, ML_BLOCKING | ML_REPEAT_SPECIAL | ML_MONSTERSCANACTIVATE | (1 << ML_SPAC_SHIFT));
     EXPECT_EQ(std::vector<int>(l->args, l->args + 5), (std::vector<int>{1, 0, 2, 3, 4}));
-    const MapThing &t = map.things[0];
+    const MCThing &t = map.things[0];
     EXPECT_EQ(t.tid, 7);
     EXPECT_EQ(t.z, 16);
     EXPECT_EQ(t.special, 72);
@@ -411,7 +413,7 @@ TEST(MapCheck, RefusesOpenSectorsCrossingLinesAndBadReferences) {
         {[](MapData &m) { m.lines[0].flags |= ML_TWOSIDED; }, "has the two-sided flag but no back side"},
         {[](MapData &m) { m.lines[0].v2 = m.lines[0].v1; }, "has no length"},
         {[](MapData &m) { m.vertices[1].x = 100; }, "crosses or overlaps"},
-        {[](MapData &m) { m.sectors.push_back(MapSector()); }, "sector 2 has no lines"},
+        {[](MapData &m) { m.sectors.push_back(MCSector()); }, "sector 2 has no lines"},
     };
     for (const Case &c : cases) {
         MapData m = good;
@@ -443,7 +445,7 @@ TEST(Blockmap, EveryBlockALineTouchesListsIt) {
     auto word = [&](size_t i) { return (int)(bm[2 * i] | (bm[2 * i + 1] << 8)); };
     int ox = (int16_t)word(0), oy = (int16_t)word(1), w = word(2), h = word(3);
     int minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-    for (const MapVertex &v : map.vertices) {
+    for (const MCVertex &v : map.vertices) {
         minx = std::min(minx, v.x);
         miny = std::min(miny, v.y);
         maxx = std::max(maxx, v.x);
@@ -459,7 +461,7 @@ TEST(Blockmap, EveryBlockALineTouchesListsIt) {
         return false;
     };
     for (size_t li = 0; li < map.lines.size(); li++) {
-        const MapVertex &a = map.vertices[map.lines[li].v1], &b = map.vertices[map.lines[li].v2];
+        const MCVertex &a = map.vertices[map.lines[li].v1], &b = map.vertices[map.lines[li].v2];
         for (double t = 0; t <= 1.0; t += 1.0 / 256) {
             double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
             int c = (int)std::floor((x - ox) / 128), r = (int)std::floor((y - oy) / 128);
@@ -538,5 +540,23 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
         std::vector<uint8_t> data((size_t)W_LumpLength(marker + i));
         W_ReadLump(marker + i, data.data());
         EXPECT_EQ(data, wad.lumps[i].data) << wad.lumps[i].name;
+    }
+}
+
+// Every thing of the sample maps is a start or a row of the actor table.
+TEST(MapCompile, SampleMapThingsAreKnownTypes) {
+    for (const std::string &path : {SourcePath("map01.txt"), DataPath("gen/map02.txt"), SourcePath("map03.txt")}) {
+        MapData map = ParseFile(path);
+        int monsters = 0;
+        for (const MCThing &t : map.things) {
+            if ((t.type >= 1 && t.type <= 4) || t.type == 11) continue;
+            const ActorDef *def = nullptr;
+            for (const ActorDef &d : ActorDefs)
+                if (d.doomednum == t.type) def = &d;
+            ASSERT_NE(def, nullptr) << path << ": type " << t.type;
+            monsters += (def->flags & MF_COUNTKILL) != 0;
+        }
+        if (map.name == "MAP02") EXPECT_GE(monsters, 300) << path;
+        else EXPECT_GE(monsters, 5) << path;
     }
 }

@@ -221,6 +221,24 @@ TEST_F(PaletteTest, LightTablesFadeAndInvert) {
     EXPECT_EQ(maps[0 * 256 + 255], Nearest(0x00fc00));
 }
 
+TEST_F(PaletteTest, TrueColourLightTablesHoldColours) {
+    Load();
+    V_DisplayBits = 32;
+    C_ExecuteText("gamma 2");
+    const uint32_t *maps = (const uint32_t *)GamePalette->colormaps;
+    for (int i = 0; i < 256; i++) ASSERT_EQ(maps[i], GamePalette->corrected[i]) << i;
+    uint32_t c = GamePalette->corrected[255];  // toward black by 248/256
+    uint32_t r = c >> 16, g = c >> 8 & 255, b = c & 255;
+    EXPECT_EQ(maps[31 * 256 + 255], (r - ((248 * r + 255) >> 8)) << 16 | (g - ((248 * g + 255) >> 8)) << 8 |
+                                        (b - ((248 * b + 255) >> 8)));
+    EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 0], 0xffffffu);
+    EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 255], 0u);  // clamped at black
+
+    SectorColormap *red = V_GetSectorColormap(255, 0, 0, 0, 0, 0);
+    const uint32_t *redmaps = (const uint32_t *)red->maps;
+    EXPECT_EQ(redmaps[255], GamePalette->corrected[255] & 0xff0000);
+}
+
 TEST_F(PaletteTest, BlendTablesMixTwoColours) {
     Load();
     V_BuildBlendTables();

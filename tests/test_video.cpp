@@ -8,6 +8,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_iwad.h"
 #include "hu_font.h"
 #include "i_system.h"
 #include "i_video.h"
@@ -164,6 +165,18 @@ TEST_F(Video, ScaledPatchesKeepTheWholePictureTest) {
     EXPECT_EQ(Count(&Screen, 9), 256);
 }
 
+TEST_F(Video, VirtualPatchesStretchTheLayoutToTheCanvas) {
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 640, 480, 8));
+    V_LockCanvas(&Screen);
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 480);
+    std::vector<uint8_t> p = Solid(10, 10, 0, 0, 9);
+    V_DrawPatchVirtual(DM_NORMAL, 10, 10, &Screen, (const Patch *)p.data());
+    EXPECT_EQ(Count(&Screen, 9), 20 * 24);
+    EXPECT_EQ(Pixel(&Screen, 20, 24), 9);
+    EXPECT_EQ(Pixel(&Screen, 39, 47), 9);
+    EXPECT_EQ(Pixel(&Screen, 40, 47), 0);
+}
+
 TEST_F(Video, FlippedPatchesMirrorColumns) {
     Screen320();
     std::vector<uint8_t> p = MakePatch(4, 2, 0, 0, [](int x, int) { return 10 + x; });
@@ -297,6 +310,13 @@ TEST_F(Video, BlocksFillsAndFlats) {
     V_GetBlock(317, 198, &Screen, 3, 2, back);
     EXPECT_EQ(memcmp(block, back, 6), 0);
     EXPECT_EQ(Pixel(&Screen, 319, 199), 6);
+
+    V_CopyRect(317, 198, &Screen, 3, 2, 0, 0, &Screen);
+    EXPECT_EQ(Pixel(&Screen, 0, 0), 1);
+    EXPECT_EQ(Pixel(&Screen, 2, 1), 6);
+    EXPECT_EQ(Pixel(&Screen, 3, 0), 0);
+    memset(Screen.buffer, 0, 8);
+    memset(Screen.buffer + Screen.pitch, 0, 8);
 
     V_FillArea(-10, -10, 5, 3, &Screen, 9);  // clipped to the canvas
     EXPECT_EQ(Count(&Screen, 9), 15);
@@ -440,4 +460,36 @@ TEST_F(Video, ConsoleFontKeepsTheBackgroundWhereTheGlyphIsClear) {
     V_DrawConsoleChars(0, 193, "F", 1);  // below the last whole row
     V_DrawConsoleChars(316, 60, "G", 1);  // would pass the right edge
     EXPECT_EQ(Count(&Screen, 'F') + Count(&Screen, 'G'), 0);
+}
+
+TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
+    WadWriter w;
+    w.add("F_START");
+    w.add("BFLAT", std::vector<uint8_t>(4096, 50));
+    w.add("F_END");
+    static const char *names[8] = {"brdr_tl", "brdr_t", "brdr_tr", "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
+    for (int i = 0; i < 8; i++) w.add(names[i], Solid(8, 8, 0, 0, i + 1));
+    OpenWad(w);
+    static const ViewBorder border = {8, 8, names[0], names[1], names[2], names[3], names[4], names[5], names[6], names[7]};
+    GameInfo.borderflat = "BFLAT";
+    GameInfo.border = &border;
+    Screen320();
+    V_DrawViewBorder(168, 16, 16, 288, 120);
+    struct Probe {
+        int x, y, colour;
+    } probes[] = {
+        {0, 0, 50},   {8, 8, 1},     {16, 8, 2},  {296, 8, 2},   {304, 8, 3},   {8, 16, 4},     {8, 128, 4},
+        {304, 16, 5}, {8, 136, 6},   {16, 136, 7}, {304, 136, 8}, {312, 100, 50}, {0, 167, 50},
+        {100, 100, 0}, {16, 16, 0},  {0, 168, 0},
+    };
+    for (const Probe &p : probes) EXPECT_EQ(Pixel(&Screen, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+    V_DrawTopBorder(16, 16, 288);
+    EXPECT_EQ(Pixel(&Screen, 0, 33), 50);
+    EXPECT_EQ(Pixel(&Screen, 0, 34), 0);
+    EXPECT_EQ(Pixel(&Screen, 8, 8), 1);
+    EXPECT_EQ(Pixel(&Screen, 100, 8), 2);
+    EXPECT_EQ(Pixel(&Screen, 8, 39), 4);
+    EXPECT_EQ(Pixel(&Screen, 304, 8), 3);
 }

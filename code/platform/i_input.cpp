@@ -122,8 +122,8 @@ static void I_PlaceChars(int first, const char *chars) {
     for (int i = 0; chars[i]; i++) unshifted[first + i] = (byte)chars[i];
 }
 
-// Which key and modifiers type each character, as the layout says; later
-// characters on the same key and modifiers win.
+// The characters of the US layout, then the layout's own unshifted characters on
+// the main block where SDL knows them (their shifted form only for letters).
 static void I_BuildCharTables() {
     memset(unshifted, 0, sizeof(unshifted));
     memset(modchars, 0, sizeof(modchars));
@@ -165,7 +165,7 @@ static void I_BuildCharTables() {
     }
     // The layout's own character on the main block's keys, where SDL knows it.
     for (const ScanPair &p : scanpairs) {
-        if (p.key < 2 || p.key > 53 || !unshifted[p.key] || unshifted[p.key] < 32) continue;
+        if (p.key < 2 || p.key > 53 || unshifted[p.key] < 32) continue;
         SDL_Keycode k = SDL_GetKeyFromScancode(p.sdl);
         if (k < 32 || k > 126 || k == unshifted[p.key]) continue;
         modchars[p.key][0] = (byte)k;
@@ -444,8 +444,8 @@ static void I_CloseJoystick() {
     joybuttons = 0;
 }
 
+// The first of devices 0 and 1 that has two axes.
 static void I_OpenJoystick() {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     int count = SDL_NumJoysticks();
     for (int i = 0; i < 2 && i < count && !joystick; i++) {
         joystick = SDL_JoystickOpen(i);
@@ -485,6 +485,7 @@ static void I_ReadJoystick() {
 static void I_FocusGained() {
     hasfocus = true;
     I_TakeMouse();
+    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(false);
 }
 
 static void I_FocusLost() {
@@ -493,6 +494,7 @@ static void I_FocusLost() {
     if (ctrldown) ctrldown = false, I_Post(EV_KEYUP, KEY_CTRL, 0, 0);
     hasfocus = false;
     I_ReleaseMouse();
+    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(true);
 }
 
 //
@@ -516,6 +518,9 @@ void I_HandleSDLEvent(const SDL_Event *ev) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
         I_MouseEvent(ev);
+        break;
+    case SDL_JOYDEVICEADDED:
+        if (!joystick) I_OpenJoystick();
         break;
     case SDL_JOYDEVICEREMOVED:
         if (joystick && ev->jdevice.which == joystickid) I_CloseJoystick();
@@ -562,7 +567,7 @@ void I_StartInput() {
     inputstarted = true;
     SDL_StopTextInput();
     I_BuildCharTables();
-    I_OpenJoystick();
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) I_OpenJoystick();
     hasfocus = I_MainWindow && (SDL_GetWindowFlags(I_MainWindow) & SDL_WINDOW_INPUT_FOCUS);
     mousemode = -1;
     I_MouseModeChanged(in_mouse);

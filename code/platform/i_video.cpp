@@ -15,6 +15,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
+#include "i_input.h"
 #include "i_platform.h"
 #include "i_system.h"
 #include "m_argv.h"
@@ -287,6 +288,8 @@ void I_ConfigureOutput(int width, int height, int format) {
         logicalwidth = I_Stretched(width, cv_stretchx->value);
         logicalheight = I_Stretched(height, cv_stretchy->value);
         SDL_SetWindowSize(I_MainWindow, logicalwidth, logicalheight);
+        // A window leaves the mouse to the desktop while the player is not playing.
+        if ((InputGame.menuactive && InputGame.menuactive()) || RunState == RS_FULLCONSOLE) I_FreeCursor();
     }
     DisplayFullScreen = fullscreen;
     SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);

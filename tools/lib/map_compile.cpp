@@ -9,27 +9,27 @@
 namespace {
 
 std::string MC_Where(const MapData &map, int line) {
-    const MapLine &l = map.lines[line];
-    const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+    const MCLine &l = map.lines[line];
+    const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
     return "line " + std::to_string(line) + " (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")-(" +
            std::to_string(b.x) + "," + std::to_string(b.y) + ")";
 }
 
-int MC_Orient(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+int MC_Orient(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
     int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
 // c lies on segment ab (collinear and within its box, ends included).
-bool MC_OnSegment(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+bool MC_OnSegment(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
     return MC_Orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
            std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
 }
 
-bool MC_Same(const MapVertex &a, const MapVertex &b) { return a.x == b.x && a.y == b.y; }
+bool MC_Same(const MCVertex &a, const MCVertex &b) { return a.x == b.x && a.y == b.y; }
 
 // Two lines meet other than at a shared end.
-bool MC_LinesClash(const MapVertex &a, const MapVertex &b, const MapVertex &c, const MapVertex &d) {
+bool MC_LinesClash(const MCVertex &a, const MCVertex &b, const MCVertex &c, const MCVertex &d) {
     int o1 = MC_Orient(a, b, c), o2 = MC_Orient(a, b, d), o3 = MC_Orient(c, d, a), o4 = MC_Orient(c, d, b);
     if (o1 * o2 < 0 && o3 * o4 < 0) return true;
     // An end of one on the other, away from the ends they share.
@@ -44,7 +44,7 @@ bool MC_LinesClash(const MapVertex &a, const MapVertex &b, const MapVertex &c, c
 bool MC_CheckReferences(const MapData &map, std::string &error) {
     int nv = (int)map.vertices.size(), ns = (int)map.sides.size(), nsec = (int)map.sectors.size();
     for (size_t i = 0; i < map.vertices.size(); i++) {
-        const MapVertex &v = map.vertices[i];
+        const MCVertex &v = map.vertices[i];
         if (v.x < -32768 || v.x > 32767 || v.y < -32768 || v.y > 32767) {
             error = "vertex " + std::to_string(i) + " lies outside the 16-bit map area";
             return false;
@@ -58,14 +58,14 @@ bool MC_CheckReferences(const MapData &map, std::string &error) {
         }
     }
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapLine &l = map.lines[i];
+        const MCLine &l = map.lines[i];
         std::string n = "line " + std::to_string(i);
         if (l.v1 < 0 || l.v1 >= nv || l.v2 < 0 || l.v2 >= nv) {
             error = n + " refers to a vertex that does not exist";
             return false;
         }
         std::string where = MC_Where(map, (int)i);
-        const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+        const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
         if (MC_Same(a, b)) {
             error = where + " has no length";
             return false;
@@ -89,7 +89,7 @@ bool MC_CheckReferences(const MapData &map, std::string &error) {
         }
     }
     for (size_t i = 0; i < map.things.size(); i++) {
-        const MapThing &t = map.things[i];
+        const MCThing &t = map.things[i];
         if (t.x < -32768 || t.x > 32767 || t.y < -32768 || t.y > 32767) {
             error = "thing " + std::to_string(i) + " lies outside the 16-bit map area";
             return false;
@@ -102,20 +102,20 @@ bool MC_CheckCrossings(const MapData &map, std::string &error) {
     // Lines are sorted into 256-unit cells; pairs that share a cell are tested once.
     std::map<std::pair<int, int>, std::vector<int>> cells;
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        const MCVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
         for (int cx = std::min(a.x, b.x) >> 8; cx <= std::max(a.x, b.x) >> 8; cx++)
             for (int cy = std::min(a.y, b.y) >> 8; cy <= std::max(a.y, b.y) >> 8; cy++)
                 cells[{cx, cy}].push_back((int)i);
     }
     std::vector<int> tested(map.lines.size(), -1);
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        const MCVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
         for (int cx = std::min(a.x, b.x) >> 8; cx <= std::max(a.x, b.x) >> 8; cx++)
             for (int cy = std::min(a.y, b.y) >> 8; cy <= std::max(a.y, b.y) >> 8; cy++)
                 for (int j : cells[{cx, cy}]) {
                     if (j <= (int)i || tested[j] == (int)i) continue;
                     tested[j] = (int)i;
-                    const MapVertex &c = map.vertices[map.lines[j].v1], &d = map.vertices[map.lines[j].v2];
+                    const MCVertex &c = map.vertices[map.lines[j].v1], &d = map.vertices[map.lines[j].v2];
                     if (MC_LinesClash(a, b, c, d)) {
                         error = MC_Where(map, (int)i) + " crosses or overlaps " + MC_Where(map, j);
                         return false;
@@ -130,7 +130,7 @@ bool MC_CheckClosed(const MapData &map, std::string &error) {
     // it is reached.
     std::map<std::pair<int, int>, std::pair<int, int>> balance;  // (sector, vertex) -> out - in, a line there
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapLine &l = map.lines[i];
+        const MCLine &l = map.lines[i];
         int fs = map.sides[l.front].sector;
         balance[{fs, l.v1}].first++;
         balance[{fs, l.v2}].first--;
@@ -144,14 +144,14 @@ bool MC_CheckClosed(const MapData &map, std::string &error) {
     }
     for (const auto &[key, value] : balance) {
         if (value.first != 0) {
-            const MapVertex &v = map.vertices[key.second];
+            const MCVertex &v = map.vertices[key.second];
             error = "sector " + std::to_string(key.first) + " is not closed at (" + std::to_string(v.x) + "," +
                     std::to_string(v.y) + "), at " + MC_Where(map, value.second);
             return false;
         }
     }
     std::vector<bool> used(map.sectors.size(), false);
-    for (const MapSide &s : map.sides) used[s.sector] = true;
+    for (const MCSide &s : map.sides) used[s.sector] = true;
     for (size_t i = 0; i < used.size(); i++) {
         if (!used[i]) {
             error = "sector " + std::to_string(i) + " has no lines";
@@ -179,7 +179,7 @@ bool MC_CheckMap(const MapData &map, std::string &error) {
 
 std::vector<uint8_t> MC_BuildBlockmap(const MapData &map) {
     int minx = map.vertices[0].x, maxx = minx, miny = map.vertices[0].y, maxy = miny;
-    for (const MapVertex &v : map.vertices) {
+    for (const MCVertex &v : map.vertices) {
         minx = std::min(minx, v.x);
         maxx = std::max(maxx, v.x);
         miny = std::min(miny, v.y);
@@ -188,7 +188,7 @@ std::vector<uint8_t> MC_BuildBlockmap(const MapData &map) {
     int width = (maxx - minx + 128) >> 7, height = (maxy - miny + 128) >> 7;
     std::vector<std::vector<int>> blocks((size_t)width * height);
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
+        const MCVertex &a = map.vertices[map.lines[i].v1], &b = map.vertices[map.lines[i].v2];
         int c0 = (std::min(a.x, b.x) - minx) >> 7, c1 = (std::max(a.x, b.x) - minx) >> 7;
         int r0 = (std::min(a.y, b.y) - miny) >> 7, r1 = (std::max(a.y, b.y) - miny) >> 7;
         for (int r = r0; r <= r1; r++)
@@ -196,9 +196,9 @@ std::vector<uint8_t> MC_BuildBlockmap(const MapData &map) {
                 // The line touches the block (edges included) unless all four corners lie strictly
                 // on one side of it.
                 int x0 = minx + c * 128, y0 = miny + r * 128;
-                MapVertex corners[4] = {{x0, y0}, {x0 + 128, y0}, {x0, y0 + 128}, {x0 + 128, y0 + 128}};
+                MCVertex corners[4] = {{x0, y0}, {x0 + 128, y0}, {x0, y0 + 128}, {x0 + 128, y0 + 128}};
                 int pos = 0, neg = 0;
-                for (const MapVertex &k : corners) {
+                for (const MCVertex &k : corners) {
                     int o = MC_Orient(a, b, k);
                     pos += o > 0;
                     neg += o < 0;
@@ -242,7 +242,7 @@ std::vector<uint8_t> MC_BuildReject(const MapData &map) {
         while (group[s] != s) s = group[s] = group[group[s]];
         return s;
     };
-    for (const MapLine &l : map.lines) {
+    for (const MCLine &l : map.lines) {
         if (l.back < 0) continue;
         int a = find(map.sides[l.front].sector), b = find(map.sides[l.back].sector);
         if (a != b) group[std::max(a, b)] = std::min(a, b);
@@ -259,7 +259,7 @@ std::vector<uint8_t> MC_BuildReject(const MapData &map) {
 
 std::vector<uint8_t> MC_ThingsLump(const MapData &map) {
     std::vector<uint8_t> out;
-    for (const MapThing &t : map.things) {
+    for (const MCThing &t : map.things) {
         if (map.extended) {
             PutLE16(out, t.tid);
             PutLE16(out, t.x);
@@ -283,7 +283,7 @@ std::vector<uint8_t> MC_ThingsLump(const MapData &map) {
 
 std::vector<uint8_t> MC_LinesLump(const MapData &map) {
     std::vector<uint8_t> out;
-    for (const MapLine &l : map.lines) {
+    for (const MCLine &l : map.lines) {
         PutLE16(out, l.v1);
         PutLE16(out, l.v2);
         PutLE16(out, l.flags);
@@ -302,7 +302,7 @@ std::vector<uint8_t> MC_LinesLump(const MapData &map) {
 
 std::vector<uint8_t> MC_SidesLump(const MapData &map) {
     std::vector<uint8_t> out;
-    for (const MapSide &s : map.sides) {
+    for (const MCSide &s : map.sides) {
         PutLE16(out, s.xoffset);
         PutLE16(out, s.yoffset);
         MC_PutName(out, s.upper);
@@ -315,7 +315,7 @@ std::vector<uint8_t> MC_SidesLump(const MapData &map) {
 
 std::vector<uint8_t> MC_SectorsLump(const MapData &map) {
     std::vector<uint8_t> out;
-    for (const MapSector &s : map.sectors) {
+    for (const MCSector &s : map.sectors) {
         PutLE16(out, s.floorheight);
         PutLE16(out, s.ceilingheight);
         MC_PutName(out, s.floorflat);
@@ -329,7 +329,7 @@ std::vector<uint8_t> MC_SectorsLump(const MapData &map) {
 
 std::vector<uint8_t> MC_VertexesLump(const NodeOutput &nodes) {
     std::vector<uint8_t> out;
-    for (const MapVertex &v : nodes.vertices) {
+    for (const MCVertex &v : nodes.vertices) {
         PutLE16(out, v.x);
         PutLE16(out, v.y);
     }
@@ -419,7 +419,7 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
         return std::find(list.begin(), list.end(), name) != list.end();
     };
     for (size_t i = 0; i < map.sides.size(); i++) {
-        const MapSide &s = map.sides[i];
+        const MCSide &s = map.sides[i];
         for (const std::string *name : {&s.upper, &s.lower, &s.middle}) {
             if (*name == "-" || known(textures, *name)) continue;
             error = map.name + ": side " + std::to_string(i) + " names the unknown texture " + *name;
@@ -429,7 +429,7 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
         }
     }
     for (size_t i = 0; i < map.sectors.size(); i++) {
-        const MapSector &s = map.sectors[i];
+        const MCSector &s = map.sectors[i];
         for (const std::string *name : {&s.floorflat, &s.ceilingflat}) {
             if (known(flats, *name)) continue;
             error = map.name + ": sector " + std::to_string(i) + " names the unknown flat " + *name;

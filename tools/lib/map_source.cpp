@@ -17,10 +17,10 @@ struct Token {
 
 struct SourceSector {
     std::string name;
-    MapSector sector;
+    MCSector sector;
     std::string walls = "-", face;
     int wallflags = 0;
-    std::vector<std::vector<MapVertex>> loops;  // the outline, then holes
+    std::vector<std::vector<MCVertex>> loops;  // the outline, then holes
     int line;
 };
 
@@ -31,7 +31,7 @@ struct SideEdit {
 };
 
 struct LineEdit {
-    MapVertex a, b;
+    MCVertex a, b;
     int line;
     bool specialSet = false, tagSet = false, argsSet = false;
     int special = 0, tag = 0, flags = 0, clearflags = 0;
@@ -180,16 +180,16 @@ bool MS_ParseLoop(Parser &p, int line, bool hole) {
     SourceSector &s = p.sectors.back();
     if (hole && s.loops.empty()) return MS_Fail(p, line, "sector " + s.name + " needs its outline before a hole");
     if (!hole && !s.loops.empty()) return MS_Fail(p, line, "sector " + s.name + " has two outlines; use hole");
-    std::vector<MapVertex> loop;
+    std::vector<MCVertex> loop;
     while (!MS_AtEnd(p) && MS_LooksNumeric(p.tokens[p.pos].text)) {
-        MapVertex v;
+        MCVertex v;
         if (!MS_Number(p, v.x) || !MS_Number(p, v.y)) return false;
         loop.push_back(v);
     }
     if (loop.size() < 3) return MS_Fail(p, line, "a loop needs at least three points");
     int64_t area = 0;
     for (size_t i = 0; i < loop.size(); i++) {
-        const MapVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
+        const MCVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
         if (a.x == b.x && a.y == b.y) return MS_Fail(p, line, "a loop repeats a point");
         area += (int64_t)a.x * b.y - (int64_t)b.x * a.y;
     }
@@ -243,9 +243,9 @@ bool MS_ParseLine(Parser &p, int line) {
         } else if (key == "trigger" || key == "repeat" || key == "monsters") {
             if (!p.map->extended) return MS_Fail(p, kline, "\"" + key + "\" belongs to extended maps");
             if (key == "repeat") {
-                e.flags |= ML_REPEAT;
+                e.flags |= ML_REPEAT_SPECIAL;
             } else if (key == "monsters") {
-                e.flags |= ML_MONSTERS;
+                e.flags |= ML_MONSTERSCANACTIVATE;
             } else {
                 std::string kind;
                 if (!MS_Word(p, kind)) return false;
@@ -253,7 +253,7 @@ bool MS_ParseLine(Parser &p, int line) {
                 for (int i = 0; i < 7; i++)
                     if (kind == MS_Kinds[i]) k = i;
                 if (k < 0) return MS_Fail(p, kline, "unknown trigger \"" + kind + "\"");
-                e.flags |= k << ML_KIND_SHIFT;
+                e.flags |= k << ML_SPAC_SHIFT;
             }
         } else if (key.rfind("front.", 0) == 0 || key.rfind("back.", 0) == 0) {
             SideEdit &s = e.side[key[0] == 'b' ? 1 : 0];
@@ -274,7 +274,7 @@ bool MS_ParseLine(Parser &p, int line) {
 }
 
 bool MS_ParseThing(Parser &p, int line) {
-    MapThing t;
+    MCThing t;
     if (p.map->extended) t.flags = 0x7E7;
     if (!MS_Number(p, t.x) || !MS_Number(p, t.y)) return false;
     std::string key;
@@ -345,14 +345,14 @@ struct Edge {
     int a, b, sector;
 };
 
-std::string MS_Point(const MapVertex &v) { return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")"; }
+std::string MS_Point(const MCVertex &v) { return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")"; }
 
-int MS_Orient(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+int MS_Orient(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
     int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
-bool MS_Within(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
+bool MS_Within(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
     return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
            c.y <= std::max(a.y, b.y);
 }
@@ -362,7 +362,7 @@ bool MS_Within(const MapVertex &a, const MapVertex &b, const MapVertex &c) {
 bool MS_BuildLines(Parser &p) {
     MapData &m = *p.map;
     std::map<std::pair<int, int>, int> vertexAt;
-    auto vertex = [&](const MapVertex &v) {
+    auto vertex = [&](const MCVertex &v) {
         auto it = vertexAt.find({v.x, v.y});
         if (it != vertexAt.end()) return it->second;
         m.vertices.push_back(v);
@@ -370,10 +370,10 @@ bool MS_BuildLines(Parser &p) {
     };
     for (const SourceSector &s : p.sectors)
         for (const auto &loop : s.loops)
-            for (const MapVertex &v : loop) vertex(v);
+            for (const MCVertex &v : loop) vertex(v);
     // The ends of line statements that fall on an outline split it there.
     for (const LineEdit &e : p.edits)
-        for (const MapVertex &v : {e.a, e.b}) {
+        for (const MCVertex &v : {e.a, e.b}) {
             bool onEdge = false;
             for (const SourceSector &s : p.sectors)
                 for (const auto &loop : s.loops)
@@ -390,14 +390,14 @@ bool MS_BuildLines(Parser &p) {
         m.sectors.push_back(p.sectors[si].sector);
         for (const auto &loop : p.sectors[si].loops)
             for (size_t i = 0; i < loop.size(); i++) {
-                const MapVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
+                const MCVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
                 std::vector<std::pair<int64_t, int>> inner;
                 for (int cx = std::min(a.x, b.x) >> 8; cx <= std::max(a.x, b.x) >> 8; cx++)
                     for (int cy = std::min(a.y, b.y) >> 8; cy <= std::max(a.y, b.y) >> 8; cy++) {
                         auto it = cells.find({cx, cy});
                         if (it == cells.end()) continue;
                         for (int vi : it->second) {
-                            const MapVertex &c = m.vertices[vi];
+                            const MCVertex &c = m.vertices[vi];
                             if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
                             if (MS_Orient(a, b, c) != 0 || !MS_Within(a, b, c)) continue;
                             inner.push_back({(int64_t)(c.x - a.x) * (b.x - a.x) + (int64_t)(c.y - a.y) * (b.y - a.y), vi});
@@ -416,7 +416,7 @@ bool MS_BuildLines(Parser &p) {
     for (size_t i = 0; i < edges.size(); i++)
         byEnds[{std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b)}].push_back((int)i);
     auto addSide = [&](int sector, int other) {
-        MapSide side;
+        MCSide side;
         side.sector = sector;
         const SourceSector &own = p.sectors[sector];
         if (other < 0) {
@@ -432,7 +432,7 @@ bool MS_BuildLines(Parser &p) {
         const Edge &e = edges[i];
         const std::vector<int> &group = byEnds[{std::min(e.a, e.b), std::max(e.a, e.b)}];
         if (group[0] != (int)i) continue;
-        MapLine l;
+        MCLine l;
         l.v1 = e.a;
         l.v2 = e.b;
         const std::string where = MS_Point(m.vertices[e.a]) + "-" + MS_Point(m.vertices[e.b]);
@@ -458,8 +458,8 @@ bool MS_ApplyEdits(Parser &p) {
     MapData &m = *p.map;
     for (const LineEdit &e : p.edits) {
         int matched = 0;
-        for (MapLine &l : m.lines) {
-            const MapVertex &a = m.vertices[l.v1], &b = m.vertices[l.v2];
+        for (MCLine &l : m.lines) {
+            const MCVertex &a = m.vertices[l.v1], &b = m.vertices[l.v2];
             if (MS_Orient(e.a, e.b, a) != 0 || MS_Orient(e.a, e.b, b) != 0 || !MS_Within(e.a, e.b, a) ||
                 !MS_Within(e.a, e.b, b))
                 continue;
@@ -480,7 +480,7 @@ bool MS_ApplyEdits(Parser &p) {
                 if (!any) continue;
                 int sn = k ? l.back : l.front;
                 if (sn < 0) return MS_Fail(p, e.line, "the line at " + MS_Point(a) + "-" + MS_Point(b) + " has no back side");
-                MapSide &s = m.sides[sn];
+                MCSide &s = m.sides[sn];
                 if (!se.upper.empty()) s.upper = se.upper;
                 if (!se.lower.empty()) s.lower = se.lower;
                 if (!se.middle.empty()) s.middle = se.middle;
@@ -494,11 +494,11 @@ bool MS_ApplyEdits(Parser &p) {
 }
 
 // Even-odd test over the sector's loops; points on a loop are not inside.
-bool MS_StrictlyInside(const SourceSector &s, const MapVertex &v) {
+bool MS_StrictlyInside(const SourceSector &s, const MCVertex &v) {
     bool inside = false;
     for (const auto &loop : s.loops)
         for (size_t i = 0; i < loop.size(); i++) {
-            const MapVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
+            const MCVertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
             if (MS_Orient(a, b, v) == 0 && MS_Within(a, b, v)) return false;
             if ((a.y <= v.y) != (b.y <= v.y)) {
                 double cx = a.x + (double)(v.y - a.y) * (b.x - a.x) / (double)(b.y - a.y);
@@ -513,13 +513,13 @@ bool MS_StrictlyInside(const SourceSector &s, const MapVertex &v) {
 bool MS_CheckOverlap(Parser &p) {
     for (const SourceSector &s : p.sectors) {
         int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-        for (const MapVertex &v : s.loops[0]) {
+        for (const MCVertex &v : s.loops[0]) {
             x0 = std::min(x0, v.x);
             y0 = std::min(y0, v.y);
             x1 = std::max(x1, v.x);
             y1 = std::max(y1, v.y);
         }
-        for (const MapVertex &v : p.map->vertices) {
+        for (const MCVertex &v : p.map->vertices) {
             if (v.x <= x0 || v.x >= x1 || v.y <= y0 || v.y >= y1) continue;
             if (MS_StrictlyInside(s, v))
                 return MS_Fail(p, s.line, "sector " + s.name + " overlaps the corner " + MS_Point(v) +
@@ -534,8 +534,8 @@ bool MS_CheckOverlap(Parser &p) {
 int MS_SectorAt(const MapData &map, double x, double y) {
     double best = 1e300;
     int sector = -1;
-    for (const MapLine &l : map.lines) {
-        const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+    for (const MCLine &l : map.lines) {
+        const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
         if (!((a.y <= y && y < b.y) || (b.y <= y && y < a.y))) continue;
         double cx = a.x + (y - a.y) * (double)(b.x - a.x) / (double)(b.y - a.y);
         if (cx < x || cx >= best) continue;
@@ -557,7 +557,7 @@ bool MS_ParseMap(const std::string &text, const std::string &file, MapData &map,
     bool ok = MS_ParseStatements(p) && MS_BuildLines(p) && MS_CheckOverlap(p) && MS_ApplyEdits(p);
     if (ok) {
         for (size_t i = 0; i < map.things.size(); i++) {
-            const MapThing &t = map.things[i];
+            const MCThing &t = map.things[i];
             if (MS_SectorAt(map, t.x + 0.25, t.y + 0.25) < 0) {
                 ok = MS_Fail(p, p.thingLines[i], "thing at " + MS_Point({t.x, t.y}) + " lies outside the map");
                 break;

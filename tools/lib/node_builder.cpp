@@ -26,7 +26,7 @@ enum { SIDE_RIGHT, SIDE_LEFT, SIDE_SPLIT };
 
 struct Builder {
     const MapData *map;
-    std::vector<MapVertex> vertices;
+    std::vector<MCVertex> vertices;
     std::map<std::pair<int, int>, int> vertexAt;
     std::vector<BuildSeg> segs;
     NodeOutput *out;
@@ -59,7 +59,7 @@ int NB_PointSide(const BuildSeg &p, int x, int y, int64_t &cross) {
 // end of the seg (the seg is then not split).
 bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y) {
     // Always measure from the lesser end so that the two sides of a line split alike.
-    MapVertex a = NB.vertices[s.v1], b = NB.vertices[s.v2];
+    MCVertex a = NB.vertices[s.v1], b = NB.vertices[s.v2];
     if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
     double ca = (double)NB_Cross(p, a.x, a.y), cb = (double)NB_Cross(p, b.x, b.y);
     double t = ca / (ca - cb);
@@ -70,7 +70,7 @@ bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y) {
 
 // Where the seg lies against the partition.
 int NB_Classify(const BuildSeg &p, const BuildSeg &s) {
-    const MapVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
+    const MCVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
     int64_t ca, cb;
     int sa = NB_PointSide(p, a.x, a.y, ca), sb = NB_PointSide(p, b.x, b.y, cb);
     if (sa == 0 && sb == 0) {
@@ -144,7 +144,7 @@ struct BuildResult {
     int bbox[4];
 };
 
-void NB_BoxAdd(int box[4], const MapVertex &v) {
+void NB_BoxAdd(int box[4], const MCVertex &v) {
     box[0] = std::max(box[0], v.y);
     box[1] = std::min(box[1], v.y);
     box[2] = std::min(box[2], v.x);
@@ -158,9 +158,9 @@ BuildResult NB_MakeSubsector(const std::vector<int> &set) {
     NodeSubsector ss{(int)set.size(), (int)NB.out->segs.size()};
     for (int i : set) {
         const BuildSeg &s = NB.segs[i];
-        const MapLine &l = NB.map->lines[s.line];
-        const MapVertex &start = NB.vertices[s.side ? l.v2 : l.v1];
-        const MapVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
+        const MCLine &l = NB.map->lines[s.line];
+        const MCVertex &start = NB.vertices[s.side ? l.v2 : l.v1];
+        const MCVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
         NodeSeg seg;
         seg.v1 = s.v1;
         seg.v2 = s.v2;
@@ -247,8 +247,8 @@ bool NB_BuildNodes(const MapData &map, NodeOutput &out, std::string &error) {
     NB.stamp.assign(map.lines.size() * 2, 0);
     std::vector<int> all;
     for (size_t i = 0; i < map.lines.size(); i++) {
-        const MapLine &l = map.lines[i];
-        const MapVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
+        const MCLine &l = map.lines[i];
+        const MCVertex &a = map.vertices[l.v1], &b = map.vertices[l.v2];
         if (l.front >= 0) {
             NB.segs.push_back({l.v1, l.v2, (int)i, 0, a.x, a.y, b.x - a.x, b.y - a.y});
             all.push_back((int)NB.segs.size() - 1);

@@ -20,13 +20,12 @@ struct NodeSubsector {
 struct NodeNode {
     int x, y, dx, dy;            // partition: a point on it and its direction
     int bbox[2][4];              // right, left: top, bottom, left, right
-    int children[2];             // right, left; NF_SUBSECTOR marks a subsector
+    int children[2];             // right, left; NF_SUBSECTOR (p_setup.h) marks a subsector
 };
 
-inline constexpr int NF_SUBSECTOR = 0x8000;
 
 struct NodeOutput {
-    std::vector<MapVertex> vertices;  // the map's vertices, then the split vertices
+    std::vector<MCVertex> vertices;  // the map's vertices, then the split vertices
     std::vector<NodeSeg> segs;        // grouped by subsector
     std::vector<NodeSubsector> subsectors;
     std::vector<NodeNode> nodes;      // children before parents; the root is last

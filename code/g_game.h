@@ -1,0 +1,167 @@
+// g_game: the game ticker (pending actions, commands into players, consistency), the responder,
+// the tic-command builder with its speed tables, respawning with the body queue, and the input commands.
+#pragma once
+#include "c_dispatch.h"
+#include "m_types.h"
+
+struct Actor;
+struct MapThing;
+struct Player;
+
+// One player's command for one tic; the network packs it (d_netcmd).
+struct TicCmd {
+    byte reserved;  // always 0, never transmitted
+    byte buttons;
+    int16_t pitch;  // look speed; TICCMD_CENTERVIEW centres the view
+    int16_t yaw;    // turn: the upper 16 bits of an Angle per tic
+    int16_t roll;
+    int16_t forwardmove;
+    int16_t sidemove;
+    int16_t upmove;  // flying or swimming
+    byte impulse;
+    byte extra;
+    uint16_t consistency;
+};
+static_assert(sizeof(TicCmd) == 18, "a tic command is 18 bytes");
+
+#define TICCMD_CENTERVIEW (-32768)
+
+// Tic-command button bits.
+enum {
+    TCB_ATTACK = 0x01,
+    TCB_USE = 0x02,
+    TCB_CHANGE = 0x04,        // weapon change: the weapon number minus one in bits 3..5
+    TCB_WEAPONMASK = 0x38,
+    TCB_WEAPONSHIFT = 3,
+    TCB_JUMP = 0x48,
+    TCB_SPECIAL = 0x80,       // a game command: bits 0..1 give its kind
+    TCB_SPECIALMASK = 0x03,
+    TCBS_PAUSE = 1,
+    TCBS_SAVEGAME = 2,        // the slot in bits 2..4
+    TCBS_SAVESHIFT = 2,
+    TCBS_SAVEMASK = 0x1c,
+};
+
+// Every per-tic ring has this many slots, indexed by tic mod BACKUPTICS.
+#define BACKUPTICS 12
+
+// Pending actions.
+enum {
+    GA_NOTHING = 0,
+    GA_LOADLEVEL = 1,
+    GA_NEWGAME = 2,
+    GA_LOADGAME = 3,
+    GA_SAVEGAME = 4,
+    GA_PLAYDEMO = 5,
+    GA_COMPLETED = 6,
+    GA_VICTORY = 7,  // no work; cleared
+    GA_WORLDDONE = 8,
+    GA_SCREENSHOT = 9,
+    GA_FULLCONSOLE = 10,
+};
+
+// Game state every node shares.
+extern int GameTic;   // the next tic to run
+extern int MakeTic;   // the next tic command to build
+extern int TicDup;    // game tics per built command
+extern bool NetGame;
+extern bool DemoPlayback;
+extern bool DemoRecording;
+extern bool Paused;
+extern bool LevelBegun;  // the level's first tic has run (sounds of spawns are heard)
+extern int ConsolePlayer;
+extern int DisplayPlayer;
+extern bool PlayerInGame[MAXPLAYERS];
+extern bool PlayerInconsistent[MAXPLAYERS];  // marked here, reported by the network code
+
+// The command rings: local commands as built (slot = make-tic mod 12), every
+// player's commands as received (slot = tic / TicDup mod 12), and the consistency
+// values each player's commands are checked against.
+extern TicCmd LocalCmds[BACKUPTICS];
+extern TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
+extern uint16_t Consistency[MAXPLAYERS][BACKUPTICS];
+
+// Speed tables; the "turbo" callback recomputes ForwardMove and SideMove.
+extern int ForwardMove[2];
+extern int SideMove[2];
+extern const int TurnSpeed[3];  // normal, running, slow start
+extern const int LookSpeed[2];
+extern const int FlySpeed[2];
+#define SLOWTURNTICS 6
+#define TURN180TICS 9
+#define TURN180SPEED 3640
+
+// Requests made by commands and consumed by G_MakeTicCmd.
+extern int MouseX, MouseY, JoyX, JoyY;
+extern int WeaponRequest;  // 1..7 a weapon, otherwise the impulse byte
+extern bool CenterViewRequest;
+extern bool PauseRequest;
+extern bool NetSaveRequest;
+extern int NetSaveSlot;
+extern int TurnAroundTics;
+extern int TurnHeld;
+
+// The save that a game command or the menu asked for, and a screenshot's name.
+extern char SaveDescription[24];
+extern int SaveSlot;
+extern char *ScreenshotName;  // owned; freed once the screenshot is taken
+
+// Bodies left behind by players who respawned in network games; the oldest goes first.
+#define BODYQUEUESIZE 32
+extern Actor *BodyQueue[BODYQUEUESIZE];
+extern int BodyQueueCount;  // bodies ever queued; slot = count mod 32
+
+// Links to the modules that the ticker and responder drive but that are not part
+// of this one; each is filled in by its module when it initialises. A null link
+// means: not there (a responder takes nothing, a ticker does nothing, an action
+// prints a developer note).
+struct GameLinks {
+    // Responders, in the order they are asked.
+    bool (*chatresponder)(const Event *ev);
+    bool (*cheatresponder)(const Event *ev);
+    bool (*automapresponder)(const Event *ev);
+    bool (*finaleresponder)(const Event *ev);
+    bool (*automapactive)();
+    bool (*handlekey)(const Event *ev);       // runs a key's binding; true when taken
+    const char *(*keybinding)(int key);       // the key's binding or null
+    void (*openmainmenu)();
+    void (*startsound)(Actor *origin, int channel, const char *name, float volume, int attenuation);
+    void (*pausesound)(bool pause);
+    void (*capturemouse)(bool capture);
+    // Pending actions of the level, savegame, demo and screenshot code.
+    void (*actions[GA_FULLCONSOLE + 1])();
+    void (*adjustconsole)();  // after each action: the console's height for the run state
+    void (*freetitlepage)();
+    // Tickers of the run states.
+    void (*playtick)();
+    void (*statusbartick)();
+    void (*automaptick)();
+    void (*intermissiontick)();
+    void (*finaletick)();
+    void (*statusbarrefresh)();  // the camera changed player
+    void (*soundlistener)(Actor *camera);
+    // Play simulation used by respawning.
+    void (*placeplayer)(MapThing *start);  // spawns the player of start->type there
+    bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
+};
+extern GameLinks GameLink;
+
+// Start-up: the game's cvar callbacks and links to the cvar and command modules.
+void G_Init();
+
+bool G_TakeEvent(const Event *ev);
+void G_MakeTicCmd(TicCmd *cmd);
+void G_RunTic();
+
+void G_RespawnPlayer(int player);
+bool G_SpotIsFree(int player, MapThing *start);
+void G_PickDeathmatchStart(int player);
+void G_ResetPlayer(int player);
+// Editor number of player's start: 1..4 for players 0..3, 4001..4004 for 4..7.
+int G_PlayerStartType(int player);
+
+// The x of the player's body as its consistency value (0 without one).
+uint16_t G_ConsistencyValue(int player);
+
+// "impulse", "centerview", "pause", "turn180", "weapnext", "weapprev", "spynext", "spyprev".
+extern const CommandDef GameCommands[];

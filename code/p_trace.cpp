@@ -1,0 +1,681 @@
+// p_trace: the traversal of the blockmap along a segment and what rests on it: aiming, hitscan
+// attacks, the rail, using lines, splash damage and the chase camera.
+#include "p_trace.h"
+
+#include <cmath>
+
+#include "c_cvars.h"
+#include "m_fixed.h"
+#include "z_zone.h"
+
+#define ML_BLOCKEVERYTHING 0x8000
+#define USERANGE 64
+#define RAILRANGE 8192
+#define MAXTRAVERSECELLS 64
+
+extern int SkyFlatNum;  // found by the level loader
+
+DirectedLine PathLine;
+Intercept *Intercepts;
+int InterceptCount, InterceptCapacity;
+
+Actor *Shooter;
+Fixed ShotHeight, ShotRange, ShotSlope;
+int ShotDamage;
+Fixed SlopeHigh, SlopeLow;
+Actor *AimTarget;
+Fixed ChaseViewX, ChaseViewY, ChaseViewZ;
+
+double SplashFactor = 1.0, SplashFactorInverse = 1.0;
+
+static bool EarlyOut;
+static Angle ShotAngle;
+static Fixed AimSlope;
+static Fixed TrackedFloor, TrackedCeiling;
+
+// Differences of positions wrap like the 32-bit arithmetic they stand for.
+static Fixed Sub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
+static Fixed Add(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
+
+static Fixed Clamp64(int64_t v) { return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+
+static Fixed DoubleToFixed(double v) {
+    if (!(v > INT32_MIN)) return INT32_MIN;
+    if (!(v < INT32_MAX)) return INT32_MAX;
+    return (Fixed)v;
+}
+
+static void TriggerLine(Line *line, Actor *thing, int side, int kind) {
+    if (MapHooks.triggerline) MapHooks.triggerline(line, thing, side, kind);
+}
+
+static void HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
+    if (MapHooks.hurtactor) MapHooks.hurtactor(target, inflictor, source, damage, means);
+}
+
+static Sector *SectorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector; }
+
+//
+// The traversal.
+//
+int P_SideOfTrace(Fixed x, Fixed y, const DirectedLine *line) {
+    if (!line->dx) return x <= line->x ? line->dy > 0 : line->dy < 0;
+    if (!line->dy) return y <= line->y ? line->dx < 0 : line->dx > 0;
+    Fixed dx = Sub(x, line->x), dy = Sub(y, line->y);
+    if ((line->dy ^ line->dx ^ dx ^ dy) < 0) return (line->dy ^ dx) < 0;
+    Fixed left = MulFixed(line->dy >> 8, dx >> 8);
+    Fixed right = MulFixed(dy >> 8, line->dx >> 8);
+    return right >= left;
+}
+
+Fixed P_CrossFraction(const DirectedLine *trace, const DirectedLine *other) {
+    Fixed den = Sub(MulFixed(other->dy >> 8, trace->dx), MulFixed(other->dx >> 8, trace->dy));
+    if (!den) return 0;
+    Fixed num = Add(MulFixed(Sub(other->x, trace->x) >> 8, other->dy), MulFixed(Sub(trace->y, other->y) >> 8, other->dx));
+    return DivFixed(num, den);
+}
+
+static void AddIntercept(Fixed frac, Line *line, Actor *thing) {
+    if (InterceptCount >= InterceptCapacity) {
+        InterceptCapacity = InterceptCapacity ? InterceptCapacity * 2 : 128;
+        Intercepts = (Intercept *)M_Realloc(Intercepts, InterceptCapacity * sizeof(Intercept));
+    }
+    Intercept &in = Intercepts[InterceptCount++];
+    in.frac = frac;
+    in.isline = line != nullptr;
+    in.line = line;
+    in.thing = thing;
+}
+
+static bool P_CollectLineHit(Line *line) {
+    const DirectedLine &t = PathLine;
+    int s1, s2;
+    if (t.dx > 16 * FRACUNIT || t.dy > 16 * FRACUNIT || t.dx < -16 * FRACUNIT || t.dy < -16 * FRACUNIT) {
+        s1 = P_SideOfTrace(line->v1->x, line->v1->y, &t);
+        s2 = P_SideOfTrace(line->v2->x, line->v2->y, &t);
+    } else {
+        s1 = P_LineSide(t.x, t.y, line);
+        s2 = P_LineSide(Add(t.x, t.dx), Add(t.y, t.dy), line);
+    }
+    if (s1 == s2) return true;
+    DirectedLine dl = {line->v1->x, line->v1->y, line->dx, line->dy};
+    Fixed frac = P_CrossFraction(&t, &dl);
+    if (frac < 0) return true;
+    if (EarlyOut && frac < FRACUNIT && !line->backsector) return false;
+    AddIntercept(frac, line, nullptr);
+    return true;
+}
+
+static bool P_CollectThingHit(Actor *thing) {
+    const DirectedLine &t = PathLine;
+    Fixed r = thing->radius;
+    Fixed x1 = Sub(thing->x, r), x2 = Add(thing->x, r), y1, y2;
+    if ((t.dx ^ t.dy) > 0) {
+        y1 = Add(thing->y, r);
+        y2 = Sub(thing->y, r);
+    } else {
+        y1 = Sub(thing->y, r);
+        y2 = Add(thing->y, r);
+    }
+    if (P_SideOfTrace(x1, y1, &t) == P_SideOfTrace(x2, y2, &t)) return true;
+    DirectedLine dl = {x1, y1, Sub(x2, x1), Sub(y2, y1)};
+    Fixed frac = P_CrossFraction(&t, &dl);
+    if (frac < 0) return true;
+    AddIntercept(frac, nullptr, thing);
+    return true;
+}
+
+// Hands the intercepts from first on to fn, nearest first (the first of equals), up to maxfrac.
+// Each is copied out before the call, since a traversal started by fn may move the list.
+static bool P_VisitHits(int first, TraverseFn fn, Fixed maxfrac) {
+    for (int round = first; round < InterceptCount; round++) {
+        int best = -1;
+        Fixed dist = INT32_MAX;
+        for (int i = first; i < InterceptCount; i++) {
+            if (Intercepts[i].frac < dist) {
+                dist = Intercepts[i].frac;
+                best = i;
+            }
+        }
+        if (best < 0 || dist > maxfrac) return true;
+        Intercept hit = Intercepts[best];
+        Intercepts[best].frac = INT32_MAX;
+        if (!fn(&hit)) return false;
+    }
+    return true;
+}
+
+static int WalkDepth;
+
+bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
+    if (!WalkDepth) InterceptCount = 0;
+    int first = InterceptCount;
+    DirectedLine savedPath = PathLine;
+    bool savedEarly = EarlyOut;
+    EarlyOut = (flags & PT_EARLYOUT) != 0;
+    TraversalCount++;
+
+    if ((((int64_t)x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) x1 = Add(x1, FRACUNIT);
+    if ((((int64_t)y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) y1 = Add(y1, FRACUNIT);
+    PathLine = {x1, y1, Sub(x2, x1), Sub(y2, y1)};
+
+    int64_t rx1 = (int64_t)x1 - bmaporgx, ry1 = (int64_t)y1 - bmaporgy;
+    int64_t rx2 = (int64_t)x2 - bmaporgx, ry2 = (int64_t)y2 - bmaporgy;
+    int xt1 = (int)(rx1 >> MAPBLOCKSHIFT), yt1 = (int)(ry1 >> MAPBLOCKSHIFT);
+    int xt2 = (int)(rx2 >> MAPBLOCKSHIFT), yt2 = (int)(ry2 >> MAPBLOCKSHIFT);
+    const int tofrac = MAPBLOCKSHIFT - FRACBITS;
+
+    int mapxstep, mapystep;
+    Fixed partial, xstep, ystep;
+    Fixed dxabs = Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2), dyabs = Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
+    if (xt2 > xt1) {
+        mapxstep = 1;
+        partial = FRACUNIT - (Fixed)((rx1 >> tofrac) & (FRACUNIT - 1));
+        ystep = DivFixed(Clamp64(ry2 - ry1), dxabs);
+    } else if (xt2 < xt1) {
+        mapxstep = -1;
+        partial = (Fixed)((rx1 >> tofrac) & (FRACUNIT - 1));
+        ystep = DivFixed(Clamp64(ry2 - ry1), dxabs);
+    } else {
+        mapxstep = 0;
+        partial = FRACUNIT;
+        ystep = 256 * FRACUNIT;
+    }
+    Fixed yintercept = Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
+
+    if (yt2 > yt1) {
+        mapystep = 1;
+        partial = FRACUNIT - (Fixed)((ry1 >> tofrac) & (FRACUNIT - 1));
+        xstep = DivFixed(Clamp64(rx2 - rx1), dyabs);
+    } else if (yt2 < yt1) {
+        mapystep = -1;
+        partial = (Fixed)((ry1 >> tofrac) & (FRACUNIT - 1));
+        xstep = DivFixed(Clamp64(rx2 - rx1), dyabs);
+    } else {
+        mapystep = 0;
+        partial = FRACUNIT;
+        xstep = 256 * FRACUNIT;
+    }
+    Fixed xintercept = Add((Fixed)(rx1 >> tofrac), MulFixed(partial, xstep));
+
+    WalkDepth++;
+    bool result = true;
+    int mapx = xt1, mapy = yt1;
+    for (int count = 0; count < MAXTRAVERSECELLS; count++) {
+        if ((flags & PT_ADDLINES) && !P_ForBlockLines(mapx, mapy, P_CollectLineHit)) {
+            result = false;
+            break;
+        }
+        if ((flags & PT_ADDTHINGS) && !P_ForBlockThings(mapx, mapy, P_CollectThingHit)) {
+            result = false;
+            break;
+        }
+        if (mapx == xt2 && mapy == yt2) break;
+        if ((yintercept >> FRACBITS) == mapy) {
+            yintercept = Add(yintercept, ystep);
+            mapx += mapxstep;
+        } else if ((xintercept >> FRACBITS) == mapx) {
+            xintercept = Add(xintercept, xstep);
+            mapy += mapystep;
+        }
+    }
+    if (result) result = P_VisitHits(first, fn, FRACUNIT);
+    WalkDepth--;
+    InterceptCount = first;
+    PathLine = savedPath;
+    EarlyOut = savedEarly;
+    return result;
+}
+
+// The point at frac along the current path.
+static Fixed PathX(Fixed frac) { return Add(PathLine.x, MulFixed(PathLine.dx, frac)); }
+static Fixed PathY(Fixed frac) { return Add(PathLine.y, MulFixed(PathLine.dy, frac)); }
+
+// The sector on the side of the line the path starts from.
+static Sector *NearSector(const Line *line) {
+    if (P_LineSide(PathLine.x, PathLine.y, line) == 1 && line->backsector) return line->backsector;
+    return line->frontsector;
+}
+
+static Fixed HeightAt(Fixed frac) { return Add(ShotHeight, MulFixed(ShotSlope, MulFixed(frac, ShotRange))); }
+
+//
+// Aiming.
+//
+static bool PTR_AimScan(Intercept *in) {
+    Fixed dist = MulFixed(ShotRange, in->frac);
+    if (in->isline) {
+        Line *li = in->line;
+        if (!(li->flags & ML_TWOSIDED) || !li->backsector) return false;
+        LineGap gap = P_LineGap(li);
+        if (gap.bottom >= gap.top) return false;
+        if (li->frontsector->floorheight != li->backsector->floorheight) {
+            Fixed slope = DivFixed(Sub(gap.bottom, ShotHeight), dist);
+            if (slope > SlopeLow) SlopeLow = slope;
+        }
+        if (li->frontsector->ceilingheight != li->backsector->ceilingheight) {
+            Fixed slope = DivFixed(Sub(gap.top, ShotHeight), dist);
+            if (slope < SlopeHigh) SlopeHigh = slope;
+        }
+        return SlopeHigh > SlopeLow;
+    }
+    Actor *th = in->thing;
+    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
+    Fixed top = DivFixed(Sub(Add(th->z, th->height), ShotHeight), dist);
+    if (top < SlopeLow) return true;
+    Fixed bottom = DivFixed(Sub(th->z, ShotHeight), dist);
+    if (bottom > SlopeHigh) return true;
+    if (top > SlopeHigh) top = SlopeHigh;
+    if (bottom < SlopeLow) bottom = SlopeLow;
+    AimSlope = (Fixed)(((int64_t)top + bottom) / 2);
+    AimTarget = th;
+    return false;
+}
+
+Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
+    int fine = angle >> ANGLETOFINESHIFT;
+    Shooter = source;
+    ShotRange = distance;
+    ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
+    Fixed s = MulFixed(source->pitch, -40960);
+    SlopeHigh = s + 40960;
+    SlopeLow = s - 40960;
+    AimTarget = nullptr;
+    Fixed x2 = source->x + (distance >> FRACBITS) * CosineTable[fine];
+    Fixed y2 = source->y + (distance >> FRACBITS) * SineTable[fine];
+    P_WalkPath(source->x, source->y, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_AimScan);
+    return AimTarget ? AimSlope : 0;
+}
+
+//
+// Hitscan attacks.
+//
+static int HitscanMeans(const Actor *shooter) {
+    if (!shooter->player || !MapHooks.readyweapon) return 0;
+    switch (MapHooks.readyweapon(shooter)) {
+    case WP_FIST: return 1;
+    case WP_PISTOL: return 2;
+    case WP_SHOTGUN: return 3;
+    case WP_CHAINGUN: return 4;
+    case WP_SUPERSHOTGUN: return 11;
+    default: return 0;
+    }
+}
+
+// Moves a hit at (frac, z) that lies beyond a plane at height plane back along the shot onto it.
+static Fixed BackToPlane(Fixed frac, Fixed z, Fixed plane) {
+    return DivFixed(MulFixed(Sub(plane, ShotHeight), frac), Sub(z, ShotHeight));
+}
+
+// True when the object lies across the shot's slope at that distance.
+static bool SlopeMeets(const Actor *th, Fixed dist) {
+    if (DivFixed(Sub(Add(th->z, th->height), ShotHeight), dist) < ShotSlope) return false;
+    return DivFixed(Sub(th->z, ShotHeight), dist) <= ShotSlope;
+}
+
+static bool SkyAboveOpening(const Line *li, Fixed z) {
+    return li->backsector && TrackedCeiling < z && li->frontsector->ceilingpic == SkyFlatNum &&
+           li->backsector->ceilingpic == SkyFlatNum;
+}
+
+static bool PTR_ShotScan(Intercept *in) {
+    if (in->isline) {
+        Line *li = in->line;
+        if (li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
+        Fixed frac = in->frac - DivFixed(4 * FRACUNIT, ShotRange);
+        Fixed z = HeightAt(frac);
+        if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
+            LineGap gap = P_LineGap(li);
+            if (z >= gap.bottom && z <= gap.top) {
+                Sector *far = P_LineSide(PathLine.x, PathLine.y, li) ? li->frontsector : li->backsector;
+                TrackedFloor = far->floorheight;
+                TrackedCeiling = far->ceilingheight;
+                return true;
+            }
+        }
+        Sector *near = NearSector(li);
+        int kind;
+        if (z < near->floorheight) {
+            frac = BackToPlane(frac, z, near->floorheight);
+            z = near->floorheight;
+            kind = 0;
+        } else if (z > near->ceilingheight) {
+            if (near->ceilingpic == SkyFlatNum) return false;
+            Fixed puffz = near->ceilingheight - ActorDefs[MT_PUFF].height;
+            frac = BackToPlane(frac, z, puffz);
+            z = puffz;
+            kind = 1;
+        } else {
+            if (SkyAboveOpening(li, z)) return false;
+            kind = 2;
+        }
+        P_MakePuff(PathX(frac), PathY(frac), z, R_AngleBetween(0, 0, li->dx, li->dy) - ANG90, kind);
+        return false;
+    }
+    Actor *th = in->thing;
+    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
+    if (!SlopeMeets(th, MulFixed(ShotRange, in->frac))) return true;
+    Fixed frac = in->frac - DivFixed(10 * FRACUNIT, ShotRange);
+    Fixed x = PathX(frac), y = PathY(frac), z = HeightAt(frac);
+    if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE)) P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
+    else P_SprayBlood(x, y, z, ShotAngle - ANG180, ShotDamage);
+    if (ShotDamage > 0) HurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
+    return false;
+}
+
+void P_FireHitscan(Actor *source, Angle angle, Fixed distance, Fixed slope, int damage) {
+    int fine = angle >> ANGLETOFINESHIFT;
+    Shooter = source;
+    ShotAngle = angle;
+    ShotRange = distance;
+    ShotSlope = slope;
+    ShotDamage = damage;
+    ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
+    TrackedFloor = source->subsector->sector->floorheight;
+    TrackedCeiling = source->subsector->sector->ceilingheight;
+    Fixed x1 = source->x, y1 = source->y;
+    Fixed x2 = x1 + (distance >> FRACBITS) * CosineTable[fine];
+    Fixed y2 = y1 + (distance >> FRACBITS) * SineTable[fine];
+    if (!P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_ShotScan)) return;
+    // The shot ran its full length: it may end in the floor or ceiling of the last sector.
+    Fixed endz = Add(ShotHeight, MulFixed(distance, slope));
+    Fixed plane;
+    int kind;
+    if (endz < TrackedFloor) {
+        plane = TrackedFloor;
+        kind = 0;
+    } else if (endz > TrackedCeiling - 16 * FRACUNIT) {
+        plane = TrackedCeiling - 16 * FRACUNIT;
+        kind = 1;
+    } else {
+        return;
+    }
+    Fixed frac = DivFixed(Sub(plane, ShotHeight), Sub(endz, ShotHeight));
+    Fixed x = Add(x1, MulFixed(Sub(x2, x1), frac)), y = Add(y1, MulFixed(Sub(y2, y1), frac));
+    if (kind == 1 && SectorAt(x, y)->ceilingpic == SkyFlatNum) return;
+    P_MakePuff(x, y, plane, angle - ANG180, kind);
+}
+
+//
+// The rail.
+//
+struct RailHit {
+    Actor *thing;
+    Fixed x, y, z;
+};
+static RailHit *RailHits;
+static int RailHitCount, RailHitCapacity;
+static bool RailEndSet;
+static Fixed RailEndX, RailEndY, RailEndZ;
+
+static void SetRailEnd(Fixed x, Fixed y, Fixed z) {
+    RailEndSet = true;
+    RailEndX = x;
+    RailEndY = y;
+    RailEndZ = z;
+}
+
+static bool PTR_RailScan(Intercept *in) {
+    if (in->isline) {
+        Line *li = in->line;
+        Fixed frac = in->frac;
+        Fixed z = HeightAt(frac);
+        if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
+            LineGap gap = P_LineGap(li);
+            if (z >= gap.bottom && z <= gap.top) {
+                if (li->special) TriggerLine(li, Shooter, P_LineSide(PathLine.x, PathLine.y, li), SPAC_PCROSS);
+                return true;
+            }
+        }
+        Sector *near = NearSector(li);
+        if (z < near->floorheight) {
+            frac = BackToPlane(frac, z, near->floorheight);
+            z = near->floorheight;
+        } else if (z > near->ceilingheight) {
+            frac = BackToPlane(frac, z, near->ceilingheight);
+            z = near->ceilingheight;
+        } else {
+            bool skyabove = li->backsector && z > P_LineGap(li).top && li->frontsector->ceilingpic == SkyFlatNum &&
+                            li->backsector->ceilingpic == SkyFlatNum;
+            if (!skyabove && ExtendedMap && li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
+        }
+        SetRailEnd(PathX(frac), PathY(frac), z);
+        return false;
+    }
+    Actor *th = in->thing;
+    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
+    if (!SlopeMeets(th, MulFixed(ShotRange, in->frac))) return true;
+    Fixed frac = in->frac - DivFixed(10 * FRACUNIT, ShotRange);
+    Fixed x = PathX(frac), y = PathY(frac), z = HeightAt(frac);
+    if (th->moreflags & MF2_INVULNERABLE) {
+        // The trail ends where the rail meets the object.
+        SetRailEnd(x, y, z);
+        return false;
+    }
+    if (RailHitCount >= RailHitCapacity) {
+        RailHitCapacity = RailHitCapacity ? RailHitCapacity * 2 : 16;
+        RailHits = (RailHit *)M_Realloc(RailHits, RailHitCapacity * sizeof(RailHit));
+    }
+    RailHits[RailHitCount++] = {th, x, y, z};
+    return true;
+}
+
+void P_FireRail(Actor *source, int damage, int offset) {
+    int side = (source->angle - ANG90) >> ANGLETOFINESHIFT;
+    int fine = source->angle >> ANGLETOFINESHIFT;
+    Fixed x1 = source->x + offset * CosineTable[side];
+    Fixed y1 = source->y + offset * SineTable[side];
+    Shooter = source;
+    ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
+    ShotSlope = MulFixed(source->pitch, -40960);
+    ShotRange = RAILRANGE * FRACUNIT;
+    ShotAngle = source->angle;
+    RailHitCount = 0;
+    RailEndSet = false;
+    double start[3] = {x1 / 65536.0, y1 / 65536.0, ShotHeight / 65536.0};
+    double end[3];
+    Fixed x2 = x1 + RAILRANGE * CosineTable[fine], y2 = y1 + RAILRANGE * SineTable[fine];
+    P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_RailScan);
+    if (RailEndSet) {
+        end[0] = RailEndX / 65536.0;
+        end[1] = RailEndY / 65536.0;
+        end[2] = RailEndZ / 65536.0;
+    } else {
+        double a = source->angle * (2 * M_PI / 4294967296.0);
+        double v[3] = {cos(a), sin(a), source->pitch * -0.625 / 65536.0};
+        double len = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; i++) end[i] = start[i] + RAILRANGE * v[i] / len;
+    }
+    Angle back = R_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
+    for (int i = 0; i < RailHitCount; i++) {
+        RailHit &hit = RailHits[i];
+        if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);
+        else P_SprayBlood(hit.x, hit.y, hit.z, back, damage);
+        HurtActor(hit.thing, source, source, damage, 23);
+    }
+    if (MapHooks.railtrail) MapHooks.railtrail(start, end);
+}
+
+//
+// Using lines.
+//
+static Actor *UseActor;
+
+static bool PTR_UseScan(Intercept *in) {
+    Line *li = in->line;
+    if (!li->special) {
+        if (P_LineGap(li).height > 0) return true;
+        if (UseActor->player) P_StartActorSound(UseActor, "*grunt1", 2, 2);
+        return false;
+    }
+    if (P_LineSide(UseActor->x, UseActor->y, li) == 1) return false;
+    TriggerLine(li, UseActor, 0, SPAC_USE);
+    return (li->flags & ML_SPAC_MASK) != (SPAC_USE << ML_SPAC_SHIFT);
+}
+
+static bool PTR_UseBlockScan(Intercept *in) {
+    Line *li = in->line;
+    if (li->special) return true;
+    if (li->flags & (ML_BLOCKING | ML_BLOCKEVERYTHING)) return false;
+    LineGap gap = P_LineGap(li);
+    if (gap.height == 0) return false;
+    return (int64_t)UseActor->z + STEPHEIGHT >= gap.bottom && (int64_t)gap.top >= (int64_t)UseActor->z + UseActor->height;
+}
+
+void P_UseAhead(Actor *user) {
+    int fine = user->angle >> ANGLETOFINESHIFT;
+    Actor *saved = UseActor;
+    UseActor = user;
+    Fixed x1 = user->x, y1 = user->y;
+    Fixed x2 = x1 + USERANGE * CosineTable[fine], y2 = y1 + USERANGE * SineTable[fine];
+    if (P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseScan) &&
+        !P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseBlockScan))
+        P_StartActorSound(user, "*grunt1", 2, 2);
+    UseActor = saved;
+}
+
+//
+// Splash damage.
+//
+static Actor *BlastSpot, *BlastSource;
+static int BlastDamage, BlastMeans;
+
+static bool CanSee(Actor *looker, Actor *target) {
+    return !MapHooks.cansee || MapHooks.cansee(looker, target);
+}
+
+static Fixed AddVelocity(Fixed v, double thrust) { return Clamp64((int64_t)v + DoubleToFixed(thrust)); }
+
+static bool P_BlastOne(Actor *thing) {
+    if (!(thing->flags & MF_SHOOTABLE) || (thing->moreflags & MF2_BOSS)) return true;
+    Actor *spot = BlastSpot;
+    if (spot->type == MT_BARREL || thing->type == MT_BARREL) {
+        int64_t dx = (int64_t)thing->x - spot->x, dy = (int64_t)thing->y - spot->y;
+        if (dx < 0) dx = -dx;
+        if (dy < 0) dy = -dy;
+        int64_t dist = ((dx > dy ? dx : dy) - thing->radius) >> FRACBITS;
+        if (dist < 0) dist = 0;
+        if (dist < BlastDamage && CanSee(spot, thing))
+            HurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
+        return true;
+    }
+    double v[3] = {(thing->x - (double)spot->x) / 65536.0, (thing->y - (double)spot->y) / 65536.0,
+                   (thing->z - (double)spot->z) / 65536.0 + (thing->height >> FRACBITS) * 0.5};
+    double len = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    double points = BlastDamage - len;
+    bool self = thing == BlastSource;
+    if (self) points *= SplashFactor;
+    if (points <= 0 || !CanSee(spot, thing)) return true;
+    HurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
+    // An object of no mass is thrown as one of the least.
+    int mass = thing->info && thing->info->mass > 0 ? thing->info->mass : 1;
+    double scale = points * 35000.0 / mass;
+    double t[3] = {v[0] * scale, v[1] * scale, v[2] * scale};
+    if (self) {
+        for (double &c : t) c *= SplashFactorInverse;
+    } else {
+        t[2] /= 2;
+    }
+    thing->velx = AddVelocity(thing->velx, t[0]);
+    thing->vely = AddVelocity(thing->vely, t[1]);
+    thing->velz = AddVelocity(thing->velz, t[2]);
+    return true;
+}
+
+void P_BlastRadius(Actor *spot, Actor *source, int damage, int means) {
+    if (damage <= 0) return;
+    // The reach is clamped to the range of positions, and the grid clamps it further.
+    int64_t reach = (int64_t)damage << FRACBITS;
+    Fixed box[4] = {Clamp64(spot->y + reach), Clamp64(spot->y - reach), Clamp64(spot->x - reach),
+                    Clamp64(spot->x + reach)};
+    Actor *savedSpot = BlastSpot, *savedSource = BlastSource;
+    int savedDamage = BlastDamage, savedMeans = BlastMeans;
+    BlastSpot = spot;
+    BlastSource = source;
+    BlastDamage = damage;
+    BlastMeans = means;
+    P_ForBoxThings(box, 0, P_BlastOne);
+    BlastSpot = savedSpot;
+    BlastSource = savedSource;
+    BlastDamage = savedDamage;
+    BlastMeans = savedMeans;
+}
+
+static CVar *cv_splashfactor, *cv_chasedist, *cv_chaseheight;
+
+static void SplashFactorChanged(CVar *cv) {
+    if (cv->value <= 0) {
+        C_StoreCVar(cv, "1.0");
+        return;
+    }
+    SplashFactor = cv->value;
+    SplashFactorInverse = 1.0 / cv->value;
+}
+
+void P_InitSplashFactor() {
+    cv_splashfactor = C_CreateCVar("splashfactor", "1.0", CVAR_SERVERINFO | CVAR_CALLBACK);
+    cv_splashfactor->callback = SplashFactorChanged;
+    SplashFactorChanged(cv_splashfactor);
+}
+
+//
+// The chase camera.
+//
+static Fixed CamStartZ, CamGoalZ;
+
+static Fixed CameraZ(Fixed frac) { return Add(CamStartZ, MulFixed(Sub(CamGoalZ, CamStartZ), frac)); }
+
+// Shortens frac so that the camera stays 1/16 unit inside the sector's floor and ceiling.
+static Fixed KeepInside(const Sector *sec, Fixed frac) {
+    Fixed z = CameraZ(frac), rise = Sub(z, CamStartZ);
+    Fixed low = sec->floorheight + FRACUNIT / 16, high = sec->ceilingheight - FRACUNIT / 16;
+    if (z < low && rise) frac = MulFixed(frac, DivFixed(Sub(low, CamStartZ), rise));
+    else if (z > high && rise) frac = MulFixed(frac, DivFixed(Sub(high, CamStartZ), rise));
+    return frac < 0 ? 0 : frac;
+}
+
+static Fixed CamStartX, CamStartY, CamGoalX, CamGoalY;
+
+static void SetChaseView(Fixed frac) {
+    ChaseViewX = Add(CamStartX, MulFixed(Sub(CamGoalX, CamStartX), frac));
+    ChaseViewY = Add(CamStartY, MulFixed(Sub(CamGoalY, CamStartY), frac));
+    ChaseViewZ = CameraZ(frac);
+}
+
+static bool PTR_CameraScan(Intercept *in) {
+    Line *li = in->line;
+    Fixed z = CameraZ(in->frac);
+    if ((li->flags & ML_TWOSIDED) && li->backsector) {
+        LineGap gap = P_LineGap(li);
+        if (gap.bottom < gap.top && z >= gap.bottom && z <= gap.top) return true;
+    }
+    Fixed frac = in->frac - FRACUNIT / 16;
+    if (frac < 0) frac = 0;
+    SetChaseView(KeepInside(NearSector(li), frac));
+    return false;
+}
+
+void P_PlaceChaseCamera(Actor *viewer) {
+    float dist = cv_chasedist || (cv_chasedist = C_LookupCVar("chase_dist")) ? cv_chasedist->value : 90;
+    float height = cv_chaseheight || (cv_chaseheight = C_LookupCVar("chase_height")) ? cv_chaseheight->value : -8;
+    Fixed range = DoubleToFixed(dist * 65536.0);
+    int fine = (viewer->angle + ANG180) >> ANGLETOFINESHIFT;
+    CamStartX = viewer->x;
+    CamStartY = viewer->y;
+    CamStartZ = DoubleToFixed(viewer->z + (double)viewer->height + height * 65536.0);
+    Fixed slope = MulFixed(viewer->pitch, 40960);
+    CamGoalX = Add(viewer->x, MulFixed(range, CosineTable[fine]));
+    CamGoalY = Add(viewer->y, MulFixed(range, SineTable[fine]));
+    CamGoalZ = Add(CamStartZ, MulFixed(slope, range));
+    // The goal is pulled in along the whole vector to stay inside its sector.
+    Fixed frac = KeepInside(SectorAt(CamGoalX, CamGoalY), FRACUNIT);
+    if (frac != FRACUNIT) {
+        Fixed gx = Add(CamStartX, MulFixed(Sub(CamGoalX, CamStartX), frac));
+        Fixed gy = Add(CamStartY, MulFixed(Sub(CamGoalY, CamStartY), frac));
+        CamGoalZ = CameraZ(frac);
+        CamGoalX = gx;
+        CamGoalY = gy;
+    }
+    SetChaseView(FRACUNIT);
+    P_WalkPath(CamStartX, CamStartY, CamGoalX, CamGoalY, PT_ADDLINES, PTR_CameraScan);
+}
