@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "c_console.h"
+#include "i_system.h"
 #include "c_cvars.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "d_player.h"
 #include "p_info.h"
 #include "p_map.h"
 #include "p_maputl.h"
 #include "p_trace.h"
+#include "r_main.h"
 #include "z_zone.h"
 
 //
@@ -294,6 +297,99 @@ static void P_SetSpeedAlong(Actor *a, Angle angle, Fixed speed) {
     a->vely = MulFixed(speed, SineTable[angle >> ANGLETOFINESHIFT]);
 }
 
+// FLOORBOUNCE missiles meeting the floor.
+static void P_FloorBounce(Actor *a) {
+    a->velz = MulFixed(a->velz, -45875);
+    a->velx = a->velx * 2 / 3;
+    a->vely = a->vely * 2 / 3;
+    P_StartActorSound(a, a->info->seesound, 2, 2);
+    if (!(a->flags & MF_NOGRAVITY) && a->velz < 3 * FRACUNIT) a->moreflags &= ~MF2_FLOORBOUNCE;
+}
+
+//
+// What motion does to a player body and its view.
+//
+static bool P_PlayerStopsAtOnce(const Actor *a) { return a->player && (a->player->cheats & CF_NOMOMENTUM); }
+
+static bool P_PlayerCommandMoves(const Actor *a) {
+    return a->player && (a->player->cmd.forwardmove || a->player->cmd.sidemove);
+}
+
+static void P_PlayerScaleMomentum(Actor *a, int factor) {
+    if (!a->player) return;
+    a->player->velx = MulFixed(a->player->velx, factor);
+    a->player->vely = MulFixed(a->player->vely, factor);
+}
+
+static void P_PlayerStopMomentum(Actor *a) {
+    if (!a->player) return;
+    a->player->velx = a->player->vely = 0;
+    int s = (int)(a->state - States);
+    if (s >= S_PLAY_RUN1 && s <= S_PLAY_RUN4) P_SetActorState(a, S_PLAY);
+}
+
+static void P_PlayerBelowFloor(Actor *a) {
+    if (!a->player || a->z >= a->floorbelow) return;
+    a->player->eyeheight -= a->floorbelow - a->z;
+    a->player->eyeheightstep = (EYEHEIGHT - a->player->eyeheight) >> 3;
+}
+
+// A falling body reaches the floor: the jump delay, and the landing sound and
+// view dip of a hard fall.
+static void P_PlayerLands(Actor *a, double g) {
+    if (!a->player) return;
+    a->player->jumptics = 7;
+    if (a->velz < -(Fixed)(g * 655.36) && !(a->moreflags & MF2_FLY)) {
+        a->player->eyeheightstep = a->velz >> 3;
+        P_StartActorSound(a, "*land1", 0, 1);
+    }
+}
+
+// A player body comes down on another object.
+static void P_PlayerStandsOn(Actor *a, Actor *under, double g) {
+    Player *pl = a->player;
+    if (a->velz < -(Fixed)(g * 655.36) && !(a->moreflags & MF2_FLY)) {
+        pl->eyeheightstep = a->velz >> 3;
+        P_StartActorSound(a, "*land1", 0, 2);
+    }
+    Fixed top = under->z + under->height;
+    if (top - a->z > 24 * FRACUNIT) {
+        a->velz = 0;
+        return;
+    }
+    pl->eyeheight -= top - a->z;
+    pl->eyeheightstep = (EYEHEIGHT - pl->eyeheight) >> 3;
+    a->velz = 0;
+    a->z = top;
+    a->moreflags |= MF2_ONMOBJ;
+}
+
+static Fixed P_PlayerAutoaimDistance(const Actor *a) { return a->player ? a->player->userinfo.aimdist : 0; }
+
+static void P_ApplyFriction(Actor *a) {
+    if (P_PlayerStopsAtOnce(a)) {
+        a->velx = a->vely = 0;
+        return;
+    }
+    if (a->flags & (MF_MISSILE | MF_SKULLFLY)) return;
+    if (a->z > a->floorbelow && !(a->moreflags & MF2_ONMOBJ)) return;
+    if ((a->flags & MF_CORPSE) && (a->velx > FRACUNIT / 4 || a->velx < -FRACUNIT / 4 || a->vely > FRACUNIT / 4 ||
+                                   a->vely < -FRACUNIT / 4) &&
+        a->floorbelow != a->subsector->sector->floorheight)
+        return;  // sliding off a ledge
+    bool moving = a->velx >= STOPSPEED || a->velx <= -STOPSPEED || a->vely >= STOPSPEED || a->vely <= -STOPSPEED;
+    if (moving || P_PlayerCommandMoves(a)) {
+        int movefactor;
+        int friction = P_FrictionUnder(a, &movefactor);
+        a->velx = MulFixed(a->velx, friction);
+        a->vely = MulFixed(a->vely, friction);
+        P_PlayerScaleMomentum(a, FRICTION_NORMAL);
+    } else {
+        a->velx = a->vely = 0;
+        P_PlayerStopMomentum(a);
+    }
+}
+
 void P_MoveActorXY(Actor *a) {
     if (!a->velx && !a->vely) {
         if (a->flags & MF_SKULLFLY) {
@@ -323,20 +419,23 @@ void P_MoveActorXY(Actor *a) {
         if (P_ActorRemoved(a)) return;
 
         if (a->moreflags & MF2_CANSLIDE) {
-            if (BlockingActor) {
+            if (StopperActor) {
+                Player *pl = a->player;
                 if (P_TryMoveTo(a, a->x, tryy, true)) {
                     a->velx = 0;
+                    if (pl) pl->velx = 0;
                 } else if (P_TryMoveTo(a, tryx, a->y, true)) {
                     a->vely = 0;
+                    if (pl) pl->vely = 0;
                 } else {
                     a->velx = a->vely = 0;
+                    if (pl) pl->velx = pl->vely = 0;
                 }
-                P_PlayerSyncMomentum(a);
             } else {
                 P_SlideAlongWalls(a);
             }
         } else if (a->flags & MF_MISSILE) {
-            Actor *blocker = BlockingActor;
+            Actor *blocker = StopperActor;
             if (a->moreflags & MF2_FLOORBOUNCE) {
                 if (blocker && ((blocker->moreflags & MF2_REFLECTIVE) ||
                                 (!blocker->player && !(blocker->flags & MF_COUNTKILL)))) {
@@ -345,7 +444,7 @@ void P_MoveActorXY(Actor *a) {
                 } else {
                     P_BounceOffWall(a);
                 }
-                // see sound: the sound system
+                P_StartActorSound(a, a->info->seesound, 2, 1);
                 xmove = ymove = 0;
             } else if (blocker && (blocker->moreflags & MF2_REFLECTIVE)) {
                 Fixed speed = a->info->speed >> 1;
@@ -354,9 +453,9 @@ void P_MoveActorXY(Actor *a) {
                 a->target = blocker;
                 xmove = ymove = 0;
             } else {
-                if (BlockingLine && BlockingLine->backsector &&
-                    BlockingLine->backsector->ceilingpic == SkyFlatNum &&
-                    a->z >= BlockingLine->backsector->ceilingheight) {
+                const Line *wall = CeilingLimitLine;
+                if (wall && wall->backsector && wall->backsector->ceilingpic == SkyFlatNum &&
+                    a->z >= wall->backsector->ceilingheight) {
                     P_RemoveActor(a);  // into the sky: vanishes silently
                     return;
                 }
@@ -412,7 +511,7 @@ void P_MoveActorZ(Actor *a) {
         a->z = a->ceilingabove - a->height;
         if (a->moreflags & MF2_FLOORBOUNCE) {
             a->velz = MulFixed(a->velz, -0xc000);
-            // see sound on channel 4, attenuation 2: the sound system
+            P_StartActorSound(a, a->info->seesound, 4, 2);
             return;
         }
         if (a->velz > 0) a->velz = 0;
@@ -421,38 +520,6 @@ void P_MoveActorZ(Actor *a) {
             if (a->subsector->sector->ceilingpic == SkyFlatNum) P_RemoveActor(a);
             else P_BurstMissile(a);
         }
-    }
-}
-
-// FLOORBOUNCE missiles meeting the floor.
-static void P_FloorBounce(Actor *a) {
-    a->velz = MulFixed(a->velz, -45875);
-    a->velx = a->velx * 2 / 3;
-    a->vely = a->vely * 2 / 3;
-    // see sound on channel 2, attenuation 2: the sound system
-    if (!(a->flags & MF_NOGRAVITY) && a->velz < 3 * FRACUNIT) a->moreflags &= ~MF2_FLOORBOUNCE;
-}
-
-static void P_ApplyFriction(Actor *a) {
-    if (P_PlayerStopsAtOnce(a)) {
-        a->velx = a->vely = 0;
-        return;
-    }
-    if (a->flags & (MF_MISSILE | MF_SKULLFLY)) return;
-    if (a->z > a->floorbelow && !(a->moreflags & MF2_ONMOBJ)) return;
-    if ((a->flags & MF_CORPSE) && (a->velx > FRACUNIT / 4 || a->velx < -FRACUNIT / 4 || a->vely > FRACUNIT / 4 ||
-                                   a->vely < -FRACUNIT / 4) &&
-        a->floorbelow != a->subsector->sector->floorheight)
-        return;  // sliding off a ledge
-    bool moving = a->velx >= STOPSPEED || a->velx <= -STOPSPEED || a->vely >= STOPSPEED || a->vely <= -STOPSPEED;
-    if (moving || P_PlayerCommandMoves(a)) {
-        int friction = a->subsector->sector->friction ? a->subsector->sector->friction : FRICTION_NORMAL;
-        a->velx = MulFixed(a->velx, friction);
-        a->vely = MulFixed(a->vely, friction);
-        P_PlayerScaleMomentum(a, FRICTION_NORMAL);
-    } else {
-        a->velx = a->vely = 0;
-        P_PlayerStopMomentum(a);
     }
 }
 
@@ -490,7 +557,7 @@ void P_ActorThink(Actor *a) {
         }
     }
 
-    BlockingActor = nullptr;
+    StopperActor = nullptr;
     if (a->velx || a->vely || (a->flags & MF_SKULLFLY)) {
         P_MoveActorXY(a);
         if (P_ActorRemoved(a)) return;
@@ -499,7 +566,7 @@ void P_ActorThink(Actor *a) {
     if (a->moreflags & MF2_FLOATBOB) {
         a->z = a->floorbelow + BobHeights[a->health & 63] + a->scratch1;
         a->health++;
-    } else if (a->z != a->floorbelow || a->velz || BlockingActor) {
+    } else if (a->z != a->floorbelow || a->velz || StopperActor) {
         if (a->moreflags & MF2_PASSMOBJ) {
             Actor *under = P_ThingUnderneath(a);
             if (!under) {
@@ -537,7 +604,7 @@ void P_BurstMissile(Actor *a) {
     if (a->tics < 1) a->tics = 1;
     a->flags &= ~MF_MISSILE;
     if (a->type == MT_TROOPSHOT) a->flags |= MF_NOGRAVITY;
-    // death sound on channel 2, attenuation 1: the sound system
+    P_StartActorSound(a, a->info->deathsound, 2, 1);
     a->effects = 0;
 }
 
@@ -557,7 +624,7 @@ bool P_TestNewMissile(Actor *a) {
 
 Actor *P_LaunchMissile(Actor *source, Actor *dest, int type) {
     Actor *m = P_SpawnActor(source->x, source->y, source->z + 32 * FRACUNIT, type);
-    // see sound on channel 2, attenuation 1: the sound system
+    P_StartActorSound(m, m->info->seesound, 2, 1);
     m->target = source;
     Angle an = R_AngleBetween(source->x, source->y, dest->x, dest->y);
     if (dest->flags & MF_SHADOW) {
@@ -595,7 +662,7 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
         slope = pitchslope;
     }
     Actor *m = P_SpawnActor(source->x, source->y, source->z + 32 * FRACUNIT, type);
-    // see sound: the sound system
+    P_StartActorSound(m, m->info->seesound, 2, 1);
     m->target = source;
     P_SetSpeedAlong(m, an, m->info->speed);
     m->velz = MulFixed(m->info->speed, slope);
@@ -614,10 +681,9 @@ void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
         puff->tics -= M_RandomByte(32) & 3;
         if (puff->tics < 1) puff->tics = 1;
         if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
+    } else if (ShotRange != MELEERANGE && MapHooks.sprayburst) {
+        MapHooks.sprayburst(32, x, y, z, direction, kind, 1);
     }
-    // Otherwise, away from melee range, 32 spark particles thrown along direction
-    // with kind as their up or down choice: the particle system.
-    (void)direction;
 }
 
 void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
@@ -632,8 +698,7 @@ void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
         if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
         else if (damage < 9) P_SetActorState(th, S_BLOOD3);
     }
-    // With cl_bloodtype 1 or more, 32 blood particles as well: the particle system.
-    (void)direction;
+    if (type >= 1 && MapHooks.sprayburst) MapHooks.sprayburst(32, x, y, z, direction, 2, 0);
 }
 
 //
@@ -645,9 +710,10 @@ bool P_ActivateActor(Actor *a) {
         return true;
     }
     if (a->type == MT_SPARK) {
-        // A burst of args[0] sparks (32 when 0) along its angle and "world/spark%d":
-        // the particle and sound systems.
-        (void)M_RandomByte(0);
+        if (MapHooks.sprayburst) MapHooks.sprayburst(a->args[0] ? a->args[0] : 32, a->x, a->y, a->z, a->angle, 2, 1);
+        char name[16];
+        snprintf(name, sizeof(name), "world/spark%d", M_RandomByte(0) % 3 + 1);
+        P_StartActorSound(a, name, 0, 3);
         return true;
     }
     if (a->type == MT_FOUNTAIN) {
@@ -719,8 +785,8 @@ void P_RespawnItems() {
     int row = P_FindActorRow(mt->type);
     if (row < 0) return;  // a record whose row a patch took away: dropped
     Subsector *ss = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT);
-    P_SpawnActor(mt->x * FRACUNIT, mt->y * FRACUNIT, ss->sector->floorheight, MT_IFOG);
-    // "misc/spawn" on channel 2, attenuation 2: the sound system
+    Actor *fog = P_SpawnActor(mt->x * FRACUNIT, mt->y * FRACUNIT, ss->sector->floorheight, MT_IFOG);
+    P_StartActorSound(fog, "misc/spawn", 2, 2);
     Actor *a = P_SpawnFromRecord(row, mt);
     a->special = 0;
 }
@@ -730,9 +796,10 @@ void P_RespawnMonster(Actor *actor) {
     Fixed x = mt->x * FRACUNIT, y = mt->y * FRACUNIT;
     if (!P_CheckPlace(actor, x, y)) return;
     Actor *fog = P_SpawnActor(actor->x, actor->y, actor->subsector->sector->floorheight, MT_TFOG);
-    (void)fog;  // "misc/teleport" on channel 2, attenuation 1: the sound system
+    P_StartActorSound(fog, "misc/teleport", 2, 1);
     Subsector *ss = R_SubsectorAt(x, y);
     fog = P_SpawnActor(x, y, ss->sector->floorheight, MT_TFOG);
+    P_StartActorSound(fog, "misc/teleport", 2, 1);
     Actor *a = P_SpawnFromRecord(actor->type, mt);
     if (mt->flags & MTF_AMBUSH) a->flags |= MF_AMBUSH;
     a->reactiontics = 18;

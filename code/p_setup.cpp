@@ -282,7 +282,7 @@ static void P_LoadSides() {
             int16_t *tex[3] = {&sd->bottomtexture, &sd->midtexture, &sd->toptexture};
             int *sel[3] = {&sd->sector->bottommap, &sd->sector->midmap, &sd->sector->topmap};
             for (int k = 0; k < 3; k++) {
-                int cmap = P_IsColormapName(names[k]) ? R_FindColormap(names[k]) : -1;
+                int cmap = P_IsColormapName(names[k]) ? (int)R_FindColormap(names[k]) : -1;
                 int t;
                 if (cmap >= 0) {
                     *tex[k] = 0;
@@ -664,6 +664,10 @@ static float P_Value(CVar **slot, const char *name) {
 }
 static bool P_NetGame() { return CVarNet.netgame && CVarNet.netgame(); }
 
+static bool P_SpriteHasFrames(int sprite) {
+    return sprite >= 0 && sprite < NumSprites && Sprites[sprite].numframes > 0;
+}
+
 // Sprites that the deathmatch item rules take away.
 static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
     for (int s : list)
@@ -741,7 +745,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
     if (row < 0) {
         C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
         row = MT_UNKNOWNTHING;
-    } else if (!R_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
+    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
         C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
         row = MT_UNKNOWNTHING;
     }
