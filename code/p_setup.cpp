@@ -282,11 +282,10 @@ static void P_LoadSides() {
             int16_t *tex[3] = {&sd->bottomtexture, &sd->midtexture, &sd->toptexture};
             int *sel[3] = {&sd->sector->bottommap, &sd->sector->midmap, &sd->sector->topmap};
             for (int k = 0; k < 3; k++) {
-                int cmap = P_IsColormapName(names[k]) ? (int)R_FindColormap(names[k]) : -1;
                 int t;
-                if (cmap >= 0) {
+                if (P_IsColormapName(names[k])) {
                     *tex[k] = 0;
-                    *sel[k] = cmap;
+                    *sel[k] = (int)R_FindColormap(names[k]);
                 } else if ((t = R_FindTexture(names[k])) >= 0) {
                     *tex[k] = (int16_t)t;
                     *sel[k] = 0;
