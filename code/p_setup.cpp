@@ -3,6 +3,8 @@
 #include "p_setup.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -741,25 +743,27 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
     } else {
         row = P_FindActorRow(type);
     }
+    if (row >= 0) {  // the rules by kind of actor, before any replacement
+        const ActorDef *info = &ActorDefs[row];
+        uint32_t dmflags = (uint32_t)P_Value(&cv_dmflags, "dmflags");
+        if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
+        if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+            (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
+            return;
+        if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
+        if (deathmatch || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) {
+            int sprite = States[info->spawnstate].sprite;
+            if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
+            if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
+            if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return;
+        }
+    }
     if (row < 0) {
         C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
         row = MT_UNKNOWNTHING;
     } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
         C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
         row = MT_UNKNOWNTHING;
-    }
-    const ActorDef *info = &ActorDefs[row];
-    uint32_t dmflags = (uint32_t)P_Value(&cv_dmflags, "dmflags");
-    if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
-    if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
-        (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
-        return;
-    if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
-    if (deathmatch || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) {
-        int sprite = States[info->spawnstate].sprite;
-        if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
-        if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
-        if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return;
     }
 
     Actor *a = P_SpawnFromRecord(row, &spawn);
@@ -847,6 +851,12 @@ void P_AddLevelSweepHook(void (*reset)()) {
     sweephooks.push_back(reset);
 }
 
+// Level totals and each player's counts start again (not when a saved game restores them).
+static void P_ResetLevelCounts(bool savedgame) {
+    TotalKills = TotalItems = TotalSecrets = 0;
+    (void)savedgame;  // the players' own counts belong to the player records
+}
+
 // Steps before the new level is read: forget the old one.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
@@ -867,12 +877,6 @@ static void P_BeginLevelLoad() {
     numvertexes = numsectors = numsides = numlines = numsegs = numsubsectors = numnodes = 0;
     memset(playerstarts, 0, sizeof(playerstarts));
     memset(playerstartfound, 0, sizeof(playerstartfound));
-}
-
-// Level totals and each player's counts start again (not when a saved game restores them).
-static void P_ResetLevelCounts(bool savedgame) {
-    TotalKills = TotalItems = TotalSecrets = 0;
-    (void)savedgame;  // the players' own counts belong to the player records
 }
 
 void P_OpenMap(const char *name, int position) {

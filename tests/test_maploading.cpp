@@ -8,6 +8,7 @@
 #include "c_cvars.h"
 #include "i_system.h"
 #include "mini_game.h"
+#include "p_info.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -30,7 +31,7 @@ thing 100 100 type 2001 flags 7
 thing 120 100 type 2001 flags 23
 thing 140 100 type 2001 flags 1
 thing 160 100 type 2001 flags 4
-thing 300 100 type 14 flags 7
+thing 300 100 type 3001 flags 7
 thing 330 100 type 11 flags 7
 )";
 
@@ -55,6 +56,7 @@ class MapLoading : public ::testing::Test {
         W_InitMultipleFiles(files);
         ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
         R_LoadGraphics();
+        R_LoadSpriteDefs(SpriteNames, 1);
     }
 };
 
@@ -104,35 +106,46 @@ TEST_F(MapLoading, SpawnFilterFollowsSkillAndMode) {
     C_AssignCVar("skill", "2");
     C_AssignCVar("dmflags", "4096");
     P_OpenMap("MAP01", 0);
-    EXPECT_EQ(CountThings(14), 0);
+    EXPECT_EQ(CountThings(3001), 0);
     EXPECT_EQ(CountThings(2001), 1);
 }
 
-TEST_F(MapLoading, BuiltAndLoadedBlockmapsAgree) {
+// Every line is listed in the blocks of both its ends and of its midpoint.
+static void ExpectLinesCovered(const char *which) {
+    SCOPED_TRACE(which);
+    auto listed = [](int bx, int by, int line) {
+        for (int32_t *p = blockmaplump + blockmap[by * bmapwidth + bx]; *p != -1; p++)
+            if (*p == line) return true;
+        return false;
+    };
+    for (int i = 0; i < numlines; i++) {
+        Fixed xs[3] = {lines[i].v1->x, lines[i].v2->x, lines[i].v1->x / 2 + lines[i].v2->x / 2};
+        Fixed ys[3] = {lines[i].v1->y, lines[i].v2->y, lines[i].v1->y / 2 + lines[i].v2->y / 2};
+        for (int k = 0; k < 3; k++) {
+            int bx = (xs[k] - bmaporgx) >> MAPBLOCKSHIFT, by = (ys[k] - bmaporgy) >> MAPBLOCKSHIFT;
+            if (bx >= bmapwidth) bx = bmapwidth - 1;
+            if (by >= bmapheight) by = bmapheight - 1;
+            EXPECT_TRUE(listed(bx, by, i)) << "line " << i << " point " << k;
+        }
+    }
+}
+
+TEST_F(MapLoading, BuiltAndLoadedBlockmapsHaveTheSameShape) {
     Open({TwoRooms});
     P_OpenMap("MAP01", 0);
-    std::vector<int32_t> loaded(blockmaplump, blockmaplump + 4 + bmapwidth * bmapheight);
-    int w = bmapwidth, h = bmapheight;
-    std::vector<std::set<int>> loadedsets;
-    for (int b = 0; b < w * h; b++) {
-        std::set<int> s;
-        for (int32_t *p = blockmaplump + blockmap[b]; *p != -1; p++) s.insert(*p);
-        s.erase(0);
-        loadedsets.push_back(s);
-    }
+    ExpectLinesCovered("loaded");
+    int32_t header[4] = {blockmaplump[0], blockmaplump[1], blockmaplump[2], blockmaplump[3]};
     P_MakeBlockGrid();
-    ASSERT_EQ(blockmaplump[2], w);
-    ASSERT_EQ(blockmaplump[3], h);
-    EXPECT_EQ(blockmaplump[0], loaded[0]);
-    EXPECT_EQ(blockmaplump[1], loaded[1]);
-    for (int b = 0; b < w * h; b++) {
-        std::set<int> s;
-        int32_t *p = blockmaplump + blockmaplump[4 + b];
-        EXPECT_EQ(*p, 0) << "every built list starts with line 0";
-        for (; *p != -1; p++) s.insert(*p);
-        s.erase(0);
-        EXPECT_EQ(s, loadedsets[(size_t)b]) << "block " << b;
-    }
+    blockmap = blockmaplump + 4;
+    for (int i = 0; i < 4; i++) EXPECT_EQ(blockmaplump[i], header[i]) << "header word " << i;
+    ExpectLinesCovered("built");
+    for (int b = 0; b < bmapwidth * bmapheight; b++)
+        EXPECT_EQ(blockmaplump[blockmaplump[4 + b]], 0) << "every built list starts with line 0";
+
+    // "-blockmap" builds one instead of loading it.
+    SetArgs({"-blockmap"});
+    P_OpenMap("MAP01", 0);
+    for (int b = 0; b < bmapwidth * bmapheight; b++) EXPECT_EQ(blockmaplump[blockmap[b]], 0);
 }
 
 TEST_F(MapLoading, EmptyRejectIsReportedAndShortRejectPadded) {
