@@ -547,3 +547,38 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
     }
     return true;
 }
+
+bool MC_CheckTextures(const MapData &map, std::string &error) {
+    auto sky = [](const std::string &flat) { return flat.rfind("F_SKY", 0) == 0; };
+    // Sectors that may move: tagged ones and those a line opens as a door or lift from its back.
+    std::vector<bool> moves(map.sectors.size(), false);
+    for (size_t i = 0; i < map.sectors.size(); i++) moves[i] = map.sectors[i].tag != 0;
+    for (const MCLine &l : map.lines)
+        if (l.special && l.back >= 0) moves[map.sides[l.back].sector] = true;
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MCLine &l = map.lines[i];
+        if (l.back < 0) {
+            if (map.sides[l.front].middle == "-") {
+                error = map.name + ": " + MC_Where(map, (int)i) + " has no middle texture";
+                return false;
+            }
+            continue;
+        }
+        for (int k = 0; k < 2; k++) {
+            const MCSide &side = map.sides[k ? l.back : l.front];
+            const MCSector &own = map.sectors[side.sector];
+            int otherIndex = map.sides[k ? l.front : l.back].sector;
+            const MCSector &other = map.sectors[otherIndex];
+            bool upper = (other.ceilingheight < own.ceilingheight || moves[otherIndex]) &&
+                         !(sky(own.ceilingflat) && sky(other.ceilingflat));
+            bool lower = other.floorheight > own.floorheight || moves[otherIndex];
+            const char *part = upper && side.upper == "-" ? "upper" : lower && side.lower == "-" ? "lower" : nullptr;
+            if (part) {
+                error = map.name + ": " + MC_Where(map, (int)i) + " has no " + part + " texture on its " +
+                        (k ? "back" : "front") + " side";
+                return false;
+            }
+        }
+    }
+    return true;
+}
