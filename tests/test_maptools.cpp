@@ -422,6 +422,7 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
         {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
         {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
         {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n", "test.txt:4: the hole's corner (100,48) lies outside"},
     };
     for (const Case &c : cases) {
         std::string error = ParseError(c.text);
