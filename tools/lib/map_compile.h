@@ -16,9 +16,9 @@ bool MC_CheckMap(const MapData &map, std::string &error);
 // Blocks with equal lists share one.
 std::vector<uint8_t> MC_BuildBlockmap(const MapData &map);
 
-// Bit (s1 * numsectors + s2) set when no opening joins the two sectors, so s2 can never be seen
-// from s1. Sectors are joined through two-sided lines whatever their heights, since doors and
-// lifts move.
+// Bit (s1 * numsectors + s2) set when s2 can never be seen from s1: no straight line passes
+// through the two-sided lines of any chain of sectors between them. Heights are ignored, since
+// doors and lifts move; a search that runs too long counts every sector joined to s1 as seen.
 std::vector<uint8_t> MC_BuildReject(const MapData &map);
 
 // The lump bytes of one map.
