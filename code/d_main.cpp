@@ -453,8 +453,10 @@ void D_StartUp() {
     CVarsReady = true;  // 51.3
     M_RunCommandLine(false);  // 51.4
     if (PendingAction != 3) {
-        if (LaunchIntoGame) D_NotBuilt("starting a new game");
-        D_BeginTitleCycle();
+        if (LaunchIntoGame || NetGame)
+            G_StartNewGame(FirstMapName);
+        else
+            D_BeginTitleCycle();
     }
     // 52
     D_MainLoop();

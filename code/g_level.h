@@ -139,6 +139,7 @@ struct LevelLinks {
     void (*clearsoundchannels)();
     void (*resetuserinfo)();        // after a demo played back: the players' descriptions again
     void (*closeautomap)();
+    void (*forcewipe)();            // the next frame wipes even when no state was drawn
     void (*hideconsole)();
     void (*clearnotify)();
     void (*setsky)();               // level.skypic1 / skypic2 became the sky textures
