@@ -18,6 +18,7 @@
 #include "g_game.h"
 #include "i_system.h"
 #include "m_random.h"
+#include "p_mobj.h"
 #include "p_setup.h"
 #include "d_iwad.h"
 #include "p_info.h"
@@ -650,7 +651,8 @@ static uint32_t G_DMFlags() {
 static LevelInfo *G_LevelRecord(const char *mapname) {
     LevelInfo *info = G_FindLevel(mapname);
     if (info != &BuiltinLevels[NUMBUILTINLEVELS]) return info;
-    return &MapInfoLevels[G_MapInfoLevelIndex(mapname)];
+    int index = G_MapInfoLevelIndex(mapname);  // may move the array
+    return &MapInfoLevels[index];
 }
 
 static void G_SetupLevelState(const char *mapname) {
@@ -691,7 +693,6 @@ static void G_SetupLevelState(const char *mapname) {
         level.flags = 0;
         level.levelnum = 1;
     }
-    level.totalkills = level.totalitems = level.totalsecrets = 0;
 
     // The level may forbid or allow jumping and free look for everyone.
     CVar *dmflags = C_LookupCVar("dmflags");
@@ -805,7 +806,7 @@ void G_StartNewGame(const char *mapname) {
         for (int i = 0; i < MAXPLAYERS; i++) players[i].lifestate = PST_REBORN;
     }
 
-    level.time = 0;
+    LevelTime = 0;
     memset(WorldVars, 0, sizeof(WorldVars));
     UserGame = true;
     Paused = false;
@@ -884,9 +885,9 @@ void G_LevelCompleted() {
     strcpy(Completion.nextmap, chosennext);
     strcpy(Completion.nextpic, next->titlepatch);
     Completion.nextname = next->levelname ? next->levelname : "";
-    Completion.maxkills = level.totalkills;
-    Completion.maxitems = level.totalitems;
-    Completion.maxsecrets = level.totalsecrets;
+    Completion.maxkills = TotalKills;
+    Completion.maxitems = TotalItems;
+    Completion.maxsecrets = TotalSecrets;
     Completion.partime = level.partime * 35;
     Completion.consoleplayer = ConsolePlayer;
     for (int i = 0; i < MAXPLAYERS; i++) {
@@ -895,7 +896,7 @@ void G_LevelCompleted() {
         p.kills = players[i].killtally;
         p.items = players[i].itemtally;
         p.secrets = players[i].secrettally;
-        p.time = level.time;
+        p.time = LevelTime;
         memcpy(p.frags, players[i].frags, sizeof(p.frags));
     }
 
@@ -909,7 +910,7 @@ void G_LevelCompleted() {
             if (PlayerInGame[i] && LevelLink.playerfinished) LevelLink.playerfinished(i);
         bool nexthub = (G_FindCluster(next->cluster)->flags & CLUSTER_HUB) != 0;
         if (nexthub) memset(WorldVars, 0, sizeof(WorldVars));  // and the snapshots and deferred scripts
-        if (!(hub && nexthub)) level.time = 0;
+        if (!(hub && nexthub)) LevelTime = 0;
     }
 
     if (!deathmatch && ((level.flags & LEVEL_NOINTERMISSION) || withinhub)) {

@@ -14,6 +14,7 @@
 #include "m_argv.h"
 #include "mini_game.h"
 #include "p_info.h"
+#include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "test_support.h"
@@ -261,7 +262,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_EQ(PendingAction, 0);
 
     // Without an intermission the level goes straight on; with one, the intermission shows first.
-    level.time = 700;
+    LevelTime = 700;
     players[0].killtally = 3;
     LevelLink.startintermission = RecordIntermission;
     Leave(false);
@@ -282,7 +283,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_EQ(Completion.players[0].time, 700);
     EXPECT_TRUE(G_FindLevel("MAP01")->flags & LEVEL_VISITED);
     EXPECT_FALSE(G_FindLevel("MAP02")->flags & LEVEL_VISITED);
-    EXPECT_EQ(level.time, 0);
+    EXPECT_EQ(LevelTime, 0);
 
     G_AfterIntermission();  // the same cluster: no text
     EXPECT_EQ(finales, 0);
@@ -339,29 +340,29 @@ map MAP03 "After" cluster 8
     LevelLink.startintermission = RecordIntermission;
     G_StartNewGame("MAP04");
     WorldVars[5] = 9;
-    level.time = 100;
+    LevelTime = 100;
     Leave(false);  // into the hub: world variables cleared, time restarts
     EXPECT_EQ(WorldVars[5], 0);
-    EXPECT_EQ(level.time, 0);
+    EXPECT_EQ(LevelTime, 0);
     EXPECT_EQ(intermissions, 1);
     G_AfterIntermission();
     RunPending();
     EXPECT_STREQ(level.mapname, "MAP01");
 
     WorldVars[5] = 9;
-    level.time = 500;
+    LevelTime = 500;
     G_LeaveLevel(0);
     EXPECT_STREQ(PendingPageLump, "TELEICON");
     EXPECT_EQ(BorderRedrawFrames, 4);
     RunPending();  // within the hub: no intermission, the time goes on
     EXPECT_EQ(intermissions, 1);
     EXPECT_STREQ(level.mapname, "MAP02");
-    EXPECT_EQ(level.time, 500);
+    EXPECT_EQ(LevelTime, 500);
     EXPECT_EQ(WorldVars[5], 9);
 
     Leave(false);  // out of the hub
     EXPECT_EQ(intermissions, 2);
-    EXPECT_EQ(level.time, 0);
+    EXPECT_EQ(LevelTime, 0);
 }
 
 TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
@@ -437,25 +438,40 @@ map MAP02 "Other" sky1 SKYB 1 sky2 SKYC 2 fadetable FOGMAP allowjump allowfreelo
     EXPECT_FALSE(level.flags & LEVEL_MAPINFO);
 }
 
-TEST_F(LevelFlow, TheMapCommandStartsAndChangesLevels) {
+TEST_F(LevelFlow, TheMapCommandChangesLevelThroughTheTicker) {
+    Open({"MAP01", "MAP02"}, "map MAP01 \"First hall\"\nmap MAP02 \"Second hall\"");
+    G_Init();
+    G_InitLevels();
+    G_StartNewGame("MAP01");
+    players[0].lifestate = PST_LIVE;  // as the player's spawn leaves it
+    G_RunTic();
+    EXPECT_STREQ(level.mapname, "MAP01");
+    C_ExecuteText("map MAP02");
+    EXPECT_EQ(PendingAction, GA_NEWGAME);
+    G_RunTic();
+    EXPECT_EQ(PendingAction, 0);
+    EXPECT_EQ(RunState, RS_LEVEL);
+    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_STREQ(level.levelname, "Second hall");
+}
+
+TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     WadWriter wad;
     wad.iwad = true;
     AddMiniBaseLumps(wad);
     ASSERT_TRUE(AddCompiledMap(wad, Room("MAP01")));
-    ASSERT_TRUE(AddCompiledMap(wad, Room("MAP02")));
-    wad.add("MAPINFO", "map MAP01 \"First hall\"\nmap MAP02 \"Second hall\"\n");
+    wad.add("MAPINFO", "map MAP01 \"First hall\"\n");
     std::string path = dir + "game.wad";
     ASSERT_TRUE(wad.write(path));
-    RunResult r = RunVelka({"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+map", "MAP02", "+wait",
-                            "5", "+quit"},
-                           20, dir);
+    RunResult r = RunVelka({"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+wait", "5", "+quit"}, 20, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     size_t first = r.output.find("\n\nFirst hall\n\n");
     size_t missing = r.output.find("No map MAP03\n");
-    size_t second = r.output.find("\n\nSecond hall\n\n");
     ASSERT_NE(first, std::string::npos) << r.output;
     ASSERT_NE(missing, std::string::npos) << r.output;
-    ASSERT_NE(second, std::string::npos) << r.output;
     EXPECT_LT(first, missing);
-    EXPECT_LT(missing, second);
+
+    // A missing first map ends start-up with the error.
+    r = RunVelka({"-iwad", path, "+map", "MAP07"}, 20, dir);
+    EXPECT_NE(r.output.find("Could not find map MAP07"), std::string::npos) << r.output;
 }
