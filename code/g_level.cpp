@@ -84,6 +84,7 @@ static void G_BuildBuiltinLevels() {
     for (int e = 1; e <= 4; e++) {
         for (int m = 1; m <= 9; m++) {
             LevelInfo *info = &BuiltinLevels[n++];
+            free(info->levelname);
             G_ClearLevelInfo(info);
             snprintf(info->mapname, LEVELNAMESIZE, "E%dM%d", e, m);
             info->levelnum = (e - 1) * 10 + m;
@@ -109,6 +110,7 @@ static void G_BuildBuiltinLevels() {
     BuiltinLevels[34].flags = 0x189;  // E4M8
     for (int map = 1; map <= 32; map++) {
         LevelInfo *info = &BuiltinLevels[n++];
+        free(info->levelname);
         G_ClearLevelInfo(info);
         snprintf(info->mapname, LEVELNAMESIZE, "MAP%02d", map);
         info->levelnum = map;
@@ -165,7 +167,6 @@ static void G_NameBuiltinRecords() {
     char prefix[8];
     for (int i = 0; i < NUMBUILTINLEVELS; i++) {
         LevelInfo *info = &BuiltinLevels[i];
-        free(info->levelname);
         if (i < 36) {
             snprintf(prefix, sizeof(prefix), "%d:", i % 9 + 1);
             info->levelname = G_NameAfterPrefix(P_Message(MSG_HUSTR_E1M1 + i), prefix);
@@ -635,7 +636,7 @@ LevelLinks LevelLink;
 
 static char currentmap[LEVELNAMESIZE];  // the map the next G_EnterLevel builds
 static char chosennext[LEVELNAMESIZE];  // the map that follows the completed level
-static char newgamemap[LEVELNAMESIZE];  // of a deferred new game
+static char newgamemap[64];  // of a deferred new game; a longer name than a map's is refused then
 static int leaveposition;  // where the player arrives in the next level
 static int lastposition;   // of the last G_EnterLevel
 
@@ -818,7 +819,7 @@ void G_StartNewGame(const char *mapname) {
 }
 
 void G_QueueNewGame(const char *mapname) {
-    G_CopyName(newgamemap, mapname);
+    snprintf(newgamemap, sizeof(newgamemap), "%s", mapname);
     PendingAction = GA_NEWGAME;
 }
 
@@ -855,6 +856,10 @@ void G_LeaveLevel(int position) { G_Leave(position, false); }
 void G_LeaveLevelSecret(int position) { G_Leave(position, true); }
 
 void G_ChangeMap(const char *mapname) {
+    if (strlen(mapname) > 8) {
+        C_Print(PRINT_HIGH, "G_ChangeMap: %s is too long for a map name\n", mapname);
+        return;
+    }
     G_CopyName(level.nextmap, mapname);
     level.flags |= LEVEL_CHANGEMAPCHEAT;
     G_LeaveLevel(0);

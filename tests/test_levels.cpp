@@ -365,6 +365,29 @@ map MAP03 "After" cluster 8
     EXPECT_EQ(LevelTime, 0);
 }
 
+TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
+    Open({"MAP01", "MAP02", "MAP03"}, Chain);
+    LevelLink.startfinale = RecordFinale;
+    G_StartNewGame("MAP01");
+    G_ChangeMap("MAP03LONGER");  // refused
+    EXPECT_EQ(PendingAction, 0);
+    G_ChangeMap("MAP03");
+    EXPECT_EQ(PendingAction, GA_COMPLETED);
+    G_LevelCompleted();
+    EXPECT_FALSE(G_FindLevel("MAP01")->flags & LEVEL_VISITED);
+    EXPECT_STREQ(Completion.nextmap, "MAP03");
+    G_AfterIntermission();  // into another cluster, but no text after a change of map
+    EXPECT_EQ(finales, 0);
+    RunPending();
+    EXPECT_STREQ(level.mapname, "MAP03");
+    EXPECT_FALSE(level.flags & LEVEL_CHANGEMAPCHEAT);
+
+    // A queued new game with a name longer than a map's is refused when it runs.
+    G_QueueNewGame("MAP01XXXXX");
+    EXPECT_ANY_THROW(RunPending());
+    EXPECT_NE(std::string(ErrorText).find("Could not find map MAP01XXXXX"), std::string::npos) << ErrorText;
+}
+
 TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
     Open({"MAP01", "MAP02"}, Chain);
     C_AssignCVar("deathmatch", "1");
