@@ -494,7 +494,9 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     ASSERT_NE(missing, std::string::npos) << r.output;
     EXPECT_LT(first, missing);
 
-    // A missing first map ends start-up with the error.
-    r = RunVelka({"-iwad", path, "+map", "MAP07"}, 20, dir);
-    EXPECT_NE(r.output.find("Could not find map MAP07"), std::string::npos) << r.output;
+    // A missing first map leaves the program at the console, as a recoverable error does.
+    r = RunVelka({"-iwad", path, "+map", "MAP07", "+wait", "3", "+map", "MAP01", "+wait", "3", "+quit"}, 20, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Could not find map MAP07\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
 }
