@@ -422,6 +422,7 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
         {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
         {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
         {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n", "test.txt:4: the hole's corner (100,48) lies outside"},
     };
     for (const Case &c : cases) {
         std::string error = ParseError(c.text);
@@ -470,6 +471,38 @@ TEST(MapCheck, UnknownTextureAndFlatNames) {
     EXPECT_NE(error.find("unknown texture BRICK1"), std::string::npos) << error;
     EXPECT_FALSE(MC_CheckNames(map, {"BRICK1"}, {"FLOOR1"}, error));
     EXPECT_NE(error.find("unknown flat CEIL1"), std::string::npos) << error;
+}
+
+// Untextured wall parts that can be seen are holes in the view.
+TEST(MapCheck, VisibleWallPartsNeedTextures) {
+    for (const char *name : {"map01.txt", "map03.txt"}) {
+        std::string error;
+        EXPECT_TRUE(MC_CheckTextures(ParseFile(SourcePath(name)), error)) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(MC_CheckTextures(ParseFile(DataPath("gen/map02.txt")), error)) << error;
+    struct Case {
+        const char *text, *message;
+    } cases[] = {
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n", "line 0 (0,0)-(0,64) has no middle texture"},
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 floor 8\n loop 64 0 64 64 128 64 128 0\n"
+         "line 64 64 64 0 front.lower -\n",
+         "has no lower texture on its front side"},
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 tag 3\n loop 64 0 64 64 128 64 128 0\n"
+         "line 64 64 64 0 front.upper -\n",
+         "has no upper texture on its front side"},
+    };
+    for (const Case &c : cases) {
+        error.clear();
+        EXPECT_FALSE(MC_CheckTextures(Parse(c.text), error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // Two skies meeting need no upper texture; equal floors need no lower one.
+    MapData skies = Parse("map MAP01\nsector a walls STONE1 ceiling 200 ceilingflat F_SKY1\n loop 0 0 0 64 64 64 64 0\n"
+                          "sector b walls STONE1 ceilingflat F_SKY1\n loop 64 0 64 64 128 64 128 0\nline 0 0 0 1 special 0\n");
+    for (MCSide &s : skies.sides)
+        if (s.middle == "-") s.upper = s.lower = "-";
+    EXPECT_TRUE(MC_CheckTextures(skies, error)) << error;
 }
 
 TEST(Blockmap, EveryBlockALineTouchesListsIt) {

@@ -9,6 +9,7 @@
 #include "art_palette.h"
 #include "art_screens.h"
 #include "art_sound.h"
+#include "art_sprites.h"
 #include "art_walls.h"
 #include "wad_reader.h"
 
@@ -80,6 +81,11 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     ART_BuildMusic(audio);
     AddAll(s, audio);
     AddAll(s, walls.patches);
+    std::vector<ArtLump> sprites;
+    ART_BuildSprites(sprites);
+    s.add("S_START");
+    AddAll(s, sprites);
+    s.add("S_END");
     s.add("F_START");
     AddAll(s, walls.flats);
     s.add("F_END");
@@ -92,6 +98,11 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     ART_BuildHolidayScreens(holiday);
     ART_BuildHolidayWalls(holiday);
     AddAll(d.holiday, holiday);
+    std::vector<ArtLump> holidaySprites;
+    ART_BuildHolidaySprites(holidaySprites);
+    d.holiday.add("S_START");
+    AddAll(d.holiday, holidaySprites);
+    d.holiday.add("S_END");
     return d;
 }
 

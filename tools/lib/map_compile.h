@@ -40,3 +40,9 @@ bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error);
 // False with a message naming the side or sector.
 bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
                    const std::vector<std::string> &flats, std::string &error);
+
+// Every wall part that can be seen has a texture: the middle of one-sided lines, and on
+// two-sided lines the upper and lower parts wherever the sector across has a lower ceiling (not
+// both sky) or a higher floor, or can get one because it moves (a tagged sector or a door). False
+// with a message naming the line and side.
+bool MC_CheckTextures(const MapData &map, std::string &error);
