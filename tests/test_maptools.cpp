@@ -702,3 +702,16 @@ TEST(MapCompile, SampleMapThingsAreKnownTypes) {
         else EXPECT_GE(monsters, 5) << path;
     }
 }
+
+// The generated field can be walked everywhere: no step between neighbours exceeds 24 units and
+// every opening is tall enough for the player.
+TEST(MapCompile, GeneratedMapIsWalkable) {
+    MapData map = ParseFile(DataPath("gen/map02.txt"));
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MCLine &l = map.lines[i];
+        if (l.back < 0) continue;
+        const MCSector &a = map.sectors[map.sides[l.front].sector], &b = map.sectors[map.sides[l.back].sector];
+        EXPECT_LE(std::abs(a.floorheight - b.floorheight), 24) << "line " << i;
+        EXPECT_GE(std::min(a.ceilingheight, b.ceilingheight) - std::max(a.floorheight, b.floorheight), 56) << "line " << i;
+    }
+}
