@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -60,7 +61,8 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        (void)ev;  // console, menu and game responders take events once they exist
+        if (C_ConsoleInput(ev)) continue;
+        (void)ev;  // the menu and game responders take events once they exist
     }
 }
 
@@ -144,6 +146,7 @@ static int D_Seconds(float seconds) { return (int)(seconds * 35); }
 
 static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
+    C_CloseConsole();
     pagetimer = D_Seconds(GameInfo.titletime);
     // The title music starts here once music is built.
     titleposition = 3;
@@ -213,7 +216,8 @@ static int drawnstate = RS_STARTUP;
 void D_DrawFrame() {
     if (!Screen.surface) return;
     if (V_ApplyModeRequest()) {
-        // The view size and the console follow the new mode once they exist.
+        // The view size follows the new mode once it exists.
+        C_StartConsole(Screen.width, Screen.height, true);
     }
     V_LockCanvas(&Screen);
 
@@ -227,7 +231,9 @@ void D_DrawFrame() {
     }
 
     switch (RunState) {
-    case RS_LEVEL:  // the view, automap, messages, status bar and chat: their modules draw them
+    case RS_LEVEL:  // the view and automap, then the messages; status bar and chat: their modules draw them
+        C_DrawCentreMessage();
+        break;
     case RS_INTERMISSION:
     case RS_FINALE:
         break;
@@ -235,6 +241,7 @@ void D_DrawFrame() {
         D_DrawPage();
         break;
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
+        C_Draw();
         I_PresentFrame();
         return;
     default:
@@ -247,6 +254,7 @@ void D_DrawFrame() {
         if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
         BorderRedrawFrames = 10;
     }
+    C_Draw();
     I_PresentFrame();
 }
 
@@ -270,11 +278,15 @@ static void D_RunLocalTics() {
         D_DispatchEvents();
         C_TickCommandBuffer();
         if (TitleStepPending) D_StepTitleCycle();
+        C_Tick();
     }
 }
 
 void D_MainLoop() {
-    if (PendingAction) RunState = RS_FULLCONSOLE;
+    if (PendingAction) {
+        RunState = RS_FULLCONSOLE;
+        C_FitConsoleHeight();
+    }
     I_AtExit(D_SuppressPrinting);
     lasttic = I_TicCount();
     for (;;) {
@@ -311,6 +323,8 @@ void D_StartUp() {
     // 16
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
+    C_RegisterCommandTable(ConsoleCommands);
+    C_RegisterCommandTable(BindCommands);
     C_CreateStaticCVars();
     // 17
     D_NotBuilt("the configuration file");
@@ -353,6 +367,7 @@ void D_StartUp() {
     // 29
     I_StartDisplay();
     V_InitDisplay();
+    C_StartConsole(Screen.width, Screen.height, true);
     // 30
     P_InitMessages();
     // 31
@@ -428,6 +443,8 @@ int D_Main(int argc, char **argv) {
     I_AtExit(D_FatalExitRoutine);
     I_SetExeDirectory(argv[0]);
     I_CreateMainWindow();
+    // Text only until the display exists: the window's client area in console units.
+    C_StartConsole(640 + 16, 480 / 12 * 8, false);
     C_Print(PRINT_HIGH, "Heapsize: %g megabytes\n", (double)Z_HeapSize() / 1048576.0);
     D_StartUp();
 }
