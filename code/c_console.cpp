@@ -70,7 +70,9 @@ static void C_AddText(const byte *s, int attr) {
         if (*s == '\n') {
             C_NewRow(false);
         } else if (*s == TEXTCOLOR_ESCAPE) {
+            // An escape without its letter changes nothing.
             if (!s[1]) break;
+            if (s[1] == '\n') continue;
             s++;
             attr = *s == '+' ? highlight ^ 0x80 : highlight;
         } else {
@@ -135,10 +137,12 @@ struct NotifyLine {
 static NotifyLine notify[CONSOLE_NUMNOTIFY];
 enum { ADD_NEWLINE = 0, ADD_APPEND = 1, ADD_REPLACE = 2 };
 static int addmode;
+static char appendspace[16];  // blanks that ended the last line's text while appending
 
 static void C_ClearNotify() {
     memset(notify, 0, sizeof(notify));
     addmode = ADD_NEWLINE;
+    appendspace[0] = 0;
 }
 
 static bool C_MessagesShown(int level) {
@@ -154,6 +158,7 @@ static void C_AddNotify(const char *s, int level) {
     if (mode == ADD_APPEND && level == last->level) {
         // The message goes on in the same line.
         text = last->text;
+        text += appendspace;
         mode = ADD_REPLACE;
     } else if (mode == ADD_APPEND) {
         mode = ADD_NEWLINE;
@@ -171,6 +176,10 @@ static void C_AddNotify(const char *s, int level) {
     V_FreeWrappedText(lines);
     char end = s[strlen(s) - 1];
     addmode = end == '\n' ? ADD_NEWLINE : end == '\r' ? ADD_REPLACE : ADD_APPEND;
+    // Line breaking drops trailing blanks; the next part of the message needs them.
+    size_t blanks = text.size() - 1 - text.find_last_not_of(" \t");
+    if (blanks == text.size()) blanks = 0;
+    snprintf(appendspace, sizeof(appendspace), "%s", text.c_str() + text.size() - blanks);
 }
 
 const char *C_NotifyLine(int i, int *level) {
@@ -244,7 +253,7 @@ void C_WriteStdout(const char *text) {
     size_t n = 0;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
         if (*p == TEXTCOLOR_ESCAPE) {  // skip it and its letter
-            if (p[1]) p++;
+            if (p[1] && p[1] != '\n') p++;
             continue;
         }
         unsigned char c = *p & 0x7f;
