@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "c_bind.h"
 #include "c_cvars.h"
 #include "d_iwad.h"
 #include "d_keys.h"
@@ -422,7 +423,7 @@ void C_FitConsoleHeight() {
 }
 
 void C_FlipConsole() {
-    if (RunState == RS_DEMOSCREEN || Link(ConsoleGame.demoplayback)) {
+    if (RunState == RS_DEMOSCREEN || DemoPlayback) {
         PendingAction = GA_FULLCONSOLE;
         return;
     }
@@ -447,7 +448,7 @@ void C_CloseConsole() {
 }
 
 void C_OpenFullConsole() {
-    if (Link(ConsoleGame.demoplayback)) Call(ConsoleGame.enddemo);
+    if (DemoPlayback) Call(ConsoleGame.enddemo);
     consolestate = CONSOLE_DOWN;
     historypos = -1;
     if (RunState != RS_STARTUP) {
@@ -463,6 +464,10 @@ void C_OpenFullConsole() {
 void C_StartConsole(int width, int height, bool ingame) {
     if (!colourcvars[0]) C_CreateColourCVars();
     InputGame.consoledown = C_ConsoleDown;
+    GameLink.handlekey = C_HandleKeyEvent;
+    GameLink.keybinding = C_GetBinding;
+    GameLink.actions[GA_FULLCONSOLE] = C_OpenFullConsole;
+    GameLink.adjustconsole = C_FitConsoleHeight;
     if (ingame && !backdropbuilt) C_BuildBackdrop();
     if (ingame) consoleingame = true;
 

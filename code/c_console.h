@@ -32,8 +32,7 @@ extern FILE *LogFile;       // every printed message is also written here while 
 // top) gives the screen height.
 struct ConsoleLinks {
     bool (*chatopen)();      // the chat prompt is open
-    bool (*demoplayback)();  // a demo is being played back
-    void (*enddemo)();
+    void (*enddemo)();       // ends the demo being played back
     void (*stopsounds)();    // every sound and sound sequence
     void (*clearblend)();    // the screen's colour blend
     int (*statusbartop)();   // screen row where the status bar begins

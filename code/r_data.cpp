@@ -77,13 +77,25 @@ static int numpatchcopies;
 
 static const byte *R_PatchData(int lump) {
     if (!patchcopies[lump]) {
+        // Read first, so that a failed read leaves no half-filled copy behind.
+        const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
         int len = W_LumpLength(lump);
-        byte *p = (byte *)Z_Malloc((size_t)len + COLUMN_PADDING, PU_STATIC, (void **)&patchcopies[lump]);
+        byte *p = (byte *)Z_Malloc((size_t)len + COLUMN_PADDING, PU_CACHE, (void **)&patchcopies[lump]);
+        memcpy(p, data, (size_t)len);
         memset(p + len, 0xFF, COLUMN_PADDING);
-        W_ReadLump(lump, p);
-        Z_ChangeTag(p, PU_CACHE);
+        Z_ChangeTag((void *)data, PU_CACHE);
     }
     return patchcopies[lump];
+}
+
+// Pins the copies of a texture's patches (reading those not in memory), or lets them go.
+static void R_PinPatches(const WallTexture *tex, int tag) {
+    for (int i = 0; i < tex->patchcount; i++) {
+        int lump = tex->patches[i].lump;
+        if (lump < 0) continue;
+        if (tag == PU_STATIC) R_PatchData(lump);
+        Z_ChangeTag(patchcopies[lump], tag);
+    }
 }
 
 // The width of a patch whose header and column offsets lie inside the lump, else -1.
@@ -194,6 +206,8 @@ static void R_WritePosts(byte *out, const byte *pixels, const byte *opaque, int 
 static void R_BuildComposite(int texnum) {
     WallTexture *tex = Textures[texnum];
     int width = tex->width, height = tex->height;
+    // Every read happens before the buffer exists, so none can leave it half-built.
+    R_PinPatches(tex, PU_STATIC);
     size_t size = (size_t)TextureCompositeSize[texnum] + COLUMN_PADDING;
     byte *block = (byte *)Z_Malloc(size, PU_STATIC, (void **)&TextureComposite[texnum]);
     memset(block, 0xFF, size);
@@ -231,6 +245,7 @@ static void R_BuildComposite(int texnum) {
     free(pixels);
     free(opaque);
     Z_ChangeTag(block, PU_CACHE);
+    R_PinPatches(tex, PU_CACHE);
 }
 
 const byte *R_TextureColumn(int texture, int column) {

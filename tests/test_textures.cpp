@@ -559,3 +559,20 @@ TEST_F(SpriteData, TheStateTableFramesLoad) {
     for (int i = 0; i < NUMSTATES; i++)
         EXPECT_LT(States[i].frame & FF_FRAMEMASK, Sprites[States[i].sprite].numframes) << i;
 }
+
+// The generated base data file loads: every texture column reads inside its buffer, and
+// its sprites install without fatal errors.
+TEST_F(SpriteData, TheSampleDataLoads) {
+    std::string sample = DataPath("sample.wad"), own = DataPath("velka.wad");
+    const char *files[] = {own.c_str(), sample.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    const char *error = R_TryLoadGraphics();
+    ASSERT_EQ(error, nullptr) << error;
+    EXPECT_GT(NumTextures, 1);
+    EXPECT_GT(NumFlats, 0);
+    for (int t = 0; t < NumTextures; t++)
+        for (int x = 0; x < Textures[t]->width; x++) TouchColumn(R_TextureColumn(t, x), DrawHeightMask);
+    error = R_TryLoadSpriteDefs(SpriteNames, 1);
+    ASSERT_EQ(error, nullptr) << error;
+    for (int s = 0; s < NumSprites; s++) R_CacheSpriteFrames(s);
+}
