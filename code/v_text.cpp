@@ -19,13 +19,15 @@ byte ConsoleFont[256][8][16];
 // Text colours: the tables sit behind the eleven translations of the palette module.
 //
 
-static byte *V_TextColorBlock() { return V_Translation(TRANSLATION_TEXT0); }
+// Null until the palette module has made the translations.
+static byte *V_TextColorBlock() { return ColorTranslations ? V_Translation(TRANSLATION_TEXT0) : nullptr; }
 
 void V_InitTextColors() {
     static const char *const names[NUM_TEXTCOLORS] = {"CRBRICK",  "CRTAN",   "CRGRAY",   "CRGREEN",
                                                        "CRBROWN",  "CRGOLD",  "CRRED",    "CRBLUE2",
                                                        "CRORANGE", "CRYELLOW", "CRBLUE"};
     byte *block = V_TextColorBlock();
+    if (!block) return;
     for (int i = 0; i < NUM_TEXTCOLORS; i++) {
         byte *table = block + i * 256;
         for (int c = 0; c < 256; c++) table[c] = (byte)c;
@@ -40,7 +42,8 @@ void V_InitTextColors() {
 
 const byte *V_TextColor(int colour) {
     if (colour < 0 || colour >= NUM_TEXTCOLORS) colour = CR_RED;
-    return V_TextColorBlock() + colour * 256;
+    byte *block = V_TextColorBlock();
+    return block ? block + colour * 256 : nullptr;
 }
 
 //

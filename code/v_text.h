@@ -21,7 +21,7 @@ enum {
 
 // Loads the eleven text colour tables (identity where a lump is missing or short).
 void V_InitTextColors();
-const byte *V_TextColor(int colour);  // colour 0..10
+const byte *V_TextColor(int colour);  // colour 0..10; null before the palette exists
 
 // Screen text in the HUD font, drawn translated. Factor: magnified by UiScaleX/UiScaleY;
 // Centered: in the 320x200 layout centred like V_DrawPatchCentered.

@@ -144,7 +144,8 @@ int DisplayWidth, DisplayHeight, DisplayFormat;
 bool DisplayFullScreen;
 ModeRequest VideoModeRequest;
 
-static CVar *cv_fullscreen, *cv_stretchx, *cv_stretchy, *cv_noptc, *cv_palettehack, *cv_fps, *cv_ticker;
+static CVar *cv_fullscreen, *cv_stretchx, *cv_stretchy, *cv_palettehack, *cv_fps, *cv_ticker;
+static bool exclusivefullscreen;  // vid_noptc or -noptc: the display's own mode rather than the desktop
 
 static SDL_Renderer *renderer;
 static SDL_Texture *texture;
@@ -222,7 +223,7 @@ void I_StartDisplay() {
     cv_stretchx = C_CreateCVar("win_stretchx", "1.0", CVAR_ARCHIVE | CVAR_CALLBACK);
     cv_stretchy = C_CreateCVar("win_stretchy", "1.0", CVAR_ARCHIVE | CVAR_CALLBACK);
     cv_stretchx->callback = cv_stretchy->callback = I_StretchChanged;
-    cv_noptc = C_CreateCVar("vid_noptc", "0", CVAR_ARCHIVE);
+    CVar *noptc = C_CreateCVar("vid_noptc", "0", CVAR_ARCHIVE);
     cv_palettehack = C_CreateCVar("vid_palettehack", "0", CVAR_ARCHIVE);
     cv_fps = C_CreateCVar("vid_fps", "0", 0);
     cv_ticker = C_CreateCVar("ticker", DevParm ? "1" : "0", 0);
@@ -238,6 +239,8 @@ void I_StartDisplay() {
     C_CreateCVar("vid_nummodes", count, CVAR_NOSET);
     C_ForceAssignCVar("vid_nummodes", count);
 
+    // The kind of full screen is chosen once.
+    exclusivefullscreen = noptc->value != 0 || M_FindArg("-noptc");
     DisplayFullScreen = !Headless && cv_fullscreen->value != 0;
     I_AtExit(I_ShutdownDisplay);
 }
@@ -268,7 +271,7 @@ void I_ConfigureOutput(int width, int height, int format) {
     int logicalwidth = width, logicalheight = height;
     if (fullscreen) {
         int result;
-        if (cv_noptc->value != 0 || M_FindArg("-noptc")) {
+        if (exclusivefullscreen) {
             SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, got;
             int display = std::max(0, SDL_GetWindowDisplayIndex(I_MainWindow));
             if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(I_MainWindow, &got);
