@@ -9,7 +9,9 @@
 #include "p_info.h"
 #include "p_mobj.h"
 #include "p_trace.h"
+#include "r_data.h"
 #include "test_support.h"
+#include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -62,6 +64,8 @@ inline void LoadLevel(const std::string &source) {
     std::string wad = WriteMiniGame(MakeTempDir(), {source});
     const char *files[] = {wad.c_str(), nullptr};
     W_InitMultipleFiles(files);
+    V_LoadGamePalette("PLAYPAL");
+    R_LoadGraphics();
     P_OpenMap("MAP01", 0);
     MapHooks = {};
     MapHooks.triggerline = RecordTrigger;

@@ -66,7 +66,7 @@ TEST(Geometry, PointSideOfEverySlopeType) {
         {100, 0, 0, 0, 50, -10, 1}, {100, 0, 0, 0, 50, 10, 0},
         // Diagonals.
         {0, 0, 100, 100, 60, 40, 0}, {0, 0, 100, 100, 40, 60, 1}, {0, 0, 100, 100, 50, 50, 1},
-        {0, 100, 100, 0, 60, 60, 0}, {0, 100, 100, 0, 40, 40, 1},
+        {0, 100, 100, 0, 60, 60, 1}, {0, 100, 100, 0, 40, 40, 0},
     };
     for (const Case &c : cases) {
         TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
@@ -88,7 +88,7 @@ TEST(Geometry, BoxSideOfLine) {
         {0, 100, 0, 0, 60, 40, 10, 20, 1},
         {0, 0, 100, 0, -10, -20, 40, 60, 0}, {0, 0, 100, 0, 20, 10, 40, 60, 1}, {0, 0, 100, 0, 5, -5, 40, 60, -1},
         {0, 0, 100, 100, 30, 10, 60, 80, 0}, {0, 0, 100, 100, 80, 60, 10, 30, 1}, {0, 0, 100, 100, 60, 40, 40, 60, -1},
-        {0, 100, 100, 0, 90, 70, 70, 90, 0}, {0, 100, 100, 0, 30, 10, 10, 30, 1}, {0, 100, 100, 0, 60, 40, 40, 60, -1},
+        {0, 100, 100, 0, 90, 70, 70, 90, 1}, {0, 100, 100, 0, 30, 10, 10, 30, 0}, {0, 100, 100, 0, 60, 40, 40, 60, -1},
     };
     for (const Case &c : cases) {
         TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
@@ -282,6 +282,21 @@ TEST(Move, AnItemBesideAWallDoesNotLetAPlayerThrough) {
     EXPECT_TRUE(P_TryMoveTo(body, U(238), U(128), false));
 }
 
+static std::vector<Actor *> Touched;
+static void RecordTouch(Actor *special, Actor *) { Touched.push_back(special); }
+
+TEST(Move, BlocksAreScannedRowByRow) {
+    LoadLevel(StripsMap({{0, 512}}, "", 512));
+    MapHooks.touchspecial = RecordTouch;
+    Actor *east = Spawn(MT_CLIP, 150, 100);   // block (1, 0)
+    Actor *north = Spawn(MT_CLIP, 100, 150);  // block (0, 1)
+    Actor *body = SpawnPlayerBody(60, 60);
+    ASSERT_TRUE(P_TryMoveTo(body, U(128), U(128), false));
+    ASSERT_EQ(Touched.size(), 2u);
+    EXPECT_EQ(Touched[0], east) << "the lower row first";
+    EXPECT_EQ(Touched[1], north);
+}
+
 TEST(Move, MissileHitsWhatItMeetsButNotItsShooter) {
     LoadLevel(StripsMap({{0, 512}}));
     Actor *imp = Spawn(MT_TROOP, 100, 128);
@@ -298,6 +313,21 @@ TEST(Move, MissileHitsWhatItMeetsButNotItsShooter) {
     EXPECT_EQ(Hurts[0].target, other);
     EXPECT_EQ(Hurts[0].source, nullptr);
     EXPECT_EQ(Hurts[0].damage % ball->damage, 0);
+}
+
+TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
+    LoadLevel(StripsMap({{0, 512}}));
+    Actor *baron = Spawn(MT_BRUISER, 100, 128);
+    Actor *knight = Spawn(MT_KNIGHT, 300, 128);
+    Actor *ball = Spawn(MT_BRUISERSHOT, 200, 128, U(20));
+    ball->target = baron;
+    EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
+    EXPECT_TRUE(Hurts.empty());
+    MonstersInfight = true;
+    EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
+    ASSERT_EQ(Hurts.size(), 1u) << "with infighting the knight is hurt";
+    EXPECT_EQ(Hurts[0].target, knight);
+    EXPECT_EQ(Hurts[0].source, baron);
 }
 
 TEST(Move, SlidesAlongAWall) {

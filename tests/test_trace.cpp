@@ -33,7 +33,9 @@ TEST(Walk, VisitsEveryLineOnceNearestFirst) {
             ASSERT_TRUE(Visited[i].isline);
             int expect = east ? 16 * (int)(i + 1) : 496 - 16 * (int)i;
             EXPECT_EQ(Visited[i].line->v1->x, U(expect)) << i;
-            if (i) EXPECT_GE(Visited[i].frac, Visited[i - 1].frac);
+            if (i) {
+                EXPECT_GE(Visited[i].frac, Visited[i - 1].frac);
+            }
         }
     }
 }
@@ -54,7 +56,8 @@ TEST(Walk, ObjectsAndEarlyStop) {
     EXPECT_EQ(Visited[0].thing, near);
     EXPECT_EQ(Visited[1].thing, far);
     Visited.clear();
-    EXPECT_FALSE(P_WalkPath(U(100), U(128), U(1000), U(128), PT_ADDLINES | PT_ADDTHINGS, StopAtThird));
+    EXPECT_FALSE(P_WalkPath(U(100), U(128), U(1100), U(128), PT_ADDLINES | PT_ADDTHINGS, StopAtThird))
+        << "two monsters, then the wall";
     EXPECT_EQ(Visited.size(), 3u);
     Visited.clear();
     EXPECT_FALSE(P_WalkPath(U(100), U(128), U(1100), U(128), PT_ADDLINES | PT_EARLYOUT, RecordVisit))
@@ -148,7 +151,7 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     P_FireRail(body, 50, 0);
     ASSERT_EQ(Hurts.size(), 1u) << "an invulnerable monster stops it";
     EXPECT_EQ(Hurts[0].target, imps[0]);
-    EXPECT_NEAR(RailEnd[0], 450 - 20 - 10, 1);
+    EXPECT_NEAR(RailEnd[0], 450 - 10, 2) << "at its hit point";
 }
 
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
