@@ -11,13 +11,18 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_iwad.h"
+#include "d_netcmd.h"
 #include "d_options.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "g_level.h"
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
+#include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
 #include "v_text.h"
@@ -59,7 +64,8 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        (void)ev;  // console, menu and game responders take events once they exist
+        // The console and menu responders come first once they exist.
+        G_TakeEvent(ev);
     }
 }
 
@@ -257,6 +263,28 @@ static void D_FatalExitRoutine() {
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
 
+// Builds the console player's command for the next tic and hands it, with the
+// network commands given meanwhile, through the same stream a packet carries
+// into the player's command ring.
+static void D_BuildLocalTic() {
+    int slot = MakeTic % BACKUPTICS;
+    TicCmd *cmd = &LocalCmds[slot];
+    G_MakeTicCmd(cmd);
+    size_t length;
+    const byte *commands = NC_SlotCommands(slot, &length);
+    ByteWriter w;
+    M_InitGrowingWriter(&w, length + 3 + MAXPACKEDUSERCMD);
+    M_WriteBE16(&w, cmd->consistency);
+    M_WriteBytes(&w, commands, length);
+    NC_PutUserCmd(cmd, &w);
+    ByteReader r;
+    M_InitReader(&r, w.data, w.size);
+    NC_ReadTic(&TicCmds[ConsolePlayer][slot], &r, ConsolePlayer, slot);
+    M_FreeWriter(&w);
+    MakeTic++;
+    NC_StartMakeTic();
+}
+
 // Runs the tics that have come due since the last pass; until network play
 // exists this is the single-player loop.
 static int lasttic;
@@ -267,8 +295,11 @@ static void D_RunLocalTics() {
         lasttic++;
         I_PollInput();
         D_DispatchEvents();
-        C_TickCommandBuffer();
+        D_BuildLocalTic();
         if (TitleStepPending) D_StepTitleCycle();
+        C_TickCommandBuffer();
+        G_RunTic();
+        GameTic++;
     }
 }
 
@@ -288,7 +319,11 @@ void D_MainLoop() {
             C_Print(PRINT_HIGH, "%s\n", ErrorText);
             ErrorText[0] = 0;
             OneTicPerFrame = false;
-            PendingAction = 10;
+            NetGame = false;
+            ConsolePlayer = DisplayPlayer = 0;
+            for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
+            players[0].lifestate = PST_LIVE;
+            PendingAction = GA_FULLCONSOLE;
         }
     }
 }
@@ -311,6 +346,7 @@ void D_StartUp() {
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();
+    G_Init();
     // 17
     D_NotBuilt("the configuration file");
     // 18
@@ -381,7 +417,8 @@ void D_StartUp() {
     }
 
     // 43
-    D_NotBuilt("levels, MAPINFO and SNDINFO");
+    G_InitLevels();
+    D_NotBuilt("SNDINFO");
     // 44
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
     D_NotBuilt("menus");
@@ -397,6 +434,10 @@ void D_StartUp() {
     // 48
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_NotBuilt("network play");
+    NC_InitBuffers();
+    ConsolePlayer = DisplayPlayer = 0;
+    PlayerInGame[0] = true;
+    D_InitLocalUserInfo();
     // 49
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
     D_NotBuilt("the status bar");

@@ -7,6 +7,8 @@
 struct Actor;
 struct MapThing;
 struct Player;
+struct Sector;
+struct Thinker;
 
 // One player's command for one tic; the network packs it (d_netcmd).
 struct TicCmd {
@@ -68,7 +70,6 @@ extern bool NetGame;
 extern bool DemoPlayback;
 extern bool DemoRecording;
 extern bool Paused;
-extern bool LevelBegun;  // the level's first tic has run (sounds of spawns are heard)
 extern int ConsolePlayer;
 extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
@@ -125,7 +126,6 @@ struct GameLinks {
     bool (*handlekey)(const Event *ev);       // runs a key's binding; true when taken
     const char *(*keybinding)(int key);       // the key's binding or null
     void (*openmainmenu)();
-    void (*startsound)(Actor *origin, int channel, const char *name, float volume, int attenuation);
     void (*pausesound)(bool pause);
     void (*capturemouse)(bool capture);
     // Pending actions of the level, savegame, demo and screenshot code.
@@ -140,11 +140,31 @@ struct GameLinks {
     void (*finaletick)();
     void (*statusbarrefresh)();  // the camera changed player
     void (*soundlistener)(Actor *camera);
-    // Play simulation used by respawning.
     void (*placeplayer)(MapThing *start);  // spawns the player of start->type there
-    bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
 };
 extern GameLinks GameLink;
+
+// How respawning and the digest reach the level and its map objects; the play
+// simulation fills it in when it initialises. Null members: none of that yet.
+struct GameWorld {
+    Thinker *thinkers;  // sentinel of the thinker list
+    bool (*islive)(const Thinker *t);  // a map object that is not removed
+    Sector *const *sectors;
+    const int *numsectors;
+    MapThing *playerstarts;  // MAXPLAYERS records
+    const bool *playerstartfound;
+    MapThing *const *deathmatchstarts;
+    const int *numdeathmatchstarts;
+    const int *leveltime;
+    Actor *(*spawnactor)(Fixed x, Fixed y, Fixed z, int type);
+    void (*removeactor)(Actor *actor);
+    bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
+    Fixed (*floorheightat)(Fixed x, Fixed y);
+    void (*startsound)(Actor *origin, const char *name, int channel, int attenuation);
+};
+extern GameWorld World;
+// Forgets a queued body that is being freed; the thinker list's sweepers call it.
+void G_SweepBodyQueue(Actor *gone);
 
 // Start-up: the game's cvar callbacks and links to the cvar and command modules.
 void G_Init();

@@ -2,6 +2,7 @@
 // the thing-identifier hash, item and monster respawn.
 #pragma once
 #include "m_types.h"
+#include "p_info.h"
 #include "p_setup.h"
 
 struct Thinker;
@@ -10,11 +11,15 @@ typedef void (*ThinkFn)(Thinker *);
 // Every record that acts in a level begins with these links.
 struct Thinker {
     Thinker *prev, *next;
-    ThinkFn function;  // null: skipped; P_ThinkerRemoved: freed on the next walk
+    ThinkFn function;  // null: skipped; a retired mark: freed on the next walk
 };
 
-// The mark of a retired thinker; never called.
+// The marks of retired thinkers (map objects have their own, so that their
+// references can be cleared when they are freed); never called.
 void P_ThinkerRemoved(Thinker *);
+void P_ActorRetired(Thinker *);
+bool P_ThinkerIsRetired(const Thinker *t);
+bool P_ThinkerIsActor(const Thinker *t);  // a map object, live or retired
 
 extern Thinker thinkercap;  // sentinel of the circular list
 
@@ -30,8 +35,6 @@ void P_TickThinkers();
 // swept here.
 void P_AddReferenceSweeper(void (*sweep)(Actor *gone));
 
-struct State;
-struct ActorDef;
 struct Player;
 
 // Flags (first word).
@@ -184,5 +187,12 @@ Actor *P_FindByTIDAndType(Actor *after, int tid, int type);
 void P_RespawnItems();
 void P_RespawnMonster(Actor *actor);
 void P_ClearItemRespawnQueue();
+// Spawns a row from a map record by the height rules of map spawning: marker,
+// height offset, the record itself, the bob of floating things and the angle.
+Actor *P_SpawnFromRecord(int row, const MapThing *mt);
+int P_FindActorRow(int thingtype);  // first row with that thing number, or -1
+
+extern int TotalKills, TotalItems, TotalSecrets;  // of the level
+extern int LevelTime;                             // tics since the level began
 // True when the object was removed (its think function retired).
 bool P_ActorRemoved(const Actor *actor);

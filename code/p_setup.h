@@ -182,6 +182,16 @@ extern int numdeathmatchstarts, maxdeathmatchstarts;
 extern PolySpot *polyspots;
 extern int numpolyobjs;
 
+// Settings of the level being entered that loading uses; the level code fills them.
+struct MapLoadSettings {
+    uint32_t fadecolor;   // 0x00RRGGBB the light fades to
+    uint32_t outsidefog;  // fade colour of sectors under the sky; 0xff000000 when unset
+    uint32_t flags;       // level flags
+};
+extern MapLoadSettings MapSettings;
+extern char SkyFlatName[9];  // "F_SKY1", or "F_SKY" for numbered level information
+extern int SkyFlatNum;       // its flat number, found at each load
+
 extern bool ExtendedMap;  // the level is in the extended format
 extern bool NumberedMapInfo;  // set by the level code when MAPINFO used the numbered style
 extern bool LoadingSavedGame;  // set by the savegame code while it restores a level
@@ -190,6 +200,9 @@ extern bool LoadingSavedGame;  // set by the savegame code while it restores a l
 #define MAPBLOCKUNITS 128
 
 void P_OpenMap(const char *mapname, int position);
+// Modules that keep pointers into level memory register a reset that runs right
+// after the level memory is freed, before the next level is built.
+void P_AddLevelSweepHook(void (*reset)());
 void P_GroupLines();
 void P_MakeBlockGrid();
 void P_SpawnThingFromMap(MapThing *mt, int position);

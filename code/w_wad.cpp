@@ -257,15 +257,17 @@ static void W_SortNamespace(const char *startname, const char *endname, int nspa
 // The name hash.
 //
 
-static unsigned W_HashBucket(const char *name) {
+unsigned W_NameHash(const char name[8]) {
     const signed char *n = (const signed char *)name;
     int h = n[0];
     for (int i = 1; i < 7 && n[i]; i++) {
         h = h * (i == 1 ? 3 : 2) + n[i];
         if (i == 6) h = h * 2 + n[7];
     }
-    return (unsigned)h % (unsigned)numlumps;
+    return (unsigned)h;
 }
+
+static unsigned W_HashBucket(const char *name) { return W_NameHash(name) % (unsigned)numlumps; }
 
 static void W_BuildHash() {
     for (int i = 0; i < numlumps; i++) lumpinfo[i].hashhead = -1;

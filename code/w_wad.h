@@ -37,6 +37,8 @@ void W_AppendFile(const char *path);
 // Closes every file and forgets the directory and the cache (tests and fuzzing).
 void W_Shutdown();
 
+// The hash of an upper-cased, zero-padded 8-byte name (lumps and textures use it).
+unsigned W_NameHash(const char name[8]);
 // Copies a name into 8 bytes: upper-cased (ASCII letters), cut at 8, zero-filled.
 void W_UpperName(char dest[8], const char *name);
 // Index of the last-added lump of that name in that namespace, or -1.

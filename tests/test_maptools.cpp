@@ -79,7 +79,7 @@ static void CheckNodes(const MapData &map, int step) {
     }
 
     // Subsectors are convex (every seg end on the inner side of every other seg, within the
-    // rounding of split vertices), of one sector, and tile the segs in order.
+    // rounding of split vertices to whole units), of one sector, and tile the segs in order.
     int nextSeg = 0;
     for (size_t i = 0; i < n.subsectors.size(); i++) {
         const NodeSubsector &ss = n.subsectors[i];
@@ -95,7 +95,7 @@ static void CheckNodes(const MapData &map, int step) {
             for (int b = ss.firstseg; b < ss.firstseg + ss.numsegs; b++) {
                 for (int v : {n.segs[b].v1, n.segs[b].v2}) {
                     double d = SegCross(n, n.segs[a], n.vertices[v].x, n.vertices[v].y) / SegLength(n, n.segs[a]);
-                    EXPECT_LT(d, 1.0) << "subsector " << i << " is not convex";
+                    EXPECT_LT(d, 1.5) << "subsector " << i << " is not convex";
                 }
             }
         }
@@ -201,6 +201,39 @@ sector beyond floor 0 ceiling 200 walls STONE1
   loop 416 -300  416 300  700 300  700 -300
 )",
 };
+
+// A field of irregular polygons (pillars and raised sectors) at odd angles: many splits of
+// diagonal lines, where rounded split vertices could bend segs off their lines.
+static std::string OddPolygonField() {
+    unsigned seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    std::string outer = "map MAP01\nsector outer walls STONE1\n loop -2000 -2000 -2000 2000 2000 2000 2000 -2000\n";
+    std::string inner;
+    for (int i = 0; i < 12; i++)
+        for (int j = 0; j < 12; j++) {
+            int cx = -1760 + i * 320 + rnd(41) - 20, cy = -1760 + j * 320 + rnd(41) - 20;
+            int n = 5 + rnd(9), r = 40 + rnd(91);
+            double a0 = rnd(1000) / 1000.0;
+            std::string pts;
+            for (int k = 0; k < n; k++) {
+                double a = a0 + 6.283185307179586 * k / n;
+                pts += " " + std::to_string((int)std::lround(cx + r * std::cos(a))) + " " +
+                       std::to_string((int)std::lround(cy + r * std::sin(a)));
+            }
+            outer += " hole" + pts + "\n";
+            if ((i + j) % 2) inner += "sector s" + std::to_string(i) + "_" + std::to_string(j) + " floor 16 walls METAL1\n loop" + pts + "\n";
+        }
+    return outer + inner;
+}
+
+TEST(NodeBuilder, OddAnglesKeepSegsOnTheirLines) {
+    MapData map = Parse(OddPolygonField());
+    ASSERT_GT(map.lines.size(), 1000u);
+    CheckNodes(map, 23);
+}
 
 TEST(NodeBuilder, GridPointsLandInTheirSubsectors) {
     for (const char *text : NodeCases) {
@@ -389,6 +422,7 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
         {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
         {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
         {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n", "test.txt:4: the hole's corner (100,48) lies outside"},
     };
     for (const Case &c : cases) {
         std::string error = ParseError(c.text);
@@ -439,6 +473,38 @@ TEST(MapCheck, UnknownTextureAndFlatNames) {
     EXPECT_NE(error.find("unknown flat CEIL1"), std::string::npos) << error;
 }
 
+// Untextured wall parts that can be seen are holes in the view.
+TEST(MapCheck, VisibleWallPartsNeedTextures) {
+    for (const char *name : {"map01.txt", "map03.txt"}) {
+        std::string error;
+        EXPECT_TRUE(MC_CheckTextures(ParseFile(SourcePath(name)), error)) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(MC_CheckTextures(ParseFile(DataPath("gen/map02.txt")), error)) << error;
+    struct Case {
+        const char *text, *message;
+    } cases[] = {
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n", "line 0 (0,0)-(0,64) has no middle texture"},
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 floor 8\n loop 64 0 64 64 128 64 128 0\n"
+         "line 64 64 64 0 front.lower -\n",
+         "has no lower texture on its front side"},
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 tag 3\n loop 64 0 64 64 128 64 128 0\n"
+         "line 64 64 64 0 front.upper -\n",
+         "has no upper texture on its front side"},
+    };
+    for (const Case &c : cases) {
+        error.clear();
+        EXPECT_FALSE(MC_CheckTextures(Parse(c.text), error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // Two skies meeting need no upper texture; equal floors need no lower one.
+    MapData skies = Parse("map MAP01\nsector a walls STONE1 ceiling 200 ceilingflat F_SKY1\n loop 0 0 0 64 64 64 64 0\n"
+                          "sector b walls STONE1 ceilingflat F_SKY1\n loop 64 0 64 64 128 64 128 0\nline 0 0 0 1 special 0\n");
+    for (MCSide &s : skies.sides)
+        if (s.middle == "-") s.upper = s.lower = "-";
+    EXPECT_TRUE(MC_CheckTextures(skies, error)) << error;
+}
+
 TEST(Blockmap, EveryBlockALineTouchesListsIt) {
     MapData map = ParseFile(SourcePath("map01.txt"));
     std::vector<uint8_t> bm = MC_BuildBlockmap(map);
@@ -471,6 +537,82 @@ TEST(Blockmap, EveryBlockALineTouchesListsIt) {
     }
     // Each list starts with the conventional 0.
     for (int b = 0; b < w * h; b++) EXPECT_EQ(word(word(4 + b)), 0);
+}
+
+// A corridor that turns back on itself: the rooms at its two ends share no line of sight, while
+// rooms in a row all see each other.
+TEST(Reject, NoStraightLineThroughTheChainMeansHidden) {
+    MapData map = Parse(R"(
+map MAP01
+sector a
+  loop 0 0  0 40  100 40  100 0
+sector b
+  loop 100 0  100 140  140 140  140 0
+sector c
+  loop 0 100  0 140  100 140  100 100
+sector d
+  loop 140 0  140 40  400 40  400 0
+sector e
+  loop 400 0  400 40  800 40  800 0
+)");
+    std::vector<uint8_t> reject = MC_BuildReject(map);
+    int n = 5;
+    auto blocked = [&](int s1, int s2) { return (reject[(s1 * n + s2) >> 3] >> ((s1 * n + s2) & 7)) & 1; };
+    // a-b-d-e lie in a row along y 0..40; c, above a, sees d steeply across b but not a or the far room e.
+    const int hidden[][2] = {{0, 2}, {2, 4}};
+    for (int s1 = 0; s1 < n; s1++)
+        for (int s2 = 0; s2 < n; s2++) {
+            bool expect = false;
+            for (const auto &h : hidden) expect = expect || (h[0] == s1 && h[1] == s2) || (h[0] == s2 && h[1] == s1);
+            EXPECT_EQ(blocked(s1, s2), expect) << s1 << " " << s2;
+        }
+}
+
+// Brute force on the sample maps: between any two points that a straight line joins without
+// crossing a one-sided wall, the reject table must allow sight.
+TEST(Reject, NeverHidesWhatAStraightLineCanSee) {
+    for (const char *name : {"map01.txt", "map03.txt"}) {
+        MapData map = ParseFile(SourcePath(name));
+        std::vector<uint8_t> reject = MC_BuildReject(map);
+        size_t n = map.sectors.size();
+        size_t hiddenBits = 0;
+        for (uint8_t b : reject) hiddenBits += __builtin_popcount(b);
+        EXPECT_GT(hiddenBits, 0u) << name;
+        std::vector<std::pair<double, double>> points;
+        std::vector<int> sectors;
+        for (double y = -300.5; y < 1300; y += 37)
+            for (double x = -300.5; x < 1300; x += 37) {
+                int s = MS_SectorAt(map, x, y);
+                if (s < 0) continue;
+                points.push_back({x, y});
+                sectors.push_back(s);
+            }
+        auto crossesWall = [&](double ax, double ay, double bx, double by) {
+            for (const MCLine &l : map.lines) {
+                if (l.back >= 0) continue;
+                const MCVertex &p = map.vertices[l.v1], &q = map.vertices[l.v2];
+                auto side = [](double x1, double y1, double x2, double y2, double x, double y) {
+                    return (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
+                };
+                double d1 = side(p.x, p.y, q.x, q.y, ax, ay), d2 = side(p.x, p.y, q.x, q.y, bx, by);
+                double d3 = side(ax, ay, bx, by, p.x, p.y), d4 = side(ax, ay, bx, by, q.x, q.y);
+                if (((d1 < 0) != (d2 < 0)) && ((d3 < 0) != (d4 < 0))) return true;
+            }
+            return false;
+        };
+        int checked = 0;
+        for (size_t i = 0; i < points.size(); i++)
+            for (size_t j = i + 1; j < points.size(); j++) {
+                size_t bit = (size_t)sectors[i] * n + sectors[j];
+                if (!((reject[bit >> 3] >> (bit & 7)) & 1)) continue;
+                checked++;
+                EXPECT_TRUE(crossesWall(points[i].first, points[i].second, points[j].first, points[j].second))
+                    << name << ": sector " << sectors[j] << " is hidden from sector " << sectors[i]
+                    << " but visible between " << points[i].first << "," << points[i].second << " and "
+                    << points[j].first << "," << points[j].second;
+            }
+        EXPECT_GT(checked, 0) << name;
+    }
 }
 
 TEST(Reject, SectorsWithoutAnOpeningCannotSeeEachOther) {

@@ -16,3 +16,25 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gen/samplemaps.wad
   COMMENT "Compiling the sample maps")
 add_custom_target(samplemaps DEPENDS ${CMAKE_BINARY_DIR}/gen/samplemaps.wad)
 add_dependencies(velka_data samplemaps)
+
+# The art, sound and music of all three files come from mkdata. sample.wad takes the map lumps of
+# gen/samplemaps.wad when a rule above builds that file; without one it is built without maps.
+set(VELKA_SAMPLE_MAPS ${CMAKE_BINARY_DIR}/gen/samplemaps.wad)
+get_source_file_property(velka_maps_generated ${VELKA_SAMPLE_MAPS} GENERATED)
+set(velka_maps_depends "")
+if(velka_maps_generated)
+  set(velka_maps_depends ${VELKA_SAMPLE_MAPS})
+endif()
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad ${CMAKE_BINARY_DIR}/sample.wad
+  COMMAND mkdata ${CMAKE_BINARY_DIR} --maps ${VELKA_SAMPLE_MAPS}
+  DEPENDS mkdata ${velka_maps_depends}
+  COMMENT "Generating velka.wad, QUIL00.wad and sample.wad"
+  VERBATIM)
+add_custom_target(velka_wads DEPENDS ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad
+                  ${CMAKE_BINARY_DIR}/sample.wad)
+if(TARGET samplemaps)
+  # Built in order, so that the map rule never runs twice in parallel.
+  add_dependencies(velka_wads samplemaps)
+endif()
+add_dependencies(velka_data velka_wads)

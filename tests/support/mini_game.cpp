@@ -86,6 +86,11 @@ void AddMiniBaseLumps(WadWriter &wad) {
         wad.add(f, flat);
     }
     wad.add("F_END");
+
+    // One picture for all angles of the sprites tests place.
+    wad.add("S_START");
+    for (const char *sp : {"PLAYA0", "TROOA0", "SHOTA0", "NUX1A0", "BON1A0"}) wad.add(sp, SolidPatch(16, 32, 200));
+    wad.add("S_END");
 }
 
 bool AddCompiledMap(WadWriter &wad, const std::string &source) {

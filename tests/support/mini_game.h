@@ -6,7 +6,8 @@
 #include "wad_writer.h"
 
 // The lumps a level needs: PLAYPAL, COLORMAP, flats FLOOR1, CEIL1, F_SKY1 and
-// -NOFLAT-, textures WALL1 and DOOR1 through PNAMES and TEXTURE1, no sprites.
+// -NOFLAT-, textures WALL1 and DOOR1 through PNAMES and TEXTURE1, and one-picture
+// sprites PLAY, TROO, SHOT, NUX1 and BON1.
 void AddMiniBaseLumps(WadWriter &wad);
 
 // Compiles map sources in the map tools' text format into their lumps; fails the

@@ -2,6 +2,8 @@
 #include "map_compile.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 #include "wad_writer.h"
@@ -234,23 +236,168 @@ std::vector<uint8_t> MC_BuildBlockmap(const MapData &map) {
     return out;
 }
 
+namespace {
+
+// Sight between sectors, found by portal stabbing. Heights are ignored (doors and lifts move),
+// and so are the walls inside a sector, so the result only ever errs towards "visible": a sector
+// is hidden from another only when no straight line can pass, in the right direction, through
+// every two-sided line of any chain of sectors leading from one to the other.
+//
+// The lines that cross a portal from its entry side are a half-plane condition on the line's
+// parameters. Lines are written in four frames (mostly along x or along y, travelling either
+// way) as y = m x + c or x = m y + c with |m| <= 1, so each frame's set of candidate lines is a
+// convex polygon in (m, c) that every portal of the chain clips.
+struct RejectPortal {
+    int id;                // this line crossed this way
+    int line;
+    int to;                // sector entered
+    MCVertex left, right;  // the ends on the traveller's left and right
+};
+
+typedef std::vector<std::pair<double, double>> RejectPolygon;
+
+// Keeps the part of the polygon where a*m + b*c + k >= REJECT_MARGIN: the line passes a portal
+// at least that far inside its ends, so that lines grazing along a portal do not count.
+constexpr double REJECT_MARGIN = 0.01;
+
+// Portal steps one sector's search may take; past it every sector joined to it counts as seen.
+constexpr long REJECT_BUDGET = 5000;
+
+void MC_ClipPolygon(const RejectPolygon &in, double a, double b, double k, RejectPolygon &out) {
+    out.clear();
+    size_t n = in.size();
+    for (size_t i = 0; i < n; i++) {
+        const auto &p = in[i], &q = in[(i + 1) % n];
+        double fp = a * p.first + b * p.second + k - REJECT_MARGIN;
+        double fq = a * q.first + b * q.second + k - REJECT_MARGIN;
+        if (fp >= 0) out.push_back(p);
+        if ((fp >= 0) != (fq >= 0)) {
+            double t = fp / (fp - fq);
+            out.push_back({p.first + (q.first - p.first) * t, p.second + (q.second - p.second) * t});
+        }
+    }
+}
+
+// The half-plane of frame f for "point on the traveller's left" (side 1) or right (side -1).
+void MC_FrameConstraint(int frame, const MCVertex &v, int side, double &a, double &b, double &k) {
+    // Frames 0, 1: y = m x + c travelling +x / -x; frames 2, 3: x = m y + c travelling +y / -y.
+    double along = frame < 2 ? v.x : v.y, across = frame < 2 ? v.y : v.x;
+    // across - m * along - c is positive on the left when travelling +x, and on the right when
+    // travelling +y (x grows to the right of a traveller going up).
+    int sign = (frame == 0 || frame == 3) ? 1 : -1;
+    sign *= side;
+    a = -along * sign;
+    b = -1.0 * sign;
+    k = across * sign;
+}
+
+struct RejectSearch {
+    const std::vector<std::vector<RejectPortal>> *portals;
+    std::vector<uint8_t> seen;     // sectors seen from the source
+    std::vector<uint8_t> onChain;  // lines crossed by the current chain (a line is crossed once)
+    // Per portal, the sets of lines already followed through it: a chain that arrives with a set
+    // inside one of them can see nothing new (a line crosses each portal once, so the earlier
+    // chain's own lines cannot stop it).
+    std::vector<std::vector<std::array<RejectPolygon, 4>>> followed;
+    long budget;
+};
+
+// Every point of the convex polygon in lies inside the convex polygon out (anticlockwise).
+bool MC_PolygonInside(const RejectPolygon &in, const RejectPolygon &out) {
+    if (in.empty()) return true;
+    if (out.size() < 3) return false;
+    for (size_t i = 0; i < out.size(); i++) {
+        const auto &a = out[i], &b = out[(i + 1) % out.size()];
+        double ex = b.first - a.first, ey = b.second - a.second;
+        for (const auto &p : in) {
+            double px = p.first - a.first, py = p.second - a.second;
+            if (ex * py - ey * px < -1e-9 * std::hypot(ex, ey) * std::hypot(px, py)) return false;
+        }
+    }
+    return true;
+}
+
+bool MC_AlreadyFollowed(RejectSearch &rs, int portal, const RejectPolygon state[4]) {
+    std::vector<std::array<RejectPolygon, 4>> &list = rs.followed[portal];
+    for (const auto &old : list) {
+        bool inside = true;
+        for (int f = 0; f < 4 && inside; f++) inside = MC_PolygonInside(state[f], old[f]);
+        if (inside) return true;
+    }
+    if (list.size() < 8) list.push_back({state[0], state[1], state[2], state[3]});
+    return false;
+}
+
+void MC_RejectWalk(RejectSearch &rs, int sector, const RejectPolygon state[4]) {
+    for (const RejectPortal &p : (*rs.portals)[sector]) {
+        if (rs.onChain[p.line]) continue;
+        if (rs.budget <= 0) return;
+        rs.budget--;
+        RejectPolygon next[4];
+        bool open = false;
+        for (int f = 0; f < 4; f++) {
+            if (state[f].empty()) continue;
+            double a, b, k;
+            RejectPolygon tmp;
+            MC_FrameConstraint(f, p.left, 1, a, b, k);
+            MC_ClipPolygon(state[f], a, b, k, tmp);
+            MC_FrameConstraint(f, p.right, -1, a, b, k);
+            MC_ClipPolygon(tmp, a, b, k, next[f]);
+            open = open || !next[f].empty();
+        }
+        if (!open) continue;
+        rs.seen[p.to] = 1;
+        if (MC_AlreadyFollowed(rs, p.id, next)) continue;
+        rs.onChain[p.line] = 1;
+        MC_RejectWalk(rs, p.to, next);
+        rs.onChain[p.line] = 0;
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> MC_BuildReject(const MapData &map) {
     size_t n = map.sectors.size();
+    // Sectors joined by any opening, for the fall-back when a search runs too long.
     std::vector<int> group(n);
     for (size_t i = 0; i < n; i++) group[i] = (int)i;
     auto find = [&](int s) {
         while (group[s] != s) s = group[s] = group[group[s]];
         return s;
     };
-    for (const MCLine &l : map.lines) {
+    std::vector<std::vector<RejectPortal>> portals(n);
+    for (size_t li = 0; li < map.lines.size(); li++) {
+        const MCLine &l = map.lines[li];
         if (l.back < 0) continue;
-        int a = find(map.sides[l.front].sector), b = find(map.sides[l.back].sector);
+        int fs = map.sides[l.front].sector, bs = map.sides[l.back].sector;
+        const MCVertex &v1 = map.vertices[l.v1], &v2 = map.vertices[l.v2];
+        // Walking from the front (right of v1 -> v2) to the back, v1 is on the left.
+        portals[fs].push_back({(int)li * 2, (int)li, bs, v1, v2});
+        portals[bs].push_back({(int)li * 2 + 1, (int)li, fs, v2, v1});
+        int a = find(fs), b = find(bs);
         if (a != b) group[std::max(a, b)] = std::min(a, b);
+    }
+    const double big = 1e6;
+    RejectPolygon box = {{-1, -big}, {1, -big}, {1, big}, {-1, big}};
+    std::vector<std::vector<uint8_t>> seen(n);
+    for (size_t s1 = 0; s1 < n; s1++) {
+        RejectSearch rs;
+        rs.portals = &portals;
+        rs.seen.assign(n, 0);
+        rs.seen[s1] = 1;
+        rs.budget = REJECT_BUDGET;
+        RejectPolygon start[4] = {box, box, box, box};
+        rs.onChain.assign(map.lines.size(), 0);
+        rs.followed.assign(map.lines.size() * 2, {});
+        MC_RejectWalk(rs, (int)s1, start);
+        if (rs.budget <= 0)
+            for (size_t s2 = 0; s2 < n; s2++) rs.seen[s2] = rs.seen[s2] || find((int)s2) == find((int)s1);
+        seen[s1] = rs.seen;
     }
     std::vector<uint8_t> out((n * n + 7) / 8, 0);
     for (size_t s1 = 0; s1 < n; s1++)
         for (size_t s2 = 0; s2 < n; s2++)
-            if (find((int)s1) != find((int)s2)) {
+            if (!seen[s1][s2] && !seen[s2][s1]) {
                 size_t bit = s1 * n + s2;
                 out[bit >> 3] |= (uint8_t)(1 << (bit & 7));
             }
@@ -434,6 +581,41 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
             if (known(flats, *name)) continue;
             error = map.name + ": sector " + std::to_string(i) + " names the unknown flat " + *name;
             return false;
+        }
+    }
+    return true;
+}
+
+bool MC_CheckTextures(const MapData &map, std::string &error) {
+    auto sky = [](const std::string &flat) { return flat.rfind("F_SKY", 0) == 0; };
+    // Sectors that may move: tagged ones and those a line opens as a door or lift from its back.
+    std::vector<bool> moves(map.sectors.size(), false);
+    for (size_t i = 0; i < map.sectors.size(); i++) moves[i] = map.sectors[i].tag != 0;
+    for (const MCLine &l : map.lines)
+        if (l.special && l.back >= 0) moves[map.sides[l.back].sector] = true;
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MCLine &l = map.lines[i];
+        if (l.back < 0) {
+            if (map.sides[l.front].middle == "-") {
+                error = map.name + ": " + MC_Where(map, (int)i) + " has no middle texture";
+                return false;
+            }
+            continue;
+        }
+        for (int k = 0; k < 2; k++) {
+            const MCSide &side = map.sides[k ? l.back : l.front];
+            const MCSector &own = map.sectors[side.sector];
+            int otherIndex = map.sides[k ? l.front : l.back].sector;
+            const MCSector &other = map.sectors[otherIndex];
+            bool upper = (other.ceilingheight < own.ceilingheight || moves[otherIndex]) &&
+                         !(sky(own.ceilingflat) && sky(other.ceilingflat));
+            bool lower = other.floorheight > own.floorheight || moves[otherIndex];
+            const char *part = upper && side.upper == "-" ? "upper" : lower && side.lower == "-" ? "lower" : nullptr;
+            if (part) {
+                error = map.name + ": " + MC_Where(map, (int)i) + " has no " + part + " texture on its " +
+                        (k ? "back" : "front") + " side";
+                return false;
+            }
         }
     }
     return true;

@@ -16,9 +16,9 @@ bool MC_CheckMap(const MapData &map, std::string &error);
 // Blocks with equal lists share one.
 std::vector<uint8_t> MC_BuildBlockmap(const MapData &map);
 
-// Bit (s1 * numsectors + s2) set when no opening joins the two sectors, so s2 can never be seen
-// from s1. Sectors are joined through two-sided lines whatever their heights, since doors and
-// lifts move.
+// Bit (s1 * numsectors + s2) set when s2 can never be seen from s1: no straight line passes
+// through the two-sided lines of any chain of sectors between them. Heights are ignored, since
+// doors and lifts move; a search that runs too long counts every sector joined to s1 as seen.
 std::vector<uint8_t> MC_BuildReject(const MapData &map);
 
 // The lump bytes of one map.
@@ -40,3 +40,9 @@ bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error);
 // False with a message naming the side or sector.
 bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
                    const std::vector<std::string> &flats, std::string &error);
+
+// Every wall part that can be seen has a texture: the middle of one-sided lines, and on
+// two-sided lines the upper and lower parts wherever the sector across has a lower ceiling (not
+// both sky) or a higher floor, or can get one because it moves (a tagged sector or a door). False
+// with a message naming the line and side.
+bool MC_CheckTextures(const MapData &map, std::string &error);

@@ -55,21 +55,60 @@ int NB_PointSide(const BuildSeg &p, int x, int y, int64_t &cross) {
     return cross < 0 ? -1 : 1;
 }
 
+// Sine of the largest angle between a piece of a split seg and its line above which the map
+// loader would straighten the piece (it acts at one degree).
+constexpr double NB_STRAYSINE = 0.0157;
+
+// Extra cost of a split whose pieces stray from their line's angle.
+constexpr long NB_STRAYCOST = 1000;
+
+// True when a piece from (x, y) to the end e leaves the line's direction by too much.
+bool NB_Strays(const MCVertex &la, const MCVertex &lb, int x, int y, const MCVertex &e) {
+    double lx = lb.x - la.x, ly = lb.y - la.y, px = e.x - x, py = e.y - y;
+    double cross = std::fabs(lx * py - ly * px);
+    return cross > NB_STRAYSINE * std::hypot(lx, ly) * std::hypot(px, py);
+}
+
 // Where the partition meets the seg, rounded to whole units; false when the point falls on an
-// end of the seg (the seg is then not split).
-bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y) {
+// end of the seg (the seg is then not split). stray is set when a piece would leave its line's
+// angle.
+bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y, bool &stray) {
     // Always measure from the lesser end so that the two sides of a line split alike.
     MCVertex a = NB.vertices[s.v1], b = NB.vertices[s.v2];
     if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
     double ca = (double)NB_Cross(p, a.x, a.y), cb = (double)NB_Cross(p, b.x, b.y);
     double t = ca / (ca - cb);
-    x = (int)std::llround(a.x + (b.x - a.x) * t);
-    y = (int)std::llround(a.y + (b.y - a.y) * t);
-    return !((x == a.x && y == a.y) || (x == b.x && y == b.y));
+    double ex = a.x + (b.x - a.x) * t, ey = a.y + (b.y - a.y) * t;
+    // Of the whole-unit points around the exact crossing, the one nearest the seg's own line
+    // keeps the pieces on their line's angle (the map loader straightens segs that stray a degree
+    // or more); then the one nearest the crossing.
+    const MCLine &l = NB.map->lines[s.line];
+    const MCVertex &la = NB.vertices[l.v1], &lb = NB.vertices[l.v2];
+    double best = 1e300;
+    int bx0 = (int)std::floor(ex), by0 = (int)std::floor(ey);
+    for (int dy = -1; dy <= 2; dy++)
+        for (int dx = -1; dx <= 2; dx++) {
+            int px = bx0 + dx, py = by0 + dy;
+            double offLine = std::fabs((double)(lb.x - la.x) * (py - la.y) - (double)(lb.y - la.y) * (px - la.x));
+            double offCross = (px - ex) * (px - ex) + (py - ey) * (py - ey);
+            if (offCross > 2.0) continue;
+            double score = offLine * 1e6 + offCross;
+            if (score < best) {
+                best = score;
+                x = px;
+                y = py;
+            }
+        }
+    if ((x == a.x && y == a.y) || (x == b.x && y == b.y)) return false;
+    // The point must stay strictly between the ends along the seg.
+    double along = (double)(x - a.x) * (b.x - a.x) + (double)(y - a.y) * (b.y - a.y);
+    double len2 = (double)(b.x - a.x) * (b.x - a.x) + (double)(b.y - a.y) * (b.y - a.y);
+    stray = NB_Strays(la, lb, x, y, a) || NB_Strays(la, lb, x, y, b);
+    return along > 0 && along < len2;
 }
 
-// Where the seg lies against the partition.
-int NB_Classify(const BuildSeg &p, const BuildSeg &s) {
+// Where the seg lies against the partition; stray is set for a split with a straying piece.
+int NB_Classify(const BuildSeg &p, const BuildSeg &s, bool &stray) {
     const MCVertex &a = NB.vertices[s.v1], &b = NB.vertices[s.v2];
     int64_t ca, cb;
     int sa = NB_PointSide(p, a.x, a.y, ca), sb = NB_PointSide(p, b.x, b.y, cb);
@@ -81,7 +120,7 @@ int NB_Classify(const BuildSeg &p, const BuildSeg &s) {
     if (sa <= 0 && sb <= 0) return SIDE_RIGHT;
     if (sa >= 0 && sb >= 0) return SIDE_LEFT;
     int x, y;
-    if (!NB_SplitPoint(p, s, x, y)) return std::llabs(ca) >= std::llabs(cb) ? (ca < 0 ? SIDE_RIGHT : SIDE_LEFT)
+    if (!NB_SplitPoint(p, s, x, y, stray)) return std::llabs(ca) >= std::llabs(cb) ? (ca < 0 ? SIDE_RIGHT : SIDE_LEFT)
                                                                              : (cb < 0 ? SIDE_RIGHT : SIDE_LEFT);
     return SIDE_SPLIT;
 }
@@ -96,19 +135,20 @@ int NB_AddVertex(int x, int y) {
 
 // Cost of the partition, or -1 when it leaves one side empty; splits and back count returned.
 long NB_Cost(const BuildSeg &p, const std::vector<int> &set, long best, int &splits, int &back) {
-    int right = 0, left = 0;
+    int right = 0, left = 0, strays = 0;
     splits = 0;
     for (int i : set) {
-        switch (NB_Classify(p, NB.segs[i])) {
+        bool stray = false;
+        switch (NB_Classify(p, NB.segs[i], stray)) {
         case SIDE_RIGHT: right++; break;
         case SIDE_LEFT: left++; break;
-        default: splits++; right++; left++; break;
+        default: splits++; right++; left++; strays += stray; break;
         }
-        if (best >= 0 && (long)splits * NB_SPLITCOST > best) return LONG_MAX;
+        if (best >= 0 && (long)splits * NB_SPLITCOST + strays * NB_STRAYCOST > best) return LONG_MAX;
     }
     back = left;
     if (left == 0 || right == 0) return -1;
-    return (long)splits * NB_SPLITCOST + std::labs((long)right - left);
+    return (long)splits * NB_SPLITCOST + strays * NB_STRAYCOST + std::labs((long)right - left);
 }
 
 // The seg whose line divides the set best, or -1 when the set is convex.
@@ -189,12 +229,13 @@ BuildResult NB_Build(std::vector<int> &set) {
     BuildSeg p = NB.segs[pick];
     std::vector<int> right, left;
     for (int i : set) {
-        switch (NB_Classify(p, NB.segs[i])) {
+        bool stray = false;
+        switch (NB_Classify(p, NB.segs[i], stray)) {
         case SIDE_RIGHT: right.push_back(i); break;
         case SIDE_LEFT: left.push_back(i); break;
         default: {
             int x, y;
-            NB_SplitPoint(p, NB.segs[i], x, y);
+            NB_SplitPoint(p, NB.segs[i], x, y, stray);
             int v = NB_AddVertex(x, y);
             BuildSeg tail = NB.segs[i];
             tail.v1 = v;

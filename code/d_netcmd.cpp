@@ -1,0 +1,516 @@
+// d_netcmd: the packed tic command, network commands (the make-tic buffers, measuring, reading,
+// running), user and server information, chat and pings.
+#include "d_netcmd.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "i_system.h"
+#include "v_palette.h"
+#include "z_zone.h"
+
+NetCommandLinks NetCommandLink;
+unsigned PacketTime[MAXPLAYERS][2];
+
+//
+// The packed user command.
+//
+int NC_PackUserCmd(const TicCmd *cmd, ByteWriter *stream) {
+    size_t start = stream->size;
+    int flags = 0, more = 0;
+    if (cmd->buttons) flags |= UCMDF_BUTTONS;
+    if (cmd->pitch) flags |= UCMDF_PITCH;
+    if (cmd->yaw) flags |= UCMDF_YAW;
+    if (cmd->forwardmove) flags |= UCMDF_FORWARD;
+    if (cmd->sidemove) flags |= UCMDF_SIDE;
+    if (cmd->upmove) flags |= UCMDF_UP;
+    if (cmd->impulse) flags |= UCMDF_IMPULSE;
+    if (cmd->roll) more |= UCMDF_ROLL;
+    if (cmd->extra) more |= UCMDF_EXTRA;
+    if (more) flags |= UCMDF_MORE;
+    M_WriteByte(stream, flags);
+    if (more) M_WriteByte(stream, more);
+    if (flags & UCMDF_BUTTONS) M_WriteByte(stream, cmd->buttons);
+    if (flags & UCMDF_PITCH) M_WriteBE16(stream, cmd->pitch);
+    if (flags & UCMDF_YAW) M_WriteBE16(stream, cmd->yaw);
+    if (flags & UCMDF_FORWARD) M_WriteBE16(stream, cmd->forwardmove);
+    if (flags & UCMDF_SIDE) M_WriteBE16(stream, cmd->sidemove);
+    if (flags & UCMDF_UP) M_WriteBE16(stream, cmd->upmove);
+    if (flags & UCMDF_IMPULSE) M_WriteByte(stream, cmd->impulse);
+    if (more & UCMDF_ROLL) M_WriteBE16(stream, cmd->roll);
+    if (more & UCMDF_EXTRA) M_WriteByte(stream, cmd->extra);
+    return (int)(stream->size - start);
+}
+
+int NC_UnpackUserCmd(TicCmd *cmd, ByteReader *stream) {
+    size_t start = stream->pos;
+    int flags = M_ReadByte(stream);
+    int more = flags & UCMDF_MORE ? M_ReadByte(stream) : 0;
+    cmd->buttons = flags & UCMDF_BUTTONS ? M_ReadByte(stream) : 0;
+    cmd->pitch = flags & UCMDF_PITCH ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->yaw = flags & UCMDF_YAW ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->forwardmove = flags & UCMDF_FORWARD ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->sidemove = flags & UCMDF_SIDE ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->upmove = flags & UCMDF_UP ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->impulse = flags & UCMDF_IMPULSE ? M_ReadByte(stream) : 0;
+    cmd->roll = more & UCMDF_ROLL ? (int16_t)M_ReadBE16(stream) : 0;
+    cmd->extra = more & UCMDF_EXTRA ? M_ReadByte(stream) : 0;
+    cmd->reserved = 0;
+    return (int)(stream->pos - start);
+}
+
+void NC_PutUserCmd(const TicCmd *cmd, ByteWriter *stream) {
+    M_WriteByte(stream, NC_USERCMD);
+    NC_PackUserCmd(cmd, stream);
+}
+
+static void NC_SkipUserCmd(ByteReader *stream) {
+    int flags = M_ReadByte(stream);
+    int more = flags & UCMDF_MORE ? M_ReadByte(stream) : 0;
+    size_t length = 0;
+    length += flags & UCMDF_BUTTONS ? 1 : 0;
+    length += flags & UCMDF_PITCH ? 2 : 0;
+    length += flags & UCMDF_YAW ? 2 : 0;
+    length += flags & UCMDF_FORWARD ? 2 : 0;
+    length += flags & UCMDF_SIDE ? 2 : 0;
+    length += flags & UCMDF_UP ? 2 : 0;
+    length += flags & UCMDF_IMPULSE ? 1 : 0;
+    length += more & UCMDF_ROLL ? 2 : 0;
+    length += more & UCMDF_EXTRA ? 1 : 0;
+    M_SkipBytes(stream, length);
+}
+
+//
+// The make-tic buffers: all 12 have the same size and grow together.
+//
+static byte *ncbuffers[BACKUPTICS];
+static size_t nclength[BACKUPTICS];
+static size_t ncsize;
+static int nccurrent = -1;  // the slot being written; -1 before NC_InitBuffers
+
+void NC_InitBuffers() {
+    ncsize = NC_INITIALBUFFERSIZE;
+    for (int i = 0; i < BACKUPTICS; i++) {
+        free(ncbuffers[i]);
+        ncbuffers[i] = (byte *)M_Alloc(ncsize);
+        nclength[i] = 0;
+    }
+    // Commands given before the first tic is built travel with it.
+    nccurrent = MakeTic % BACKUPTICS;
+    CVarNet.sendserverinfo = D_SendServerInfo;
+    CVarNet.senduserinfo = D_SendUserInfoChanges;
+}
+
+static void NC_Put(const void *data, size_t count) {
+    if (nccurrent < 0) return;
+    if (nclength[nccurrent] + count >= ncsize) {
+        size_t size = ncsize;
+        while (nclength[nccurrent] + count >= size) size *= 2;
+        for (int i = 0; i < BACKUPTICS; i++) ncbuffers[i] = (byte *)M_Realloc(ncbuffers[i], size);
+        ncsize = size;
+        C_DevPrint("Expanding special size to %d\n", (int)size);
+    }
+    memcpy(ncbuffers[nccurrent] + nclength[nccurrent], data, count);
+    nclength[nccurrent] += count;
+}
+
+void NC_PutByte(int code) {
+    byte b = (byte)code;
+    NC_Put(&b, 1);
+}
+
+void NC_PutString(const char *text) { NC_Put(text, strlen(text) + 1); }
+
+void NC_StartMakeTic() {
+    if (nccurrent < 0) return;
+    nccurrent = MakeTic % BACKUPTICS;
+    nclength[nccurrent] = 0;
+}
+
+const byte *NC_SlotCommands(int slot, size_t *length) {
+    slot %= BACKUPTICS;
+    if (slot < 0 || !ncbuffers[slot]) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = nclength[slot];
+    return ncbuffers[slot];
+}
+
+size_t NC_BufferSize() { return ncsize; }
+
+//
+// Measuring and reading tics.
+//
+// Steps over one command's arguments.
+static void NC_SkipCommand(int code, ByteReader *stream) {
+    switch (code) {
+    case NC_MUSIC:
+    case NC_PRINT:
+    case NC_CENTERPRINT:
+    case NC_USERINFO:
+    case NC_SERVERINFO:
+    case NC_GIVECHEAT:
+    case NC_CHANGEMAP:
+        M_SkipString(stream);
+        break;
+    case NC_GENERICCHEAT:
+    case NC_DEMOLEAVE:
+        M_SkipBytes(stream, 1);
+        break;
+    case NC_SAY:
+        M_SkipBytes(stream, 1);
+        M_SkipString(stream);
+        break;
+    default:  // 0, 2, 3, 7, 15 and unknown codes have no arguments here
+        break;
+    }
+}
+
+// Steps over the commands of one tic up to and including NC_USERCMD.
+static void NC_SkipCommands(ByteReader *stream) {
+    while (!stream->failed) {
+        int code = M_ReadByte(stream);
+        if (stream->failed || code == NC_USERCMD) return;
+        NC_SkipCommand(code, stream);
+    }
+}
+
+size_t NC_SkipTics(ByteReader *stream, int count) {
+    size_t start = stream->pos;
+    while (count-- > 0 && !stream->failed) {
+        M_SkipBytes(stream, 2);
+        NC_SkipCommands(stream);
+        NC_SkipUserCmd(stream);
+    }
+    return stream->pos - start;
+}
+
+// The commands kept per player and slot until their tic runs, and the last ones that ran.
+static std::vector<byte> keptcommands[MAXPLAYERS][BACKUPTICS];
+static std::vector<byte> rancommands[MAXPLAYERS];
+
+bool NC_ReadTic(TicCmd *cmd, ByteReader *stream, int player, int slot) {
+    ByteReader r = *stream;
+    uint16_t consistency = M_ReadBE16(&r);
+    size_t first = r.pos;
+    NC_SkipCommands(&r);
+    size_t last = r.pos - 1;  // the NC_USERCMD byte
+    TicCmd unpacked = {};
+    NC_UnpackUserCmd(&unpacked, &r);
+    *stream = r;
+    if (r.failed) return false;
+    if (player >= 0 && player < MAXPLAYERS) {
+        std::vector<byte> &kept = keptcommands[player][slot % BACKUPTICS];
+        kept.assign(r.data + first, r.data + last);
+    }
+    unpacked.consistency = consistency;
+    *cmd = unpacked;
+    return true;
+}
+
+void NC_RunTicCommands(int player, int slot) {
+    std::vector<byte> &ran = rancommands[player];
+    ran.swap(keptcommands[player][slot % BACKUPTICS]);
+    keptcommands[player][slot % BACKUPTICS].clear();
+    ByteReader r;
+    M_InitReader(&r, ran.data(), ran.size());
+    while (!r.failed && M_ReaderLeft(&r)) {
+        int code = M_ReadByte(&r);
+        NC_Execute(code, &r, player);
+    }
+}
+
+const byte *NC_RanCommands(int player, size_t *length) {
+    *length = rancommands[player].size();
+    return rancommands[player].data();
+}
+
+//
+// Running commands.
+//
+#define MAXCOMMANDTEXT 1024  // longer texts are cut here; every node cuts them alike
+
+static bool NC_ReadText(ByteReader *stream, char *out) { return M_ReadString(stream, out, MAXCOMMANDTEXT); }
+
+static void NC_Missing(const char *what) { C_DevPrint("NC_Execute: %s is not built yet\n", what); }
+
+// Cheats and the first player's settings are checked again here, on state that every node
+// shares, so that a peer cannot do what its own machine should have refused.
+static bool NC_CheatAllowed(int player) {
+    CVar *cheats = C_LookupCVar("cheats");
+    if (!NetGame || (cheats && cheats->value != 0)) return true;
+    if (player == ConsolePlayer)
+        C_Print(PRINT_HIGH, "You must run the server with '+set cheats 1' to enable this command.\n");
+    return false;
+}
+
+static bool NC_FirstPlayerOnly(int player, const char *what) {
+    if (!NetGame || player == 0) return true;
+    C_Print(PRINT_HIGH, "Only player 1 can change %s\n", what);
+    return false;
+}
+
+// "\name\value" pairs of server-info cvars, stored at once (latching bypassed).
+static void NC_ApplyServerInfo(int player, const char *text) {
+    const char *p = text;
+    while (*p == '\\') {
+        const char *name = ++p;
+        while (*p && *p != '\\') p++;
+        std::string key(name, (size_t)(p - name));
+        if (*p) p++;
+        const char *start = p;
+        while (*p && *p != '\\') p++;
+        std::string value(start, (size_t)(p - start));
+        CVar *v = C_LookupCVar(key.c_str());
+        if (!v) continue;
+        if (!(v->flags & CVAR_MASK_NETWORK)) {
+            C_Print(PRINT_HIGH, "%s cannot be set from the network\n", v->name);
+            continue;
+        }
+        if (!NC_FirstPlayerOnly(player, v->name)) continue;
+        uint32_t flags = v->flags;
+        v->flags &= ~(CVAR_LATCH | CVAR_SERVERINFO);
+        C_StoreCVar(v, value.c_str());
+        v->flags = flags;
+        if (NetGame) C_Print(PRINT_HIGH, "%s changed to %s\n", v->name, v->text);
+    }
+}
+
+static void NC_Chat(int player, int team, const char *message) {
+    const UserInfo *sender = &players[player].userinfo;
+    if (team && sender->team[0]) {
+        if (strcasecmp(sender->team, players[ConsolePlayer].userinfo.team)) return;
+        C_Print(PRINT_TEAMCHAT, "(%s): %s\n", sender->name, message);
+    } else {
+        C_Print(PRINT_CHAT, "%s: %s\n", sender->name, message);
+    }
+    if (NetCommandLink.chatsound) NetCommandLink.chatsound();
+}
+
+void NC_Execute(int code, ByteReader *stream, int player) {
+    static char text[MAXCOMMANDTEXT];
+    if (player < 0 || player >= MAXPLAYERS) I_RecoverableError("NC_Execute: bad player %d", player);
+    Player *p = &players[player];
+    switch (code) {
+    case NC_MUSIC:
+        if (!NC_ReadText(stream, text)) return;
+        if (NetCommandLink.changemusic) NetCommandLink.changemusic(text, true);
+        else NC_Missing("music");
+        return;
+    case NC_PRINT:
+        if (NC_ReadText(stream, text)) C_Print(PRINT_HIGH, "%s", text);
+        return;
+    case NC_CENTERPRINT:
+        if (!NC_ReadText(stream, text)) return;
+        if (NetCommandLink.centerprint) NetCommandLink.centerprint(text);
+        else NC_Missing("the mid-screen message");
+        return;
+    case NC_USERINFO:
+        D_ApplyUserInfo(player, stream, true);
+        return;
+    case NC_SERVERINFO:
+        if (NC_ReadText(stream, text)) NC_ApplyServerInfo(player, text);
+        return;
+    case NC_GENERICCHEAT: {
+        int number = M_ReadByte(stream);
+        if (stream->failed || !NC_CheatAllowed(player)) return;
+        if (NetCommandLink.genericcheat) NetCommandLink.genericcheat(p, number);
+        else NC_Missing("cheats");
+        return;
+    }
+    case NC_GIVECHEAT:
+        if (!NC_ReadText(stream, text) || !NC_CheatAllowed(player)) return;
+        if (NetCommandLink.givecheat) NetCommandLink.givecheat(p, text);
+        else NC_Missing("the give cheat");
+        return;
+    case NC_SAY: {
+        int team = M_ReadByte(stream);
+        if (NC_ReadText(stream, text)) NC_Chat(player, team, text);
+        return;
+    }
+    case NC_CHANGEMAP:
+        if (!NC_ReadText(stream, text) || !NC_FirstPlayerOnly(player, "the map")) return;
+        text[8] = 0;
+        if (NetCommandLink.changemap) NetCommandLink.changemap(text);
+        else NC_Missing("level changes");
+        return;
+    case NC_SUICIDE:
+        if (NetCommandLink.killself) NetCommandLink.killself(p);
+        else NC_Missing("suicide");
+        return;
+    default:
+        I_RecoverableError("Unknown net command: %d", code);
+    }
+}
+
+//
+// User information.
+//
+static const char *const gendernames[NUMGENDERS] = {"male", "female", "cyborg"};
+
+static int D_GenderNumber(const char *text) {
+    if (!strcasecmp(text, "female")) return GENDER_FEMALE;
+    if (!strcasecmp(text, "cyborg")) return GENDER_CYBORG;
+    return GENDER_MALE;
+}
+
+#define MAXAUTOAIM 5000
+
+// "autoaim" x 16384, the value held to 0 .. 5000 so that no text overflows it.
+static int32_t D_AimDistance(double value) {
+    if (!(value > 0)) return 0;
+    if (value > MAXAUTOAIM) value = MAXAUTOAIM;
+    return (int32_t)(value * 16384);
+}
+
+static int32_t D_ClampedInteger(const char *text) {
+    long v = strtol(text, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+
+static uint32_t D_ColorOf(const char *text) { return V_ParseColorOrName(text) & 0xffffff; }
+
+static int D_SkinOf(const char *name) { return NetCommandLink.skinnumber ? NetCommandLink.skinnumber(name) : 0; }
+
+static void D_CopyName(char *out, const char *text) { snprintf(out, MAXPLAYERNAME, "%s", text); }
+
+static const char *D_CVarText(const char *name) {
+    CVar *v = C_LookupCVar(name);
+    return v ? v->text : "";
+}
+
+// The texts of the user-info cvars as last sent.
+static std::vector<std::pair<std::string, std::string>> sentuserinfo;
+
+void D_InitLocalUserInfo() {
+    for (Player &p : players) memset(&p.userinfo, 0, sizeof(p.userinfo));
+    UserInfo *u = &players[ConsolePlayer].userinfo;
+    D_CopyName(u->name, D_CVarText("name"));
+    D_CopyName(u->team, D_CVarText("team"));
+    u->aimdist = D_AimDistance(C_ReadCVarValue(D_CVarText("autoaim")));
+    u->color = D_ColorOf(D_CVarText("color"));
+    u->skin = D_SkinOf(D_CVarText("skin"));
+    u->gender = D_GenderNumber(D_CVarText("gender"));
+    u->neverswitch = (int32_t)C_ReadCVarValue(D_CVarText("neverswitchonpickup"));
+    V_MakePlayerColors(ConsolePlayer, u->color);
+    sentuserinfo.clear();
+    for (CVar *v = CVarList; v; v = v->next)
+        if (v->flags & CVAR_USERINFO) sentuserinfo.push_back({v->name, v->text});
+}
+
+void D_PutUserInfo(int player, ByteWriter *stream) {
+    if (player < 0 || player >= MAXPLAYERS) {
+        M_WriteByte(stream, 0);
+        return;
+    }
+    const UserInfo *u = &players[player].userinfo;
+    const char *skin = NetCommandLink.skinname ? NetCommandLink.skinname(u->skin) : "base";
+    int gender = u->gender >= 0 && u->gender < NUMGENDERS ? u->gender : GENDER_MALE;
+    char text[MAXINFODESCRIPTOR * 2];
+    snprintf(text, sizeof(text),
+             "\\name\\%s\\autoaim\\%g\\color\\%x %x %x\\skin\\%s\\team\\%s\\gender\\%s\\neverswitchonpickup\\%d",
+             u->name, u->aimdist / 16384.0, (unsigned)(u->color >> 16 & 0xff), (unsigned)(u->color >> 8 & 0xff),
+             (unsigned)(u->color & 0xff), skin, u->team, gendernames[gender], (int)u->neverswitch);
+    M_WriteString(stream, text);
+}
+
+static void D_ApplyUserKey(int player, const char *key, const char *value, bool announce) {
+    UserInfo *u = &players[player].userinfo;
+    if (!strcasecmp(key, "autoaim")) {
+        u->aimdist = D_AimDistance(strtod(value, nullptr));
+    } else if (!strcasecmp(key, "name")) {
+        char old[MAXPLAYERNAME];
+        memcpy(old, u->name, sizeof(old));
+        D_CopyName(u->name, value);
+        if (announce) C_Print(PRINT_HIGH, "%s is now known as %s\n", old, u->name);
+    } else if (!strcasecmp(key, "team")) {
+        D_CopyName(u->team, value);
+        if (!announce) return;
+        if (u->team[0]) C_Print(PRINT_HIGH, "%s joined the %s team\n", u->name, u->team);
+        else C_Print(PRINT_HIGH, "%s is not on a team\n", u->name);
+    } else if (!strcasecmp(key, "color")) {
+        u->color = D_ColorOf(value);
+        V_MakePlayerColors(player, u->color);
+        if (NetCommandLink.statusbarredraw) NetCommandLink.statusbarredraw();
+    } else if (!strcasecmp(key, "skin")) {
+        u->skin = D_SkinOf(value);
+        if (NetCommandLink.skinchanged) NetCommandLink.skinchanged(player);
+    } else if (!strcasecmp(key, "gender")) {
+        u->gender = D_GenderNumber(value);
+    } else if (!strcasecmp(key, "neverswitchonpickup")) {
+        u->neverswitch = D_ClampedInteger(value);
+    }
+}
+
+void D_ApplyUserInfo(int player, ByteReader *stream, bool announce) {
+    char text[MAXCOMMANDTEXT];
+    if (!M_ReadString(stream, text, sizeof(text))) return;
+    if (text[0] != '\\' || player < 0 || player >= MAXPLAYERS) return;
+    char *p = text;
+    while (*p == '\\') {
+        char *key = ++p;
+        while (*p && *p != '\\') p++;
+        if (!*p) break;  // a key without a value
+        *p++ = 0;
+        char *value = p;
+        while (*p && *p != '\\') p++;
+        char end = *p;
+        *p = 0;
+        D_ApplyUserKey(player, key, value, announce);
+        *p = end;
+    }
+}
+
+// A change travels as "\name\value" in one command, which must fit the descriptor with 4 to spare.
+static void D_SendInfoPair(int code, const char *name, const char *text, const char *toobig) {
+    char pair[MAXINFODESCRIPTOR];
+    int n = snprintf(pair, sizeof(pair), "\\%s\\%s", name, text);
+    if (n < 0 || n > MAXINFODESCRIPTOR - 4) I_RecoverableError("%s", toobig);
+    NC_PutByte(code);
+    NC_PutString(pair);
+}
+
+void D_SendUserInfoChanges() {
+    for (CVar *v = CVarList; v; v = v->next) {
+        if (!(v->flags & CVAR_USERINFO)) continue;
+        if (!strcasecmp(v->name, "autoaim") && (v->value < 0 || v->value > MAXAUTOAIM)) {
+            C_AssignCVarNumber(v, v->value < 0 ? 0 : MAXAUTOAIM);  // the clamped store sends it
+            return;
+        }
+        auto sent = sentuserinfo.begin();
+        while (sent != sentuserinfo.end() && strcasecmp(sent->first.c_str(), v->name)) ++sent;
+        if (sent == sentuserinfo.end()) sent = sentuserinfo.insert(sent, {v->name, ""});
+        else if (sent->second == v->text) continue;
+        sent->second = v->text;
+        D_SendInfoPair(NC_USERINFO, v->name, v->text, "User info descriptor too big");
+    }
+}
+
+void D_SendServerInfo(const CVar *cvar, const char *text) {
+    D_SendInfoPair(NC_SERVERINFO, cvar->name, text, "Server info descriptor too big");
+}
+
+//
+// Commands.
+//
+static void Cmd_Pings(Player *, int, char **) {
+    for (int i = 0; i < MAXPLAYERS; i++)
+        if (PlayerInGame[i])
+            C_Print(PRINT_HIGH, "%4u %s\n", PacketTime[i][0] - PacketTime[i][1], players[i].userinfo.name);
+}
+
+const CommandDef NetCommands[] = {
+    {"pings", Cmd_Pings},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,617 @@
+// g_game: the game ticker (pending actions, commands into players, consistency), the responder,
+// the tic-command builder with its speed tables, respawning with the body queue, and the input commands.
+#include "g_game.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "d_main.h"
+#include "d_netcmd.h"
+#include "d_player.h"
+#include "g_digest.h"
+#include "i_system.h"
+#include "m_fixed.h"
+#include "m_random.h"
+#include "p_mobj.h"
+#include "p_setup.h"
+
+int GameTic;
+int MakeTic;
+int TicDup = 1;
+bool NetGame;
+bool DemoPlayback;
+bool DemoRecording;
+bool Paused;
+int ConsolePlayer;
+int DisplayPlayer;
+bool PlayerInGame[MAXPLAYERS];
+bool PlayerInconsistent[MAXPLAYERS];
+
+TicCmd LocalCmds[BACKUPTICS];
+TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
+uint16_t Consistency[MAXPLAYERS][BACKUPTICS];
+
+Player players[MAXPLAYERS];
+int InitialHealth = 100;
+int InitialBullets = 50;
+
+int ForwardMove[2] = {25, 50};
+int SideMove[2] = {24, 40};
+const int TurnSpeed[3] = {640, 1280, 320};
+const int LookSpeed[2] = {3072, 5120};
+const int FlySpeed[2] = {1, 3};
+
+int MouseX, MouseY, JoyX, JoyY;
+int WeaponRequest;
+bool CenterViewRequest;
+bool PauseRequest;
+bool NetSaveRequest;
+int NetSaveSlot;
+int TurnAroundTics;
+int TurnHeld;
+
+char SaveDescription[24];
+int SaveSlot;
+char *ScreenshotName;
+
+Actor *BodyQueue[BODYQUEUESIZE];
+int BodyQueueCount;
+
+GameLinks GameLink;
+GameWorld World;
+
+// The cvars the builder and the ticker read every tic, looked up once.
+static CVar *cv_mousesensitivity, *cv_clrun, *cv_invertmouse, *cv_freelook, *cv_lookstrafe;
+static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside, *cv_deathmatch, *cv_dmflags;
+
+static CVar *G_CVar(CVar **slot, const char *name) {
+    if (!*slot) *slot = C_LookupCVar(name);
+    return *slot;
+}
+
+static float G_Value(CVar **slot, const char *name) {
+    CVar *v = G_CVar(slot, name);
+    return v ? v->value : 0;
+}
+
+static uint32_t G_DMFlags() {
+    float v = G_Value(&cv_dmflags, "dmflags");
+    return v > 0 && v < 4294967296.0f ? (uint32_t)v : 0;
+}
+
+static bool G_Deathmatch() { return G_Value(&cv_deathmatch, "deathmatch") != 0; }
+
+static void G_Note(const char *what) { C_DevPrint("G_RunTic: %s is not built yet\n", what); }
+
+//
+// Speeds and cvar callbacks.
+//
+static void G_TurboChanged(CVar *v) {
+    // The products are truncated toward zero; the limits keep the running forward
+    // move within what one signed byte of the packed command carries at 256.
+    if (v->value < 10) {
+        C_AssignCVarNumber(v, 10);
+        return;
+    }
+    if (v->value > 256) {
+        C_AssignCVarNumber(v, 256);
+        return;
+    }
+    double turbo = v->value;
+    ForwardMove[0] = (int)(25 * turbo / 100);
+    ForwardMove[1] = (int)(50 * turbo / 100);
+    SideMove[0] = (int)(24 * turbo / 100);
+    SideMove[1] = (int)(40 * turbo / 100);
+}
+
+#define DF_NO_FREELOOK 0x20000
+static uint32_t lastdmflags;
+
+static void G_DMFlagsChanged(CVar *) {
+    uint32_t flags = G_DMFlags();
+    if ((flags & DF_NO_FREELOOK) && !(lastdmflags & DF_NO_FREELOOK)) CenterViewRequest = true;
+    lastdmflags = flags;
+}
+
+static void G_CenterView() { CenterViewRequest = true; }
+static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
+static bool G_IsNetGame() { return NetGame; }
+static int G_ConsolePlayerNumber() { return ConsolePlayer; }
+static bool G_IsDemoPlayback() { return DemoPlayback; }
+
+void G_Init() {
+    C_RegisterCommandTable(GameCommands);
+    C_RegisterCommandTable(NetCommands);
+    CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
+    turbo->callback = G_TurboChanged;
+    if (CVar *dmflags = C_LookupCVar("dmflags")) {
+        dmflags->callback = G_DMFlagsChanged;
+        lastdmflags = G_DMFlags();
+    }
+    CVarNet.netgame = G_IsNetGame;
+    CVarNet.consoleplayer = G_ConsolePlayerNumber;
+    CVarNet.demoplayback = G_IsDemoPlayback;
+    DispatchGame.consoleplayer = G_ConsolePlayerRecord;
+    DispatchGame.centerview = G_CenterView;
+    G_OpenDigest();
+}
+
+//
+// The responder.
+//
+// Bindings that work while a demo or the title pages show; any other key opens the menu.
+static bool G_DemoScreenCommand(const char *binding) {
+    static const char *const allowed[] = {"toggleconsole", "sizeup", "sizedown", "togglemap", "spynext",
+                                          "spyprev", "chase", "+showscores", "bumpgamma", "screenshot"};
+    if (!binding) return false;
+    if (!strncasecmp(binding, "menu_", 5)) return true;
+    for (const char *name : allowed)
+        if (!strcasecmp(binding, name)) return true;
+    return false;
+}
+
+static bool G_RunBinding(const Event *ev) { return GameLink.handlekey && GameLink.handlekey(ev); }
+
+static bool G_Asks(bool (*responder)(const Event *), const Event *ev) { return responder && responder(ev); }
+
+static bool G_AutomapUp() { return GameLink.automapactive && GameLink.automapactive(); }
+
+bool G_TakeEvent(const Event *ev) {
+    if (PendingAction == GA_NOTHING && (DemoPlayback || RunState == RS_DEMOSCREEN) &&
+        (ev->type == EV_KEYDOWN || ev->type == EV_KEYUP)) {
+        const char *binding = GameLink.keybinding ? GameLink.keybinding(ev->data1) : nullptr;
+        if (ev->type == EV_KEYUP) {
+            if (binding && binding[0] == '+') G_RunBinding(ev);
+            return false;
+        }
+        if (G_DemoScreenCommand(binding)) {
+            G_RunBinding(ev);
+            return true;
+        }
+        if (World.startsound) World.startsound(nullptr, "switches/normbutn", 2, 0);
+        if (GameLink.openmainmenu) GameLink.openmainmenu();
+        return true;
+    }
+    if (RunState == RS_LEVEL) {
+        if (G_Asks(GameLink.chatresponder, ev) || G_Asks(GameLink.cheatresponder, ev)) return true;
+        if (G_AutomapUp() && G_Asks(GameLink.automapresponder, ev)) return true;
+    } else if (RunState == RS_FINALE && G_Asks(GameLink.finaleresponder, ev)) {
+        return true;
+    }
+    switch (ev->type) {
+    case EV_KEYDOWN:
+        if (G_RunBinding(ev)) return true;
+        break;
+    case EV_KEYUP:
+        G_RunBinding(ev);
+        break;
+    case EV_MOUSE: {
+        // Motion accumulates until the next command is built.
+        float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
+        MouseX += (int)(ev->data2 * sensitivity);
+        MouseY += (int)(ev->data3 * sensitivity);
+        break;
+    }
+    case EV_JOYSTICK:
+        JoyX = ev->data2;
+        JoyY = ev->data3;
+        break;
+    }
+    if (RunState == RS_LEVEL && !G_AutomapUp()) return G_Asks(GameLink.automapresponder, ev);
+    return ev->type != EV_KEYUP;
+}
+
+//
+// The tic-command builder.
+//
+static int G_Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// A move as it travels: one signed byte, times 256. Moves beyond a byte saturate.
+static int16_t G_ByteMove(int move) { return (int16_t)(G_Clamp(move, -128, 127) * 256); }
+
+void G_MakeTicCmd(TicCmd *cmd) {
+    memset(cmd, 0, sizeof(*cmd));
+    cmd->consistency = Consistency[ConsolePlayer][MakeTic % BACKUPTICS];
+    uint32_t b = ButtonBits;
+    bool strafe = (b & BUTTON_STRAFE) != 0;
+    int run = (b & BUTTON_SPEED) || G_Value(&cv_clrun, "cl_run") != 0 ? 1 : 0;
+    bool lookstrafe = G_Value(&cv_lookstrafe, "lookstrafe") != 0;
+    bool invert = G_Value(&cv_invertmouse, "invertmouse") != 0;
+    bool mlook = (b & BUTTON_MLOOK) != 0;
+    int yaw = 0, look = 0, fly = 0, forward = 0, side = 0;
+
+    if (b & (BUTTON_LEFT | BUTTON_RIGHT)) TurnHeld += TicDup;
+    else TurnHeld = 0;
+    int turn = TurnHeld < SLOWTURNTICS ? 2 : run;
+
+    if (strafe) {
+        if (b & BUTTON_RIGHT) side += SideMove[run];
+        if (b & BUTTON_LEFT) side -= SideMove[run];
+    } else {
+        if (b & BUTTON_RIGHT) yaw -= TurnSpeed[turn];
+        if (b & BUTTON_LEFT) yaw += TurnSpeed[turn];
+    }
+    if (b & BUTTON_LOOKUP) look += LookSpeed[run];
+    if (b & BUTTON_LOOKDOWN) look -= LookSpeed[run];
+    if (b & BUTTON_MOVEUP) fly += FlySpeed[run];
+    if (b & BUTTON_MOVEDOWN) fly -= FlySpeed[run];
+    if (b & BUTTON_KLOOK) {
+        if (b & BUTTON_FORWARD) look += LookSpeed[run];
+        if (b & BUTTON_BACK) look -= LookSpeed[run];
+    } else {
+        if (b & BUTTON_FORWARD) forward += ForwardMove[run];
+        if (b & BUTTON_BACK) forward -= ForwardMove[run];
+    }
+    if (b & BUTTON_MOVERIGHT) side += SideMove[run];
+    if (b & BUTTON_MOVELEFT) side -= SideMove[run];
+
+    if (b & BUTTON_ATTACK) cmd->buttons |= TCB_ATTACK;
+    if (b & BUTTON_USE) cmd->buttons |= TCB_USE;
+    if (b & BUTTON_JUMP) cmd->buttons |= TCB_JUMP;
+
+    if (WeaponRequest >= 1 && WeaponRequest <= 7)
+        cmd->buttons |= TCB_CHANGE | (WeaponRequest - 1) << TCB_WEAPONSHIFT;
+    else cmd->impulse = (byte)WeaponRequest;
+    WeaponRequest = 0;
+
+    if (!strafe && !lookstrafe) yaw -= JoyX * 1280 / 256;
+    else side += JoyX * ForwardMove[1] / 256;
+    if (mlook) look += invert ? -(JoyY * 32767 / 256) : JoyY * 32767 / 256;
+    else forward += JoyY * ForwardMove[1] / 256;
+
+    if (!mlook && G_Value(&cv_freelook, "freelook") == 0) {
+        forward += (int)(MouseY * G_Value(&cv_mforward, "m_forward"));
+    } else {
+        int pitch = (int)((MouseY * 256) * G_Value(&cv_mpitch, "m_pitch"));
+        look += invert ? -pitch : pitch;
+    }
+    if (CenterViewRequest) {
+        look = TICCMD_CENTERVIEW;
+        CenterViewRequest = false;
+    } else {
+        look = G_Clamp(look, -32767, 32767);
+    }
+    if (!strafe && !lookstrafe) yaw += (int)((-MouseX * 8) * G_Value(&cv_myaw, "m_yaw"));
+    else side += (int)(MouseX * G_Value(&cv_mside, "m_side"));
+    MouseX = MouseY = 0;
+
+    forward = G_Clamp(forward, -ForwardMove[1], ForwardMove[1]);
+    side = G_Clamp(side, -ForwardMove[1], ForwardMove[1]);
+    cmd->pitch = (int16_t)look;
+    cmd->upmove = (int16_t)fly;
+    if (PauseRequest) {
+        cmd->buttons = TCB_SPECIAL | TCBS_PAUSE;
+        PauseRequest = false;
+    }
+    if (NetSaveRequest) {
+        cmd->buttons = TCB_SPECIAL | TCBS_SAVEGAME | (NetSaveSlot << TCBS_SAVESHIFT & TCBS_SAVEMASK);
+        NetSaveRequest = false;
+    }
+    cmd->forwardmove = G_ByteMove(forward);
+    cmd->sidemove = G_ByteMove(side);
+    // A turn wraps like the angle it is part of.
+    cmd->yaw = (int16_t)(uint16_t)yaw;
+    if (TurnAroundTics > 0) {
+        TurnAroundTics--;
+        cmd->yaw = TURN180SPEED;
+    }
+    JoyX = JoyY = 0;
+}
+
+//
+// The ticker.
+//
+uint16_t G_ConsistencyValue(int player) {
+    const Actor *body = players[player].body;
+    return body ? (uint16_t)(body->x & 0xffff) : 0;
+}
+
+static void G_RunAction(int action) {
+    switch (action) {
+    case GA_VICTORY:
+        return;
+    case GA_SCREENSHOT:
+        if (GameLink.actions[action]) GameLink.actions[action]();
+        else G_Note("the screenshot");
+        free(ScreenshotName);
+        ScreenshotName = nullptr;
+        return;
+    case GA_FULLCONSOLE:
+        if (GameLink.actions[action]) GameLink.actions[action]();
+        else RunState = RS_FULLCONSOLE;
+        return;
+    default:
+        if (action > GA_NOTHING && action < GA_FULLCONSOLE && GameLink.actions[action]) GameLink.actions[action]();
+        else G_Note("that pending action");
+    }
+}
+
+static void G_SetPause(bool pause) {
+    Paused = pause;
+    if (GameLink.pausesound) GameLink.pausesound(pause);
+    if (GameLink.capturemouse) GameLink.capturemouse(!pause);
+}
+
+static void G_TakeCommands() {
+    int slot = (GameTic / TicDup) % BACKUPTICS;
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        if (!PlayerInGame[i]) continue;
+        // Network commands take effect when their tic runs, alike on every node.
+        NC_RunTicCommands(i, slot);
+        TicCmd *cmd = &players[i].cmd;
+        *cmd = TicCmds[i][slot];
+        if (cmd->forwardmove > 12800 && (GameTic & 31) == 0 && ((GameTic >> 5) & 3) == i)
+            C_Print(PRINT_HIGH, "%s is turbo!\n", players[i].userinfo.name);
+        if (NetGame && !DemoPlayback && GameTic % TicDup == 0) {
+            if (GameTic > BACKUPTICS && Consistency[i][slot] != cmd->consistency) PlayerInconsistent[i] = true;
+            Consistency[i][slot] = G_ConsistencyValue(i);
+        }
+    }
+}
+
+static void G_GameCommands() {
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        if (!PlayerInGame[i]) continue;
+        int buttons = players[i].cmd.buttons;
+        if (!(buttons & TCB_SPECIAL)) continue;
+        switch (buttons & TCB_SPECIALMASK) {
+        case TCBS_PAUSE:
+            G_SetPause(!Paused);
+            break;
+        case TCBS_SAVEGAME:
+            if (!SaveDescription[0]) snprintf(SaveDescription, sizeof(SaveDescription), "NET GAME");
+            SaveSlot = (buttons & TCBS_SAVEMASK) >> TCBS_SAVESHIFT;
+            PendingAction = GA_SAVEGAME;
+            break;
+        }
+    }
+}
+
+static void G_Tick(void (*ticker)()) {
+    if (ticker) ticker();
+}
+
+void G_RunTic() {
+    for (int i = 0; i < MAXPLAYERS; i++)
+        if (PlayerInGame[i] && players[i].lifestate == PST_REBORN) G_RespawnPlayer(i);
+
+    int oldstate = RunState;
+    // The action is cleared before it runs, so a failing or repeating action cannot stall the loop.
+    while (PendingAction != GA_NOTHING) {
+        int action = PendingAction;
+        PendingAction = GA_NOTHING;
+        G_RunAction(action);
+        if (GameLink.adjustconsole) GameLink.adjustconsole();
+    }
+    if (oldstate == RS_DEMOSCREEN && RunState != oldstate && GameLink.freetitlepage) GameLink.freetitlepage();
+
+    G_TakeCommands();
+    G_GameCommands();
+
+    switch (RunState) {
+    case RS_LEVEL:
+        G_Tick(GameLink.playtick);
+        G_Tick(GameLink.statusbartick);
+        G_Tick(GameLink.automaptick);
+        break;
+    case RS_INTERMISSION:
+        G_Tick(GameLink.intermissiontick);
+        break;
+    case RS_FINALE:
+        G_Tick(GameLink.finaletick);
+        break;
+    case RS_DEMOSCREEN:
+        if (--PageTics < 0) TitleStepPending = true;
+        break;
+    }
+    G_WriteDigest();
+}
+
+//
+// Respawning.
+//
+int G_PlayerStartType(int player) { return player < 4 ? player + 1 : player + 3997; }
+
+static void G_PlaceAt(MapThing *start) {
+    if (GameLink.placeplayer) GameLink.placeplayer(start);
+    else G_Note("placing players");
+}
+
+// Spawns player at start as if it were the player's own.
+static void G_PlaceAs(int player, MapThing *start) {
+    int16_t type = start->type;
+    start->type = (int16_t)G_PlayerStartType(player);
+    G_PlaceAt(start);
+    start->type = type;
+}
+
+void G_RespawnPlayer(int player) {
+    if (!NetGame) {
+        PendingAction = GA_LOADLEVEL;
+        return;
+    }
+    Player *p = &players[player];
+    if (p->body) p->body->player = nullptr;  // the old body stays as a corpse
+    if (G_Deathmatch()) {
+        G_PickDeathmatchStart(player);
+        return;
+    }
+    MapThing *starts = World.playerstarts;
+    if (!starts) {
+        G_Note("the level's player starts");
+        return;
+    }
+    if (G_SpotIsFree(player, &starts[player])) {
+        G_PlaceAt(&starts[player]);
+        return;
+    }
+    // Another player's start; those the level does not have are no spot.
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        if ((World.playerstartfound && !World.playerstartfound[i]) || !G_SpotIsFree(player, &starts[i])) continue;
+        G_PlaceAs(player, &starts[i]);
+        return;
+    }
+    G_PlaceAt(&starts[player]);
+}
+
+void G_SweepBodyQueue(Actor *gone) {
+    for (Actor *&body : BodyQueue)
+        if (body == gone) body = nullptr;
+}
+
+static void G_QueueBody(Actor *body) {
+    Actor **slot = &BodyQueue[BodyQueueCount % BODYQUEUESIZE];
+    if (*slot && World.removeactor) World.removeactor(*slot);
+    *slot = body;
+    BodyQueueCount++;
+}
+
+bool G_SpotIsFree(int player, MapThing *start) {
+    Fixed x = start->x * FRACUNIT, y = start->y * FRACUNIT;
+    Actor *body = players[player].body;
+    if (!body) {
+        for (int i = 0; i < player; i++) {
+            const Actor *other = players[i].body;
+            if (PlayerInGame[i] && other && other->x == x && other->y == y) return false;
+        }
+        return true;
+    }
+    Fixed oldz = body->z;
+    uint32_t oldflags = body->flags;
+    body->z = (World.floorheightat ? World.floorheightat(x, y) : 0) + start->height * FRACUNIT;
+    body->flags |= MF_SOLID;
+    bool free = !World.testposition || World.testposition(body, x, y);
+    Fixed z = body->z;
+    body->flags = oldflags;
+    body->z = oldz;
+    if (!free) return false;
+    G_QueueBody(body);
+    unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT) & FINEMASK;
+    if (World.spawnactor) {
+        Actor *fog = World.spawnactor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
+        if (fog && World.leveltime && *World.leveltime > 0 && World.startsound)
+            World.startsound(fog, "misc/teleport", 2, 1);
+    }
+    return true;
+}
+
+void G_PickDeathmatchStart(int player) {
+    int count = World.numdeathmatchstarts ? *World.numdeathmatchstarts : 0;
+    if (count <= 0 || !World.deathmatchstarts) I_RecoverableError("No deathmatch starts");
+    MapThing *starts = *World.deathmatchstarts;
+    MapThing *chosen = nullptr;
+    if ((G_DMFlags() & 0x80) && players[player].body) {
+        // The start farthest from every living player; the first of equals.
+        int64_t best = -1;
+        for (int j = 0; j < count; j++) {
+            int64_t x = starts[j].x, y = starts[j].y;
+            int64_t nearest = INT64_MAX;
+            for (int i = 0; i < MAXPLAYERS; i++) {
+                const Actor *b = players[i].body;
+                if (!PlayerInGame[i] || !b || b->health <= 0) continue;
+                int64_t dx = (b->x >> FRACBITS) - x, dy = (b->y >> FRACBITS) - y;
+                int64_t d = dx * dx + dy * dy;
+                if (d < nearest) nearest = d;
+            }
+            if (nearest > best) {
+                best = nearest;
+                chosen = &starts[j];
+            }
+        }
+    } else {
+        for (int tries = 0; tries < 20; tries++) {
+            chosen = &starts[M_RandomByte(2) % count];
+            if (G_SpotIsFree(player, chosen)) break;
+        }
+    }
+    if (!chosen) {
+        if (World.playerstarts) G_PlaceAt(&World.playerstarts[player]);
+        return;
+    }
+    chosen->type = (int16_t)G_PlayerStartType(player);
+    G_PlaceAt(chosen);
+}
+
+void G_ResetPlayer(int player) {
+    Player *p = &players[player];
+    int frags[MAXPLAYERS];
+    memcpy(frags, p->frags, sizeof(frags));
+    int fragtotal = p->fragtotal;
+    int kills = p->killtally, items = p->itemtally, secrets = p->secrettally;
+    UserInfo userinfo = p->userinfo;
+    memset(p, 0, sizeof(*p));
+    memcpy(p->frags, frags, sizeof(frags));
+    p->fragtotal = fragtotal;
+    p->killtally = kills;
+    p->itemtally = items;
+    p->secrettally = secrets;
+    p->userinfo = userinfo;
+    p->lifestate = PST_LIVE;
+    p->health = InitialHealth;
+    p->fireheld = p->useheld = 1;  // a button still held does not act at once
+    p->heldweapon = p->wantedweapon = WP_PISTOL;
+    p->ownedweapons[WP_FIST] = p->ownedweapons[WP_PISTOL] = 1;
+    p->ammo[AMMO_BULLETS] = InitialBullets;
+    for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] = MaxAmmo[i];
+}
+
+//
+// Commands.
+//
+static void Cmd_Impulse(Player *, int argc, char **argv) {
+    if (argc > 1) WeaponRequest = atoi(argv[1]);
+}
+
+static void Cmd_CenterView(Player *, int, char **) { CenterViewRequest = true; }
+static void Cmd_Pause(Player *, int, char **) { PauseRequest = true; }
+static void Cmd_Turn180(Player *, int, char **) { TurnAroundTics = TURN180TICS; }
+
+// The weapons in the order of the item table, which weapon cycling follows.
+static const int weaponcycle[NUMWEAPONS] = {WP_FIST,       WP_CHAINSAW, WP_PISTOL,  WP_SHOTGUN, WP_SUPERSHOTGUN,
+                                            WP_CHAINGUN,   WP_MISSILE,  WP_PLASMA,  WP_BFG};
+
+static bool G_CanCycleTo(const Player *p, int weapon) {
+    if (!p->ownedweapons[weapon]) return false;
+    int ammo = WeaponDefs[weapon].ammo;
+    return ammo < 0 || ammo >= NUMAMMO || p->ammo[ammo] > 0;
+}
+
+static void G_CycleWeapon(Player *p, int step) {
+    if (!p) return;
+    int at = 0;
+    while (at < NUMWEAPONS && weaponcycle[at] != p->heldweapon) at++;
+    if (at == NUMWEAPONS) at = 0;
+    for (int n = 1; n < NUMWEAPONS; n++) {
+        int weapon = weaponcycle[(at + step * n + NUMWEAPONS * n) % NUMWEAPONS];
+        if (G_CanCycleTo(p, weapon)) {
+            WeaponRequest = 50 + weapon;
+            return;
+        }
+    }
+}
+
+static void Cmd_WeapNext(Player *p, int, char **) { G_CycleWeapon(p, 1); }
+static void Cmd_WeapPrev(Player *p, int, char **) { G_CycleWeapon(p, -1); }
+
+static void G_Spy(int step) {
+    if (RunState != RS_LEVEL || (!DemoPlayback && G_Deathmatch())) return;
+    do DisplayPlayer = (DisplayPlayer + step + MAXPLAYERS) % MAXPLAYERS;
+    while (!PlayerInGame[DisplayPlayer] && DisplayPlayer != ConsolePlayer);
+    players[ConsolePlayer].camera = players[DisplayPlayer].body;
+    if (GameLink.soundlistener) GameLink.soundlistener(players[ConsolePlayer].camera);
+    if (GameLink.statusbarrefresh) GameLink.statusbarrefresh();
+}
+
+static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }
+static void Cmd_SpyPrev(Player *, int, char **) { G_Spy(-1); }
+
+const CommandDef GameCommands[] = {
+    {"turn180", Cmd_Turn180},     {"spynext", Cmd_SpyNext},   {"spyprev", Cmd_SpyPrev},
+    {"centerview", Cmd_CenterView}, {"pause", Cmd_Pause},       {"impulse", Cmd_Impulse},
+    {"weapnext", Cmd_WeapNext},   {"weapprev", Cmd_WeapPrev}, {nullptr, nullptr},
+};

@@ -1,0 +1,645 @@
+// g_level: level and cluster records (built-in tables and MAPINFO), the current level, and the flow from new game to level to intermission to the next level.
+#include "g_level.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "d_main.h"
+#include "d_iwad.h"
+#include "p_info.h"
+#include "sc_man.h"
+#include "v_palette.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+LevelInfo BuiltinLevels[NUMBUILTINLEVELS + 1];
+ClusterInfo BuiltinClusters[NUMBUILTINCLUSTERS + 1];
+LevelInfo *MapInfoLevels;
+int NumMapInfoLevels;
+ClusterInfo *MapInfoClusters;
+int NumMapInfoClusters;
+static int maxmapinfolevels, maxmapinfoclusters;
+static bool numberedstyle;  // some MAPINFO used the numbered style, which also changes how levels load
+
+static char *G_CopyText(const char *text) {
+    size_t len = strlen(text) + 1;
+    char *copy = (char *)M_Alloc(len);
+    memcpy(copy, text, len);
+    return copy;
+}
+
+// Copies at most 8 characters and terminates.
+static void G_CopyName(char dest[LEVELNAMESIZE], const char *name) {
+    size_t n = strnlen(name, LEVELNAMESIZE - 1);
+    memcpy(dest, name, n);
+    dest[n] = 0;
+}
+
+//
+// Built-in tables.
+//
+static const int EpisodeParTimes[3][9] = {
+    {30, 75, 120, 90, 165, 180, 180, 30, 165},
+    {90, 90, 90, 120, 90, 360, 240, 30, 170},
+    {90, 45, 90, 150, 90, 90, 165, 30, 135},
+};
+static const int SecretReturn[4] = {4, 6, 7, 3};  // where each episode's ninth map leads
+static const char *const Episode4Music[9] = {"D_E3M4", "D_E3M2", "D_E3M3", "D_E1M5", "D_E2M7",
+                                             "D_E2M4", "D_E2M6", "D_E2M5", "D_E1M9"};
+static const int CommercialParTimes[32] = {30,  90,  120, 120, 90,  150, 120, 120, 270, 90,  210,
+                                           150, 150, 150, 210, 150, 420, 150, 210, 150, 240, 150,
+                                           180, 150, 150, 300, 330, 420, 300, 180, 120, 30};
+static const char *const CommercialMusic[32] = {
+    "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_KRAG",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU",
+    "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_KRAG2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
+    "D_STLKS3", "D_ZANTHO", "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3",
+    "D_ADRIAN", "D_MESSG2", "D_ZANTH2", "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA"};
+static const char *const ClusterFlats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3", "SLIME16",
+                                                             "RROCK14",  "RROCK07", "RROCK17", "RROCK13", "RROCK19"};
+
+// The record defaults every MAPINFO "map" starts from.
+static void G_ClearLevelInfo(LevelInfo *info) {
+    memset(info, 0, sizeof(*info));
+    strcpy(info->fadetable, "COLORMAP");
+    info->outsidefog = 0xff000000u;
+}
+
+static void G_BuildBuiltinLevels() {
+    int n = 0;
+    for (int e = 1; e <= 4; e++) {
+        for (int m = 1; m <= 9; m++) {
+            LevelInfo *info = &BuiltinLevels[n++];
+            G_ClearLevelInfo(info);
+            snprintf(info->mapname, LEVELNAMESIZE, "E%dM%d", e, m);
+            info->levelnum = (e - 1) * 10 + m;
+            snprintf(info->titlepatch, LEVELNAMESIZE, "WILV%d%d", e - 1, m - 1);
+            if (m == 8)
+                snprintf(info->nextmap, LEVELNAMESIZE, "EndGame%d", e);
+            else
+                snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : m + 1);
+            snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : 9);
+            info->partime = e < 4 ? EpisodeParTimes[e - 1][m - 1] : 0;
+            snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", e);
+            if (e < 4)
+                snprintf(info->music, LEVELNAMESIZE, "D_E%dM%d", e, m);
+            else
+                G_CopyName(info->music, Episode4Music[m - 1]);
+            info->cluster = e;
+        }
+    }
+    BuiltinLevels[7].flags = 0x129;   // E1M8
+    BuiltinLevels[16].flags = 0x49;   // E2M8
+    BuiltinLevels[25].flags = 0x89;   // E3M8
+    BuiltinLevels[32].flags = 0x240;  // E4M6
+    BuiltinLevels[34].flags = 0x189;  // E4M8
+    for (int map = 1; map <= 32; map++) {
+        LevelInfo *info = &BuiltinLevels[n++];
+        G_ClearLevelInfo(info);
+        snprintf(info->mapname, LEVELNAMESIZE, "MAP%02d", map);
+        info->levelnum = map;
+        snprintf(info->titlepatch, LEVELNAMESIZE, "CWILV%02d", map - 1);
+        if (map == 30)
+            strcpy(info->nextmap, "EndGameC");
+        else
+            snprintf(info->nextmap, LEVELNAMESIZE, "MAP%02d", map >= 31 ? 16 : map + 1);
+        int secret = map == 15 ? 31 : map == 31 ? 32 : 0;
+        if (secret)
+            snprintf(info->secretmap, LEVELNAMESIZE, "MAP%02d", secret);
+        else
+            strcpy(info->secretmap, info->nextmap);
+        info->partime = CommercialParTimes[map - 1];
+        snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", map <= 11 ? 1 : map <= 20 ? 2 : 3);
+        G_CopyName(info->music, CommercialMusic[map - 1]);
+        info->flags = map == 7 ? 0x10 : map == 30 ? 0x400 : 0;
+        info->cluster = map <= 6 ? 5 : map <= 11 ? 6 : map <= 20 ? 7 : map <= 30 ? 8 : map == 31 ? 9 : 10;
+    }
+    G_ClearLevelInfo(&BuiltinLevels[NUMBUILTINLEVELS]);
+}
+
+// The text after prefix and any blanks, or the whole text when it lacks the prefix.
+static char *G_NameAfterPrefix(const char *text, const char *prefix) {
+    const char *p = strstr(text, prefix);
+    if (!p) return G_CopyText(text);
+    p += strlen(prefix);
+    while (*p == ' ' || *p == '\t') p++;
+    return G_CopyText(p);
+}
+
+// The message numbers of the current mission's level names and six story texts.
+static void G_MissionMessages(int *names, int *texts) {
+    switch (DataSeries) {
+    case SER_MISSION2:
+        *names = MSG_XHUSTR_1;
+        *texts = MSG_X1TEXT;
+        break;
+    case SER_MISSION3:
+        *names = MSG_YHUSTR_1;
+        *texts = MSG_Y1TEXT;
+        break;
+    default:
+        *names = MSG_HUSTR_1;
+        *texts = MSG_C1TEXT;
+        break;
+    }
+}
+
+// Level names and cluster texts from the message strings (after patches changed them).
+static void G_NameBuiltinRecords() {
+    int names, texts;
+    G_MissionMessages(&names, &texts);
+    char prefix[8];
+    for (int i = 0; i < NUMBUILTINLEVELS; i++) {
+        LevelInfo *info = &BuiltinLevels[i];
+        free(info->levelname);
+        if (i < 36) {
+            snprintf(prefix, sizeof(prefix), "%d:", i % 9 + 1);
+            info->levelname = G_NameAfterPrefix(P_Message(MSG_HUSTR_E1M1 + i), prefix);
+        } else {
+            snprintf(prefix, sizeof(prefix), "%d:", i - 35);
+            info->levelname = G_NameAfterPrefix(P_Message(names + i - 36), prefix);
+        }
+    }
+    for (int c = 0; c < NUMBUILTINCLUSTERS; c++) {
+        ClusterInfo *info = &BuiltinClusters[c];
+        free(info->exittext);
+        free(info->entertext);
+        memset(info, 0, sizeof(*info));
+        info->cluster = c + 1;
+        strcpy(info->music, c < 4 ? "D_VICTOR" : "D_READ_M");
+        G_CopyName(info->flat, ClusterFlats[c]);
+        if (c < 4)
+            info->exittext = G_CopyText(P_Message(MSG_E1TEXT + c));
+        else if (c < 8)
+            info->exittext = G_CopyText(P_Message(texts + c - 4));
+        else
+            info->entertext = G_CopyText(P_Message(texts + c - 4));
+    }
+    memset(&BuiltinClusters[NUMBUILTINCLUSTERS], 0, sizeof(ClusterInfo));
+}
+
+//
+// Lookup.
+//
+LevelInfo *G_FindLevel(const char *mapname) {
+    for (int i = 0; i < NumMapInfoLevels; i++)
+        if (!strncasecmp(MapInfoLevels[i].mapname, mapname, 8)) return &MapInfoLevels[i];
+    for (int i = 0; i < NUMBUILTINLEVELS; i++)
+        if (!strncasecmp(BuiltinLevels[i].mapname, mapname, 8)) return &BuiltinLevels[i];
+    return &BuiltinLevels[NUMBUILTINLEVELS];
+}
+
+ClusterInfo *G_FindCluster(int cluster) {
+    for (int i = 0; i < NumMapInfoClusters; i++)
+        if (MapInfoClusters[i].cluster == cluster) return &MapInfoClusters[i];
+    for (int i = 0; i < NUMBUILTINCLUSTERS; i++)
+        if (BuiltinClusters[i].cluster == cluster) return &BuiltinClusters[i];
+    return &BuiltinClusters[NUMBUILTINCLUSTERS];
+}
+
+const char *G_MapName(int episode, int map) {
+    static char name[LEVELNAMESIZE + 8];
+    if (GameInfo.flags & GI_MAPXX)
+        snprintf(name, sizeof(name), "MAP%02d", map);
+    else
+        snprintf(name, sizeof(name), "E%cM%c", '0' + episode % 10, '0' + map % 10);
+    return name;
+}
+
+bool G_MapExists(const char *name) { return strlen(name) <= 8 && W_CheckNumForName(name) >= 0; }
+
+//
+// MAPINFO records.
+//
+static int G_MapInfoLevelIndex(const char *mapname) {
+    for (int i = 0; i < NumMapInfoLevels; i++)
+        if (!strncasecmp(MapInfoLevels[i].mapname, mapname, 8)) return i;
+    if (NumMapInfoLevels == maxmapinfolevels) {
+        maxmapinfolevels = maxmapinfolevels ? maxmapinfolevels * 2 : 32;
+        MapInfoLevels = (LevelInfo *)M_Realloc(MapInfoLevels, maxmapinfolevels * sizeof(LevelInfo));
+    }
+    LevelInfo *info = &MapInfoLevels[NumMapInfoLevels];
+    G_ClearLevelInfo(info);
+    G_CopyName(info->mapname, mapname);
+    return NumMapInfoLevels++;
+}
+
+static int G_MapInfoClusterIndex(int cluster) {
+    for (int i = 0; i < NumMapInfoClusters; i++)
+        if (MapInfoClusters[i].cluster == cluster) return i;
+    if (NumMapInfoClusters == maxmapinfoclusters) {
+        maxmapinfoclusters = maxmapinfoclusters ? maxmapinfoclusters * 2 : 16;
+        MapInfoClusters = (ClusterInfo *)M_Realloc(MapInfoClusters, maxmapinfoclusters * sizeof(ClusterInfo));
+    }
+    ClusterInfo *info = &MapInfoClusters[NumMapInfoClusters];
+    memset(info, 0, sizeof(*info));
+    info->cluster = cluster;
+    return NumMapInfoClusters++;
+}
+
+void G_ClearMapInfo() {
+    for (int i = 0; i < NumMapInfoLevels; i++) free(MapInfoLevels[i].levelname);
+    for (int i = 0; i < NumMapInfoClusters; i++) {
+        free(MapInfoClusters[i].exittext);
+        free(MapInfoClusters[i].entertext);
+    }
+    free(MapInfoLevels);
+    free(MapInfoClusters);
+    MapInfoLevels = nullptr;
+    MapInfoClusters = nullptr;
+    NumMapInfoLevels = NumMapInfoClusters = 0;
+    maxmapinfolevels = maxmapinfoclusters = 0;
+    numberedstyle = false;
+}
+
+//
+// MAPINFO reader. Tokens come from M_NextToken; ';' starts a comment here as well.
+//
+enum { BLOCK_NONE, BLOCK_DEFAULT, BLOCK_MAP, BLOCK_CLUSTER };
+
+struct MapInfoReader {
+    const char *pos;
+    const char *name;
+    int line;
+    bool numbered;  // the numbered style: integer sky speeds, "cluster" makes a hub
+    int block;
+    int index;  // the map or cluster record of the block
+    LevelInfo defaults;
+};
+
+static void G_MapInfoWarning(const MapInfoReader *r, const char *what, const char *token) {
+    C_Print(PRINT_HIGH, "G_ReadMapInfo: %s line %d: %s \"%s\"\n", r->name, r->line, what, token);
+}
+
+static bool G_MapInfoToken(MapInfoReader *r) {
+    const char *p = r->pos;
+    for (;;) {
+        while (*p && (signed char)*p <= 32) r->line += *p++ == '\n';
+        if (*p == ';' || (p[0] == '/' && p[1] == '/')) {
+            while (*p && *p != '\n') p++;
+            continue;
+        }
+        break;
+    }
+    r->pos = p;
+    if (!*p) return false;
+    const char *next = M_NextToken(p);
+    if (!next) return false;
+    if (*p == '"' && !*next && (next - p < 2 || next[-1] != '"')) G_MapInfoWarning(r, "unclosed quote at", TokenText);
+    for (; p < next; p++) r->line += *p == '\n';
+    r->pos = next;
+    return true;
+}
+
+// The argument of a keyword; false at the end of the text.
+static bool G_MapInfoArgument(MapInfoReader *r, const char *keyword) {
+    if (G_MapInfoToken(r)) return true;
+    G_MapInfoWarning(r, "missing argument of", keyword);
+    return false;
+}
+
+// A decimal integer, saturated to 32 bits.
+static bool G_ParseInteger(const char *text, int *value) {
+    char *stop;
+    errno = 0;
+    long long v = strtoll(text, &stop, 10);
+    if (stop == text || *stop) return false;
+    *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+    return true;
+}
+
+static Fixed G_ClampFixed(double v) {
+    if (!(v == v)) return 0;
+    if (v >= (double)INT_MAX) return INT_MAX;
+    if (v <= (double)INT_MIN) return INT_MIN;
+    return (Fixed)v;
+}
+
+static bool G_DigitsOnly(const char *text) {
+    if (!*text) return false;
+    for (; *text; text++)
+        if (!isdigit((unsigned char)*text)) return false;
+    return true;
+}
+
+// A digits-only map name means "MAP%02u" of its value.
+static void G_MapInfoMapName(char dest[LEVELNAMESIZE], const char *text) {
+    if (!G_DigitsOnly(text)) {
+        G_CopyName(dest, text);
+        return;
+    }
+    errno = 0;
+    unsigned long long v = strtoull(text, nullptr, 10);
+    if (v > UINT_MAX) v = UINT_MAX;
+    char name[24];
+    snprintf(name, sizeof(name), "MAP%02u", (unsigned)v);
+    G_CopyName(dest, name);
+}
+
+enum {
+    MI_LEVELNUM, MI_NEXT, MI_SECRETNEXT, MI_CLUSTER, MI_SKY1, MI_SKY2, MI_FADE, MI_OUTSIDEFOG, MI_TITLEPATCH,
+    MI_PAR, MI_MUSIC, MI_FADETABLE, MI_FLAG, MI_NOTHING, MI_IGNOREDARGUMENT
+};
+
+struct MapInfoKeyword {
+    const char *name;
+    int kind;
+    uint32_t set, clear;  // MI_FLAG
+};
+
+static const MapInfoKeyword MapKeywords[] = {
+    {"levelnum", MI_LEVELNUM, 0, 0},
+    {"next", MI_NEXT, 0, 0},
+    {"secretnext", MI_SECRETNEXT, 0, 0},
+    {"cluster", MI_CLUSTER, 0, 0},
+    {"sky1", MI_SKY1, 0, 0},
+    {"sky2", MI_SKY2, 0, 0},
+    {"fade", MI_FADE, 0, 0},
+    {"outsidefog", MI_OUTSIDEFOG, 0, 0},
+    {"titlepatch", MI_TITLEPATCH, 0, 0},
+    {"par", MI_PAR, 0, 0},
+    {"music", MI_MUSIC, 0, 0},
+    {"fadetable", MI_FADETABLE, 0, 0},
+    {"nointermission", MI_FLAG, LEVEL_NOINTERMISSION, 0},
+    {"doublesky", MI_FLAG, LEVEL_DOUBLESKY, 0},
+    {"nosoundclipping", MI_FLAG, LEVEL_NOSOUNDCLIPPING, 0},
+    {"allowmonstertelefrags", MI_FLAG, LEVEL_MONSTERSTELEFRAG, 0},
+    {"map07special", MI_FLAG, LEVEL_MAP07SPECIAL, 0},
+    {"baronspecial", MI_FLAG, LEVEL_BRUISERSPECIAL, 0},
+    {"cyberdemonspecial", MI_FLAG, LEVEL_CYBORGSPECIAL, 0},
+    {"spidermastermindspecial", MI_FLAG, LEVEL_SPIDERSPECIAL, 0},
+    {"specialaction_exitlevel", MI_FLAG, 0, LEVEL_SPECACTIONSMASK},
+    {"specialaction_opendoor", MI_FLAG, LEVEL_SPECOPENDOOR, LEVEL_SPECLOWERFLOOR},
+    {"specialaction_lowerfloor", MI_FLAG, LEVEL_SPECLOWERFLOOR, LEVEL_SPECOPENDOOR},
+    {"evenlighting", MI_FLAG, LEVEL_EVENLIGHTING, 0},
+    {"noautosequences", MI_FLAG, LEVEL_SNDSEQTOTALCTRL, 0},
+    {"forcenoskystretch", MI_FLAG, LEVEL_FORCENOSKYSTRETCH, 0},
+    {"allowfreelook", MI_FLAG, LEVEL_FREELOOK_YES, LEVEL_FREELOOK_NO},
+    {"nofreelook", MI_FLAG, LEVEL_FREELOOK_NO, LEVEL_FREELOOK_YES},
+    {"allowjump", MI_FLAG, LEVEL_JUMP_YES, LEVEL_JUMP_NO},
+    {"nojump", MI_FLAG, LEVEL_JUMP_NO, LEVEL_JUMP_YES},
+    {"lightning", MI_NOTHING, 0, 0},
+    {"cdtrack", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_start_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_end1_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_end2_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_end3_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_intermission_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"cd_title_track", MI_IGNOREDARGUMENT, 0, 0},
+    {"warptrans", MI_IGNOREDARGUMENT, 0, 0},
+    {nullptr, 0, 0, 0},
+};
+
+static const MapInfoKeyword *G_FindKeyword(const MapInfoKeyword *table, const char *token) {
+    for (const MapInfoKeyword *k = table; k->name; k++)
+        if (!strcasecmp(k->name, token)) return k;
+    return nullptr;
+}
+
+static LevelInfo *G_BlockLevel(MapInfoReader *r) {
+    return r->block == BLOCK_MAP ? &MapInfoLevels[r->index] : &r->defaults;
+}
+
+static void G_UseNumberedStyle(MapInfoReader *r) {
+    r->numbered = true;
+    numberedstyle = true;
+}
+
+static int G_MapInfoNumber(MapInfoReader *r, const char *keyword, int *value) {
+    if (!G_MapInfoArgument(r, keyword)) return -1;
+    if (G_ParseInteger(TokenText, value)) return 1;
+    G_MapInfoWarning(r, "not a number:", TokenText);
+    return 0;
+}
+
+static Fixed G_MapInfoSkySpeed(const MapInfoReader *r, const char *text) {
+    if (r->numbered) {
+        int v;
+        if (!G_ParseInteger(text, &v)) {
+            G_MapInfoWarning(r, "not a number:", text);
+            return 0;
+        }
+        return G_ClampFixed((double)v * 256);
+    }
+    char *stop;
+    double v = strtod(text, &stop);
+    if (stop == text || *stop) {
+        G_MapInfoWarning(r, "not a number:", text);
+        return 0;
+    }
+    return G_ClampFixed(v * 65536);
+}
+
+// One keyword of a "map" or "defaultmap" block; false when its argument is missing.
+static bool G_MapKeyword(MapInfoReader *r, const MapInfoKeyword *k) {
+    LevelInfo *info = G_BlockLevel(r);
+    int value = 0, got;
+    switch (k->kind) {
+    case MI_LEVELNUM:
+    case MI_PAR:
+    case MI_CLUSTER:
+        got = G_MapInfoNumber(r, k->name, &value);
+        if (got < 0) return false;
+        if (!got) return true;
+        if (k->kind == MI_LEVELNUM) info->levelnum = value;
+        if (k->kind == MI_PAR) info->partime = value;
+        if (k->kind == MI_CLUSTER) {
+            info->cluster = value;
+            if (r->numbered) {
+                int index = G_MapInfoClusterIndex(value);  // may move the array
+                MapInfoClusters[index].flags |= CLUSTER_HUB;
+            }
+        }
+        return true;
+    case MI_SKY1:
+    case MI_SKY2: {
+        if (!G_MapInfoArgument(r, k->name)) return false;
+        char sky[LEVELNAMESIZE];
+        G_CopyName(sky, TokenText);
+        if (!G_MapInfoArgument(r, k->name)) return false;
+        Fixed speed = G_MapInfoSkySpeed(r, TokenText);
+        if (k->kind == MI_SKY1) {
+            strcpy(info->skypic1, sky);
+            info->skyspeed1 = speed;
+        } else {
+            strcpy(info->skypic2, sky);
+            info->skyspeed2 = speed;
+        }
+        return true;
+    }
+    case MI_FLAG:
+        info->flags = (info->flags & ~k->clear) | k->set;
+        return true;
+    case MI_NOTHING:
+        return true;
+    default:
+        break;
+    }
+    if (!G_MapInfoArgument(r, k->name)) return false;
+    switch (k->kind) {
+    case MI_NEXT:
+        G_MapInfoMapName(info->nextmap, TokenText);
+        break;
+    case MI_SECRETNEXT:
+        G_CopyName(info->secretmap, TokenText);
+        break;
+    case MI_FADE:
+        info->fadeto = V_ParseColorOrName(TokenText);
+        break;
+    case MI_OUTSIDEFOG:
+        info->outsidefog = V_ParseColorOrName(TokenText);
+        break;
+    case MI_TITLEPATCH:
+        G_CopyName(info->titlepatch, TokenText);
+        break;
+    case MI_MUSIC:
+        G_CopyName(info->music, TokenText);
+        break;
+    case MI_FADETABLE:
+        W_UpperName(info->fadetable, TokenText);
+        info->fadetable[8] = 0;
+        break;
+    default:  // MI_IGNOREDARGUMENT
+        break;
+    }
+    return true;
+}
+
+// One keyword of a "clusterdef" block; false when its argument is missing.
+static bool G_ClusterKeyword(MapInfoReader *r) {
+    static const char *const words[] = {"entertext", "exittext", "music", "flat", "hub", nullptr};
+    int i = 0;
+    while (words[i] && strcasecmp(words[i], TokenText)) i++;
+    if (!words[i]) return true;  // any other word is skipped
+    ClusterInfo *info = &MapInfoClusters[r->index];
+    if (i == 4) {
+        info->flags |= CLUSTER_HUB;
+        return true;
+    }
+    if (!G_MapInfoArgument(r, words[i])) return false;
+    if (i < 2) {
+        char **text = i == 0 ? &info->entertext : &info->exittext;
+        free(*text);
+        *text = G_CopyText(TokenText);
+    } else {
+        G_CopyName(i == 2 ? info->music : info->flat, TokenText);
+    }
+    return true;
+}
+
+// "map" NAME LEVELNAME begins a map block; false when an argument is missing.
+static bool G_BeginMapBlock(MapInfoReader *r) {
+    if (!G_MapInfoArgument(r, "map")) return false;
+    char mapname[LEVELNAMESIZE];
+    bool numbered = G_DigitsOnly(TokenText);
+    G_MapInfoMapName(mapname, TokenText);
+    if (!G_MapInfoArgument(r, "map")) return false;
+    if (numbered) G_UseNumberedStyle(r);
+    int index = G_MapInfoLevelIndex(mapname);
+    LevelInfo *info = &MapInfoLevels[index];
+    void *snapshot = info->snapshot, *deferred = info->deferred;
+    free(info->levelname);
+    *info = r->defaults;
+    info->snapshot = snapshot;
+    info->deferred = deferred;
+    strcpy(info->mapname, mapname);
+    info->levelname = G_CopyText(TokenText);
+    info->flags = (numbered ? LEVEL_NUMBEREDSTYLE : r->defaults.flags) | LEVEL_MAPINFO;
+    if (strlen(mapname) == 5 && !strncasecmp(mapname, "MAP", 3) && isdigit((unsigned char)mapname[3]) &&
+        isdigit((unsigned char)mapname[4])) {
+        int number = atoi(mapname + 3);
+        if (number >= 1) info->levelnum = number;
+    }
+    r->block = BLOCK_MAP;
+    r->index = index;
+    return true;
+}
+
+void G_ParseMapInfo(const char *text, const char *name) {
+    MapInfoReader r;
+    r.pos = text;
+    r.name = name;
+    r.line = 1;
+    r.numbered = false;
+    r.block = BLOCK_NONE;
+    r.index = -1;
+    G_ClearLevelInfo(&r.defaults);
+    while (G_MapInfoToken(&r)) {
+        bool ok = true;
+        if (!strcasecmp(TokenText, "defaultmap")) {
+            G_ClearLevelInfo(&r.defaults);
+            r.block = BLOCK_DEFAULT;
+        } else if (!strcasecmp(TokenText, "map")) {
+            ok = G_BeginMapBlock(&r);
+        } else if (!strcasecmp(TokenText, "clusterdef")) {
+            int cluster;
+            int got = G_MapInfoNumber(&r, "clusterdef", &cluster);
+            ok = got >= 0;
+            if (got > 0) {
+                r.block = BLOCK_CLUSTER;
+                r.index = G_MapInfoClusterIndex(cluster);
+            } else {
+                r.block = BLOCK_NONE;
+            }
+        } else if (r.block == BLOCK_CLUSTER) {
+            ok = G_ClusterKeyword(&r);
+        } else if (r.block != BLOCK_NONE) {
+            const MapInfoKeyword *k = G_FindKeyword(MapKeywords, TokenText);
+            if (k) ok = G_MapKeyword(&r, k);
+        }
+        if (!ok) break;
+    }
+}
+
+void G_ReadMapInfo() {
+    int last = 0, lump;
+    while ((lump = W_NextLumpNamed("MAPINFO", &last)) >= 0) {
+        char name[1100];
+        snprintf(name, sizeof(name), "MAPINFO in %s", W_LumpFileName(lump));
+        // The cache block carries a terminating zero; a zero inside the lump ends the text there.
+        const char *text = (const char *)W_CacheLumpNum(lump, PU_STATIC);
+        G_ParseMapInfo(text, name);
+        Z_ChangeTag((void *)text, PU_CACHE);
+    }
+}
+
+void G_InitLevels() {
+    G_BuildBuiltinLevels();
+    G_NameBuiltinRecords();
+    G_ReadMapInfo();
+    C_RegisterCommandTable(LevelCommands);
+}
+
+//
+// Starting a game.
+//
+static char newgamemap[LEVELNAMESIZE];
+
+void G_QueueNewGame(const char *mapname) {
+    G_CopyName(newgamemap, mapname);
+    PendingAction = 2;  // a new game
+}
+
+static void G_CmdMap(Player *, int argc, char **argv) {
+    if (argc < 2) {
+        C_Print(PRINT_HIGH, "map <mapname>: starts a new game on that map\n");
+        return;
+    }
+    if (!G_MapExists(argv[1])) {
+        C_Print(PRINT_HIGH, "No map %s\n", argv[1]);
+        return;
+    }
+    G_QueueNewGame(argv[1]);
+}
+
+const CommandDef LevelCommands[] = {
+    {"map", G_CmdMap},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,915 @@
+// p_setup: the in-memory level (vertices, sectors, sides, lines, segs, subsectors, nodes,
+// blockmap, reject) built from the map lumps by P_OpenMap.
+#include "p_setup.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "c_console.h"
+#include "i_system.h"
+#include "m_fixed.h"
+#include "m_argv.h"
+#include "r_data.h"
+#include "v_palette.h"
+#include "p_mobj.h"
+#include "p_xlat.h"
+#include "r_main.h"
+#include "c_cvars.h"
+#include "m_random.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+int numvertexes, numsectors, numsides, numlines, numsegs, numsubsectors, numnodes;
+Vertex *vertexes;
+Sector *sectors;
+Side *sides;
+Line *lines;
+Seg *segs;
+Subsector *subsectors;
+Node *nodes;
+
+int32_t *blockmaplump;
+int32_t *blockmap;
+int bmapwidth, bmapheight;
+Fixed bmaporgx, bmaporgy;
+Actor **blocklinks;
+
+const byte *rejectmatrix;
+int rejectlength;
+bool rejectempty;
+
+MapThing playerstarts[MAXPLAYERS];
+bool playerstartfound[MAXPLAYERS];
+MapThing *deathmatchstarts;
+int numdeathmatchstarts, maxdeathmatchstarts;
+
+PolySpot *polyspots;
+int numpolyobjs;
+
+MapLoadSettings MapSettings = {0, 0xff000000u, 0};
+char SkyFlatName[9] = "F_SKY1";
+int SkyFlatNum;
+
+bool ExtendedMap;
+bool NumberedMapInfo;
+bool LoadingSavedGame;
+
+// Distances of the data lumps from the map's marker lump.
+enum {
+    MAPLUMP_THINGS = 1,
+    MAPLUMP_LINEDEFS,
+    MAPLUMP_SIDEDEFS,
+    MAPLUMP_VERTEXES,
+    MAPLUMP_SEGS,
+    MAPLUMP_SSECTORS,
+    MAPLUMP_NODES,
+    MAPLUMP_SECTORS,
+    MAPLUMP_REJECT,
+    MAPLUMP_BLOCKMAP,
+    MAPLUMP_BEHAVIOR,
+};
+
+// Little-endian fields of a lump record.
+static inline int16_t P_Short(const byte *p) { return (int16_t)(p[0] | (p[1] << 8)); }
+static inline uint16_t P_Word(const byte *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+// The marker lump of the map being loaded and the map's name for messages.
+static int maplump;
+static char mapname[9];
+
+// One of the map's data lumps: its bytes and the number of whole records in it.
+// A lump past the end of the directory counts as empty.
+struct MapLumpData {
+    const byte *data;
+    int count;
+};
+
+static MapLumpData P_MapLump(int offset, int recordsize) {
+    MapLumpData m{nullptr, 0};
+    int lump = maplump + offset;
+    if (lump >= numlumps) return m;
+    int len = W_LumpLength(lump);
+    m.count = len / recordsize;
+    if (m.count) m.data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
+    return m;
+}
+
+// The converted lump goes back to the purgeable cache.
+static void P_ReleaseLump(const MapLumpData &m) {
+    if (m.data) Z_ChangeTag((void *)m.data, PU_CACHE);
+}
+
+NORETURN static void P_BadMap(const char *format, ...) PRINTF_LIKE(1, 2);
+static void P_BadMap(const char *format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    I_RecoverableError("P_OpenMap: %s: %s", mapname, text);
+}
+
+template <typename T> static T *P_LevelArray(int count) {
+    return (T *)memset(Z_Malloc((size_t)(count ? count : 1) * sizeof(T), PU_LEVEL, nullptr), 0,
+                       (size_t)(count ? count : 1) * sizeof(T));
+}
+
+static void P_LoadVertexes() {
+    MapLumpData m = P_MapLump(MAPLUMP_VERTEXES, 4);
+    numvertexes = m.count;
+    vertexes = P_LevelArray<Vertex>(numvertexes);
+    for (int i = 0; i < numvertexes; i++) {
+        const byte *r = m.data + i * 4;
+        vertexes[i].x = P_Short(r) * FRACUNIT;
+        vertexes[i].y = P_Short(r + 2) * FRACUNIT;
+    }
+    P_ReleaseLump(m);
+}
+
+// Copies an 8-character name field into a terminated string.
+static void P_NameField(char out[9], const byte *field) {
+    memcpy(out, field, 8);
+    out[8] = 0;
+}
+
+static void P_LoadSectors() {
+    MapLumpData m = P_MapLump(MAPLUMP_SECTORS, 26);
+    numsectors = m.count;
+    if (!numsectors) P_BadMap("the map has no sectors");
+    sectors = P_LevelArray<Sector>(numsectors);
+    uint32_t fade = MapSettings.fadecolor, fog = MapSettings.outsidefog;
+    SectorColormap *plain = V_GetSectorColormap(255, 255, 255, (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
+    SectorColormap *outside =
+        fog == 0xff000000u ? nullptr
+                           : V_GetSectorColormap(255, 255, 255, (fog >> 16) & 0xff, (fog >> 8) & 0xff, fog & 0xff);
+    SkyFlatNum = R_FlatNumForName(SkyFlatName);
+    for (int i = 0; i < numsectors; i++) {
+        const byte *r = m.data + i * 26;
+        Sector *s = &sectors[i];
+        char name[9];
+        s->floorheight = P_Short(r) * FRACUNIT;
+        s->ceilingheight = P_Short(r + 2) * FRACUNIT;
+        P_NameField(name, r + 4);
+        s->floorpic = (int16_t)R_FlatNumForName(name);
+        P_NameField(name, r + 12);
+        s->ceilingpic = (int16_t)R_FlatNumForName(name);
+        s->lightlevel = P_Short(r + 20);
+        int special = P_Short(r + 22);
+        if (!ExtendedMap) {
+            if (special == 9) {
+                special = 1024;
+            } else {
+                int t = special & 31;
+                special = (t <= 20 ? t + 64 : t - 20) | ((special & 0xfe0) << 3);
+            }
+        }
+        s->special = (int16_t)special;
+        s->tag = P_Short(r + 24);
+        s->seqtype = (MapSettings.flags & 0x1000) ? 0 : -1;
+        s->heightsec = s->floorlightsec = s->ceilinglightsec = -1;
+        s->gravity = 1.0f;
+        s->floorcolormap = s->ceilingcolormap = (outside && s->ceilingpic == SkyFlatNum) ? outside : plain;
+    }
+    P_ReleaseLump(m);
+}
+
+static void P_LoadLines() {
+    MapLumpData m = P_MapLump(MAPLUMP_LINEDEFS, ExtendedMap ? 16 : 14);
+    numlines = m.count;
+    lines = P_LevelArray<Line>(numlines);
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        int v1, v2;
+        if (ExtendedMap) {
+            const byte *r = m.data + i * 16;
+            v1 = P_Word(r);
+            v2 = P_Word(r + 2);
+            ld->flags = P_Word(r + 4);
+            ld->special = r[6];
+            for (int a = 0; a < 5; a++) ld->args[a] = r[7 + a];
+            ld->sidenum[0] = P_Short(r + 12);
+            ld->sidenum[1] = P_Short(r + 14);
+        } else {
+            const byte *r = m.data + i * 14;
+            ClassicLine classic{P_Word(r + 4), P_Short(r + 6), P_Short(r + 8)};
+            P_TranslateClassicLine(ld, &classic);
+            v1 = P_Word(r);
+            v2 = P_Word(r + 2);
+            ld->sidenum[0] = P_Short(r + 10);
+            ld->sidenum[1] = P_Short(r + 12);
+        }
+        if (v1 >= numvertexes || v2 >= numvertexes)
+            P_BadMap("line %d uses vertex %d of %d", i, v1 >= numvertexes ? v1 : v2, numvertexes);
+        for (int s = 0; s < 2; s++) {
+            if (ld->sidenum[s] < -1 || ld->sidenum[s] >= numsides)
+                P_BadMap("line %d uses side %d of %d", i, ld->sidenum[s], numsides);
+        }
+        if (ld->sidenum[0] < 0) P_BadMap("line %d has no front side", i);
+        ld->v1 = &vertexes[v1];
+        ld->v2 = &vertexes[v2];
+        ld->alpha = 255;
+        ld->dx = ld->v2->x - ld->v1->x;
+        ld->dy = ld->v2->y - ld->v1->y;
+        if (!ld->dx) ld->slopetype = ST_VERTICAL;
+        else if (!ld->dy) ld->slopetype = ST_HORIZONTAL;
+        else ld->slopetype = DivFixed(ld->dy, ld->dx) > 0 ? ST_POSITIVE : ST_NEGATIVE;
+        ld->bbox[BOXLEFT] = ld->v1->x < ld->v2->x ? ld->v1->x : ld->v2->x;
+        ld->bbox[BOXRIGHT] = ld->v1->x < ld->v2->x ? ld->v2->x : ld->v1->x;
+        ld->bbox[BOXBOTTOM] = ld->v1->y < ld->v2->y ? ld->v1->y : ld->v2->y;
+        ld->bbox[BOXTOP] = ld->v1->y < ld->v2->y ? ld->v2->y : ld->v1->y;
+        if (ld->special == 121 || ld->special == 208 || ld->special == 215 || ld->special == 222)
+            ld->id = ld->args[0];
+        Side *front = &sides[ld->sidenum[0]];
+        if (ld->special == 190 && ld->args[1] != 1) {
+            front->special = 0;
+        } else {
+            front->special = ld->special;
+        }
+        front->tag = ld->args[0];
+    }
+    P_ReleaseLump(m);
+}
+
+// A texture by name, or the colour its first eight characters spell in hexadecimal.
+static int P_TextureOrColor(const char *name, uint32_t *color) {
+    int tex = R_FindTexture(name);
+    if (tex >= 0) return tex;
+    *color = (uint32_t)M_HexValue(name);
+    return 0;
+}
+
+// Names that the colormap lookup knows as colormaps rather than colours.
+static bool P_IsColormapName(const char *name) {
+    return !strcasecmp(name, "COLORMAP") || !strcasecmp(name, "WATERMAP") || W_LookupLump(name, ns_colormaps) >= 0;
+}
+
+static void P_AllocSides() {
+    int lump = maplump + MAPLUMP_SIDEDEFS;
+    numsides = lump < numlumps ? W_LumpLength(lump) / 30 : 0;
+    sides = P_LevelArray<Side>(numsides);
+}
+
+static void P_LoadSides() {
+    MapLumpData m = P_MapLump(MAPLUMP_SIDEDEFS, 30);
+    for (int i = 0; i < numsides; i++) {
+        const byte *r = m.data + i * 30;
+        Side *sd = &sides[i];
+        sd->textureoffset = P_Short(r) * FRACUNIT;
+        sd->rowoffset = P_Short(r + 2) * FRACUNIT;
+        int sec = P_Word(r + 28);
+        if (sec >= numsectors) P_BadMap("side %d uses sector %d of %d", i, sec, numsectors);
+        sd->sector = &sectors[sec];
+        char upper[9], lower[9], middle[9];
+        P_NameField(upper, r + 4);
+        P_NameField(lower, r + 12);
+        P_NameField(middle, r + 20);
+        if (sd->special == 190) {
+            uint32_t fade = 0, light = 0xffffff;
+            sd->bottomtexture = (int16_t)P_TextureOrColor(lower, &fade);
+            sd->toptexture = (int16_t)P_TextureOrColor(upper, &light);
+            sd->midtexture = (int16_t)R_TextureOrDefault(middle);
+            if (fade != 0 || light != 0xffffff) {
+                SectorColormap *cm = V_GetSectorColormap((light >> 16) & 0xff, (light >> 8) & 0xff, light & 0xff,
+                                                         (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
+                for (int s = 0; s < numsectors; s++)
+                    if (sectors[s].tag == sd->tag) sectors[s].floorcolormap = sectors[s].ceilingcolormap = cm;
+            }
+        } else if (sd->special == 209) {
+            const char *names[3] = {lower, middle, upper};
+            int16_t *tex[3] = {&sd->bottomtexture, &sd->midtexture, &sd->toptexture};
+            int *sel[3] = {&sd->sector->bottommap, &sd->sector->midmap, &sd->sector->topmap};
+            for (int k = 0; k < 3; k++) {
+                int t;
+                if (P_IsColormapName(names[k])) {
+                    *tex[k] = 0;
+                    *sel[k] = (int)R_FindColormap(names[k]);
+                } else if ((t = R_FindTexture(names[k])) >= 0) {
+                    *tex[k] = (int16_t)t;
+                    *sel[k] = 0;
+                } else {
+                    *tex[k] = 0;
+                    *sel[k] = M_HexValue(names[k]);
+                }
+            }
+        } else {
+            sd->toptexture = (int16_t)R_TextureOrDefault(upper);
+            sd->bottomtexture = (int16_t)R_TextureOrDefault(lower);
+            sd->midtexture = (int16_t)R_TextureOrDefault(middle);
+        }
+    }
+    P_ReleaseLump(m);
+}
+
+static void P_SetupLines() {
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        ld->frontsector = sides[ld->sidenum[0]].sector;
+        ld->backsector = ld->sidenum[1] >= 0 ? sides[ld->sidenum[1]].sector : nullptr;
+        if (ld->special == 208) {
+            if (!ld->args[0]) {
+                ld->alpha = (byte)ld->args[1];
+            } else {
+                for (int j = 0; j < numlines; j++)
+                    if (lines[j].id == ld->args[0]) lines[j].alpha = (byte)ld->args[1];
+            }
+        }
+    }
+}
+
+//
+// Blockmap.
+//
+void P_MakeBlockGrid() {
+    int minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
+    for (int i = 0; i < numvertexes; i++) {
+        int x = vertexes[i].x >> FRACBITS, y = vertexes[i].y >> FRACBITS;
+        if (x < minx) minx = x;
+        if (x > maxx) maxx = x;
+        if (y < miny) miny = y;
+        if (y > maxy) maxy = y;
+    }
+    if (!numvertexes) minx = miny = maxx = maxy = 0;
+    int width = (maxx - minx + 128) >> 7, height = (maxy - miny + 128) >> 7;
+    std::vector<std::vector<int>> blocks((size_t)width * height);
+    std::vector<int> marked((size_t)width * height, -1);
+
+    auto add = [&](int row, int col, int line) {
+        if (row < 0 || row >= height || col < 0 || col >= width) return;
+        size_t b = (size_t)row * width + col;
+        if (marked[b] == line) return;
+        marked[b] = line;
+        blocks[b].push_back(line);
+    };
+
+    for (int i = 0; i < numlines; i++) {
+        int64_t x1 = lines[i].v1->x >> FRACBITS, y1 = lines[i].v1->y >> FRACBITS;
+        int64_t x2 = lines[i].v2->x >> FRACBITS, y2 = lines[i].v2->y >> FRACBITS;
+        int64_t dx = x2 - x1, dy = y2 - y1;
+        int64_t s = dx ^ dy;
+        int64_t xl = x1 < x2 ? x1 : x2, xh = x1 < x2 ? x2 : x1;
+        int64_t yl = y1 < y2 ? y1 : y2, yh = y1 < y2 ? y2 : y1;
+        add((int)((y1 - miny) >> 7), (int)((x1 - minx) >> 7), i);
+        add((int)((y2 - miny) >> 7), (int)((x2 - minx) >> 7), i);
+        if (dx) {
+            for (int j = 0; j < width; j++) {
+                int64_t X = minx + 128 * (int64_t)j;
+                int64_t y = (dy * X - dy * x1) / dx + y1;
+                int r = (int)((y - miny) >> 7);
+                if (r >= 0 && r <= height - 1 && xl <= X && X <= xh) {
+                    add(r, j, i);
+                    if (((y - miny) & 127) == 0) {
+                        if (s > 0) {
+                            if (r > 0 && j > 0 && xl < X) add(r - 1, j - 1, i);
+                        } else if (s == 0 && dy == 0) {
+                            if (j > 0 && xl < X) add(r, j - 1, i);
+                        } else if (s < 0) {
+                            if (r >= 1 && y > yl) add(r - 1, j, i);
+                            if (j > 0 && xl < X) add(r, j - 1, i);
+                        }
+                    } else if (j > 0 && xl < X) {
+                        add(r, j - 1, i);
+                    }
+                }
+            }
+        }
+        if (dy) {
+            for (int k = 0; k < height; k++) {
+                int64_t Y = miny + 128 * (int64_t)k;
+                int64_t x = (dx * Y - dx * y1) / dy + x1;
+                int c = (int)((x - minx) >> 7);
+                if (c >= 0 && c <= width - 1 && yl <= Y && Y <= yh) {
+                    add(k, c, i);
+                    if (((x - minx) & 127) == 0) {
+                        if (s > 0) {
+                            if (c > 0 && k > 0 && yl < Y) add(k - 1, c - 1, i);
+                        } else if (s == 0 && dx == 0) {
+                            if (k > 0 && yl < Y) add(k - 1, c, i);
+                        } else if (s < 0) {
+                            if (k > 0 && yl < Y) add(k - 1, c, i);
+                            if (c > 0 && x > xl) add(k, c - 1, i);
+                        }
+                    } else if (k > 0 && yl < Y) {
+                        add(k - 1, c, i);
+                    }
+                }
+            }
+        }
+    }
+
+    // Lay it out as the loaded form: header, offsets, then each list as
+    // 0, the lines in descending order of addition, -1.
+    size_t total = 4 + (size_t)width * height;
+    for (const auto &b : blocks) total += b.size() + 2;
+    blockmaplump = (int32_t *)Z_Malloc(total * sizeof(int32_t), PU_LEVEL, nullptr);
+    blockmaplump[0] = minx * FRACUNIT;
+    blockmaplump[1] = miny * FRACUNIT;
+    blockmaplump[2] = width;
+    blockmaplump[3] = height;
+    size_t pos = 4 + (size_t)width * height;
+    for (size_t b = 0; b < blocks.size(); b++) {
+        blockmaplump[4 + b] = (int32_t)pos;
+        blockmaplump[pos++] = 0;
+        for (size_t k = blocks[b].size(); k-- > 0;) blockmaplump[pos++] = blocks[b][k];
+        blockmaplump[pos++] = -1;
+    }
+}
+
+// Loads BLOCKMAP into its 32-bit form; false when it is missing, too large or
+// inconsistent with the map, so that a new one must be built.
+static bool P_LoadBlockmap() {
+    int lump = maplump + MAPLUMP_BLOCKMAP;
+    if (lump >= numlumps) return false;
+    int words = W_LumpLength(lump) / 2;
+    if (words < 4 || words > 65535) return false;
+    const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
+    int width = P_Word(data + 4), height = P_Word(data + 6);
+    bool ok = width > 0 && height > 0 && 4 + (int64_t)width * height <= words;
+    if (ok) {
+        blockmaplump = (int32_t *)Z_Malloc((size_t)words * sizeof(int32_t), PU_LEVEL, nullptr);
+        blockmaplump[0] = P_Short(data) * FRACUNIT;
+        blockmaplump[1] = P_Short(data + 2) * FRACUNIT;
+        for (int i = 2; i < words; i++) {
+            uint16_t w = P_Word(data + 2 * i);
+            blockmaplump[i] = w == 0xffff ? -1 : w;
+        }
+        // Every list must start inside the lump, end with -1 there and name real lines.
+        for (int b = 0; ok && b < width * height; b++) {
+            int32_t at = blockmaplump[4 + b];
+            if (at < 4 + width * height || at >= words) {
+                ok = false;
+                break;
+            }
+            while (at < words && blockmaplump[at] != -1) {
+                if (blockmaplump[at] >= numlines) ok = false;
+                at++;
+            }
+            if (at >= words) ok = false;
+        }
+        if (!ok) Z_Free(blockmaplump);
+    }
+    Z_ChangeTag((void *)data, PU_CACHE);
+    if (!ok) C_Print(PRINT_HIGH, "P_OpenMap: %s: the BLOCKMAP does not fit the map; building a new one\n", mapname);
+    return ok;
+}
+
+static void P_SetupBlockmap() {
+    if (M_FindArg("-blockmap") || !P_LoadBlockmap()) P_MakeBlockGrid();
+    blockmap = blockmaplump + 4;
+    bmaporgx = blockmaplump[0];
+    bmaporgy = blockmaplump[1];
+    bmapwidth = blockmaplump[2];
+    bmapheight = blockmaplump[3];
+    blocklinks = P_LevelArray<Actor *>(bmapwidth * bmapheight);
+}
+
+static void P_LoadSubsectors() {
+    MapLumpData m = P_MapLump(MAPLUMP_SSECTORS, 4);
+    numsubsectors = m.count;
+    if (!numsubsectors) P_BadMap("the map has no subsectors");
+    subsectors = P_LevelArray<Subsector>(numsubsectors);
+    for (int i = 0; i < numsubsectors; i++) {
+        const byte *r = m.data + i * 4;
+        int count = P_Word(r), first = P_Word(r + 2);
+        if (count == 0 || first + count > numsegs)
+            P_BadMap("subsector %d uses segs %d to %d of %d", i, first, first + count - 1, numsegs);
+        subsectors[i].numlines = (int16_t)count;
+        subsectors[i].firstline = (int16_t)first;
+    }
+    P_ReleaseLump(m);
+}
+
+static void P_LoadNodes() {
+    MapLumpData m = P_MapLump(MAPLUMP_NODES, 28);
+    numnodes = m.count;
+    nodes = P_LevelArray<Node>(numnodes);
+    for (int i = 0; i < numnodes; i++) {
+        const byte *r = m.data + i * 28;
+        Node *no = &nodes[i];
+        no->x = P_Short(r) * FRACUNIT;
+        no->y = P_Short(r + 2) * FRACUNIT;
+        no->dx = P_Short(r + 4) * FRACUNIT;
+        no->dy = P_Short(r + 6) * FRACUNIT;
+        for (int side = 0; side < 2; side++) {
+            for (int k = 0; k < 4; k++) no->bbox[side][k] = P_Short(r + 8 + side * 8 + k * 2) * FRACUNIT;
+            uint16_t child = P_Word(r + 24 + side * 2);
+            if (child & NF_SUBSECTOR ? (child & ~NF_SUBSECTOR) >= numsubsectors : child >= numnodes)
+                P_BadMap("node %d has child %s %d out of range", i, child & NF_SUBSECTOR ? "subsector" : "node",
+                         child & ~NF_SUBSECTOR);
+            no->children[side] = child;
+        }
+    }
+    P_ReleaseLump(m);
+
+    // The tree from the root must reach every node at most once.
+    if (numnodes) {
+        std::vector<char> seen((size_t)numnodes, 0);
+        std::vector<int> stack{numnodes - 1};
+        while (!stack.empty()) {
+            int n = stack.back();
+            stack.pop_back();
+            if (seen[(size_t)n]) P_BadMap("node %d is reached twice (the tree has a cycle)", n);
+            seen[(size_t)n] = 1;
+            for (int side = 0; side < 2; side++)
+                if (!(nodes[n].children[side] & NF_SUBSECTOR)) stack.push_back(nodes[n].children[side]);
+        }
+    }
+}
+
+static void P_LoadSegs() {
+    MapLumpData m = P_MapLump(MAPLUMP_SEGS, 12);
+    numsegs = m.count;
+    segs = P_LevelArray<Seg>(numsegs);
+
+    // Vertices used by lines may not be moved.
+    std::vector<char> marked((size_t)numvertexes + 1, 0);
+    for (int i = 0; i < numlines; i++) {
+        marked[(size_t)(lines[i].v1 - vertexes)] = 1;
+        marked[(size_t)(lines[i].v2 - vertexes)] = 1;
+    }
+    for (int i = 0; i < numsegs; i++) {
+        const byte *r = m.data + i * 12;
+        Seg *seg = &segs[i];
+        int v1 = P_Word(r), v2 = P_Word(r + 2), linenum = P_Word(r + 6), side = P_Short(r + 8);
+        if (v1 >= numvertexes || v2 >= numvertexes) P_BadMap("seg %d uses a vertex out of range", i);
+        if (linenum >= numlines) P_BadMap("seg %d uses line %d of %d", i, linenum, numlines);
+        if (side != 0 && side != 1) P_BadMap("seg %d has side %d", i, side);
+        Line *ld = &lines[linenum];
+        if (ld->sidenum[side] < 0) P_BadMap("seg %d lies on the missing side of line %d", i, linenum);
+        seg->v1 = &vertexes[v1];
+        seg->v2 = &vertexes[v2];
+        seg->angle = (Angle)(uint16_t)P_Word(r + 4) << 16;
+        seg->offset = P_Short(r + 10) * FRACUNIT;
+        seg->linedef = ld;
+        seg->sidedef = &sides[ld->sidenum[side]];
+        seg->frontsector = seg->sidedef->sector;
+        if ((ld->flags & ML_TWOSIDED) && ld->sidenum[side ^ 1] >= 0) {
+            seg->backsector = sides[ld->sidenum[side ^ 1]].sector;
+        } else {
+            seg->backsector = nullptr;
+            ld->flags &= ~ML_TWOSIDED;
+        }
+
+        // Move a stray vertex back onto the seg's stored angle.
+        Angle actual = R_AngleBetween(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y);
+        uint32_t d = actual - seg->angle;
+        if ((int32_t)d < 0) d = 0u - d;
+        if ((d >> 19) * 360 / 8192 != 0) {
+            int64_t dx = (seg->v2->x >> FRACBITS) - (seg->v1->x >> FRACBITS);
+            int64_t dy = (seg->v2->y >> FRACBITS) - (seg->v1->y >> FRACBITS);
+            Fixed len = (Fixed)std::sqrt((double)(dx * dx + dy * dy));
+            int fine = seg->angle >> ANGLETOFINESHIFT;
+            if (v2 > v1 && !marked[(size_t)v2]) {
+                seg->v2->x = seg->v1->x + MulFixed(len * FRACUNIT, CosineTable[fine]);
+                seg->v2->y = seg->v1->y + MulFixed(len * FRACUNIT, SineTable[fine]);
+                marked[(size_t)v2] = 1;
+            } else if (!marked[(size_t)v1]) {
+                seg->v1->x = seg->v2->x - MulFixed(len * FRACUNIT, CosineTable[fine]);
+                seg->v1->y = seg->v2->y - MulFixed(len * FRACUNIT, SineTable[fine]);
+                marked[(size_t)v1] = 1;
+            }
+        }
+    }
+    P_ReleaseLump(m);
+}
+
+static void P_LoadReject() {
+    int needed = (int)(((int64_t)numsectors * numsectors + 7) / 8);
+    int lump = maplump + MAPLUMP_REJECT;
+    int len = lump < numlumps ? W_LumpLength(lump) : 0;
+    byte *matrix;
+    if (len >= needed) {
+        matrix = (byte *)W_CacheLumpNum(lump, PU_LEVEL);
+    } else {  // short or missing: padded with zeros (everything visible)
+        matrix = (byte *)Z_Malloc((size_t)needed + 1, PU_LEVEL, nullptr);
+        memset(matrix, 0, (size_t)needed + 1);
+        if (len > 0) {
+            const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
+            memcpy(matrix, data, (size_t)len);
+            Z_ChangeTag((void *)data, PU_CACHE);
+        }
+    }
+    rejectmatrix = matrix;
+    rejectlength = needed;
+    rejectempty = true;
+    for (int i = 0; i < needed && rejectempty; i++)
+        if (matrix[i]) rejectempty = false;
+    if (rejectempty) C_Print(PRINT_HIGH, "Reject matrix is empty\n");
+}
+
+void P_GroupLines() {
+    for (int i = 0; i < numsubsectors; i++)
+        subsectors[i].sector = segs[subsectors[i].firstline].sidedef->sector;
+
+    int total = 0;
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        ld->frontsector->linecount++;
+        total++;
+        if (ld->backsector && ld->backsector != ld->frontsector) {
+            ld->backsector->linecount++;
+            total++;
+        }
+    }
+    Line **linebuffer = P_LevelArray<Line *>(total);
+    for (int s = 0; s < numsectors; s++) {
+        Sector *sec = &sectors[s];
+        sec->lines = linebuffer;
+        Fixed *box = sec->bbox;
+        box[BOXTOP] = box[BOXRIGHT] = INT32_MIN;
+        box[BOXBOTTOM] = box[BOXLEFT] = INT32_MAX;
+        int filled = 0;
+        for (int i = 0; i < numlines; i++) {
+            Line *ld = &lines[i];
+            if (ld->frontsector != sec && ld->backsector != sec) continue;
+            if (filled == sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
+            *linebuffer++ = ld;
+            filled++;
+            for (const Vertex *v : {ld->v1, ld->v2}) {
+                if (v->x < box[BOXLEFT]) box[BOXLEFT] = v->x;
+                if (v->x > box[BOXRIGHT]) box[BOXRIGHT] = v->x;
+                if (v->y < box[BOXBOTTOM]) box[BOXBOTTOM] = v->y;
+                if (v->y > box[BOXTOP]) box[BOXTOP] = v->y;
+            }
+        }
+        if (filled != sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
+        if (!filled) box[BOXTOP] = box[BOXBOTTOM] = box[BOXLEFT] = box[BOXRIGHT] = 0;
+        sec->soundorg.x = (Fixed)(((int64_t)box[BOXLEFT] + box[BOXRIGHT]) / 2);
+        sec->soundorg.y = (Fixed)(((int64_t)box[BOXTOP] + box[BOXBOTTOM]) / 2);
+
+        const int64_t margin = 32 * FRACUNIT;
+        int64_t b;
+        b = ((int64_t)box[BOXTOP] - bmaporgy + margin) >> MAPBLOCKSHIFT;
+        sec->blockbox[BOXTOP] = (int)(b >= bmapheight ? bmapheight - 1 : b);
+        b = ((int64_t)box[BOXBOTTOM] - bmaporgy - margin) >> MAPBLOCKSHIFT;
+        sec->blockbox[BOXBOTTOM] = (int)(b < 0 ? 0 : b);
+        b = ((int64_t)box[BOXRIGHT] - bmaporgx + margin) >> MAPBLOCKSHIFT;
+        sec->blockbox[BOXRIGHT] = (int)(b >= bmapwidth ? bmapwidth - 1 : b);
+        b = ((int64_t)box[BOXLEFT] - bmaporgx - margin) >> MAPBLOCKSHIFT;
+        sec->blockbox[BOXLEFT] = (int)(b < 0 ? 0 : b);
+    }
+}
+
+//
+// Things.
+//
+static CVar *cv_deathmatch, *cv_skill, *cv_dmflags, *cv_alwaysapply;
+
+static float P_Value(CVar **slot, const char *name) {
+    if (!*slot) *slot = C_LookupCVar(name);
+    return *slot ? (*slot)->value : 0.0f;
+}
+static bool P_NetGame() { return CVarNet.netgame && CVarNet.netgame(); }
+
+static bool P_SpriteHasFrames(int sprite) {
+    return sprite >= 0 && sprite < NumSprites && Sprites[sprite].numframes > 0;
+}
+
+// Sprites that the deathmatch item rules take away.
+static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
+    for (int s : list)
+        if (s == sprite) return true;
+    return false;
+}
+
+void P_SpawnThingFromMap(MapThing *mt, int position) {
+    int type = mt->type;
+    bool deathmatch = P_Value(&cv_deathmatch, "deathmatch") != 0;
+
+    if (type == 11) {
+        if (numdeathmatchstarts == maxdeathmatchstarts) {
+            maxdeathmatchstarts *= 2;
+            deathmatchstarts =
+                (MapThing *)M_Realloc(deathmatchstarts, (size_t)maxdeathmatchstarts * sizeof(MapThing));
+        }
+        deathmatchstarts[numdeathmatchstarts++] = *mt;
+        return;
+    }
+    if (NumberedMapInfo && type >= 3000 && type <= 3002) type = mt->type = (int16_t)(type + 6300);
+
+    if ((type >= 1 && type <= 4) || (type >= 4001 && type <= 4004)) {
+        int player = type <= 4 ? type - 1 : type - 3997;
+        if (mt->args[0] != position) return;
+        playerstarts[player] = *mt;
+        playerstartfound[player] = true;
+        // Outside deathmatch the player is placed here by the player code.
+        return;
+    }
+    if ((type >= 1400 && type <= 1409) || type == 1411) {
+        Sector *sec = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
+        if (type != 1411) {
+            sec->seqtype = type - 1400;
+        } else {
+            int seq = mt->args[0] == 255 ? -1 : mt->args[0];
+            if (seq <= 63) sec->seqtype = seq;
+            else C_Print(PRINT_HIGH, "Sound sequence %d out of range\n", seq);
+        }
+        return;
+    }
+    if (type >= 9300 && type <= 9302) {
+        PolySpot *spot = (PolySpot *)Z_Malloc(sizeof(PolySpot), PU_LEVEL, nullptr);
+        spot->x = mt->x * FRACUNIT;
+        spot->y = mt->y * FRACUNIT;
+        spot->angle = mt->angle;
+        spot->type = type;
+        spot->next = polyspots;
+        polyspots = spot;
+        if (type != 9300) numpolyobjs++;
+        return;
+    }
+
+    // Which games and skills have it.
+    if (P_NetGame()) {
+        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return;
+    } else if (!(mt->flags & MTF_SINGLE)) {
+        return;
+    }
+    int skill = (int)P_Value(&cv_skill, "skill");
+    int skillbit = skill <= 1 ? MTF_EASY : skill == 2 ? MTF_NORMAL : MTF_HARD;
+    if (!(mt->flags & skillbit)) return;
+
+    MapThing spawn = *mt;
+    int row;
+    if (type >= 14001 && type <= 14064) {
+        row = MT_AMBIENTSOUND;
+        spawn.args[0] = (byte)(type - 14000);
+    } else if (type >= 9027 && type <= 9033) {
+        row = MT_FOUNTAIN;
+        spawn.args[0] = (byte)(type - 9026);
+    } else {
+        row = P_FindActorRow(type);
+    }
+    if (row >= 0) {  // the rules by kind of actor, before any replacement
+        const ActorDef *info = &ActorDefs[row];
+        uint32_t dmflags = (uint32_t)P_Value(&cv_dmflags, "dmflags");
+        if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
+        if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+            (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
+            return;
+        if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
+        if (deathmatch || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) {
+            int sprite = States[info->spawnstate].sprite;
+            if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
+            if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
+            if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return;
+        }
+    }
+    if (row < 0) {
+        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
+        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    }
+
+    Actor *a = P_SpawnFromRecord(row, &spawn);
+    a->special = spawn.special;
+    memcpy(a->args, spawn.args, sizeof(a->args));
+    // Row 164 starts its ambient sound (argument 0) through the sound system.
+    if (row == MT_FOUNTAIN && !(mt->flags & MTF_DORMANT)) a->effects = (uint32_t)spawn.args[0] << 16;
+    if (a->tics > 0) a->tics = M_RandomByte(31) % a->tics + 1;
+    if (a->flags & MF_COUNTKILL) TotalKills++;
+    if (a->flags & MF_COUNTITEM) TotalItems++;
+    if (mt->flags & MTF_AMBUSH) a->flags |= MF_AMBUSH;
+    a->thingid = spawn.thingid;
+    P_AddToTIDHash(a);
+    if (mt->flags & MTF_DORMANT) {
+        a->moreflags |= MF2_DORMANT;
+        if (a->flags & MF_COUNTKILL) a->moreflags |= MF2_INVULNERABLE;
+    }
+}
+
+static void P_SpawnMapThings(int position) {
+    MapLumpData m = P_MapLump(MAPLUMP_THINGS, ExtendedMap ? 20 : 10);
+    for (int i = 0; i < m.count; i++) {
+        MapThing mt{};
+        if (ExtendedMap) {
+            const byte *r = m.data + i * 20;
+            mt.thingid = P_Short(r);
+            mt.x = P_Short(r + 2);
+            mt.y = P_Short(r + 4);
+            mt.height = P_Short(r + 6);
+            mt.angle = P_Short(r + 8);
+            mt.type = P_Short(r + 10);
+            mt.flags = P_Short(r + 12);
+            mt.special = r[14];
+            memcpy(mt.args, r + 15, 5);
+            P_SpawnThingFromMap(&mt, position);
+        } else {
+            const byte *r = m.data + i * 10;
+            mt.x = P_Short(r);
+            mt.y = P_Short(r + 2);
+            mt.angle = P_Short(r + 4);
+            mt.type = P_Short(r + 6);
+            int f = P_Word(r + 8);
+            int flags = (f & 15) | 0x7e0;
+            if (f & 16) flags &= ~MTF_SINGLE;
+            if (f & 32) flags &= ~MTF_DEATHMATCH;
+            if (f & 64) flags &= ~MTF_COOPERATIVE;
+            mt.flags = (int16_t)flags;
+            P_SpawnThingFromMap(&mt, 0);
+        }
+    }
+    P_ReleaseLump(m);
+}
+
+// Classic maps: the teleport lines' destinations get the lines' tag as their
+// identifier, entered in the hash once however many lines name them.
+static void P_TagTeleportDestinations() {
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        if (ld->special != 70 && ld->special != 71) continue;
+        int tag = ld->args[0];
+        bool done = false;
+        for (int s = 0; s < numsectors && !done; s++) {
+            if (sectors[s].tag != tag) continue;
+            for (Thinker *t = thinkercap.next; t != &thinkercap && !done; t = t->next) {
+                if (P_ThinkerIsRetired(t) || !t->function) continue;
+                Actor *a = (Actor *)t;
+                if (!P_ThinkerIsActor(t) || (a->type != MT_TELEPORTMAN && a->type != MT_TELEPORTDEST2)) continue;
+                if (a->subsector->sector != &sectors[s]) continue;
+                if (a->thingid != tag) {
+                    P_RemoveFromTIDHash(a);
+                    a->thingid = (int16_t)tag;
+                    P_AddToTIDHash(a);
+                }
+                done = true;
+            }
+        }
+    }
+}
+
+static std::vector<void (*)()> sweephooks;
+
+void P_AddLevelSweepHook(void (*reset)()) {
+    for (auto h : sweephooks)
+        if (h == reset) return;
+    sweephooks.push_back(reset);
+}
+
+// Level totals and each player's counts start again (not when a saved game restores them).
+static void P_ResetLevelCounts(bool savedgame) {
+    TotalKills = TotalItems = TotalSecrets = 0;
+    (void)savedgame;  // the players' own counts belong to the player records
+}
+
+// Steps before the new level is read: forget the old one.
+static void P_BeginLevelLoad() {
+    P_ResetLevelCounts(LoadingSavedGame);
+    P_ClearTIDHash();
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
+    for (auto h : sweephooks) h();
+    P_ClearThinkerList();
+    vertexes = nullptr;
+    sectors = nullptr;
+    sides = nullptr;
+    lines = nullptr;
+    segs = nullptr;
+    subsectors = nullptr;
+    nodes = nullptr;
+    blockmaplump = blockmap = nullptr;
+    blocklinks = nullptr;
+    rejectmatrix = nullptr;
+    numvertexes = numsectors = numsides = numlines = numsegs = numsubsectors = numnodes = 0;
+    memset(playerstarts, 0, sizeof(playerstarts));
+    memset(playerstartfound, 0, sizeof(playerstartfound));
+}
+
+void P_OpenMap(const char *name, int position) {
+    snprintf(mapname, sizeof(mapname), "%s", name);
+    P_BeginLevelLoad();
+
+    maplump = W_GetNumForName(name);
+    ExtendedMap = maplump + MAPLUMP_BEHAVIOR < numlumps && W_LumpNameIs(maplump + MAPLUMP_BEHAVIOR, "BEHAVIOR");
+
+    P_LoadVertexes();
+    P_LoadSectors();
+    P_AllocSides();
+    P_LoadLines();
+    P_LoadSides();
+    P_SetupLines();
+    P_SetupBlockmap();
+    P_LoadSegs();
+    P_LoadSubsectors();
+    P_LoadNodes();
+    P_LoadReject();
+    P_GroupLines();
+
+    numpolyobjs = 0;
+    polyspots = nullptr;
+    if (!deathmatchstarts) {
+        maxdeathmatchstarts = 10;
+        deathmatchstarts = (MapThing *)M_Calloc((size_t)maxdeathmatchstarts, sizeof(MapThing));
+    }
+    numdeathmatchstarts = 0;
+    P_SpawnMapThings(position);
+    if (!ExtendedMap) P_TagTeleportDestinations();
+    // Polyobjects and the extended format's scripts are set up by their own modules.
+    P_ClearItemRespawnQueue();
+    // Deathmatch starts, the boss targets, line and sector specials and precaching
+    // are the work of the game, monster, special and texture modules.
+}

@@ -1,0 +1,111 @@
+// Fuzzes texture, sprite and colormap loading: the input is cut into the lumps of one WAD
+// (PNAMES, TEXTURE1, TEXTURE2, four patches, COLORMAP, colormap and sprite lumps), which is
+// loaded; then every texture column is read as the drawers read it and every sprite cached.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "i_system.h"
+#include "m_argv.h"
+#include "p_info.h"
+#include "r_data.h"
+#include "w_wad.h"
+#include "wad_writer.h"
+#include "z_zone.h"
+
+static std::string path;
+
+struct Reader {
+    const uint8_t *data;
+    size_t size, pos = 0;
+    bool more() const { return pos < size; }
+    std::vector<uint8_t> chunk() {
+        size_t len = 0;
+        if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
+        pos += 2;
+        if (pos > size) pos = size;
+        if (len > size - pos) len = size - pos;
+        std::vector<uint8_t> out(data + pos, data + pos + len);
+        pos += len;
+        return out;
+    }
+};
+
+static int32_t LE(const std::vector<uint8_t> &b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; i++) v |= (uint32_t)b[at + i] << 8 * i;
+    return bytes == 2 ? (int16_t)v : (int32_t)v;
+}
+
+// The area of the textures a lump declares, so that inputs asking for more memory than the
+// fuzzer's heap holds are left out (the engine ends with an allocation error on those).
+static double TextureArea(const std::vector<uint8_t> &lump) {
+    if (lump.size() < 4) return 0;
+    int32_t count = LE(lump, 0, 4);
+    double area = 0;
+    for (int32_t i = 0; i >= 0 && i < count && 8 + 4 * (size_t)i <= lump.size(); i++) {
+        int32_t ofs = LE(lump, 4 + 4 * (size_t)i, 4);
+        if (ofs < 0 || (size_t)ofs + 22 > lump.size()) break;
+        area += (double)(LE(lump, ofs + 12, 2) + 2) * (LE(lump, ofs + 14, 2) + 2) + 64.0 * LE(lump, ofs + 20, 2);
+    }
+    return area;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool ready = [] {
+        M_SetArgs(0, nullptr);
+        PrintSuppressed = true;
+        Z_StartupBytes(128 << 20);
+        path = "/tmp/fuzz_textures_" + std::to_string(getpid()) + ".wad";
+        return true;
+    }();
+    (void)ready;
+
+    Reader in{data, size};
+    WadWriter w;
+    std::vector<uint8_t> pnames = in.chunk(), tex1 = in.chunk(), tex2 = in.chunk();
+    if (TextureArea(tex1) + TextureArea(tex2) > 4e6) return 0;
+    w.add("PNAMES", pnames);
+    w.add("TEXTURE1", tex1);
+    if (!tex2.empty()) w.add("TEXTURE2", tex2);
+    for (const char *name : {"P0", "P1", "P2", "P3"}) w.add(name, in.chunk());
+    w.add("COLORMAP", in.chunk());
+    w.add("C_START");
+    w.add("FOGMAP", in.chunk());
+    w.add("C_END");
+    w.add("S_START");
+    while (in.more()) {
+        std::vector<uint8_t> name = in.chunk();
+        std::string n(name.begin(), name.begin() + (name.size() < 8 ? name.size() : 8));
+        w.add(std::string(n.c_str()), in.chunk());  // cut at the first zero byte
+    }
+    w.add("S_END");
+    if (!w.write(path)) return 0;
+
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    if (!R_TryLoadGraphics()) {
+        unsigned sum = 0;
+        for (int t = 0; t < NumTextures; t++) {
+            for (int x = 0; x < Textures[t]->width; x++) {
+                const byte *col = R_TextureColumn(t, x);
+                for (int i = 0; i <= DrawHeightMask; i++) sum += col[i];
+                for (const byte *p = col - 3; *p != 0xFF; p += p[1] + 4)
+                    for (int i = 0; i < p[1]; i++) sum += p[3 + i];
+            }
+        }
+        R_FindTexture("P0");
+        R_FindColormap("FOGMAP");
+        R_ColormapColor(1);
+        R_LoadBaseColormap("FOGMAP");
+        if (!R_TryLoadSpriteDefs(SpriteNames, 2))
+            for (int s = 0; s < NumSprites; s++) R_CacheSpriteFrames(s);
+        if (sum == 0x12345678) __builtin_trap();  // keeps the reads
+    }
+    R_FreeGraphics();
+    W_Shutdown();
+    return 0;
+}
