@@ -25,6 +25,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
+#include "r_main.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -232,7 +233,9 @@ void D_DrawFrame() {
     }
 
     switch (RunState) {
-    case RS_LEVEL:  // the view, automap, messages, status bar and chat: their modules draw them
+    case RS_LEVEL:  // the view; the automap, messages, status bar and chat: their modules draw them
+        if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        break;
     case RS_INTERMISSION:
     case RS_FINALE:
         break;
@@ -424,7 +427,7 @@ void D_StartUp() {
     D_NotBuilt("menus");
     // 45
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
-    D_NotBuilt("the renderer");
+    R_StartRenderer();
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     D_NotBuilt("the play loop");

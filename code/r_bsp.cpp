@@ -204,6 +204,7 @@ static void R_AddSeg(Seg *seg) {
 void R_Subsector(int number) {
     if (number >= numsubsectors) I_DieWithError("R_Subsector: ss %i with numss = %i", number, numsubsectors);
     Subsector *sub = &subsectors[number];
+
     Sector *real = sub->sector;
     static Sector frontcopy;
     int floorlight, ceilinglight;

@@ -19,6 +19,7 @@
 #include "r_segs.h"
 #include "v_palette.h"
 #include "v_video.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
@@ -57,7 +58,6 @@ const byte *FixedColormap;
 int FixedLightLevel = -1;
 const byte *BaseLightTables;
 bool FogFlag;
-bool EvenLighting;
 int FrameCount, ValidCount;
 Actor *ViewCamera;
 Player *ViewPlayer;
@@ -85,6 +85,9 @@ static int detail, pendingdetail = -1;
 static bool bordernew;          // the view size changed: the border is redrawn
 static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
 static const byte *watertables;  // its light tables
+
+// Level flag of even wall lighting.
+static constexpr uint32_t LEVEL_EVENLIGHTING = 0x800;
 
 // Screen the buffers were sized for.
 static int sizedwidth, sizedheight;
@@ -222,7 +225,8 @@ void R_ApplyViewSize() {
         }
         AngleToX[i] = x;
     }
-    for (int x = 0, i = 0; x <= ViewWidth; x++) {
+    for (int x = 0; x <= ViewWidth; x++) {
+        int i = 0;
         while (AngleToX[i] > x) i++;
         XToAngle[x] = ((Angle)i << ANGLETOFINESHIFT) - ANG90;
     }
@@ -301,7 +305,10 @@ void R_StartRenderer() {
     screenblocks = R_HookCVar("screenblocks", "10", CVAR_ARCHIVE, R_ScreenBlocksChanged);
     r_detail = R_HookCVar("r_detail", "0", CVAR_ARCHIVE, R_DetailChanged);
     R_DetailChanged(r_detail);
-    R_LoadGraphics();
+    // Data without any wall texture (no PNAMES and no TEXTURE1) has nothing to draw a
+    // level with: the program still starts, with the 3D view off.
+    if (W_CheckNumForName("PNAMES") >= 0 || W_CheckNumForName("TEXTURE1") >= 0) R_LoadGraphics();
+    else C_Print(PRINT_HIGH, "\nR_StartRenderer: no wall textures, the 3D view is off");
     int b = (int)screenblocks->value;
     if (b < 3 || b > 12) C_AssignCVarNumber(screenblocks, b < 3 ? 3 : 12);
     R_RequestViewSize((int)screenblocks->value);
@@ -322,7 +329,7 @@ const byte *R_SectorTables(const SectorColormap *colormap) {
 const int *R_WallLights(const Sector *front, const Seg *seg) {
     if (FixedColormap || FixedLightLevel >= 0) return nullptr;
     int light = (front->lightlevel >> LIGHTSEGSHIFT) + (FogFlag ? 0 : ExtraLight);
-    if (!FogFlag && !EvenLighting) {
+    if (!FogFlag && !(MapSettings.flags & LEVEL_EVENLIGHTING)) {
         if (seg->v1->y == seg->v2->y) light--;
         else if (seg->v1->x == seg->v2->x) light++;
     }
@@ -363,6 +370,7 @@ static void R_ApplyWaterColormap(uint32_t value) {
 
 // Everything of the view that does not depend on the camera being a player's.
 static void R_FinishView(Sector *viewsector, Fixed pitch) {
+    R_CheckSky();
     ViewSin = SineTable[ViewAngle >> ANGLETOFINESHIFT];
     ViewCos = CosineTable[ViewAngle >> ANGLETOFINESHIFT];
     ViewHeightSec = viewsector && viewsector->heightsec >= 0 && viewsector->heightsec < numsectors ? viewsector->heightsec : -1;
@@ -448,7 +456,7 @@ void R_PrepareView(Player *player) {
 }
 
 void R_RenderView() {
-    if (!Screen.buffer || !ViewWidth || !BaseLightTables) return;
+    if (!Screen.buffer || !ViewWidth || !BaseLightTables || !NumTextures) return;
     R_BuildRowTable();
     R_ClearClipRanges();
     R_ClearDrawnWalls();

@@ -25,7 +25,6 @@ extern const byte *FixedColormap;  // one light table for everything, or null
 extern int FixedLightLevel;     // offset of a light table within the base tables, or -1
 extern const byte *BaseLightTables;  // the frame's tables (underwater colormaps replace the default)
 extern bool FogFlag;            // the frame or the current sector has a fade colour
-extern bool EvenLighting;       // the level wants axis-aligned walls lit like the others
 extern int FrameCount, ValidCount;
 extern Actor *ViewCamera;
 extern Player *ViewPlayer;

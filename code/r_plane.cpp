@@ -7,6 +7,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "i_system.h"
+#include "p_setup.h"
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -20,11 +21,15 @@ int16_t *FloorClip, *CeilingClip;
 const byte *PlaneLightTables;
 
 Fixed SkyPos1, SkyPos2;
-bool SkyDouble, SkyNoStretch;
 Fixed SkyTextureMid = 100 * FRACUNIT;
 bool SkyStretch;
 Fixed SkyIScale, SkyScale;
 static int skyfront, skyback;  // the textures drawn for sky 1 and sky 2
+static int setupsky1 = -2, setupsky2 = -2;
+static uint32_t setupflags;
+
+// Level flags the sky reads.
+static constexpr uint32_t LEVEL_DOUBLESKY = 0x4, LEVEL_NOSTRETCHSKY = 0x2000;
 
 #define PLANEHASH 128
 
@@ -216,7 +221,14 @@ static inline void R_MakeSpans(int x, int t1, int b1, int t2, int b2) {
 // The sky.
 //
 
+void R_CheckSky() {
+    if (Sky1Texture != setupsky1 || Sky2Texture != setupsky2 || MapSettings.flags != setupflags) R_SetupSky();
+}
+
 void R_SetupSky() {
+    setupsky1 = Sky1Texture;
+    setupsky2 = Sky2Texture;
+    setupflags = MapSettings.flags;
     skyfront = Sky1Texture >= 0 && Sky1Texture < NumTextures ? Sky1Texture : 0;
     skyback = Sky2Texture >= 0 && Sky2Texture < NumTextures ? Sky2Texture : 0;
     if (!NumTextures || !TextureHeight) return;
@@ -231,7 +243,7 @@ void R_SetupSky() {
         SkyTextureMid = 100 * FRACUNIT;
         CVar *dmflags = C_LookupCVar("dmflags");
         bool nofreelook = dmflags && ((uint32_t)dmflags->value & 0x20000);
-        SkyStretch = R_StretchSkyAllowed() && !nofreelook && !SkyNoStretch;
+        SkyStretch = R_StretchSkyAllowed() && !nofreelook && !(MapSettings.flags & LEVEL_NOSTRETCHSKY);
     }
     if (FullDrawnHeight) {
         SkyIScale = (200 << FRACBITS) / FullDrawnHeight;
@@ -244,7 +256,7 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
     Fixed offset = SkyPos1, backoffset = SkyPos2;
     Angle mirror = 0;
     if (plane->picture == SkyFlatNum) {
-        if (SkyDouble) back = skyback;
+        if (MapSettings.flags & LEVEL_DOUBLESKY) back = skyback;
     } else if (plane->picture == SKY2_PICTURE) {
         front = skyback;
         offset = SkyPos2;

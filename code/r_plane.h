@@ -18,8 +18,6 @@ struct VisiblePlane {
 #define PLANE_UNUSED 0xffff
 #define SKY2_PICTURE ((int)0x80000000)
 
-extern int SkyFlatNum;  // found by the level loader
-
 // Per-column clips of the view: the last row covered from above and the first from below.
 extern int16_t *FloorClip, *CeilingClip;
 
@@ -28,8 +26,6 @@ extern const byte *PlaneLightTables;
 
 // Sky state.
 extern Fixed SkyPos1, SkyPos2;      // scroll positions (the level ticker advances them)
-extern bool SkyDouble;              // the level shows sky 2 behind sky 1
-extern bool SkyNoStretch;           // the level forbids stretching short skies
 extern Fixed SkyTextureMid;
 extern bool SkyStretch;
 extern Fixed SkyIScale, SkyScale;
@@ -40,6 +36,10 @@ VisiblePlane *R_LookupPlane(Fixed height, int picture, int light, Fixed xoffs, F
 VisiblePlane *R_ExtendPlane(VisiblePlane *plane, int start, int stop);
 void R_MapPlane(int y, int x1, int x2);
 void R_RenderPlaneList();
+// After a level starts (the view set-up notices new sky textures or level flags) and
+// whenever r_stretchsky or the view size changes.
 void R_SetupSky();
+// Runs R_SetupSky when the level's skies or flags differ from the last set-up.
+void R_CheckSky();
 // Number of planes in use this frame (the plane list is unbounded).
 int R_CountPlanes();
