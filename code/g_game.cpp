@@ -17,6 +17,7 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 
@@ -124,7 +125,30 @@ static bool G_IsNetGame() { return NetGame; }
 static int G_ConsolePlayerNumber() { return ConsolePlayer; }
 static bool G_IsDemoPlayback() { return DemoPlayback; }
 
+static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
+static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
+
+// The play simulation as respawning and the digest see it.
+static void G_LinkWorld() {
+    World.thinkers = &thinkercap;
+    World.islive = G_LiveActor;
+    World.sectors = &sectors;
+    World.numsectors = &numsectors;
+    World.playerstarts = playerstarts;
+    World.playerstartfound = playerstartfound;
+    World.deathmatchstarts = &deathmatchstarts;
+    World.numdeathmatchstarts = &numdeathmatchstarts;
+    World.leveltime = &LevelTime;
+    World.spawnactor = P_SpawnActor;
+    World.removeactor = P_RemoveActor;
+    World.testposition = P_CheckPlace;
+    World.floorheightat = G_FloorAt;
+    World.startsound = P_StartActorSound;
+    P_AddReferenceSweeper(G_SweepBodyQueue);
+}
+
 void G_Init() {
+    G_LinkWorld();
     C_RegisterCommandTable(GameCommands);
     C_RegisterCommandTable(NetCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
@@ -153,6 +177,15 @@ static bool G_DemoScreenCommand(const char *binding) {
     for (const char *name : allowed)
         if (!strcasecmp(binding, name)) return true;
     return false;
+}
+
+// v x factor truncated, held within +/- 2^24 whatever a setting holds, so that
+// no product overflows; every use clamps further.
+#define MAXSCALED (1 << 24)
+static int G_Scaled(double v, double factor) {
+    double r = v * factor;
+    if (!(r > -MAXSCALED)) return r != r ? 0 : -MAXSCALED;
+    return r < MAXSCALED ? (int)r : MAXSCALED;
 }
 
 static bool G_RunBinding(const Event *ev) { return GameLink.handlekey && GameLink.handlekey(ev); }
@@ -193,8 +226,8 @@ bool G_TakeEvent(const Event *ev) {
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
         float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
-        MouseX += (int)(ev->data2 * sensitivity);
-        MouseY += (int)(ev->data3 * sensitivity);
+        MouseX = G_Scaled(MouseX + G_Scaled(ev->data2, sensitivity), 1);
+        MouseY = G_Scaled(MouseY + G_Scaled(ev->data3, sensitivity), 1);
         break;
     }
     case EV_JOYSTICK:
@@ -265,9 +298,9 @@ void G_MakeTicCmd(TicCmd *cmd) {
     else forward += JoyY * ForwardMove[1] / 256;
 
     if (!mlook && G_Value(&cv_freelook, "freelook") == 0) {
-        forward += (int)(MouseY * G_Value(&cv_mforward, "m_forward"));
+        forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
     } else {
-        int pitch = (int)((MouseY * 256) * G_Value(&cv_mpitch, "m_pitch"));
+        int pitch = G_Scaled(MouseY * 256.0, G_Value(&cv_mpitch, "m_pitch"));
         look += invert ? -pitch : pitch;
     }
     if (CenterViewRequest) {
@@ -276,8 +309,8 @@ void G_MakeTicCmd(TicCmd *cmd) {
     } else {
         look = G_Clamp(look, -32767, 32767);
     }
-    if (!strafe && !lookstrafe) yaw += (int)((-MouseX * 8) * G_Value(&cv_myaw, "m_yaw"));
-    else side += (int)(MouseX * G_Value(&cv_mside, "m_side"));
+    if (!strafe && !lookstrafe) yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
+    else side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
     MouseX = MouseY = 0;
 
     forward = G_Clamp(forward, -ForwardMove[1], ForwardMove[1]);
