@@ -26,6 +26,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
+#include "p_trace.h"
 #include "r_main.h"
 #include "v_text.h"
 #include "v_video.h"
@@ -445,6 +446,7 @@ void D_StartUp() {
     R_StartRenderer();
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
+    P_InitSplashFactor();
     D_NotBuilt("the play loop");
     // 47
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
