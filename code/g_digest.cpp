@@ -2,8 +2,10 @@
 #include "g_digest.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "c_console.h"
+#include "d_main.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
@@ -85,6 +87,9 @@ uint64_t G_GameStateDigest() {
 }
 
 void G_OpenDigest() {
+    // "-seed N" replaces the calendar seed, so that two runs can be compared.
+    int s = M_FindArg("-seed");
+    if (s && s + 1 < ArgCount) RandomSeed = (uint32_t)strtoul(ArgList[s + 1], nullptr, 0);
     int p = M_FindArg("-digest");
     if (!p || p + 1 >= ArgCount) return;
     G_CloseDigest();

@@ -6,7 +6,8 @@
 // angle, health and state, every player's inventory, the sector heights and the
 // random streams. Equal states give equal digests on every machine.
 uint64_t G_GameStateDigest();
-// With "-digest FILE": opens FILE for writing (at start-up).
+// With "-digest FILE": opens FILE for writing (at start-up). "-seed N" sets the
+// random seed in place of the calendar's, so that runs can be repeated exactly.
 void G_OpenDigest();
 // Writes "tic digest" for the tic that has just run; nothing without a digest file.
 void G_WriteDigest();
