@@ -25,6 +25,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
+#include "p_tick.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -427,7 +428,7 @@ void D_StartUp() {
     D_NotBuilt("the renderer");
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
-    D_NotBuilt("the play loop");
+    P_Init();
     // 47
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
     D_NotBuilt("the sound system");
