@@ -411,8 +411,9 @@ void D_StartUp() {
     DevParm = opts.devparm;
     snprintf(FirstMapName, sizeof(FirstMapName), "%s", opts.firstmap);
     LaunchIntoGame = opts.launch;
+    if (DevParm) C_Print(PRINT_HIGH, "%s", P_Message(MSG_D_DEVSTR));
     if (M_FindArg("-cdrom")) {
-        C_Print(PRINT_HIGH, "CD-ROM Version: QUIL00.cfg from c:\\velkadat\n");
+        C_Print(PRINT_HIGH, "%s", P_Message(MSG_D_CDROM));
         snprintf(path, sizeof(path), "%svelkadat", I_UserDataDirectory());
         I_MakeDirectory(path);
     }

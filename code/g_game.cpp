@@ -155,6 +155,15 @@ static bool G_DemoScreenCommand(const char *binding) {
     return false;
 }
 
+// v x factor truncated, held within +/- 2^24 whatever a setting holds, so that
+// no product overflows; every use clamps further.
+#define MAXSCALED (1 << 24)
+static int G_Scaled(double v, double factor) {
+    double r = v * factor;
+    if (!(r > -MAXSCALED)) return r != r ? 0 : -MAXSCALED;
+    return r < MAXSCALED ? (int)r : MAXSCALED;
+}
+
 static bool G_RunBinding(const Event *ev) { return GameLink.handlekey && GameLink.handlekey(ev); }
 
 static bool G_Asks(bool (*responder)(const Event *), const Event *ev) { return responder && responder(ev); }
@@ -193,8 +202,8 @@ bool G_TakeEvent(const Event *ev) {
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
         float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
-        MouseX += (int)(ev->data2 * sensitivity);
-        MouseY += (int)(ev->data3 * sensitivity);
+        MouseX = G_Scaled(MouseX + G_Scaled(ev->data2, sensitivity), 1);
+        MouseY = G_Scaled(MouseY + G_Scaled(ev->data3, sensitivity), 1);
         break;
     }
     case EV_JOYSTICK:
@@ -265,9 +274,9 @@ void G_MakeTicCmd(TicCmd *cmd) {
     else forward += JoyY * ForwardMove[1] / 256;
 
     if (!mlook && G_Value(&cv_freelook, "freelook") == 0) {
-        forward += (int)(MouseY * G_Value(&cv_mforward, "m_forward"));
+        forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
     } else {
-        int pitch = (int)((MouseY * 256) * G_Value(&cv_mpitch, "m_pitch"));
+        int pitch = G_Scaled(MouseY * 256.0, G_Value(&cv_mpitch, "m_pitch"));
         look += invert ? -pitch : pitch;
     }
     if (CenterViewRequest) {
@@ -276,8 +285,8 @@ void G_MakeTicCmd(TicCmd *cmd) {
     } else {
         look = G_Clamp(look, -32767, 32767);
     }
-    if (!strafe && !lookstrafe) yaw += (int)((-MouseX * 8) * G_Value(&cv_myaw, "m_yaw"));
-    else side += (int)(MouseX * G_Value(&cv_mside, "m_side"));
+    if (!strafe && !lookstrafe) yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
+    else side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
     MouseX = MouseY = 0;
 
     forward = G_Clamp(forward, -ForwardMove[1], ForwardMove[1]);

@@ -422,6 +422,7 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
         {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
         {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
         {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n", "test.txt:4: the hole's corner (100,48) lies outside"},
     };
     for (const Case &c : cases) {
         std::string error = ParseError(c.text);
@@ -699,5 +700,18 @@ TEST(MapCompile, SampleMapThingsAreKnownTypes) {
         }
         if (map.name == "MAP02") EXPECT_GE(monsters, 300) << path;
         else EXPECT_GE(monsters, 5) << path;
+    }
+}
+
+// The generated field can be walked everywhere: no step between neighbours exceeds 24 units and
+// every opening is tall enough for the player.
+TEST(MapCompile, GeneratedMapIsWalkable) {
+    MapData map = ParseFile(DataPath("gen/map02.txt"));
+    for (size_t i = 0; i < map.lines.size(); i++) {
+        const MCLine &l = map.lines[i];
+        if (l.back < 0) continue;
+        const MCSector &a = map.sectors[map.sides[l.front].sector], &b = map.sectors[map.sides[l.back].sector];
+        EXPECT_LE(std::abs(a.floorheight - b.floorheight), 24) << "line " << i;
+        EXPECT_GE(std::min(a.ceilingheight, b.ceilingheight) - std::max(a.floorheight, b.floorheight), 56) << "line " << i;
     }
 }

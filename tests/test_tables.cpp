@@ -6,9 +6,11 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <cstdlib>
 
 #include "p_info.h"
 #include "p_mobj.h"
+#include "test_support.h"
 
 // The sprite runs of the state table: sprite, first state, last state.
 static const char *const staterunlist =
@@ -501,4 +503,15 @@ TEST(Messages, StartUpCopiesOnlyUnchangedEntries) {
     P_SetMessage(MSG_GGSAVED, "saved again");
     EXPECT_STREQ(P_Message(MSG_GGSAVED), "saved again");
     EXPECT_STREQ(MessageStrings[MSG_GGSAVED].builtin, "game saved.");
+}
+
+// Start-up prints its developer and CD-ROM lines from the message table, after the copy.
+TEST(Messages, StartUpPrintsTableTexts) {
+    std::string home = MakeTempDir();
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-devparm", "-cdrom", "+quit"}, 30);
+    size_t dev = r.output.find("Useless mode ON.\n"), cd = r.output.find("CD-ROM Version: QUIL00.cfg from c:\\velkadat\n");
+    EXPECT_NE(dev, std::string::npos) << r.output;
+    EXPECT_NE(cd, std::string::npos) << r.output;
+    EXPECT_LT(dev, cd);
 }

@@ -202,6 +202,15 @@ TEST(GameResponder, MouseMotionAccumulatesUntilTheNextBuild) {
     G_TakeEvent(&joy);
     EXPECT_EQ(JoyX, 100);  // the joystick reports a position, not motion
     EXPECT_EQ(JoyY, -50);
+    // Settings beyond reason give the largest moves, never an overflow.
+    C_ExecuteText("mouse_sensitivity 1e30; m_forward 1e30; m_yaw -1e30");
+    Event wild = {EV_MOUSE, 0, 2000000000, 2000000000};
+    for (int i = 0; i < 4; i++) G_TakeEvent(&wild);
+    cmd = Build();
+    EXPECT_EQ(cmd.forwardmove, 50 * 256);
+    C_ExecuteText("freelook 1; m_pitch 1e30");
+    G_TakeEvent(&wild);
+    EXPECT_EQ(Build().pitch, 32767);
 }
 
 static std::vector<std::string> boundkeys;

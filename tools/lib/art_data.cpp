@@ -106,11 +106,77 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     return d;
 }
 
+namespace {
+
+// A 320 x 200 screen for previews of composed screens.
+struct PreviewScreen {
+    ArtIndexed pic;
+    const ArtData *data;
+    PreviewScreen(const ArtData *d) : data(d) {
+        pic.width = 320;
+        pic.height = 200;
+        pic.index.assign(320 * 200, 0);
+        pic.opaque.assign(320 * 200, 1);
+    }
+    // Draws a picture lump with its offsets, as the engine's unscaled drawer does.
+    void draw(const std::string &name, int x, int y) {
+        const WadLump *found = nullptr;
+        for (const WadWriter *w : {&data->engine, &data->sample, &data->holiday})
+            for (const WadLump &l : w->lumps)
+                if (l.name == name) found = &l;
+        ArtIndexed p;
+        if (!found || !ART_DecodePatch(found->data, p)) return;
+        x -= p.left;
+        y -= p.top;
+        for (int r = 0; r < p.height; r++)
+            for (int c = 0; c < p.width; c++)
+                if (p.opaque[(size_t)r * p.width + c] && x + c >= 0 && x + c < 320 && y + r >= 0 && y + r < 200)
+                    pic.index[(size_t)(y + r) * 320 + x + c] = p.index[(size_t)r * p.width + c];
+    }
+    void number(const char *font, int n, int right, int y, int w) {
+        do {
+            right -= w;
+            draw(font + std::to_string(n % 10), right, y);
+            n /= 10;
+        } while (n);
+    }
+};
+
+}  // namespace
+
 bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
     const WadLump *pal = nullptr;
     for (const WadLump &l : data.sample.lumps)
         if (l.name == "PLAYPAL") pal = &l;
     if (!pal) return false;
+    // Composed screens: the main menu over the title page, and the status bar in play.
+    PreviewScreen menu(&data);
+    menu.draw("TITLEPIC", 0, 0);
+    menu.draw("M_KRAG", 94, 2);
+    const char *items[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION", "M_PSETUP", "M_RDTHIS", "M_QUITG"};
+    for (int i = 0; i < 7; i++) menu.draw(items[i], 97, 64 + 16 * i);
+    menu.draw("M_SKULL1", 65, 64 - 5);
+    if (!ART_WritePng(dir + "/screen_menu.png", menu.pic, pal->data.data(), 2)) return false;
+    PreviewScreen bar(&data);
+    bar.draw("TITLEPIC", 0, 0);
+    bar.draw("STBAR", 0, 168);
+    bar.draw("STARMS", 104, 168);
+    for (int n = 0; n < 6; n++)
+        bar.draw((n < 2 ? "STYSNUM" : "STGNUM") + std::to_string(n + 2), 111 + (n % 3) * 12, 168 + 4 + (n / 3) * 10);
+    bar.draw("STFST01", 143, 168);
+    bar.number("STTNUM", 50, 44, 171, 14);
+    bar.draw("STTPRCNT", 90, 171);
+    bar.number("STTNUM", 100, 90, 171, 14);
+    bar.draw("STTPRCNT", 221, 171);
+    bar.number("STTNUM", 37, 221, 171, 14);
+    bar.draw("STKEYS0", 239, 171);
+    bar.draw("STKEYS5", 239, 191);
+    const int rows[] = {5, 11, 23, 17}, have[] = {50, 8, 120, 2}, most[] = {200, 50, 300, 50};
+    for (int i = 0; i < 4; i++) {
+        bar.number("STYSNUM", have[i], 288, 168 + rows[i], 4);
+        bar.number("STYSNUM", most[i], 314, 168 + rows[i], 4);
+    }
+    if (!ART_WritePng(dir + "/screen_statusbar.png", bar.pic, pal->data.data(), 2)) return false;
     bool inFlats = false;
     for (const WadWriter *w : {&data.engine, &data.holiday, &data.sample}) {
         std::string prefix = w == &data.engine ? "velka_" : w == &data.holiday ? "quil_" : "";

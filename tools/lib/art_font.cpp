@@ -115,22 +115,39 @@ int ART_DrawText(ArtImage &img, int x, int y, const std::string &text, const Art
             for (int gy = 0; gy < 7; gy++)
                 for (int gx = x0; gx <= x1; gx++) {
                     if (!Dot(c, gx, gy)) continue;
-                    for (int dy = 0; dy < s; dy++)
-                        for (int dx = 0; dx < s; dx++) {
-                            float t = h > 1 ? (float)(gy * s + dy) / (h - 1) : 0;
-                            Rgb col = ART_Mix(style.top, style.bottom, t);
-                            if (style.bevel && s > 1) {
-                                bool lit = (dy == 0 && !Dot(c, gx, gy - 1)) || (dx == 0 && !Dot(c, gx - 1, gy));
-                                bool dark = (dy == s - 1 && !Dot(c, gx, gy + 1)) || (dx == s - 1 && !Dot(c, gx + 1, gy));
-                                if (lit) col = ART_Mix(col, {255, 255, 255}, 0.35f);
-                                else if (dark) col = col * 0.65f;
-                            }
-                            mask.set(pen + (gx - x0) * s + dx, pad + gy * s + dy, col, style.ramp);
+                    float cx = pen + (gx - x0) * s + s / 2.0f, cy = pad + gy * s + s / 2.0f;
+                    if (s >= 3) {
+                        // Large letters: round strokes joining the dots, not blocks.
+                        const int links[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+                        for (const auto &l : links) {
+                            if (!Dot(c, gx + l[0], gy + l[1])) continue;
+                            // Diagonals only where no straight path joins the two dots.
+                            if (l[0] && l[1] && (Dot(c, gx + l[0], gy) || Dot(c, gx, gy + l[1]))) continue;
+                            ART_Line(mask, cx, cy, cx + l[0] * s, cy + l[1] * s, s * 1.1f, {255, 255, 255});
                         }
+                        ART_Line(mask, cx, cy, cx, cy, s * 1.1f, {255, 255, 255});
+                    } else {
+                        ART_FillRect(mask, (int)(cx - s / 2.0f), (int)(cy - s / 2.0f), (int)(cx - s / 2.0f) + s - 1,
+                                     (int)(cy - s / 2.0f) + s - 1, {255, 255, 255});
+                    }
                 }
         }
         pen += Advance(c, style);
     }
+    // Colour the letters: the gradient, and with a bevel a lit upper-left and a shaded lower-right edge.
+    for (int my = 0; my < mh; my++)
+        for (int mx = 0; mx < mw; mx++) {
+            if (!mask.at(mx, my).opaque) continue;
+            float t = h > 1 ? std::clamp((float)(my - pad) / (h - 1), 0.0f, 1.0f) : 0;
+            Rgb col = ART_Mix(style.top, style.bottom, t);
+            if (style.bevel && s > 1) {
+                auto off = [&](int x, int y) { return !mask.inside(x, y) || !mask.at(x, y).opaque; };
+                if (off(mx, my - 1) || off(mx - 1, my)) col = ART_Mix(col, {255, 255, 255}, 0.35f);
+                else if (off(mx, my + 1) || off(mx + 1, my)) col = col * 0.65f;
+            }
+            mask.at(mx, my).c = col;
+            mask.at(mx, my).ramp = (int8_t)style.ramp;
+        }
     auto on = [&](int mx, int my) { return mask.inside(mx, my) && mask.at(mx, my).opaque; };
     for (int my = 0; my < mh; my++)
         for (int mx = 0; mx < mw; mx++) {

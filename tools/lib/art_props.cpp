@@ -326,10 +326,17 @@ void Barrel1P(ArtImage &img, float cx, float bottom, float top, float wBottom, f
     ART_FillEllipse(img, cx, top, wTop, wTop * 0.45f, {15, 15, 15}, 0);
 }
 
-// Places a weapon picture in the view: centred, bottom at the bottom of a full-height view.
-void PlaceWeapon(ArtImage &img, int shiftx = 0) {
-    img.left = -(160 - img.width / 2 + shiftx);
+// Places a weapon picture in the view: centred, its bottom at row 200 (at rest the overlay is 32
+// units down, and a picture row r is drawn at view row r - top + 32).
+void PlaceWeapon(ArtImage &img) {
+    img.left = -(160 - img.width / 2);
     img.top = img.height - 168;
+}
+
+// Places a flash picture so that its centre is at view row r (the weapon pictures end at row 200).
+void PlaceFlash(ArtImage &img, int r) {
+    img.left = -(160 - img.width / 2);
+    img.top = 32 - r + img.height / 2;
 }
 
 void MuzzleFlash(ArtImage &img, float cx, float cy, float r, int tint, int frame) {
@@ -356,8 +363,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         if (Is(s, "PISF")) {
             img = ArtImage(40, 40);
             MuzzleFlash(img, 20, 20, 18, 0, 0);
-            img.left = -(160 - 20);
-            img.top = 0 - 168 + 100 - 12 + 40;
+            PlaceFlash(img, 130);
             return true;
         }
         float kick = f == 1 ? 8 : f == 2 ? 4 : 0;
@@ -371,8 +377,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         if (Is(s, "SHTF")) {
             img = ArtImage(60, 50);
             MuzzleFlash(img, 30, 25, 24, 0, f);
-            img.left = -(160 - 30);
-            img.top = 50 - 168 + 112;
+            PlaceFlash(img, 100);
             return true;
         }
         img = ArtImage(110, 120);
@@ -402,8 +407,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         if (Is(s, "CHGF")) {
             img = ArtImage(50, 44);
             MuzzleFlash(img, 25, 22, 20, 0, f);
-            img.left = -(160 - 25);
-            img.top = 44 - 168 + 110;
+            PlaceFlash(img, 110);
             return true;
         }
         img = ArtImage(120, 120);
@@ -421,8 +425,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         if (Is(s, "MISF")) {
             img = ArtImage(70, 60);
             MuzzleFlash(img, 35, 30, 28 - f * 3, 0, f);
-            img.left = -(160 - 35);
-            img.top = 60 - 168 + 110;
+            PlaceFlash(img, 106);
             return true;
         }
         img = ArtImage(120, 120);
@@ -452,8 +455,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         if (s[3] == 'F') {
             img = ArtImage(60, 50);
             MuzzleFlash(img, 30, 25, bfg ? 26 : 20, bfg ? 2 : 3, f);
-            img.left = -(160 - 30);
-            img.top = 50 - 168 + 110;
+            PlaceFlash(img, 110);
             return true;
         }
         img = ArtImage(bfg ? 150 : 120, 120);

@@ -98,6 +98,7 @@ void Fortress(ArtImage &img, int cx, int base, uint32_t seed) {
         int th = 40 + (int)(ART_Rand(t, 1, seed) * 50) - std::abs(t) * 8 + (t == 0 ? 30 : 0);
         int x0 = cx + t * 22 - tw / 2;
         ART_FillRect(img, x0, base - th, x0 + tw, base, dark);
+        ART_FillRect(img, x0 + tw, base - th, x0 + tw, base, Rgb{90, 45, 35});  // lit by the glow behind
         // Battlements.
         for (int k = 0; k < tw; k += 4) ART_FillRect(img, x0 + k, base - th - 3, x0 + k + 1, base - th, dark);
         // Windows.
@@ -318,12 +319,11 @@ ArtImage TitlePage(bool holiday) {
             if (k % 3 == 0) img.set(x + 1, y, {230, 235, 250});
         }
     }
-    ArtTextStyle logo = holiday ? RedTitle(6) : GoldTitle(6);
-    int w = ART_TextWidth("VELKA", logo);
-    ART_DrawText(img, (320 - w) / 2, 14, "VELKA", logo);
-    ArtTextStyle sub = holiday ? GoldTitle(1) : RedTitle(1);
+    // The logo lies where the main menu draws its own, so that the two cover each other.
+    ART_Paste(img, ART_TextPicture("VELKA", GoldTitle(5)), 94, 2);
+    ArtTextStyle sub = holiday ? RedTitle(1) : GoldTitle(1);
     const char *line = holiday ? "HOLIDAY EDITION" : "A FREE SAMPLE GAME";
-    ART_DrawText(img, (320 - ART_TextWidth(line, sub)) / 2, 64, line, sub);
+    ART_DrawText(img, (320 - ART_TextWidth(line, sub)) / 2 + 9, 46, line, sub);
     ArtTextStyle foot = PlainText({230, 220, 200});
     const char *press = "PRESS ESCAPE FOR THE MENU";
     ART_DrawText(img, (320 - ART_TextWidth(press, foot)) / 2, 186, press, foot);
@@ -423,8 +423,7 @@ void ART_BuildFonts(std::vector<ArtLump> &out) {
 }
 
 void ART_BuildMenus(std::vector<ArtLump> &out) {
-    ArtImage logo = ART_TextPicture("VELKA", GoldTitle(5));
-    Add(out, "M_KRAG", logo);
+    Add(out, "M_KRAG", ART_TextPicture("VELKA", GoldTitle(5)));
     const struct {
         const char *name, *text;
     } items[] = {
@@ -436,7 +435,10 @@ void ART_BuildMenus(std::vector<ArtLump> &out) {
         {"M_ROUGH", "GO EASY ON ME"},  {"M_HURT", "A FAIR FIGHT"},   {"M_ULTRA", "NO MERCY"},
         {"M_NMARE", "NIGHTMARE!"},     {"M_PAUSE", "PAUSED"},
     };
-    for (const auto &it : items) Add(out, it.name, ART_TextPicture(it.text, RedTitle(2)));
+    ArtTextStyle item = RedTitle(2);
+    item.shadow = false;
+    item.bevel = false;
+    for (const auto &it : items) Add(out, it.name, ART_TextPicture(it.text, item));
     Add(out, "M_SKULL1", Skull(true));
     Add(out, "M_SKULL2", Skull(false));
 }

@@ -2,6 +2,8 @@
 #include "map_compile.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 #include "wad_writer.h"
@@ -246,6 +248,7 @@ namespace {
 // way) as y = m x + c or x = m y + c with |m| <= 1, so each frame's set of candidate lines is a
 // convex polygon in (m, c) that every portal of the chain clips.
 struct RejectPortal {
+    int id;                // this line crossed this way
     int line;
     int to;                // sector entered
     MCVertex left, right;  // the ends on the traveller's left and right
@@ -256,6 +259,9 @@ typedef std::vector<std::pair<double, double>> RejectPolygon;
 // Keeps the part of the polygon where a*m + b*c + k >= REJECT_MARGIN: the line passes a portal
 // at least that far inside its ends, so that lines grazing along a portal do not count.
 constexpr double REJECT_MARGIN = 0.01;
+
+// Portal steps one sector's search may take; past it every sector joined to it counts as seen.
+constexpr long REJECT_BUDGET = 5000;
 
 void MC_ClipPolygon(const RejectPolygon &in, double a, double b, double k, RejectPolygon &out) {
     out.clear();
@@ -289,8 +295,38 @@ struct RejectSearch {
     const std::vector<std::vector<RejectPortal>> *portals;
     std::vector<uint8_t> seen;     // sectors seen from the source
     std::vector<uint8_t> onChain;  // lines crossed by the current chain (a line is crossed once)
+    // Per portal, the sets of lines already followed through it: a chain that arrives with a set
+    // inside one of them can see nothing new (a line crosses each portal once, so the earlier
+    // chain's own lines cannot stop it).
+    std::vector<std::vector<std::array<RejectPolygon, 4>>> followed;
     long budget;
 };
+
+// Every point of the convex polygon in lies inside the convex polygon out (anticlockwise).
+bool MC_PolygonInside(const RejectPolygon &in, const RejectPolygon &out) {
+    if (in.empty()) return true;
+    if (out.size() < 3) return false;
+    for (size_t i = 0; i < out.size(); i++) {
+        const auto &a = out[i], &b = out[(i + 1) % out.size()];
+        double ex = b.first - a.first, ey = b.second - a.second;
+        for (const auto &p : in) {
+            double px = p.first - a.first, py = p.second - a.second;
+            if (ex * py - ey * px < -1e-9 * std::hypot(ex, ey) * std::hypot(px, py)) return false;
+        }
+    }
+    return true;
+}
+
+bool MC_AlreadyFollowed(RejectSearch &rs, int portal, const RejectPolygon state[4]) {
+    std::vector<std::array<RejectPolygon, 4>> &list = rs.followed[portal];
+    for (const auto &old : list) {
+        bool inside = true;
+        for (int f = 0; f < 4 && inside; f++) inside = MC_PolygonInside(state[f], old[f]);
+        if (inside) return true;
+    }
+    if (list.size() < 8) list.push_back({state[0], state[1], state[2], state[3]});
+    return false;
+}
 
 void MC_RejectWalk(RejectSearch &rs, int sector, const RejectPolygon state[4]) {
     for (const RejectPortal &p : (*rs.portals)[sector]) {
@@ -311,6 +347,7 @@ void MC_RejectWalk(RejectSearch &rs, int sector, const RejectPolygon state[4]) {
         }
         if (!open) continue;
         rs.seen[p.to] = 1;
+        if (MC_AlreadyFollowed(rs, p.id, next)) continue;
         rs.onChain[p.line] = 1;
         MC_RejectWalk(rs, p.to, next);
         rs.onChain[p.line] = 0;
@@ -335,8 +372,8 @@ std::vector<uint8_t> MC_BuildReject(const MapData &map) {
         int fs = map.sides[l.front].sector, bs = map.sides[l.back].sector;
         const MCVertex &v1 = map.vertices[l.v1], &v2 = map.vertices[l.v2];
         // Walking from the front (right of v1 -> v2) to the back, v1 is on the left.
-        portals[fs].push_back({(int)li, bs, v1, v2});
-        portals[bs].push_back({(int)li, fs, v2, v1});
+        portals[fs].push_back({(int)li * 2, (int)li, bs, v1, v2});
+        portals[bs].push_back({(int)li * 2 + 1, (int)li, fs, v2, v1});
         int a = find(fs), b = find(bs);
         if (a != b) group[std::max(a, b)] = std::min(a, b);
     }
@@ -348,9 +385,10 @@ std::vector<uint8_t> MC_BuildReject(const MapData &map) {
         rs.portals = &portals;
         rs.seen.assign(n, 0);
         rs.seen[s1] = 1;
-        rs.budget = 10000;
+        rs.budget = REJECT_BUDGET;
         RejectPolygon start[4] = {box, box, box, box};
         rs.onChain.assign(map.lines.size(), 0);
+        rs.followed.assign(map.lines.size() * 2, {});
         MC_RejectWalk(rs, (int)s1, start);
         if (rs.budget <= 0)
             for (size_t s2 = 0; s2 < n; s2++) rs.seen[s2] = rs.seen[s2] || find((int)s2) == find((int)s1);

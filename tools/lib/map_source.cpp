@@ -145,6 +145,18 @@ bool MS_Args(Parser &p, uint8_t args[5]) {
     return true;
 }
 
+std::string MS_Point(const MCVertex &v) { return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")"; }
+
+int MS_Orient(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
+    int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+bool MS_Within(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+}
+
 bool MS_ParseSector(Parser &p, int line) {
     SourceSector s;
     s.line = line;
@@ -194,6 +206,21 @@ bool MS_ParseLoop(Parser &p, int line, bool hole) {
         area += (int64_t)a.x * b.y - (int64_t)b.x * a.y;
     }
     if (area == 0) return MS_Fail(p, line, "a loop encloses no area");
+    if (hole) {
+        // A hole lies within the outline (its corners may touch it).
+        const std::vector<MCVertex> &outline = s.loops[0];
+        for (const MCVertex &v : loop) {
+            bool on = false, inside = false;
+            for (size_t i = 0; i < outline.size(); i++) {
+                const MCVertex &a = outline[i], &b = outline[(i + 1) % outline.size()];
+                if (MS_Orient(a, b, v) == 0 && MS_Within(a, b, v)) on = true;
+                if ((a.y <= v.y) != (b.y <= v.y) && a.x + (double)(v.y - a.y) * (b.x - a.x) / (double)(b.y - a.y) > v.x)
+                    inside = !inside;
+            }
+            if (!on && !inside)
+                return MS_Fail(p, line, "the hole's corner " + MS_Point(v) + " lies outside the outline of sector " + s.name);
+        }
+    }
     // Walls are walked with the sector on the right: outlines clockwise, holes anticlockwise.
     if ((area > 0) != hole) std::reverse(loop.begin(), loop.end());
     s.loops.push_back(loop);
@@ -344,18 +371,6 @@ bool MS_ParseStatements(Parser &p) {
 struct Edge {
     int a, b, sector;
 };
-
-std::string MS_Point(const MCVertex &v) { return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")"; }
-
-int MS_Orient(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
-    int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
-bool MS_Within(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
-    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
-           c.y <= std::max(a.y, b.y);
-}
 
 // Sector outlines become vertices, sides and lines: an edge that two sectors share becomes one
 // two-sided line, and edges are split where other outlines meet them.
