@@ -455,8 +455,15 @@ void D_StartUp() {
     CVarsReady = true;  // 51.3
     M_RunCommandLine(false);  // 51.4
     if (PendingAction != 3) {
-        if (LaunchIntoGame) D_NotBuilt("starting a new game");
-        D_BeginTitleCycle();
+        if (!LaunchIntoGame && !NetGame) {
+            D_BeginTitleCycle();
+        } else if (G_MapExists(FirstMapName)) {
+            G_StartNewGame(FirstMapName);
+        } else {
+            // As a recoverable error would once the main loop runs: no game, the full console.
+            C_Print(PRINT_HIGH, "Could not find map %s\n", FirstMapName);
+            PendingAction = GA_FULLCONSOLE;
+        }
     }
     // 52
     D_MainLoop();

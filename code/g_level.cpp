@@ -12,7 +12,14 @@
 #include <cstring>
 
 #include "c_console.h"
+#include "c_cvars.h"
 #include "d_main.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "i_system.h"
+#include "m_random.h"
+#include "p_mobj.h"
+#include "p_setup.h"
 #include "d_iwad.h"
 #include "p_info.h"
 #include "sc_man.h"
@@ -77,6 +84,7 @@ static void G_BuildBuiltinLevels() {
     for (int e = 1; e <= 4; e++) {
         for (int m = 1; m <= 9; m++) {
             LevelInfo *info = &BuiltinLevels[n++];
+            free(info->levelname);
             G_ClearLevelInfo(info);
             snprintf(info->mapname, LEVELNAMESIZE, "E%dM%d", e, m);
             info->levelnum = (e - 1) * 10 + m;
@@ -102,6 +110,7 @@ static void G_BuildBuiltinLevels() {
     BuiltinLevels[34].flags = 0x189;  // E4M8
     for (int map = 1; map <= 32; map++) {
         LevelInfo *info = &BuiltinLevels[n++];
+        free(info->levelname);
         G_ClearLevelInfo(info);
         snprintf(info->mapname, LEVELNAMESIZE, "MAP%02d", map);
         info->levelnum = map;
@@ -158,7 +167,6 @@ static void G_NameBuiltinRecords() {
     char prefix[8];
     for (int i = 0; i < NUMBUILTINLEVELS; i++) {
         LevelInfo *info = &BuiltinLevels[i];
-        free(info->levelname);
         if (i < 36) {
             snprintf(prefix, sizeof(prefix), "%d:", i % 9 + 1);
             info->levelname = G_NameAfterPrefix(P_Message(MSG_HUSTR_E1M1 + i), prefix);
@@ -610,23 +618,361 @@ void G_ReadMapInfo() {
     }
 }
 
-void G_InitLevels() {
-    G_BuildBuiltinLevels();
-    G_NameBuiltinRecords();
-    G_ReadMapInfo();
-    C_RegisterCommandTable(LevelCommands);
-}
+
 
 //
-// Starting a game.
+// The current level.
 //
-static char newgamemap[LEVELNAMESIZE];
+LevelLocals level;
+int32_t WorldVars[NUMWORLDVARS];
+LevelCompletion Completion;
+bool SecretExit;
+bool RestoringWorld;
+bool FastMonsters;
+bool RespawnMonsters;
+bool UserGame;
+bool ViewActive = true;
+LevelLinks LevelLink;
+
+static char currentmap[LEVELNAMESIZE];  // the map the next G_EnterLevel builds
+static char chosennext[LEVELNAMESIZE];  // the map that follows the completed level
+static char newgamemap[64];  // of a deferred new game; a longer name than a map's is refused then
+static int leaveposition;  // where the player arrives in the next level
+static int lastposition;   // of the last G_EnterLevel
+
+static bool G_Deathmatch() { return C_LookupCVar("deathmatch")->value != 0; }
+
+static uint32_t G_DMFlags() {
+    double v = C_LookupCVar("dmflags")->value;
+    return v >= 0 && v < 4294967296.0 ? (uint32_t)v : 0;
+}
+
+// The record of a map; a map without one gets a record of its own, so that what is
+// kept per level (visited flag, hub snapshot) never lands on a shared record.
+static LevelInfo *G_LevelRecord(const char *mapname) {
+    LevelInfo *info = G_FindLevel(mapname);
+    if (info != &BuiltinLevels[NUMBUILTINLEVELS]) return info;
+    int index = G_MapInfoLevelIndex(mapname);  // may move the array
+    return &MapInfoLevels[index];
+}
+
+static void G_SetupLevelState(const char *mapname) {
+    LevelInfo *info = G_LevelRecord(mapname);
+    G_CopyName(level.mapname, mapname);
+    if (info->flags & LEVEL_MAPINFO) {
+        level.skyspeed1 = info->skyspeed1;
+        level.skyspeed2 = info->skyspeed2;
+        G_CopyName(level.skypic2, info->skypic2[0] ? info->skypic2 : info->skypic1);
+        level.fadeto = info->fadeto;
+        G_CopyName(level.fadetable, info->fadeto ? "COLORMAP" : info->fadetable);
+        level.outsidefog = info->outsidefog;
+    } else {
+        level.skyspeed1 = level.skyspeed2 = 0;
+        level.fadeto = 0;
+        strcpy(level.fadetable, "COLORMAP");
+        level.outsidefog = 0xff000000u;
+    }
+    if (info->levelname) {
+        level.partime = info->partime;
+        level.cluster = info->cluster;
+        level.flags = info->flags;
+        level.levelnum = info->levelnum;
+        snprintf(level.levelname, sizeof(level.levelname), "%s", info->levelname);
+        G_CopyName(level.nextmap, info->nextmap);
+        G_CopyName(level.secretmap, info->secretmap);
+        G_CopyName(level.music, info->music);
+        // A MAPINFO map without a sky keeps the first sky rather than none.
+        G_CopyName(level.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
+        if (!(info->flags & LEVEL_MAPINFO)) strcpy(level.skypic2, level.skypic1);
+        if (!level.skypic2[0]) strcpy(level.skypic2, level.skypic1);
+    } else {
+        level.partime = level.cluster = 0;
+        strcpy(level.levelname, "Unnamed");
+        level.nextmap[0] = level.secretmap[0] = level.music[0] = 0;
+        strcpy(level.skypic1, "SKY1");
+        strcpy(level.skypic2, "SKY1");
+        level.flags = 0;
+        level.levelnum = 1;
+    }
+
+    // The level may forbid or allow jumping and free look for everyone.
+    CVar *dmflags = C_LookupCVar("dmflags");
+    uint32_t dm = G_DMFlags(), was = dm;
+    if (level.flags & LEVEL_JUMP_YES) dm &= ~0x10000u;
+    if (level.flags & LEVEL_JUMP_NO) dm |= 0x10000u;
+    if (level.flags & LEVEL_FREELOOK_YES) dm &= ~0x20000u;
+    if (level.flags & LEVEL_FREELOOK_NO) dm |= 0x20000u;
+    if (dm != was) {
+        char text[16];
+        snprintf(text, sizeof(text), "%d", (int)dm);
+        C_ApplyServerInfo(dmflags, text);
+    }
+    memset(level.mapvars, 0, sizeof(level.mapvars));
+    if (level.fadeto != FadeColor) {
+        FadeColor = level.fadeto;
+        V_BuildColormaps();
+    }
+}
+
+// Builds the level's map with the settings loading takes from the level.
+static void G_BuildLevel(int position) {
+    MapSettings.fadecolor = level.fadeto;
+    MapSettings.outsidefog = level.outsidefog;
+    MapSettings.flags = level.flags;
+    strcpy(SkyFlatName, numberedstyle ? "F_SKY" : "F_SKY1");
+    NumberedMapInfo = numberedstyle;
+    P_OpenMap(level.mapname, position);
+}
+
+void G_EnterLevel(int position) {
+    if (position == -1)
+        position = lastposition;
+    else
+        lastposition = position;
+    if (!G_MapExists(currentmap)) I_RecoverableError("G_EnterLevel: Could not find map %s", currentmap);
+    G_SetupLevelState(currentmap);
+
+    char bar[34];
+    bar[0] = 0x1d;
+    memset(bar + 1, 0x1e, 31);
+    bar[32] = 0x1f;
+    bar[33] = 0;
+    C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, level.levelname);
+
+    bool fromstartup = RunState == RS_STARTUP;
+    if (LevelLink.forcewipe) LevelLink.forcewipe();
+    RunState = RS_LEVEL;
+    if ((DemoPlayback || fromstartup) && LevelLink.hideconsole) LevelLink.hideconsole();
+    if (LevelLink.clearnotify) LevelLink.clearnotify();
+
+    if (LevelLink.setsky) LevelLink.setsky();
+
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        if (PlayerInGame[i] && players[i].lifestate == PST_DEAD) players[i].lifestate = PST_REBORN;
+        memset(players[i].frags, 0, sizeof(players[i].frags));
+        players[i].fragtotal = 0;
+    }
+
+    G_BuildLevel(position);
+    DisplayPlayer = ConsolePlayer;
+    if (LevelLink.startstatusbar) LevelLink.startstatusbar();
+    PendingAction = GA_NOTHING;
+    Z_CheckHeap();
+
+    // Input held from before the level does not carry into it, except looking.
+    WeaponRequest = 0;
+    JoyX = JoyY = MouseX = MouseY = 0;
+    CenterViewRequest = false;
+    PauseRequest = false;
+    NetSaveRequest = false;
+    ButtonBits &= BUTTON_MLOOK | BUTTON_KLOOK;
+
+    level.starttime = I_TicCount();
+    // Restoring a hub snapshot belongs to the savegame code, which is not built yet.
+    if (LevelLink.starttiming) LevelLink.starttiming();
+}
+
+void G_LoadLevel() { G_EnterLevel(-1); }
+
+void G_StartNewGame(const char *mapname) {
+    // Checked first, so a missing map leaves the game as it was.
+    if (!G_MapExists(mapname)) I_RecoverableError("Could not find map %s\n", mapname);
+    if (LevelLink.clearsoundchannels) LevelLink.clearsoundchannels();
+    if (!RestoringWorld) {
+        // Dropping the hub snapshots belongs to the savegame code, which is not built yet.
+        for (int i = 0; i < NumMapInfoLevels; i++) MapInfoLevels[i].flags &= ~LEVEL_VISITED;
+        for (int i = 0; i < NUMBUILTINLEVELS; i++) BuiltinLevels[i].flags &= ~LEVEL_VISITED;
+    }
+
+    C_ApplyLatched();
+    CVar *skill = C_LookupCVar("skill");
+    if (skill->value < 0 || skill->value > 4) C_ApplyServerInfo(skill, skill->value < 0 ? "0" : "4");
+    C_ApplyLatched();
+    if (Paused) {
+        Paused = false;
+        if (GameLink.pausesound) GameLink.pausesound(false);
+    }
+
+    int sk = (int)skill->value;
+    uint32_t dm = G_DMFlags();
+    RespawnMonsters = sk == 4 || (dm & 0x2000);
+    bool fast = (dm & 0x8000) || sk == 4;
+    if (fast != FastMonsters) {
+        P_SetFastMonsters(fast);
+        FastMonsters = fast;
+    }
+
+    if (!RestoringWorld) {
+        M_ResetRandom();
+        for (int i = 0; i < MAXPLAYERS; i++) players[i].lifestate = PST_REBORN;
+    }
+
+    LevelTime = 0;
+    memset(WorldVars, 0, sizeof(WorldVars));
+    UserGame = true;
+    Paused = false;
+    DemoPlayback = false;
+    if (LevelLink.closeautomap) LevelLink.closeautomap();
+    ViewActive = true;
+    G_CopyName(currentmap, mapname);
+    G_EnterLevel(0);
+}
 
 void G_QueueNewGame(const char *mapname) {
-    G_CopyName(newgamemap, mapname);
-    PendingAction = 2;  // a new game
+    snprintf(newgamemap, sizeof(newgamemap), "%s", mapname);
+    PendingAction = GA_NEWGAME;
 }
 
+void G_BeginNewGame() {
+    if (DemoPlayback) {
+        C_PopDemoCVars();
+        DemoPlayback = false;
+        if (LevelLink.resetuserinfo) LevelLink.resetuserinfo();
+    }
+    // A new game from the console is a single-player game.
+    for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
+    NetGame = false;
+    ConsolePlayer = DisplayPlayer = 0;
+    G_StartNewGame(newgamemap);
+    PendingAction = GA_NOTHING;
+}
+
+//
+// Leaving a level.
+//
+static void G_Leave(int position, bool secret) {
+    SecretExit = secret;
+    leaveposition = position;
+    PendingAction = GA_COMPLETED;
+    if (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) {
+        strcpy(PendingPageLump, "TELEICON");
+        const char *next = secret ? level.secretmap : level.nextmap;
+        if ((level.flags & LEVEL_NOINTERMISSION) || G_FindLevel(next)->cluster == level.cluster)
+            BorderRedrawFrames = 4;
+    }
+}
+
+void G_LeaveLevel(int position) { G_Leave(position, false); }
+void G_LeaveLevelSecret(int position) { G_Leave(position, true); }
+
+void G_ChangeMap(const char *mapname) {
+    if (strlen(mapname) > 8) {
+        C_Print(PRINT_HIGH, "G_ChangeMap: %s is too long for a map name\n", mapname);
+        return;
+    }
+    G_CopyName(level.nextmap, mapname);
+    level.flags |= LEVEL_CHANGEMAPCHEAT;
+    G_LeaveLevel(0);
+}
+
+void G_LevelCompleted() {
+    PendingAction = GA_NOTHING;
+    bool changed = (level.flags & LEVEL_CHANGEMAPCHEAT) != 0;
+    LevelInfo *info = G_LevelRecord(level.mapname);
+    if (!changed) info->flags |= LEVEL_VISITED;
+    if (LevelLink.closeautomap) LevelLink.closeautomap();
+
+    bool deathmatch = G_Deathmatch();
+    if (deathmatch && (G_DMFlags() & 0x40) && !changed) {
+        strcpy(chosennext, level.mapname);
+    } else if (SecretExit && G_MapExists(level.secretmap)) {
+        strcpy(chosennext, level.secretmap);
+    } else {
+        SecretExit = false;
+        strcpy(chosennext, level.nextmap);
+    }
+
+    LevelInfo *next = G_FindLevel(chosennext);
+    Completion.episode = level.cluster - 1;
+    strcpy(Completion.lastmap, level.mapname);
+    strcpy(Completion.lastpic, info->titlepatch);
+    Completion.lastname = level.levelname;
+    strcpy(Completion.nextmap, chosennext);
+    strcpy(Completion.nextpic, next->titlepatch);
+    Completion.nextname = next->levelname ? next->levelname : "";
+    Completion.maxkills = TotalKills;
+    Completion.maxitems = TotalItems;
+    Completion.maxsecrets = TotalSecrets;
+    Completion.partime = level.partime * 35;
+    Completion.consoleplayer = ConsolePlayer;
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        CompletionPlayer &p = Completion.players[i];
+        p.ingame = PlayerInGame[i];
+        p.kills = players[i].killtally;
+        p.items = players[i].itemtally;
+        p.secrets = players[i].secrettally;
+        p.time = LevelTime;
+        memcpy(p.frags, players[i].frags, sizeof(p.frags));
+    }
+
+    bool hub = (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) != 0;
+    bool withinhub = hub && next->cluster == level.cluster && !deathmatch;
+    if (withinhub) {
+        // Keeping the level as a hub snapshot belongs to the savegame code, which is not built yet;
+        // the level time continues.
+    } else {
+        for (int i = 0; i < MAXPLAYERS; i++)
+            if (PlayerInGame[i] && LevelLink.playerfinished) LevelLink.playerfinished(i);
+        bool nexthub = (G_FindCluster(next->cluster)->flags & CLUSTER_HUB) != 0;
+        if (nexthub) memset(WorldVars, 0, sizeof(WorldVars));  // and the snapshots and deferred scripts
+        if (!(hub && nexthub)) LevelTime = 0;
+    }
+
+    if (!deathmatch && ((level.flags & LEVEL_NOINTERMISSION) || withinhub)) {
+        G_AfterIntermission();
+        return;
+    }
+    if (!LevelLink.startintermission) {
+        G_AfterIntermission();
+        return;
+    }
+    ViewActive = false;
+    RunState = RS_INTERMISSION;
+    LevelLink.startintermission(&Completion);
+}
+
+// Shows a finale; the finale takes over from the pending next level.
+static void G_StartFinale(const ClusterInfo *cluster, const char *text) {
+    if (LevelLink.startfinale) LevelLink.startfinale(cluster->music, cluster->flat, text);
+}
+
+void G_AfterIntermission() {
+    PendingAction = GA_WORLDDONE;
+    if (level.flags & LEVEL_CHANGEMAPCHEAT) return;
+    const ClusterInfo *thiscluster = G_FindCluster(level.cluster);
+    if (!strncasecmp(chosennext, "EndGame", 7)) {
+        if (LevelLink.startfinale) {
+            G_StartFinale(thiscluster, thiscluster->exittext);
+        } else {
+            PendingAction = GA_NOTHING;  // the game is over
+            D_BeginTitleCycle();
+        }
+        return;
+    }
+    const LevelInfo *next = G_FindLevel(chosennext);
+    if (next->cluster == level.cluster || G_Deathmatch()) return;
+    const ClusterInfo *nextcluster = G_FindCluster(next->cluster);
+    if (nextcluster->entertext)
+        G_StartFinale(nextcluster, nextcluster->entertext);
+    else if (thiscluster->exittext)
+        G_StartFinale(thiscluster, thiscluster->exittext);
+}
+
+void G_NextLevel() {
+    RunState = RS_LEVEL;
+    if (chosennext[0])
+        strcpy(currentmap, chosennext);
+    else
+        C_Print(PRINT_HIGH, "No next map specified.\n");
+    G_EnterLevel(leaveposition);
+    leaveposition = 0;
+    PendingAction = GA_NOTHING;
+    ViewActive = true;
+}
+
+//
+// Commands.
+//
 static void G_CmdMap(Player *, int argc, char **argv) {
     if (argc < 2) {
         C_Print(PRINT_HIGH, "map <mapname>: starts a new game on that map\n");
@@ -643,3 +989,14 @@ const CommandDef LevelCommands[] = {
     {"map", G_CmdMap},
     {nullptr, nullptr},
 };
+
+void G_InitLevels() {
+    G_BuildBuiltinLevels();
+    G_NameBuiltinRecords();
+    G_ReadMapInfo();
+    C_RegisterCommandTable(LevelCommands);
+    GameLink.actions[GA_LOADLEVEL] = G_LoadLevel;
+    GameLink.actions[GA_NEWGAME] = G_BeginNewGame;
+    GameLink.actions[GA_COMPLETED] = G_LevelCompleted;
+    GameLink.actions[GA_WORLDDONE] = G_NextLevel;
+}

@@ -82,7 +82,8 @@ extern int NumMapInfoClusters;
 #define NUMMAPVARS 32
 #define NUMWORLDVARS 64
 
-// The level being played; rebuilt at every level load.
+// The level being played; rebuilt at every level load. Its clock (LevelTime, which goes on
+// through a hub) and its totals of kills, items and secrets are kept with the map objects.
 struct LevelLocals {
     char mapname[LEVELNAMESIZE];
     char levelname[64];
@@ -99,9 +100,7 @@ struct LevelLocals {
     uint32_t fadeto;
     char fadetable[LEVELNAMESIZE];
     uint32_t outsidefog;
-    int time;       // tics played; continues through one hub
     int starttime;  // I_TicCount() when the level was entered
-    int totalkills, totalitems, totalsecrets;
     int32_t mapvars[NUMMAPVARS];  // script map variables, cleared at each level start
 };
 extern LevelLocals level;
@@ -139,6 +138,7 @@ struct LevelLinks {
     void (*clearsoundchannels)();
     void (*resetuserinfo)();        // after a demo played back: the players' descriptions again
     void (*closeautomap)();
+    void (*forcewipe)();            // the next frame wipes even when no state was drawn
     void (*hideconsole)();
     void (*clearnotify)();
     void (*setsky)();               // level.skypic1 / skypic2 became the sky textures

@@ -116,16 +116,21 @@ static const FastSpeed fastspeeds[] = {
     {MT_HEADSHOT, 10 * FRACUNIT, 20 * FRACUNIT},
 };
 static bool fastmonsters;
+static int32_t normaltics[S_FASTLAST - S_FASTFIRST + 1];  // the fast states' tics while not fast
 
+// Fast tics are computed from the normal ones every time, so a 1-tic state stays 1 and
+// switching back and forth never drifts.
 void P_SetFastMonsters(bool fast) {
     if (fast == fastmonsters) return;
     fastmonsters = fast;
     for (int i = S_FASTFIRST; i <= S_FASTLAST; i++) {
-        if (States[i].tics <= 0) continue;  // a patched "forever" stays forever
-        if (fast)
-            States[i].tics >>= 1;
-        else
-            States[i].tics <<= 1;
+        int32_t &tics = States[i].tics;
+        if (fast) {
+            normaltics[i - S_FASTFIRST] = tics;
+            if (tics > 1) tics >>= 1;  // a patched "forever" stays forever
+        } else if (tics > 0) {
+            tics = normaltics[i - S_FASTFIRST];
+        }
     }
     for (const FastSpeed &f : fastspeeds) ActorDefs[f.type].speed = fast ? f.fast : f.normal;
 }
