@@ -288,7 +288,7 @@ void P_PlacePlayer(MapThing *start) {
     if (P_Value(&cv_deathmatch, "deathmatch"))
         for (int k = 0; k < NUMCARDS; k++) p->cards[k] = 1;
     P_ComputeViewHeight(p);
-    P_TeleportTo(body, body->x, body->y, ONFLOORZ, true);
+    P_TeleportTo(body, body->x, body->y, body->z, true);
 }
 
 void P_LandingDamage(Actor *body) {
