@@ -205,21 +205,20 @@ bool NC_ReadTic(TicCmd *cmd, ByteReader *stream, int player, int slot) {
     uint16_t consistency = M_ReadBE16(&r);
     size_t first = r.pos;
     NC_SkipCommands(&r);
-    size_t last = r.pos - 1;  // the NC_USERCMD byte
+    size_t end = r.pos;  // just past the NC_USERCMD byte
     TicCmd unpacked = {};
     NC_UnpackUserCmd(&unpacked, &r);
     *stream = r;
     if (r.failed) return false;
-    if (player >= 0 && player < MAXPLAYERS) {
-        std::vector<byte> &kept = keptcommands[player][slot % BACKUPTICS];
-        kept.assign(r.data + first, r.data + last);
-    }
+    if (player >= 0 && player < MAXPLAYERS && slot >= 0)
+        keptcommands[player][slot % BACKUPTICS].assign(r.data + first, r.data + end - 1);
     unpacked.consistency = consistency;
     *cmd = unpacked;
     return true;
 }
 
 void NC_RunTicCommands(int player, int slot) {
+    if (player < 0 || player >= MAXPLAYERS || slot < 0) return;
     std::vector<byte> &ran = rancommands[player];
     ran.swap(keptcommands[player][slot % BACKUPTICS]);
     keptcommands[player][slot % BACKUPTICS].clear();

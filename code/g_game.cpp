@@ -17,6 +17,7 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 
@@ -124,7 +125,30 @@ static bool G_IsNetGame() { return NetGame; }
 static int G_ConsolePlayerNumber() { return ConsolePlayer; }
 static bool G_IsDemoPlayback() { return DemoPlayback; }
 
+static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
+static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
+
+// The play simulation as respawning and the digest see it.
+static void G_LinkWorld() {
+    World.thinkers = &thinkercap;
+    World.islive = G_LiveActor;
+    World.sectors = &sectors;
+    World.numsectors = &numsectors;
+    World.playerstarts = playerstarts;
+    World.playerstartfound = playerstartfound;
+    World.deathmatchstarts = &deathmatchstarts;
+    World.numdeathmatchstarts = &numdeathmatchstarts;
+    World.leveltime = &LevelTime;
+    World.spawnactor = P_SpawnActor;
+    World.removeactor = P_RemoveActor;
+    World.testposition = P_CheckPlace;
+    World.floorheightat = G_FloorAt;
+    World.startsound = P_StartActorSound;
+    P_AddReferenceSweeper(G_SweepBodyQueue);
+}
+
 void G_Init() {
+    G_LinkWorld();
     C_RegisterCommandTable(GameCommands);
     C_RegisterCommandTable(NetCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);

@@ -144,8 +144,8 @@ struct GameLinks {
 };
 extern GameLinks GameLink;
 
-// How respawning and the digest reach the level and its map objects; the play
-// simulation fills it in when it initialises. Null members: none of that yet.
+// How respawning and the digest reach the level and its map objects: G_Init points
+// it at the play simulation; tests put small worlds of their own in its place.
 struct GameWorld {
     Thinker *thinkers;  // sentinel of the thinker list
     bool (*islive)(const Thinker *t);  // a map object that is not removed

@@ -2,6 +2,7 @@
 #include "r_data.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,7 +162,8 @@ static int R_GenerateLookup(int texnum) {
         }
     }
 
-    int errors = 0, size = 0;
+    int errors = 0;
+    int64_t size = 0;
     for (int x = width - 1; x >= 0; x--) {
         if (!patches[x] && tex->patchcount) {
             C_Print(PRINT_HIGH, "\nR_GenerateLookup: Column %d is without a patch in texture %.8s", x, tex->name);
@@ -169,12 +171,17 @@ static int R_GenerateLookup(int texnum) {
         }
         if (patches[x] != 1) {  // composite; a texture without patches is empty
             collump[x] = -1;
-            colofs[x] = size + 3;
-            size += 4 * posts[x] + 1;
+            colofs[x] = (int32_t)size + 3;
+            size += 4 * (int64_t)posts[x] + 1;
         }
         size += height;
+        if (size > INT32_MAX - COLUMN_PADDING) {
+            C_Print(PRINT_HIGH, "\nR_GenerateLookup: texture %.8s is too large", tex->name);
+            errors++;
+            break;
+        }
     }
-    TextureCompositeSize[texnum] = size;
+    TextureCompositeSize[texnum] = (int32_t)size;
     free(patches);
     free(posts);
     return errors;

@@ -2,6 +2,7 @@
 #include "art_data.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "art_font.h"
 #include "art_image.h"
@@ -11,6 +12,7 @@
 #include "art_sound.h"
 #include "art_sprites.h"
 #include "art_walls.h"
+#include "sample_names.h"
 #include "wad_reader.h"
 
 namespace {
@@ -177,6 +179,24 @@ bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
         bar.number("STYSNUM", most[i], 314, 168 + rows[i], 4);
     }
     if (!ART_WritePng(dir + "/screen_statusbar.png", bar.pic, pal->data.data(), 2)) return false;
+    // Every wall texture composed from its patches.
+    ArtWalls walls;
+    for (const WadLump &l : data.sample.lumps) {
+        if (l.name == "TEXTURE1") walls.texture1 = l.data;
+        if (l.name == "PNAMES") walls.pnames = l.data;
+    }
+    for (size_t i = 0; i + 4 < walls.pnames.size() && (i * 8 + 12) <= walls.pnames.size(); i++) {
+        std::string n((const char *)&walls.pnames[4 + 8 * i], strnlen((const char *)&walls.pnames[4 + 8 * i], 8));
+        const WadLump *found = nullptr;
+        for (const WadLump &l : data.sample.lumps)
+            if (l.name == n) found = &l;
+        walls.patches.push_back({n, found ? found->data : std::vector<uint8_t>()});
+    }
+    for (const SampleTexture &t : SampleTextures) {
+        ArtIndexed pic;
+        if (ART_ComposeTexture(walls, t.name, pic) && !ART_WritePng(dir + "/tex_" + t.name + ".png", pic, pal->data.data(), 2))
+            return false;
+    }
     bool inFlats = false;
     for (const WadWriter *w : {&data.engine, &data.holiday, &data.sample}) {
         std::string prefix = w == &data.engine ? "velka_" : w == &data.holiday ? "quil_" : "";

@@ -80,7 +80,7 @@ void PaintRock(ArtImage &img, Rgb base, uint32_t seed) {
         for (int x = 0; x < img.width; x++) {
             float n = ART_Fractal(x / 16.0f, y / 16.0f, seed, 5, std::max(1, img.width / 16));
             float m = ART_Fractal(x / 16.0f + 0.5f, y / 16.0f + 0.3f, seed, 5, std::max(1, img.width / 16));
-            float shade = 0.55f + (n - m) * 2.2f + 0.5f * n;
+            float shade = 0.6f + (n - m) * 1.4f + 0.4f * n;
             img.set(x, y, base * std::clamp(shade, 0.25f, 1.5f));
         }
 }
@@ -374,27 +374,27 @@ void PaintSwitchPlate(ArtImage &img, bool on) {
     ART_FillEllipse(img, w / 2.0f, 5, 2.5f, 2.5f, on ? Rgb{80, 255, 80} : Rgb{255, 60, 40}, 0.3f);
 }
 
+// Falling water: streaks stretched downward; the noise repeats every 128 rows, so the frames
+// (each a quarter of that further down) loop.
 void PaintWaterfall(ArtImage &img, int frame) {
     for (int y = 0; y < img.height; y++)
         for (int x = 0; x < img.width; x++) {
             float yy = y - frame * (img.height / 4.0f);
-            float n = ART_Fractal(x / 3.0f, yy / 24.0f, 5, 3, 0);
-            // Periodic in y: sample on a ring so that the frames loop.
-            float a = 2 * Pi * yy / img.height;
-            float ring = ART_Fractal(x / 3.0f + 40 * std::cos(a) / (2 * Pi), 40 * std::sin(a) / (2 * Pi) + 7, 9, 3, 0);
-            float v = 0.5f * n * 0 + ring;
-            Rgb c = ART_Mix(Rgb{20, 50, 140}, Rgb{200, 230, 255}, std::clamp((v - 0.35f) * 2.2f, 0.0f, 1.0f));
+            float n = ART_Fractal(x / 4.0f, yy / 8.0f, 9, 3, 16);
+            float streak = 0.5f + 0.5f * std::sin(x * 1.3f + n * 6);
+            float v = 0.6f * n + 0.4f * streak;
+            Rgb c = ART_Mix(Rgb{20, 50, 140}, Rgb{210, 235, 255}, std::clamp((v - 0.4f) * 2.4f, 0.0f, 1.0f));
             img.set(x, y, c);
         }
 }
 
+// Rising flames on the same repeating noise, a third of the way up per frame.
 void PaintFire(ArtImage &img, int frame) {
     for (int y = 0; y < img.height; y++)
         for (int x = 0; x < img.width; x++) {
-            float a = 2 * Pi * (y + frame * img.height / 3.0f) / img.height;
-            float r = 5.0f;
-            float n = ART_Fractal(x / 6.0f + r * std::cos(a), r * std::sin(a) + x / 17.0f, 17, 4, 0);
-            float heat = std::clamp(n * 1.6f - 0.35f + 0.25f * y / img.height, 0.0f, 1.0f);
+            float yy = y + frame * (img.height / 3.0f);
+            float n = ART_Fractal(x / 4.0f, yy / 8.0f, 17, 4, 16);
+            float heat = std::clamp(n * 1.7f - 0.45f + 0.3f * y / img.height, 0.0f, 1.0f);
             Rgb c = heat < 0.3f ? ART_Mix(Rgb{50, 5, 0}, Rgb{180, 40, 0}, heat / 0.3f)
                   : heat < 0.7f ? ART_Mix(Rgb{180, 40, 0}, Rgb{255, 160, 20}, (heat - 0.3f) / 0.4f)
                                 : ART_Mix(Rgb{255, 160, 20}, Rgb{255, 250, 180}, (heat - 0.7f) / 0.3f);
@@ -682,8 +682,8 @@ std::function<void(ArtImage &)> SinglePainter(const std::string &n) {
     if (n == "BRICK2") return [](ArtImage &i) { PaintBricks(i, 32, 16, {120, 85, 55}, {80, 75, 70}, 2); };
     if (n == "BRICKMOS") return [](ArtImage &i) { PaintBricks(i, 32, 16, {130, 70, 50}, {90, 95, 80}, 3, 0.35f); };
     if (n == "STONE1") return [](ArtImage &i) { PaintBlocks(i, 32, {135, 135, 130}, 4); };
-    if (n == "STONE2") return [](ArtImage &i) { PaintRock(i, {95, 85, 75}, 5); };
-    if (n == "MARBLE1") return [](ArtImage &i) { PaintMarble(i, {60, 110, 80}, {200, 230, 210}, 6); };
+    if (n == "STONE2") return [](ArtImage &i) { PaintRock(i, {120, 95, 70}, 5); };
+    if (n == "MARBLE1") return [](ArtImage &i) { PaintMarble(i, {40, 120, 50}, {190, 235, 180}, 6); };
     if (n == "STONEGRN") return [](ArtImage &i) { PaintBlocks(i, 32, {100, 120, 100}, 7); };
     if (n == "METAL1") return [](ArtImage &i) { PaintPlates(i, 64, 32, {120, 125, 135}, 8); };
     if (n == "METAL2") return [](ArtImage &i) { PaintPlates(i, 64, 32, {110, 105, 100}, 9, 0.45f); };
