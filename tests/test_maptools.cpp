@@ -324,6 +324,36 @@ thing 32 32 type 1 angle 90
     EXPECT_EQ(map.things[0].flags, 7);
 }
 
+// A line statement inside a room makes a trigger line with the room on both sides.
+TEST(MapSource, TriggerLinesInsideASector) {
+    MapData map = Parse(R"(
+map MAP01
+sector room walls STONE1 tag 2
+  loop 0 0  0 256  256 256  256 0
+sector other walls STONE1
+  loop 256 0  256 256  400 256  400 0
+line 64 200 192 200 special 38 tag 2
+)");
+    ASSERT_EQ(map.lines.size(), 8u);
+    const MCLine &l = map.lines.back();
+    EXPECT_EQ(l.special, 38);
+    EXPECT_EQ(l.flags, ML_TWOSIDED);
+    EXPECT_EQ(map.sides[l.front].sector, 0);
+    EXPECT_EQ(map.sides[l.back].sector, 0);
+    // Front on the right of (64,200) -> (192,200).
+    EXPECT_EQ(map.vertices[l.v1].x, 64);
+    std::string error;
+    EXPECT_TRUE(MC_CheckMap(map, error)) << error;
+    EXPECT_TRUE(MC_CheckTextures(map, error)) << error;
+    CheckNodes(map, 9);
+    // One that touches a wall, crosses into the next room or lies outside is refused.
+    for (const char *bad : {"line 0 100 100 100 special 1", "line 200 100 300 100 special 1", "line 500 10 600 10 special 1"}) {
+        error = ParseError(std::string("map MAP01\nsector a walls STONE1\n loop 0 0 0 256 256 256 256 0\n"
+                                       "sector b walls STONE1\n loop 256 0 256 256 400 256 400 0\n") + bad + "\n");
+        EXPECT_NE(error.find("does not lie wholly inside one sector"), std::string::npos) << bad << ": " << error;
+    }
+}
+
 TEST(MapSource, ExtendedLinesAndThings) {
     MapData map = Parse(R"(
 map MAP03

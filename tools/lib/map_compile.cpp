@@ -606,6 +606,7 @@ bool MC_CheckTextures(const MapData &map, std::string &error) {
             const MCSide &side = map.sides[k ? l.back : l.front];
             const MCSector &own = map.sectors[side.sector];
             int otherIndex = map.sides[k ? l.front : l.back].sector;
+            if (otherIndex == side.sector) break;  // a line inside one sector shows nothing
             const MCSector &other = map.sectors[otherIndex];
             bool upper = (other.ceilingheight < own.ceilingheight || moves[otherIndex]) &&
                          !(sky(own.ceilingflat) && sky(other.ceilingflat));

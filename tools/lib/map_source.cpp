@@ -469,6 +469,72 @@ bool MS_BuildLines(Parser &p) {
     return true;
 }
 
+// Sets what the statement gives on one matching line.
+bool MS_EditLine(Parser &p, const LineEdit &e, MCLine &l) {
+    MapData &m = *p.map;
+    const MCVertex &a = m.vertices[l.v1], &b = m.vertices[l.v2];
+    // The statement's direction chooses the front of a two-sided line.
+    int64_t dot = (int64_t)(b.x - a.x) * (e.b.x - e.a.x) + (int64_t)(b.y - a.y) * (e.b.y - e.a.y);
+    if (l.back >= 0 && dot < 0) {
+        std::swap(l.v1, l.v2);
+        std::swap(l.front, l.back);
+    }
+    if (e.specialSet) l.special = e.special;
+    if (e.tagSet) l.tag = e.tag;
+    if (e.argsSet) std::copy(e.args, e.args + 5, l.args);
+    l.flags |= e.flags;
+    for (int k = 0; k < 2; k++) {
+        const SideEdit &se = e.side[k];
+        bool any = !se.upper.empty() || !se.lower.empty() || !se.middle.empty() || se.xset || se.yset;
+        if (!any) continue;
+        int sn = k ? l.back : l.front;
+        if (sn < 0)
+            return MS_Fail(p, e.line, "the line at " + MS_Point(m.vertices[l.v1]) + "-" + MS_Point(m.vertices[l.v2]) +
+                                          " has no back side");
+        MCSide &side = m.sides[sn];
+        if (!se.upper.empty()) side.upper = se.upper;
+        if (!se.lower.empty()) side.lower = se.lower;
+        if (!se.middle.empty()) side.middle = se.middle;
+        if (se.xset) side.xoffset = se.xoffset;
+        if (se.yset) side.yoffset = se.yoffset;
+    }
+    return true;
+}
+
+// A statement that matches no wall but lies wholly inside one sector, touching nothing, makes a
+// line of its own with that sector on both sides (a trigger line); -1 when it cannot.
+int MS_AddFreeLine(MapData &m, const LineEdit &e) {
+    for (const MCLine &l : m.lines) {
+        const MCVertex &a = m.vertices[l.v1], &b = m.vertices[l.v2];
+        int o1 = MS_Orient(a, b, e.a), o2 = MS_Orient(a, b, e.b), o3 = MS_Orient(e.a, e.b, a), o4 = MS_Orient(e.a, e.b, b);
+        if (o1 * o2 <= 0 && o3 * o4 <= 0) {
+            // Touching or crossing, unless they are collinear and apart.
+            bool collinearApart = o1 == 0 && o2 == 0 && !MS_Within(a, b, e.a) && !MS_Within(a, b, e.b) &&
+                                  !MS_Within(e.a, e.b, a) && !MS_Within(e.a, e.b, b);
+            if (!collinearApart) return -1;
+        }
+    }
+    double mx = (e.a.x + e.b.x) / 2.0 + 0.125, my = (e.a.y + e.b.y) / 2.0 + 0.125;
+    int sector = MS_SectorAt(m, mx, my);
+    if (sector < 0 || MS_SectorAt(m, e.a.x + 0.125, e.a.y + 0.125) != sector ||
+        MS_SectorAt(m, e.b.x + 0.125, e.b.y + 0.125) != sector)
+        return -1;
+    m.vertices.push_back(e.a);
+    m.vertices.push_back(e.b);
+    MCSide side;
+    side.sector = sector;
+    m.sides.push_back(side);
+    m.sides.push_back(side);
+    MCLine l;
+    l.v1 = (int)m.vertices.size() - 2;
+    l.v2 = (int)m.vertices.size() - 1;
+    l.front = (int)m.sides.size() - 2;
+    l.back = (int)m.sides.size() - 1;
+    l.flags = ML_TWOSIDED;
+    m.lines.push_back(l);
+    return (int)m.lines.size() - 1;
+}
+
 bool MS_ApplyEdits(Parser &p) {
     MapData &m = *p.map;
     for (const LineEdit &e : p.edits) {
@@ -479,31 +545,14 @@ bool MS_ApplyEdits(Parser &p) {
                 !MS_Within(e.a, e.b, b))
                 continue;
             matched++;
-            // The statement's direction chooses the front of a two-sided line.
-            int64_t dot = (int64_t)(b.x - a.x) * (e.b.x - e.a.x) + (int64_t)(b.y - a.y) * (e.b.y - e.a.y);
-            if (l.back >= 0 && dot < 0) {
-                std::swap(l.v1, l.v2);
-                std::swap(l.front, l.back);
-            }
-            if (e.specialSet) l.special = e.special;
-            if (e.tagSet) l.tag = e.tag;
-            if (e.argsSet) std::copy(e.args, e.args + 5, l.args);
-            l.flags |= e.flags;
-            for (int k = 0; k < 2; k++) {
-                const SideEdit &se = e.side[k];
-                bool any = !se.upper.empty() || !se.lower.empty() || !se.middle.empty() || se.xset || se.yset;
-                if (!any) continue;
-                int sn = k ? l.back : l.front;
-                if (sn < 0) return MS_Fail(p, e.line, "the line at " + MS_Point(a) + "-" + MS_Point(b) + " has no back side");
-                MCSide &s = m.sides[sn];
-                if (!se.upper.empty()) s.upper = se.upper;
-                if (!se.lower.empty()) s.lower = se.lower;
-                if (!se.middle.empty()) s.middle = se.middle;
-                if (se.xset) s.xoffset = se.xoffset;
-                if (se.yset) s.yoffset = se.yoffset;
-            }
+            if (!MS_EditLine(p, e, l)) return false;
         }
-        if (matched == 0) return MS_Fail(p, e.line, "no line lies along " + MS_Point(e.a) + "-" + MS_Point(e.b));
+        if (matched) continue;
+        int free = MS_AddFreeLine(m, e);
+        if (free < 0)
+            return MS_Fail(p, e.line, "no line lies along " + MS_Point(e.a) + "-" + MS_Point(e.b) +
+                                          ", and it does not lie wholly inside one sector");
+        if (!MS_EditLine(p, e, m.lines[free])) return false;
     }
     return true;
 }
