@@ -181,5 +181,5 @@ void G_LevelCompleted();    // action 6
 void G_AfterIntermission();  // when the intermission ends
 void G_NextLevel();          // action 8
 
-// "map".
+// "map", "vxclev", "changemap".
 extern const CommandDef LevelCommands[];
