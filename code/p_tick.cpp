@@ -9,7 +9,6 @@
 #include "p_setup.h"
 #include "p_trace.h"
 #include "p_user.h"
-#include "r_main.h"
 
 void P_PlayTick() {
     if (Paused) return;
@@ -30,39 +29,9 @@ void P_PlayTick() {
     LevelTime++;
 }
 
-static bool P_IsLiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ThinkerIsRetired(t); }
-static Fixed P_FloorHeightAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
-static bool P_BodyFits(Actor *body, Fixed x, Fixed y) { return P_CheckPlace(body, x, y); }
-
-// A player body that is freed leaves its player; an attacker or camera that is freed is forgotten.
-static void P_SweepPlayers(Actor *gone) {
-    for (Player &p : players) {
-        if (p.body == gone) p.body = nullptr;
-        if (p.attacker == gone) p.attacker = nullptr;
-        if (p.camera == gone) p.camera = p.body;
-    }
-}
-
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
-    P_AddReferenceSweeper(P_SweepPlayers);
-    P_AddReferenceSweeper(G_SweepBodyQueue);
-
     GameLink.playtick = P_PlayTick;
     GameLink.placeplayer = P_PlacePlayer;
-    World.thinkers = &thinkercap;
-    World.islive = P_IsLiveActor;
-    World.sectors = &sectors;
-    World.numsectors = &numsectors;
-    World.playerstarts = playerstarts;
-    World.playerstartfound = playerstartfound;
-    World.deathmatchstarts = &deathmatchstarts;
-    World.numdeathmatchstarts = &numdeathmatchstarts;
-    World.leveltime = &LevelTime;
-    World.spawnactor = P_SpawnActor;
-    World.removeactor = P_RemoveActor;
-    World.testposition = P_BodyFits;
-    World.floorheightat = P_FloorHeightAt;
-    World.startsound = P_StartActorSound;
 }

@@ -223,6 +223,7 @@ struct LevelFlow : testing::Test {
         ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
         R_LoadGraphics();
         G_InitLevels();
+        G_Init();
         P_Init();
     }
     // Leaves the level and carries out the pending actions as the ticker does.
