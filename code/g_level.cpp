@@ -825,15 +825,16 @@ void G_QueueNewGame(const char *mapname) {
 }
 
 void G_BeginNewGame() {
-    if (DemoPlayback) {
+    bool demo = DemoPlayback;
+    if (demo) {
         C_PopDemoCVars();
         DemoPlayback = false;
-        if (LevelLink.resetuserinfo) LevelLink.resetuserinfo();
     }
     // A new game from the console is a single-player game.
     for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
     NetGame = false;
     ConsolePlayer = DisplayPlayer = 0;
+    if (demo) D_InitLocalUserInfo();  // the demo's players described themselves
     G_StartNewGame(newgamemap);
     PendingAction = GA_NOTHING;
 }

@@ -136,7 +136,6 @@ extern bool ViewActive;       // the 3D view is shown (not hidden by the intermi
 // fills its entry when it initialises. A null entry is left out.
 struct LevelLinks {
     void (*clearsoundchannels)();
-    void (*resetuserinfo)();        // after a demo played back: the players' descriptions again
     void (*closeautomap)();
     void (*forcewipe)();            // the next frame wipes even when no state was drawn
     void (*hideconsole)();

@@ -14,6 +14,8 @@
 #include "i_input.h"
 #include "i_system.h"
 #include "test_support.h"
+#include "v_text.h"
+#include "v_video.h"
 
 static int faketic;
 static int FakeTicCount() { return faketic; }
@@ -387,4 +389,46 @@ TEST(Console, ProgramShowsTheConsoleHeadless) {
     EXPECT_NE(r.output.find("Hello there\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"f11\" = \"\"\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+}
+
+// Glyph c becomes a solid block of colour c, so drawn text can be found on the screen.
+static void SolidGlyph(int c) {
+    for (int r = 0; r < 8; r++)
+        for (int i = 0; i < 8; i++) ConsoleFont[c][r][i] = (byte)c, ConsoleFont[c][r][8 + i] = 0;
+}
+
+static int Pixel(int x, int y) { return Screen.buffer[(size_t)y * Screen.pitch + x]; }
+
+TEST(Console, DrawPutsRowsAbovePromptAndScrollsBack) {
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
+    for (int c : {(int)'A', (int)'B', (int)'Q', 10, 11, 12}) SolidGlyph(c);
+    RunState = RS_FULLCONSOLE;
+    Start(38, 200, true);
+    C_OpenFullConsole();
+    EXPECT_EQ(C_ConsoleBottom(), 200);
+    C_Print(PRINT_HIGH, "A\nB\n");
+    Type("Q");
+    V_LockCanvas(&Screen);
+    C_Draw();
+    EXPECT_EQ(Pixel(8, 172), 'B');   // the newest full row, just above the prompt
+    EXPECT_EQ(Pixel(8, 164), 'A');
+    EXPECT_EQ(Pixel(16, 180), 'Q');  // the input line after "]"
+    EXPECT_EQ(Pixel(0, 172), 0);     // not scrolled back: no marker
+
+    Key(KEY_PGUP);
+    faketic++;
+    C_Tick();
+    Key(KEY_PGUP, 0, EV_KEYUP);
+    C_Draw();
+    EXPECT_EQ(Pixel(8, 172), 'A');
+    EXPECT_EQ(Pixel(0, 172), 10);  // scrolled back, the oldest row not yet shown
+
+    Key(KEY_SHIFT);
+    Key(KEY_PGUP);  // with shift: to the oldest row
+    C_Draw();
+    EXPECT_EQ(Pixel(0, 172), 12);
+    Key(KEY_PGDN);
+    C_Draw();
+    EXPECT_EQ(Pixel(8, 172), 'B');
+    V_UnlockCanvas(&Screen);
 }
