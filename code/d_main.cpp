@@ -110,7 +110,6 @@ void D_BeginTitleCycle() {
 
 // The current title or credit page.
 static Canvas pagecanvas;
-static int pagetimer;      // tics until the cycle steps on
 static bool creditflag;    // the next credit page is the second one
 static int demonumber;     // of the last DEMOn tried
 bool PlayerSetupMenuOpen;  // the player set-up menu holds the cycle on the title page
@@ -153,7 +152,7 @@ static int D_Seconds(float seconds) { return (int)(seconds * 35); }
 static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
     C_CloseConsole();
-    pagetimer = D_Seconds(GameInfo.titletime);
+    PageTics = D_Seconds(GameInfo.titletime);
     // The title music starts here once music is built.
     titleposition = 3;
     creditflag = false;
@@ -166,7 +165,7 @@ void D_StepTitleCycle() {
     switch (titleposition) {
     case 2:  // a demo has just ended: a credit page
         RunState = RS_DEMOSCREEN;
-        pagetimer = D_Seconds(GameInfo.pagetime);
+        PageTics = D_Seconds(GameInfo.pagetime);
         D_LoadPage(creditflag ? GameInfo.creditpage2 : GameInfo.creditpage1);
         creditflag = !creditflag;
         titleposition = 1;
@@ -179,7 +178,7 @@ void D_StepTitleCycle() {
                 if (advisor) V_DrawWrapper(DM_NORMAL, 4, 160, &pagecanvas, advisor);
                 V_UnlockCanvas(&pagecanvas);
             }
-            pagetimer = D_Seconds(GameInfo.advisortime);
+            PageTics = D_Seconds(GameInfo.advisortime);
             titleposition = 1;
             return;
         }
@@ -203,9 +202,6 @@ void D_StepTitleCycle() {
     }
 }
 
-void D_PageTicker() {
-    if (--pagetimer < 0) TitleStepPending = true;
-}
 
 void D_DrawPage() {
     if (pagecanvas.surface) {
