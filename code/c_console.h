@@ -1,5 +1,8 @@
 // c_console: every message of the program, the scroll-back and the drop-down console.
 #pragma once
+#include <cstdio>
+
+#include "c_dispatch.h"
 #include "m_types.h"
 
 // Message levels of C_Print.
@@ -13,10 +16,69 @@ enum {
     PRINT_ALWAYS = 128,  // shown even when messages are off
 };
 
+// Console states.
+enum { CONSOLE_UP = 0, CONSOLE_DOWN = 1, CONSOLE_FALLING = 2, CONSOLE_RISING = 3 };
+
+#define CONSOLE_MAXINPUT 255  // characters of the input line
+#define CONSOLE_MAXHISTORY 50
+#define CONSOLE_NUMNOTIFY 4
+#define CONSOLE_BLINKTICS 17
+
 extern bool DeveloperMode;  // the "developer" cvar
+extern FILE *LogFile;       // every printed message is also written here while it is open
+
+// Links to the modules the console drives but does not own; each fills its own
+// in when it initialises. A null link answers false, does nothing, or (status bar
+// top) gives the screen height.
+struct ConsoleLinks {
+    bool (*chatopen)();      // the chat prompt is open
+    void (*enddemo)();       // ends the demo being played back
+    void (*stopsounds)();    // every sound and sound sequence
+    void (*clearblend)();    // the screen's colour blend
+    int (*statusbartop)();   // screen row where the status bar begins
+    bool (*viewreduced)();   // the view window is smaller than the screen and the automap is closed
+    void (*redrawborder)();  // the view border must be drawn again
+};
+extern ConsoleLinks ConsoleGame;
 
 int C_Print(int level, const char *format, ...) PRINTF_LIKE(2, 3);
 int C_PrintBold(const char *format, ...) PRINTF_LIKE(1, 2);
 int C_DevPrint(const char *format, ...) PRINTF_LIKE(1, 2);
 // Writes text to standard output without colour escapes or highlight bits.
 void C_WriteStdout(const char *text);
+
+// Sets up the console for a screen of width x height pixels, keeping the
+// scroll-back text (re-wrapped). ingame: graphics exist (backdrop, notify lines, drawing).
+void C_StartConsole(int width, int height, bool ingame);
+void C_CentrePrint(const char *text);  // null clears the message
+
+void C_FlipConsole();
+void C_CloseConsole();
+void C_OpenFullConsole();
+void C_FitConsoleHeight();
+
+void C_Tick();
+void C_Draw();
+void C_DrawNotifyLines();
+void C_DrawCentreMessage();
+// Keyboard input while the console is down or falling; true when taken.
+bool C_ConsoleInput(const Event *ev);
+
+// The progress bar at the bottom of the console; a maximum of 0 hides it.
+void C_SetProgressBar(const char *label, unsigned current, unsigned maximum);
+
+// State the menus, the ticker and the tests look at.
+int C_ConsoleState();
+int C_ConsoleBottom();        // visible height in pixels
+int C_ScrollbackRowCount();
+int C_ScrollbackColumns();
+// A row counted back from the newest (0); its length and continued flag. Null past the oldest.
+const byte *C_ScrollbackRow(int back, int *length, bool *continued);
+// Notify line i (0 = oldest) and its level; null when empty or expired.
+const char *C_NotifyLine(int i, int *level);
+const char *C_CentreLine(int i);  // line i of the mid-screen message, or null
+const char *C_InputLine();
+int C_HistoryCount();
+
+// "history", "clear", "echo", "toggleconsole".
+extern const CommandDef ConsoleCommands[];

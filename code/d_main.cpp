@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -64,7 +65,8 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        // The console and menu responders come first once they exist.
+        if (C_ConsoleInput(ev)) continue;
+        // The menu responder comes next once it exists.
         G_TakeEvent(ev);
     }
 }
@@ -149,6 +151,7 @@ static int D_Seconds(float seconds) { return (int)(seconds * 35); }
 
 static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
+    C_CloseConsole();
     pagetimer = D_Seconds(GameInfo.titletime);
     // The title music starts here once music is built.
     titleposition = 3;
@@ -218,7 +221,8 @@ static int drawnstate = RS_STARTUP;
 void D_DrawFrame() {
     if (!Screen.surface) return;
     if (V_ApplyModeRequest()) {
-        // The view size and the console follow the new mode once they exist.
+        // The view size follows the new mode once it exists.
+        C_StartConsole(Screen.width, Screen.height, true);
     }
     V_LockCanvas(&Screen);
 
@@ -232,7 +236,9 @@ void D_DrawFrame() {
     }
 
     switch (RunState) {
-    case RS_LEVEL:  // the view, automap, messages, status bar and chat: their modules draw them
+    case RS_LEVEL:  // the view and automap, then the messages; status bar and chat: their modules draw them
+        C_DrawCentreMessage();
+        break;
     case RS_INTERMISSION:
     case RS_FINALE:
         break;
@@ -240,6 +246,7 @@ void D_DrawFrame() {
         D_DrawPage();
         break;
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
+        C_Draw();
         I_PresentFrame();
         return;
     default:
@@ -252,6 +259,7 @@ void D_DrawFrame() {
         if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
         BorderRedrawFrames = 10;
     }
+    C_Draw();
     I_PresentFrame();
 }
 
@@ -297,6 +305,7 @@ static void D_RunLocalTics() {
         D_DispatchEvents();
         D_BuildLocalTic();
         if (TitleStepPending) D_StepTitleCycle();
+        C_Tick();
         C_TickCommandBuffer();
         G_RunTic();
         GameTic++;
@@ -304,7 +313,10 @@ static void D_RunLocalTics() {
 }
 
 void D_MainLoop() {
-    if (PendingAction) RunState = RS_FULLCONSOLE;
+    if (PendingAction) {
+        RunState = RS_FULLCONSOLE;
+        C_FitConsoleHeight();
+    }
     I_AtExit(D_SuppressPrinting);
     lasttic = I_TicCount();
     for (;;) {
@@ -345,6 +357,8 @@ void D_StartUp() {
     // 16
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
+    C_RegisterCommandTable(ConsoleCommands);
+    C_RegisterCommandTable(BindCommands);
     C_CreateStaticCVars();
     G_Init();
     // 17
@@ -388,6 +402,7 @@ void D_StartUp() {
     // 29
     I_StartDisplay();
     V_InitDisplay();
+    C_StartConsole(Screen.width, Screen.height, true);
     // 30
     P_InitMessages();
     // 31
@@ -475,6 +490,8 @@ int D_Main(int argc, char **argv) {
     I_AtExit(D_FatalExitRoutine);
     I_SetExeDirectory(argv[0]);
     I_CreateMainWindow();
+    // Text only until the display exists: the window's client area in console units.
+    C_StartConsole(640 + 16, 480 / 12 * 8, false);
     C_Print(PRINT_HIGH, "Heapsize: %g megabytes\n", (double)Z_HeapSize() / 1048576.0);
     D_StartUp();
 }

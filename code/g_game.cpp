@@ -144,7 +144,7 @@ static void G_LinkWorld() {
     World.testposition = P_CheckPlace;
     World.floorheightat = G_FloorAt;
     World.startsound = P_StartActorSound;
-    P_AddReferenceSweeper(G_SweepBodyQueue);
+    P_AddReferenceSweeper(G_ForgetActor);
 }
 
 void G_Init() {
@@ -492,9 +492,14 @@ void G_RespawnPlayer(int player) {
     G_PlaceAt(&starts[player]);
 }
 
-void G_SweepBodyQueue(Actor *gone) {
+void G_ForgetActor(Actor *gone) {
     for (Actor *&body : BodyQueue)
         if (body == gone) body = nullptr;
+    for (Player &p : players) {
+        if (p.body == gone) p.body = nullptr;
+        if (p.camera == gone) p.camera = nullptr;
+        if (p.attacker == gone) p.attacker = nullptr;
+    }
 }
 
 static void G_QueueBody(Actor *body) {

@@ -163,8 +163,9 @@ struct GameWorld {
     void (*startsound)(Actor *origin, const char *name, int channel, int attenuation);
 };
 extern GameWorld World;
-// Forgets a queued body that is being freed; the thinker list's sweepers call it.
-void G_SweepBodyQueue(Actor *gone);
+// Forgets an object that is being freed: in the body queue and in every player's
+// body, camera and attacker. The thinker list's sweepers call it.
+void G_ForgetActor(Actor *gone);
 
 // Start-up: the game's cvar callbacks and links to the cvar and command modules.
 void G_Init();

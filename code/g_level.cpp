@@ -14,6 +14,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_main.h"
+#include "d_netcmd.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
@@ -824,15 +825,16 @@ void G_QueueNewGame(const char *mapname) {
 }
 
 void G_BeginNewGame() {
-    if (DemoPlayback) {
+    bool demo = DemoPlayback;
+    if (demo) {
         C_PopDemoCVars();
         DemoPlayback = false;
-        if (LevelLink.resetuserinfo) LevelLink.resetuserinfo();
     }
     // A new game from the console is a single-player game.
     for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
     NetGame = false;
     ConsolePlayer = DisplayPlayer = 0;
+    if (demo) D_InitLocalUserInfo();  // the demo's players described themselves
     G_StartNewGame(newgamemap);
     PendingAction = GA_NOTHING;
 }
@@ -985,8 +987,39 @@ static void G_CmdMap(Player *, int argc, char **argv) {
     G_QueueNewGame(argv[1]);
 }
 
+// "vxclev" with two digits: MAPxx, or ExMy in episodic games.
+static void G_CmdChangeLevel(Player *, int argc, char **argv) {
+    if (argc < 2 || strlen(argv[1]) != 2 || !isdigit((unsigned char)argv[1][0]) ||
+        !isdigit((unsigned char)argv[1][1]))
+        return;
+    const char *name = G_MapName(argv[1][0] - '0', (GameInfo.flags & GI_MAPXX) ? atoi(argv[1]) : argv[1][1] - '0');
+    if (!G_MapExists(name)) return;
+    C_Print(PRINT_HIGH, "%s\n", P_Message(MSG_STSTR_CLEV));
+    G_QueueNewGame(name);
+}
+
+// "changemap": every machine leaves the level for that map when the command's tic runs.
+static void G_CmdChangeMap(Player *, int argc, char **argv) {
+    if (argc < 2) {
+        C_Print(PRINT_HIGH, "changemap <mapname>: goes on to that map\n");
+        return;
+    }
+    if (NetGame && ConsolePlayer != 0) {
+        C_Print(PRINT_HIGH, "Only player 1 can change the map.\n");
+        return;
+    }
+    if (!G_MapExists(argv[1])) {
+        C_Print(PRINT_HIGH, "No map %s\n", argv[1]);
+        return;
+    }
+    NC_PutByte(NC_CHANGEMAP);
+    NC_PutString(argv[1]);
+}
+
 const CommandDef LevelCommands[] = {
     {"map", G_CmdMap},
+    {"vxclev", G_CmdChangeLevel},
+    {"changemap", G_CmdChangeMap},
     {nullptr, nullptr},
 };
 
@@ -999,4 +1032,5 @@ void G_InitLevels() {
     GameLink.actions[GA_NEWGAME] = G_BeginNewGame;
     GameLink.actions[GA_COMPLETED] = G_LevelCompleted;
     GameLink.actions[GA_WORLDDONE] = G_NextLevel;
+    NetCommandLink.changemap = G_ChangeMap;
 }

@@ -136,7 +136,6 @@ extern bool ViewActive;       // the 3D view is shown (not hidden by the intermi
 // fills its entry when it initialises. A null entry is left out.
 struct LevelLinks {
     void (*clearsoundchannels)();
-    void (*resetuserinfo)();        // after a demo played back: the players' descriptions again
     void (*closeautomap)();
     void (*forcewipe)();            // the next frame wipes even when no state was drawn
     void (*hideconsole)();
@@ -181,5 +180,5 @@ void G_LevelCompleted();    // action 6
 void G_AfterIntermission();  // when the intermission ends
 void G_NextLevel();          // action 8
 
-// "map".
+// "map", "vxclev", "changemap".
 extern const CommandDef LevelCommands[];

@@ -290,8 +290,13 @@ TEST(Respawning, TheBodyQueueRemovesTheOldestOfThirtyTwo) {
     }
     EXPECT_EQ(removed, (std::vector<Actor *>{&olds[0]}));
     EXPECT_EQ(BodyQueue[0], &olds[32]);
-    G_SweepBodyQueue(&olds[5]);
+    players[2].camera = players[3].attacker = players[1].body = &olds[5];
+    G_ForgetActor(&olds[5]);
     EXPECT_EQ(BodyQueue[5], nullptr);
+    EXPECT_EQ(players[2].camera, nullptr);
+    EXPECT_EQ(players[3].attacker, nullptr);
+    EXPECT_EQ(players[1].body, nullptr);
+    EXPECT_EQ(BodyQueue[6], &olds[6]);
 }
 
 TEST(Respawning, DeathmatchStartsAreDrawnFromStreamTwo) {

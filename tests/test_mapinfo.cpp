@@ -8,10 +8,14 @@
 
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_iwad.h"
 #include "d_main.h"
+#include "d_netcmd.h"
+#include "g_game.h"
 #include "g_level.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "p_info.h"
 #include "test_support.h"
 #include "w_wad.h"
 #include "wad_writer.h"
@@ -276,4 +280,47 @@ TEST_F(MapInfo, MapCommandChecksItsMap) {
     EXPECT_EQ(PendingAction, 0);
     C_ExecuteText("map map03");
     EXPECT_EQ(PendingAction, 2);
+}
+
+TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
+    std::string dir = MakeTempDir();
+    WadWriter w;
+    w.add("E1M5", "");
+    w.add("MAP07", "");
+    std::string path = dir + "m.wad";
+    ASSERT_TRUE(w.write(path));
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    C_CreateStaticCVars();
+    G_InitLevels();
+    GameInfo.flags = 0;
+    testing::internal::CaptureStdout();
+    for (const char *text : {"vxclev", "vxclev 1", "vxclev 155", "vxclev 1x", "vxclev 16"}) C_ExecuteText(text);
+    EXPECT_EQ(PendingAction, 0);
+    C_ExecuteText("vxclev 15");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(PendingAction, 2);
+    EXPECT_EQ(out, std::string(P_Message(MSG_STSTR_CLEV)) + "\n");
+    PendingAction = 0;
+    GameInfo.flags = GI_MAPXX;
+    C_ExecuteText("vxclev 07");
+    EXPECT_EQ(PendingAction, 2);
+
+    // changemap travels as network command 14 with the name.
+    NC_InitBuffers();
+    testing::internal::CaptureStdout();
+    C_ExecuteText("changemap MAP08");
+    C_ExecuteText("changemap MAP07");
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "No map MAP08\n");
+    size_t length;
+    const byte *commands = NC_SlotCommands(MakeTic, &length);
+    ASSERT_EQ(length, (size_t)7);
+    EXPECT_EQ(commands[0], NC_CHANGEMAP);
+    EXPECT_STREQ((const char *)commands + 1, "MAP07");
+    NetGame = true;
+    ConsolePlayer = 1;
+    testing::internal::CaptureStdout();
+    C_ExecuteText("changemap MAP07");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Only player 1 can change the map.\n");
 }
