@@ -70,7 +70,15 @@ TEST(SampleData, BaseFileHasEveryLumpOfStartUpMenusStatusBarIntermissionAndFinal
     EXPECT_EQ(s.find("PLAYPAL")->data.size(), 14u * 768);
     ASSERT_NE(s.find("COLORMAP"), nullptr);
     EXPECT_EQ(s.find("COLORMAP")->data.size(), 34u * 256);
-    for (const char *n : {"TEXTURE1", "PNAMES", "SWITCHES", "ANIMATED", "WATERMAP"}) EXPECT_NE(s.find(n), nullptr) << n;
+    for (const char *n : {"TEXTURE1", "PNAMES", "SWITCHES", "ANIMATED", "WATERMAP", "MAPINFO"}) EXPECT_NE(s.find(n), nullptr) << n;
+    // Every music lump MAPINFO names exists.
+    const WadLump *info = s.find("MAPINFO");
+    ASSERT_NE(info, nullptr);
+    std::string text(info->data.begin(), info->data.end());
+    for (size_t at = text.find("music "); at != std::string::npos; at = text.find("music ", at + 1)) {
+        std::string song = text.substr(at + 6, text.find('\n', at) - at - 6);
+        EXPECT_NE(s.find(song), nullptr) << song;
+    }
     std::vector<std::string> pictures = {
         "TITLEPIC", "CREDIT", "HELP", "INTERPIC", "BOSSBACK", "PFUB1", "PFUB2", "STBAR", "STARMS", "STTPRCNT",
         "STTMINUS", "STFBANY", "STPBANY", "STFGOD0", "STFDEAD0", "M_KRAG", "M_NGAME", "M_LOADG", "M_SAVEG",
@@ -79,6 +87,7 @@ TEST(SampleData, BaseFileHasEveryLumpOfStartUpMenusStatusBarIntermissionAndFinal
         "WIURH0", "WIURH1", "WISPLAT", "WIMINUS", "WIPCNT", "WIF", "WIENTER", "WIOSTK", "WIOSTS", "WISCRT2",
         "WIOSTI", "WIFRGS", "WICOLON", "WITIME", "WISUCKS", "WIPAR", "WIKILRS", "WIVCTMS", "WIMSTT", "STFST01",
         "brdr_tl", "brdr_t", "brdr_tr", "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br", "ADVISOR",
+        "CWILV00", "CWILV01", "CWILV02",
     };
     char buf[16];
     for (int i = 0; i < 10; i++) {

@@ -67,6 +67,7 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     ArtWalls walls = ART_BuildWalls();
     s.add("TEXTURE1", walls.texture1);
     s.add("PNAMES", walls.pnames);
+    s.add("MAPINFO", ART_MakeMapinfo());
     s.add("SWITCHES", walls.switches);
     s.add("ANIMATED", walls.animated);
     d.engine.add("SWITCHES", walls.switches);
@@ -77,6 +78,7 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     ART_BuildMenus(pics);
     ART_BuildIntermission(pics);
     ART_BuildPages(pics);
+    ART_BuildLevelTitles(pics);
     AddAll(s, pics);
     std::vector<ArtLump> audio;
     ART_BuildSounds(audio);

@@ -250,9 +250,15 @@ std::vector<uint8_t> ART_MakeConchars() {
             for (int b = 0; b < 3; b++)
                 if ((small[k][r] >> (2 - b)) & 1) sheet.set(x + 2 + b, y + 2 + r, {200, 200, 120});
     }
-    // Scroll markers (10: more below, 12: top reached) and the progress bar (128..131).
+    // Scroll markers (10: more below, 12: top reached), the bar over a level's name (29 left end,
+    // 30 middle, 31 right end) and the progress bar (128..131).
     {
         int x, y;
+        for (int k = 29; k <= 31; k++) {
+            cell(k, x, y);
+            ART_FillRect(sheet, x + (k == 29 ? 2 : 0), y + 3, x + (k == 31 ? 5 : 7), y + 4, {200, 170, 90});
+            if (k != 30) ART_FillRect(sheet, x + (k == 29 ? 2 : 5), y + 1, x + (k == 29 ? 2 : 5), y + 6, {200, 170, 90});
+        }
         cell(10, x, y);
         ART_Polygon(sheet, {(float)x + 1, (float)y + 2, (float)x + 7, (float)y + 2, (float)x + 4, (float)y + 7}, {230, 200, 60});
         cell(12, x, y);

@@ -313,17 +313,32 @@ void Barrel(ArtImage &img, bool burning, int frame) {
 
 // ---- The weapons ----
 
-// The hands and arm at the bottom of a weapon picture.
+// A hand seen from behind, gripping: knuckles and fingers, the green sleeve below.
 void Hand(ArtImage &img, float x, float y, float w) {
-    ART_FillEllipse(img, x, y, w, w * 0.8f, {215, 160, 120}, 0.6f, RAMP_Skin);
-    ART_Limb(img, x, y + w * 0.5f, w * 0.8f, x + w * 0.3f, y + w * 3, w, Rgb{50, 110, 40}, RAMP_Green);
+    ART_Limb(img, x, y + w * 0.6f, w * 0.85f, x + w * 0.35f, y + w * 3.2f, w * 1.05f, Rgb{50, 110, 40}, RAMP_Green);
+    ART_FillEllipse(img, x, y, w, w * 0.75f, {215, 160, 120}, 0.6f, RAMP_Skin);
+    for (int k = -1; k <= 2; k++) {
+        float fx = x + k * w * 0.42f - w * 0.2f;
+        ART_Line(img, fx, y - w * 0.45f, fx, y + w * 0.1f, 1.0f, Rgb{150, 100, 70}, RAMP_Skin);
+    }
+    ART_Limb(img, x - w * 0.9f, y + w * 0.2f, w * 0.28f, x - w * 0.4f, y - w * 0.55f, w * 0.22f, {225, 170, 130}, RAMP_Skin);
 }
 
-// A barrel in first person: a trapezoid narrowing away from the viewer.
+// A barrel in first person: a trapezoid narrowing away from the viewer, lit along one side,
+// with its bore at the far end and a sight on top.
 void Barrel1P(ArtImage &img, float cx, float bottom, float top, float wBottom, float wTop, Rgb c) {
     ART_Polygon(img, {cx - wTop, top, cx + wTop, top, cx + wBottom, bottom, cx - wBottom, bottom}, c);
     Cylinder(img, (int)(cx - wBottom), (int)(cx + wBottom));
+    ART_Line(img, cx - wTop * 0.4f, top + 2, cx - wBottom * 0.4f, bottom, 1.0f, c * 1.6f);
     ART_FillEllipse(img, cx, top, wTop, wTop * 0.45f, {15, 15, 15}, 0);
+    ART_FillRect(img, (int)cx - 1, (int)top - 3, (int)cx, (int)top, c * 1.2f);
+}
+
+// The body of a gun behind its barrel: a bevelled block, wider toward the viewer.
+void Receiver(ArtImage &img, float cx, float top, float bottom, float wTop, float wBottom, Rgb c) {
+    ART_Polygon(img, {cx - wTop, top, cx + wTop, top, cx + wBottom, bottom, cx - wBottom, bottom}, c);
+    Cylinder(img, (int)(cx - wBottom), (int)(cx + wBottom));
+    ART_Line(img, cx - wTop, top, cx + wTop, top, 1.0f, c * 1.5f);
 }
 
 // Places a weapon picture in the view: centred, its bottom at row 200 (at rest the overlay is 32
@@ -367,9 +382,9 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
             return true;
         }
         float kick = f == 1 ? 8 : f == 2 ? 4 : 0;
-        Barrel1P(img, 40, 80 - kick, 30 - kick, 12, 7, {70, 70, 78});
-        ART_FillRect(img, 34, (int)(28 - kick), 46, (int)(34 - kick), {100, 100, 110});
-        Hand(img, 40, 82 - kick, 15);
+        Receiver(img, 40, 56 - kick, 100, 12, 16, {55, 55, 62});
+        Barrel1P(img, 40, 70 - kick, 30 - kick, 11, 7, {80, 80, 90});
+        Hand(img, 40, 84 - kick, 15);
         PlaceWeapon(img);
         return true;
     }
@@ -383,6 +398,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         img = ArtImage(110, 120);
         float pump = f == 1 ? 10 : f == 2 ? 18 : f == 3 ? 8 : 0;
         float tilt = f >= 1 && f <= 3 ? 6 : 0;
+        Receiver(img, 55 + tilt, 80, 120, 14, 20, {55, 55, 62});
         Barrel1P(img, 55 + tilt, 110, 20 + tilt, 12, 5, {60, 60, 68});
         ART_Polygon(img, {44 + tilt, 60 + pump, 66 + tilt, 60 + pump, 70 + tilt, 88 + pump, 40 + tilt, 88 + pump}, {120, 80, 45});
         Hand(img, 55 + tilt, 80 + pump, 13);
@@ -394,6 +410,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         // A: ready, B: fire, C..: open, load, close.
         float drop = (f >= 2 && f <= 7) ? 20.0f + (f == 4 || f == 5 ? 15 : 0) : 0;
         float kick = f == 1 ? 6 : 0;
+        Receiver(img, 65, 90 + drop * 0.5f, 120, 20, 26, {110, 75, 45});
         for (int b = -1; b <= 1; b += 2) Barrel1P(img, 65 + b * 10, 112 - kick, 24 + drop - kick, 10, 5, {60, 60, 68});
         if (f >= 4 && f <= 6) {
             for (int b = -1; b <= 1; b += 2) ART_FillEllipse(img, 65 + b * 10 - 20, 90, 4, 6, {200, 30, 20}, 0.5f);
@@ -416,6 +433,7 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
             Barrel1P(img, x, 110, 30, 5, 3, ((b + f) % 2) ? Rgb{90, 90, 100} : Rgb{55, 55, 62});
         }
         ART_FillRect(img, 38, 70, 82, 78, {80, 80, 90});
+        Receiver(img, 60, 84, 120, 22, 30, {60, 60, 68});
         Hand(img, 45, 100, 13);
         Hand(img, 78, 102, 13);
         PlaceWeapon(img);

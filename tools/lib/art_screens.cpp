@@ -659,3 +659,33 @@ void ART_BuildEngineScreens(std::vector<ArtLump> &out) {
 }
 
 void ART_BuildHolidayScreens(std::vector<ArtLump> &out) { Add(out, "TITLEPIC", TitlePage(true), 4); }
+
+const ArtLevel ArtLevels[3] = {
+    {"MAP01", "First Steps", "MAP02", "SKY1", "D_RUNNIN", 30},
+    {"MAP02", "The Sprawl", "MAP03", "SKY2", "D_STALKS", 600},
+    {"MAP03", "The Vault", "EndGameC", "SKY3", "D_COUNTD", 90},
+};
+
+void ART_BuildLevelTitles(std::vector<ArtLump> &out) {
+    for (int i = 0; i < 3; i++) {
+        std::string upper = ArtLevels[i].name;
+        for (char &c : upper) c = (char)toupper((unsigned char)c);
+        Add(out, Num("CWILV%02d", i), ART_TextPicture(upper, RedTitle(2)));
+    }
+}
+
+std::string ART_MakeMapinfo() {
+    // The three sample levels: names, title pictures, skies, music and par times; the last one ends
+    // the game with the cast call.
+    std::string s = "; The levels of the sample game.\n";
+    char buf[256];
+    for (int i = 0; i < 3; i++) {
+        const ArtLevel &l = ArtLevels[i];
+        snprintf(buf, sizeof buf,
+                 "\nmap %s \"%s\"\nlevelnum %d\ntitlepatch CWILV%02d\nnext %s\nsecretnext %s\nsky1 %s 0\n"
+                 "cluster 5\npar %d\nmusic %s\n",
+                 l.map, l.name, i + 1, i, l.next, l.next, l.sky, l.par, l.music);
+        s += buf;
+    }
+    return s;
+}

@@ -1,5 +1,6 @@
 // art_screens: the pictures around the play view: status bar and faces, fonts, menus, intermission, pages, finale.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "art_walls.h"
@@ -13,3 +14,12 @@ void ART_BuildIntermission(std::vector<ArtLump> &out); // INTERPIC and the WI pi
 void ART_BuildPages(std::vector<ArtLump> &out);        // title, credit and help pages, finale pictures, border
 void ART_BuildEngineScreens(std::vector<ArtLump> &out); // CONBACK, crosshairs, TELEICON
 void ART_BuildHolidayScreens(std::vector<ArtLump> &out); // the holiday title page
+
+// The sample game's levels: names for MAPINFO and their title pictures (CWILV00 ...).
+struct ArtLevel {
+    const char *map, *name, *next, *sky, *music;
+    int par;
+};
+extern const ArtLevel ArtLevels[3];
+void ART_BuildLevelTitles(std::vector<ArtLump> &out);
+std::string ART_MakeMapinfo();
