@@ -80,6 +80,7 @@ uint64_t G_GameStateDigest() {
             d.Add((uint32_t)(*World.sectors)[i].ceilingheight);
         }
     }
+    if (World.leveltime) d.Add((uint32_t)*World.leveltime);
     for (int i = 0; i < NUMRANDOMSTREAMS; i++) d.Add(M_RandomStreamState(i));
     d.Add((uint32_t)M_RandomCallsStreamZero());
     d.Add((uint32_t)M_RandomCallsOtherStreams());

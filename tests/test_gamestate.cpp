@@ -422,6 +422,10 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
     changed("state");
     secs[1].ceilingheight = FRACUNIT;
     changed("sector");
+    static int clock = 0;
+    World.leveltime = &clock;
+    clock = 1;
+    changed("level time");
     players[0].ammo[2] = 1;
     changed("inventory");
     M_RandomByte(7);
@@ -449,7 +453,7 @@ static std::string RunWithDigest(const std::string &dir, const std::vector<std::
     return ReadFile(path);
 }
 
-// Runs of the program with one seed write the same digest, one line per tic, as the level moves.
+// Runs of the program with one seed write the same digest, one line per tic, as the level runs.
 TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
     std::string dir = MakeTempDir();
     std::string base = DataPath("sample.wad");
@@ -473,5 +477,5 @@ TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
         changes += i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
     }
     EXPECT_GT(differing, 0);  // another seed, another game
-    EXPECT_GT(changes, 0);    // the level's objects move from tic to tic
+    EXPECT_EQ(changes, (int)lines.size() - 1);  // the level's clock runs
 }
