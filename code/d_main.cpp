@@ -26,6 +26,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
+#include "p_trace.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -443,6 +444,7 @@ void D_StartUp() {
     D_NotBuilt("the renderer");
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
+    P_InitSplashFactor();
     D_NotBuilt("the play loop");
     // 47
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");

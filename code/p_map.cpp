@@ -29,14 +29,14 @@ int CrossedFirst, CrossedCount, CrossedCapacity;
 // True when the last check failed at the object scan rather than at a line.
 static bool BlockedByThing;
 
+static Actor *SlideMover;  // of the last slide or bounce
+
 static float CVarNumber(CVar **slot, const char *name, float fallback) {
     if (!*slot) *slot = C_LookupCVar(name);
     return *slot ? (*slot)->value : fallback;
 }
 
 static CVar *cv_varfriction, *cv_bloodtype;
-
-extern int LevelTime;  // kept by the thinker module
 
 static bool VariableFriction() { return CVarNumber(&cv_varfriction, "var_friction", 1) != 0; }
 
@@ -72,7 +72,20 @@ static void AddCrossedSpecial(Line *line) {
     CrossedSpecials[CrossedCount++] = line;
 }
 
+// The results of the last check must not name an object after it is freed.
+static void SweepCheckResults(Actor *gone) {
+    if (PlaceCheck.actor == gone) PlaceCheck.actor = nullptr;
+    if (StopperActor == gone) StopperActor = nullptr;
+    if (ThingBelow == gone) ThingBelow = nullptr;
+    if (SlideMover == gone) SlideMover = nullptr;
+}
+
 static void SetCheck(Actor *actor, Fixed x, Fixed y) {
+    static bool swept;
+    if (!swept) {
+        P_AddReferenceSweeper(SweepCheckResults);
+        swept = true;
+    }
     PlaceCheck.actor = actor;
     PlaceCheck.flags = actor->flags;
     PlaceCheck.x = x;
@@ -299,8 +312,7 @@ static bool TelefragOne(Actor *thing) {
 bool P_TeleportTo(Actor *actor, Fixed x, Fixed y, Fixed z, bool telefrag) {
     SetCheck(actor, x, y);
     TeleportZ = z;
-    // Levels that let monsters telefrag (level flag 0x400) pass telefrag from the teleporter.
-    TelefragAllowed = actor->player || telefrag;
+    TelefragAllowed = actor->player || (MapSettings.flags & 0x400) || telefrag;
     if (!P_ForBoxThings(PlaceCheck.box, BLOCKMARGIN, TelefragOne)) return false;
     P_UnlinkActor(actor);
     actor->floorbelow = PlaceFloorZ;
@@ -336,7 +348,8 @@ static bool ThingUnderCheck(Actor *thing) {
     Actor *mover = UnderMover;
     if (thing == mover || !(thing->flags & (MF_SPECIAL | MF_SOLID | MF_SHOOTABLE))) return true;
     if (!Touching(mover, mover->x, mover->y, thing)) return true;
-    if ((int64_t)mover->z >= (int64_t)thing->z + thing->height || (int64_t)mover->z + mover->height <= thing->z)
+    // Touching counts: an object resting on the top is standing on it.
+    if ((int64_t)mover->z > (int64_t)thing->z + thing->height || (int64_t)mover->z + mover->height < thing->z)
         return true;
     if (!(thing->flags & MF_SOLID)) return true;
     ThingBelow = thing;
@@ -362,7 +375,6 @@ Actor *P_ThingUnderneath(Actor *actor) {
 //
 // Sliding and bouncing.
 //
-static Actor *SlideMover;
 static Fixed BestSlideFrac, SecondSlideFrac;
 static Line *BestSlideLine, *SecondSlideLine;
 

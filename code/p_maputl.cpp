@@ -182,6 +182,11 @@ static SectorNode *FreeNodes;
 void P_ClearSectorNodes() { FreeNodes = nullptr; }
 
 static SectorNode *NewNode() {
+    static bool swept;
+    if (!swept) {
+        P_AddLevelSweepHook(P_ClearSectorNodes);  // the nodes go with the level memory
+        swept = true;
+    }
     SectorNode *node = FreeNodes;
     if (node) {
         FreeNodes = node->tnext;

@@ -13,8 +13,6 @@
 #define RAILRANGE 8192
 #define MAXTRAVERSECELLS 64
 
-extern int SkyFlatNum;  // found by the level loader
-
 DirectedLine PathLine;
 Intercept *Intercepts;
 int InterceptCount, InterceptCapacity;
@@ -145,9 +143,20 @@ static bool P_VisitHits(int first, TraverseFn fn, Fixed maxfrac) {
     return true;
 }
 
+// The globals of the last attack must not name an object after it is freed.
+static void SweepAttackResults(Actor *gone) {
+    if (Shooter == gone) Shooter = nullptr;
+    if (AimTarget == gone) AimTarget = nullptr;
+}
+
 static int WalkDepth;
 
 bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
+    static bool swept;
+    if (!swept) {
+        P_AddReferenceSweeper(SweepAttackResults);
+        swept = true;
+    }
     if (!WalkDepth) InterceptCount = 0;
     int first = InterceptCount;
     DirectedLine savedPath = PathLine;
@@ -281,8 +290,8 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
     SlopeHigh = s + 40960;
     SlopeLow = s - 40960;
     AimTarget = nullptr;
-    Fixed x2 = source->x + (distance >> FRACBITS) * CosineTable[fine];
-    Fixed y2 = source->y + (distance >> FRACBITS) * SineTable[fine];
+    Fixed x2 = Add(source->x, (distance >> FRACBITS) * CosineTable[fine]);
+    Fixed y2 = Add(source->y, (distance >> FRACBITS) * SineTable[fine]);
     P_WalkPath(source->x, source->y, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_AimScan);
     return AimTarget ? AimSlope : 0;
 }
@@ -313,8 +322,9 @@ static bool SlopeMeets(const Actor *th, Fixed dist) {
     return DivFixed(Sub(th->z, ShotHeight), dist) <= ShotSlope;
 }
 
+// A hit above the opening of a line whose sectors both show the sky hits the sky.
 static bool SkyAboveOpening(const Line *li, Fixed z) {
-    return li->backsector && TrackedCeiling < z && li->frontsector->ceilingpic == SkyFlatNum &&
+    return li->backsector && z > P_LineGap(li).top && li->frontsector->ceilingpic == SkyFlatNum &&
            li->backsector->ceilingpic == SkyFlatNum;
 }
 
@@ -374,8 +384,8 @@ void P_FireHitscan(Actor *source, Angle angle, Fixed distance, Fixed slope, int 
     TrackedFloor = source->subsector->sector->floorheight;
     TrackedCeiling = source->subsector->sector->ceilingheight;
     Fixed x1 = source->x, y1 = source->y;
-    Fixed x2 = x1 + (distance >> FRACBITS) * CosineTable[fine];
-    Fixed y2 = y1 + (distance >> FRACBITS) * SineTable[fine];
+    Fixed x2 = Add(x1, (distance >> FRACBITS) * CosineTable[fine]);
+    Fixed y2 = Add(y1, (distance >> FRACBITS) * SineTable[fine]);
     if (!P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_ShotScan)) return;
     // The shot ran its full length: it may end in the floor or ceiling of the last sector.
     Fixed endz = Add(ShotHeight, MulFixed(distance, slope));
@@ -435,9 +445,7 @@ static bool PTR_RailScan(Intercept *in) {
             frac = BackToPlane(frac, z, near->ceilingheight);
             z = near->ceilingheight;
         } else {
-            bool skyabove = li->backsector && z > P_LineGap(li).top && li->frontsector->ceilingpic == SkyFlatNum &&
-                            li->backsector->ceilingpic == SkyFlatNum;
-            if (!skyabove && ExtendedMap && li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
+            if (!SkyAboveOpening(li, z) && ExtendedMap && li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
         }
         SetRailEnd(PathX(frac), PathY(frac), z);
         return false;
@@ -463,8 +471,8 @@ static bool PTR_RailScan(Intercept *in) {
 void P_FireRail(Actor *source, int damage, int offset) {
     int side = (source->angle - ANG90) >> ANGLETOFINESHIFT;
     int fine = source->angle >> ANGLETOFINESHIFT;
-    Fixed x1 = source->x + offset * CosineTable[side];
-    Fixed y1 = source->y + offset * SineTable[side];
+    Fixed x1 = Add(source->x, offset * CosineTable[side]);
+    Fixed y1 = Add(source->y, offset * SineTable[side]);
     Shooter = source;
     ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
     ShotSlope = MulFixed(source->pitch, -40960);
@@ -474,7 +482,7 @@ void P_FireRail(Actor *source, int damage, int offset) {
     RailEndSet = false;
     double start[3] = {x1 / 65536.0, y1 / 65536.0, ShotHeight / 65536.0};
     double end[3];
-    Fixed x2 = x1 + RAILRANGE * CosineTable[fine], y2 = y1 + RAILRANGE * SineTable[fine];
+    Fixed x2 = Add(x1, RAILRANGE * CosineTable[fine]), y2 = Add(y1, RAILRANGE * SineTable[fine]);
     P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_RailScan);
     if (RailEndSet) {
         end[0] = RailEndX / 65536.0;
@@ -527,7 +535,7 @@ void P_UseAhead(Actor *user) {
     Actor *saved = UseActor;
     UseActor = user;
     Fixed x1 = user->x, y1 = user->y;
-    Fixed x2 = x1 + USERANGE * CosineTable[fine], y2 = y1 + USERANGE * SineTable[fine];
+    Fixed x2 = Add(x1, USERANGE * CosineTable[fine]), y2 = Add(y1, USERANGE * SineTable[fine]);
     if (P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseScan) &&
         !P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseBlockScan))
         P_StartActorSound(user, "*grunt1", 2, 2);

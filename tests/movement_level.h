@@ -1,0 +1,86 @@
+// Shared by the movement and traversal tests: small levels built from map sources, objects
+// placed in them, and links that record what the movement code asked of other modules.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "c_cvars.h"
+#include "mini_game.h"
+#include "p_info.h"
+#include "p_mobj.h"
+#include "p_trace.h"
+#include "r_data.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+struct TriggerCall {
+    Line *line;
+    Actor *thing;
+    int side, kind;
+};
+struct HurtCall {
+    Actor *target, *inflictor, *source;
+    int damage, means;
+};
+
+inline std::vector<TriggerCall> Triggers;
+inline std::vector<HurtCall> Hurts;
+inline std::vector<std::string> Sounds;
+inline bool (*OnTrigger)(Line *line, Actor *thing);  // runs inside the trigger link when set
+
+inline bool RecordTrigger(Line *line, Actor *thing, int side, int kind) {
+    Triggers.push_back({line, thing, side, kind});
+    return OnTrigger ? OnTrigger(line, thing) : true;
+}
+inline void RecordHurt(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
+    Hurts.push_back({target, inflictor, source, damage, means});
+}
+inline void RecordSound(Actor *, const char *name, int, int) { Sounds.push_back(name); }
+
+// A level of side-by-side strips (x0..x1, 0..depth) with the given floors and ceilings; extra is
+// appended to the source (line and thing statements).
+struct Strip {
+    int x0, x1, floor = 0, ceiling = 128;
+};
+
+inline std::string StripsMap(const std::vector<Strip> &strips, const std::string &extra = "", int depth = 256) {
+    std::string src = "map MAP01\nformat extended\n";
+    int n = 0;
+    for (const Strip &s : strips) {
+        src += "sector s" + std::to_string(n++) + " floor " + std::to_string(s.floor) + " ceiling " +
+               std::to_string(s.ceiling) + " walls WALL1 face WALL1\n";
+        src += "  loop " + std::to_string(s.x0) + " 0 " + std::to_string(s.x0) + " " + std::to_string(depth) + " " +
+               std::to_string(s.x1) + " " + std::to_string(depth) + " " + std::to_string(s.x1) + " 0\n";
+    }
+    return src + extra;
+}
+
+// Opens the map in a fresh zone with the links recording into the vectors above.
+inline void LoadLevel(const std::string &source) {
+    Z_StartupBytes(32 << 20);
+    C_CreateStaticCVars();
+    std::string wad = WriteMiniGame(MakeTempDir(), {source});
+    const char *files[] = {wad.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    V_LoadGamePalette("PLAYPAL");
+    R_LoadGraphics();
+    P_OpenMap("MAP01", 0);
+    MapHooks = {};
+    MapHooks.triggerline = RecordTrigger;
+    MapHooks.hurtactor = RecordHurt;
+    MapHooks.startsound = RecordSound;
+}
+
+inline Actor *Spawn(int type, int x, int y, Fixed z = ONFLOORZ) {
+    return P_SpawnActor(x * FRACUNIT, y * FRACUNIT, z, type);
+}
+
+// Player bodies are told apart by their player pointer; the movement code never reads through it.
+alignas(64) inline unsigned char FakePlayerRecord[4096];
+inline Actor *SpawnPlayerBody(int x, int y) {
+    Actor *a = Spawn(MT_PLAYER, x, y);
+    a->player = reinterpret_cast<Player *>(FakePlayerRecord);
+    return a;
+}

@@ -1,0 +1,444 @@
+// Movement and collision: line and box geometry, the position check and moves (steps, drop-offs,
+// ceilings, line crossings), standing on objects, sliding, crushing, teleport moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "m_fixed.h"
+#include "movement_level.h"
+
+#define U(v) ((Fixed)((v) * FRACUNIT))
+
+//
+// Geometry on lines and boxes.
+//
+struct TestLine {
+    Vertex v1, v2;
+    Line line;
+};
+
+static TestLine MakeLine(int x1, int y1, int x2, int y2) {
+    TestLine t{};
+    t.v1 = {U(x1), U(y1)};
+    t.v2 = {U(x2), U(y2)};
+    return t;
+}
+
+// Completes the line record once the vertices sit at their final address.
+static Line *Finish(TestLine &t) {
+    Line &l = t.line;
+    l.v1 = &t.v1;
+    l.v2 = &t.v2;
+    l.dx = t.v2.x - t.v1.x;
+    l.dy = t.v2.y - t.v1.y;
+    l.slopetype = !l.dx ? ST_VERTICAL : !l.dy ? ST_HORIZONTAL : (DivFixed(l.dy, l.dx) > 0 ? ST_POSITIVE : ST_NEGATIVE);
+    l.sidenum[0] = 0;
+    l.sidenum[1] = -1;
+    return &l;
+}
+
+TEST(Geometry, ApproxDist) {
+    struct Case {
+        Fixed dx, dy, expect;
+    } cases[] = {
+        {U(3), U(4), U(3) + U(4) - U(3) / 2},
+        {U(-3), U(4), U(5.5)},
+        {U(10), 0, U(10)},
+        {0, U(-10), U(10)},
+        {U(-8), U(-8), U(12)},
+        {0, 0, 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(P_ApproxDist(c.dx, c.dy), c.expect) << c.dx << " " << c.dy;
+}
+
+TEST(Geometry, PointSideOfEverySlopeType) {
+    struct Case {
+        int x1, y1, x2, y2;  // the line
+        int px, py, side;
+    } cases[] = {
+        // Vertical, going north: the east is the front.
+        {0, 0, 0, 100, 10, 50, 0}, {0, 0, 0, 100, -10, 50, 1}, {0, 0, 0, 100, 0, 50, 1},
+        // Vertical, going south.
+        {0, 100, 0, 0, 10, 50, 1}, {0, 100, 0, 0, -10, 50, 0},
+        // Horizontal, going east: the south is the front.
+        {0, 0, 100, 0, 50, -10, 0}, {0, 0, 100, 0, 50, 10, 1}, {0, 0, 100, 0, 50, 0, 0},
+        // Horizontal, going west.
+        {100, 0, 0, 0, 50, -10, 1}, {100, 0, 0, 0, 50, 10, 0},
+        // Diagonals.
+        {0, 0, 100, 100, 60, 40, 0}, {0, 0, 100, 100, 40, 60, 1}, {0, 0, 100, 100, 50, 50, 1},
+        {0, 100, 100, 0, 60, 60, 1}, {0, 100, 100, 0, 40, 40, 0},
+    };
+    for (const Case &c : cases) {
+        TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
+        Line *l = Finish(t);
+        EXPECT_EQ(P_LineSide(U(c.px), U(c.py), l), c.side)
+            << "line " << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " point " << c.px << "," << c.py;
+        DirectedLine d = {l->v1->x, l->v1->y, l->dx, l->dy};
+        EXPECT_EQ(P_SideOfTrace(U(c.px), U(c.py), &d), c.side) << "as a trace";
+    }
+}
+
+TEST(Geometry, BoxSideOfLine) {
+    struct Case {
+        int x1, y1, x2, y2;
+        int top, bottom, left, right;
+        int side;
+    } cases[] = {
+        {0, 0, 0, 100, 60, 40, 10, 20, 0}, {0, 0, 0, 100, 60, 40, -20, -10, 1}, {0, 0, 0, 100, 60, 40, -5, 5, -1},
+        {0, 100, 0, 0, 60, 40, 10, 20, 1},
+        {0, 0, 100, 0, -10, -20, 40, 60, 0}, {0, 0, 100, 0, 20, 10, 40, 60, 1}, {0, 0, 100, 0, 5, -5, 40, 60, -1},
+        {0, 0, 100, 100, 30, 10, 60, 80, 0}, {0, 0, 100, 100, 80, 60, 10, 30, 1}, {0, 0, 100, 100, 60, 40, 40, 60, -1},
+        {0, 100, 100, 0, 90, 70, 70, 90, 1}, {0, 100, 100, 0, 30, 10, 10, 30, 0}, {0, 100, 100, 0, 60, 40, 40, 60, -1},
+    };
+    for (const Case &c : cases) {
+        TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
+        Fixed box[4] = {U(c.top), U(c.bottom), U(c.left), U(c.right)};
+        EXPECT_EQ(P_BoxSideOfLine(box, Finish(t)), c.side) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(Geometry, LineGapAndCrossFraction) {
+    Sector front{}, back{};
+    front.floorheight = U(0);
+    front.ceilingheight = U(128);
+    back.floorheight = U(24);
+    back.ceilingheight = U(100);
+    TestLine t = MakeLine(0, 0, 0, 100);
+    Line *l = Finish(t);
+    l->frontsector = &front;
+    EXPECT_EQ(P_LineGap(l).height, 0) << "one-sided";
+    l->sidenum[1] = 1;
+    l->backsector = &back;
+    LineGap g = P_LineGap(l);
+    EXPECT_EQ(g.top, U(100));
+    EXPECT_EQ(g.bottom, U(24));
+    EXPECT_EQ(g.height, U(76));
+    EXPECT_EQ(g.lowfloor, 0);
+
+    DirectedLine trace = {U(-50), U(25), U(100), 0};
+    DirectedLine wall = {0, 0, 0, U(100)};
+    EXPECT_EQ(P_CrossFraction(&trace, &wall), FRACUNIT / 2);
+    DirectedLine parallel = {0, U(50), U(10), 0};
+    EXPECT_EQ(P_CrossFraction(&trace, &parallel), 0);
+}
+
+//
+// The position check and moves on two-sector maps.
+//
+// Puts an object back at a place, as a fresh spawn would stand there.
+static void PlaceAt(Actor *a, int x, int y) {
+    P_UnlinkActor(a);
+    a->x = U(x);
+    a->y = U(y);
+    P_LinkActor(a);
+    a->floorbelow = a->subsector->sector->floorheight;
+    a->ceilingabove = a->subsector->sector->ceilingheight;
+    a->z = a->floorbelow;
+}
+
+static bool LineAt(const Line *l, int x) { return l->v1->x == U(x) && l->v2->x == U(x); }
+
+TEST(Move, StepsDropOffsAndCeilings) {
+    struct Case {
+        int floor, ceiling;
+        bool dropoff, passes;
+    } cases[] = {
+        {24, 128, false, true},  {25, 128, false, false},  // step height
+        {-24, 128, false, true}, {-25, 128, false, false}, {-25, 128, true, true},  // drop-offs
+        {0, 56, false, true},    {0, 55, false, false},    // room for an imp's 56 units
+        {20, 75, false, false},                            // a step into too low a gap
+    };
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    for (const Case &c : cases) {
+        sectors[1].floorheight = U(c.floor);
+        sectors[1].ceilingheight = U(c.ceiling);
+        PlaceAt(imp, 200, 128);
+        bool moved = P_TryMoveTo(imp, U(240), U(128), c.dropoff);
+        EXPECT_EQ(moved, c.passes) << "floor " << c.floor << " ceiling " << c.ceiling << " dropoff " << c.dropoff;
+        if (moved) {
+            EXPECT_EQ(imp->x, U(240));
+            EXPECT_EQ(imp->floorbelow, U(std::max(0, c.floor)));
+            EXPECT_EQ(imp->ceilingabove, U(std::min(128, c.ceiling)));
+        } else {
+            EXPECT_EQ(imp->x, U(200));
+        }
+    }
+}
+
+TEST(Move, BlockingLinesStopMonstersButNotPlayers) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 0 256 256 blockmonsters\n"));
+    Actor *imp = Spawn(MT_TROOP, 200, 64);
+    EXPECT_FALSE(P_TryMoveTo(imp, U(250), U(64), false));
+    ASSERT_NE(StopperLine, nullptr);
+    EXPECT_TRUE(LineAt(StopperLine, 256));
+    Actor *body = SpawnPlayerBody(200, 192);
+    EXPECT_TRUE(P_TryMoveTo(body, U(250), U(192), false));
+}
+
+// Strips whose shared lines carry specials: 256, 264 and 272 are crossed by a move from 250 to
+// 274; 290 is touched but not crossed; the ten lines from 400 to 436 all touch one imp's box.
+static std::string CrossingMap(bool westfront) {
+    std::vector<Strip> strips = {{0, 256}, {256, 264}, {264, 272}, {272, 290}, {290, 400}};
+    for (int x = 400; x < 440; x += 4) strips.push_back({x, x + 4});
+    strips.push_back({440, 640});
+    std::string extra;
+    for (int x : {256, 264, 272, 290}) {
+        std::string xs = std::to_string(x);
+        extra += westfront ? "line " + xs + " 256 " + xs + " 0" : "line " + xs + " 0 " + xs + " 256";
+        extra += " special " + std::to_string(x % 200) + " trigger cross\n";
+    }
+    for (int x = 400; x <= 436; x += 4)
+        extra += "line " + std::to_string(x) + " 0 " + std::to_string(x) + " 256 special 9 trigger cross\n";
+    return StripsMap(strips, extra);
+}
+
+static void ExpectCrossingsLastToFirst(bool westfront) {
+    LoadLevel(CrossingMap(westfront));
+    Actor *imp = Spawn(MT_TROOP, 250, 128);
+    ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
+    // The touched lines are the four specials; the three crossed fired, the last touched first.
+    ASSERT_EQ(CrossedCount - CrossedFirst, 4);
+    std::vector<Line *> crossed;
+    for (int i = CrossedCount - 1; i >= CrossedFirst; i--)
+        if (!LineAt(CrossedSpecials[i], 290)) crossed.push_back(CrossedSpecials[i]);
+    ASSERT_EQ(Triggers.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(Triggers[i].line, crossed[i]) << i;
+        EXPECT_EQ(Triggers[i].thing, imp);
+        EXPECT_EQ(Triggers[i].kind, SPAC_MCROSS);
+        EXPECT_EQ(Triggers[i].side, westfront ? 0 : 1) << "the side the imp came from";
+    }
+}
+
+TEST(Move, CrossingsFireLastToFirstWithTheOldSide) { ExpectCrossingsLastToFirst(true); }
+TEST(Move, CrossingsFromTheBackPassSideOne) { ExpectCrossingsLastToFirst(false); }
+
+static Actor *SecondImp;
+
+// Checks a second imp over ten special lines from inside the first trigger, which makes the
+// crossed list grow while the outer move's crossings are being walked.
+static bool NestedCheck(Line *, Actor *thing) {
+    if (thing != SecondImp && Triggers.size() == 1) P_CheckPlace(SecondImp, SecondImp->x, SecondImp->y);
+    return true;
+}
+
+TEST(Move, CrossedListGrowsUnderANestedCheck) {
+    LoadLevel(CrossingMap(true));
+    SecondImp = Spawn(MT_TROOP, 418, 128);
+    Actor *imp = Spawn(MT_TROOP, 250, 128);
+    testing::internal::CaptureStdout();
+    OnTrigger = NestedCheck;
+    ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("MaxSpecialCross increased to 8\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("MaxSpecialCross increased to 16\n"), std::string::npos) << out;
+    EXPECT_EQ(CrossedCapacity, 16);
+    ASSERT_EQ(Triggers.size(), 3u);
+    int xs[3] = {0, 0, 0};
+    for (int i = 0; i < 3; i++) xs[i] = Triggers[i].line->v1->x >> FRACBITS;
+    std::sort(xs, xs + 3);
+    EXPECT_EQ(xs[0], 256);
+    EXPECT_EQ(xs[1], 264);
+    EXPECT_EQ(xs[2], 272);
+    EXPECT_EQ(CrossedCount - CrossedFirst, 4) << "the outer list is what the move left";
+}
+
+TEST(Move, NinthSpecialLineGrowsTheList) {
+    LoadLevel(CrossingMap(true));
+    Actor *imp = Spawn(MT_TROOP, 418, 128);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(P_CheckPlace(imp, imp->x, imp->y));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "MaxSpecialCross increased to 8\nMaxSpecialCross increased to 16\n");
+    EXPECT_EQ(CrossedCount, 10);
+}
+
+TEST(Move, PlayerStepsOntoAShortMonster) {
+    LoadLevel(StripsMap({{0, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 150, 128);
+    Actor *body = SpawnPlayerBody(110, 128);
+    for (int height : {25, 24}) {
+        imp->height = U(height);
+        PlaceAt(body, 110, 128);
+        bool moved = P_TryMoveTo(body, U(125), U(128), false);
+        EXPECT_EQ(moved, height == 24) << "monster height " << height;
+    }
+    EXPECT_EQ(body->x, U(125));
+    EXPECT_EQ(P_ThingUnderneath(body), imp) << "and then stands on it";
+    EXPECT_EQ(body->z, 0) << "the trial move leaves the body as it was";
+    imp->height = U(24);
+    body->moreflags &= ~MF2_PASSMOBJ;
+    PlaceAt(body, 110, 128);
+    EXPECT_FALSE(P_TryMoveTo(body, U(125), U(128), false)) << "only objects that pass others climb them";
+}
+
+TEST(Move, AnItemBesideAWallDoesNotLetAPlayerThrough) {
+    LoadLevel(StripsMap({{0, 256}}));
+    Spawn(MT_CLIP, 236, 128);
+    Actor *body = SpawnPlayerBody(220, 128);
+    EXPECT_FALSE(P_TryMoveTo(body, U(250), U(128), false));
+    EXPECT_EQ(body->x, U(220));
+    EXPECT_TRUE(P_TryMoveTo(body, U(238), U(128), false));
+}
+
+static std::vector<Actor *> Touched;
+static void RecordTouch(Actor *special, Actor *) { Touched.push_back(special); }
+
+TEST(Move, BlocksAreScannedRowByRow) {
+    LoadLevel(StripsMap({{0, 512}}, "", 512));
+    MapHooks.touchspecial = RecordTouch;
+    Actor *east = Spawn(MT_CLIP, 150, 100);   // block (1, 0)
+    Actor *north = Spawn(MT_CLIP, 100, 150);  // block (0, 1)
+    Actor *body = SpawnPlayerBody(60, 60);
+    ASSERT_TRUE(P_TryMoveTo(body, U(128), U(128), false));
+    ASSERT_EQ(Touched.size(), 2u);
+    EXPECT_EQ(Touched[0], east) << "the lower row first";
+    EXPECT_EQ(Touched[1], north);
+}
+
+TEST(Move, MissileHitsWhatItMeetsButNotItsShooter) {
+    LoadLevel(StripsMap({{0, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 100, 128);
+    Actor *other = Spawn(MT_TROOP, 200, 128);
+    Actor *ball = Spawn(MT_TROOPSHOT, 100, 128, U(20));
+    ball->target = imp;
+    EXPECT_TRUE(P_TryMoveTo(ball, U(110), U(128), false)) << "passes its shooter";
+    EXPECT_FALSE(P_TryMoveTo(ball, U(190), U(128), false)) << "an imp's ball stops at another imp";
+    EXPECT_TRUE(Hurts.empty()) << "without infighting it does no harm";
+    Actor *orphan = Spawn(MT_TROOPSHOT, 300, 128, U(20));
+    orphan->target = nullptr;
+    EXPECT_FALSE(P_TryMoveTo(orphan, U(215), U(128), false));
+    ASSERT_EQ(Hurts.size(), 1u) << "a missile without a shooter hurts what it hits";
+    EXPECT_EQ(Hurts[0].target, other);
+    EXPECT_EQ(Hurts[0].source, nullptr);
+    EXPECT_EQ(Hurts[0].damage % ball->damage, 0);
+}
+
+TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
+    LoadLevel(StripsMap({{0, 512}}));
+    Actor *baron = Spawn(MT_BRUISER, 100, 128);
+    Actor *knight = Spawn(MT_KNIGHT, 300, 128);
+    Actor *ball = Spawn(MT_BRUISERSHOT, 200, 128, U(20));
+    ball->target = baron;
+    EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
+    EXPECT_TRUE(Hurts.empty());
+    MonstersInfight = true;
+    EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
+    ASSERT_EQ(Hurts.size(), 1u) << "with infighting the knight is hurt";
+    EXPECT_EQ(Hurts[0].target, knight);
+    EXPECT_EQ(Hurts[0].source, baron);
+}
+
+TEST(Move, SlidesAlongAWall) {
+    LoadLevel(StripsMap({{0, 256}}));
+    Actor *body = SpawnPlayerBody(230, 100);
+    body->velx = U(20);
+    body->vely = U(10);
+    P_SlideAlongWalls(body);
+    EXPECT_LE(body->x, U(240)) << "stays out of the wall";
+    EXPECT_GT(body->y, U(100)) << "moves along it";
+    EXPECT_EQ(body->velx, 0) << "the momentum into the wall is gone";
+    EXPECT_GT(body->vely, 0);
+}
+
+TEST(Move, BouncesOffAWall) {
+    LoadLevel(StripsMap({{0, 256}}));
+    Actor *ball = Spawn(MT_TROOPSHOT, 248, 128, U(20));
+    ball->velx = U(8);
+    ball->vely = U(8);
+    P_BounceOffWall(ball);
+    EXPECT_LT(ball->velx, 0) << "reflected off the east wall";
+    EXPECT_GT(ball->vely, 0);
+    Fixed speed = P_ApproxDist(ball->velx, ball->vely);
+    EXPECT_NEAR(speed, MulFixed(P_ApproxDist(U(8), U(8)), 0xc000), 2 * FRACUNIT);
+    ball->velx = FRACUNIT / 2;
+    ball->vely = 0;
+    ball->x = U(249.8);
+    P_BounceOffWall(ball);
+    EXPECT_NEAR(ball->velx, -U(2), 64) << "a slow bounce leaves at 2 units per tic";
+    Actor *free = Spawn(MT_TROOPSHOT, 100, 128, U(20));
+    free->velx = U(3);
+    P_BounceOffWall(free);
+    EXPECT_EQ(free->velx, U(3)) << "nothing to reflect on";
+}
+
+TEST(Move, CrushingEveryFourthTic) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 100, 128);
+    Actor *corpse = Spawn(MT_TROOP, 180, 128);
+    corpse->health = 0;
+    Actor *clip = Spawn(MT_CLIP, 60, 60);
+    clip->flags |= MF_DROPPED;
+    sectors[0].ceilingheight = U(10);
+    LevelTime = 1;
+    EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], 10));
+    EXPECT_TRUE(Hurts.empty()) << "only on tics that are a multiple of 4";
+    EXPECT_EQ(corpse->state, &States[S_GIBS]);
+    EXPECT_FALSE(corpse->flags & MF_SOLID);
+    EXPECT_EQ(corpse->height, 0);
+    EXPECT_TRUE(P_ActorRemoved(clip));
+    LevelTime = 4;
+    EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], 10));
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, imp);
+    EXPECT_EQ(Hurts[0].damage, 10);
+    EXPECT_EQ(Hurts[0].means, 15);
+    EXPECT_FALSE(P_SectorHeightChanged(&sectors[1], 10)) << "nothing there";
+    Hurts.clear();
+    EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], -1));
+    EXPECT_TRUE(Hurts.empty()) << "no crush damage";
+}
+
+TEST(Move, TouchListsFollowTheObject) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 100, 128);
+    auto count = [](const Actor *a) {
+        int n = 0;
+        for (SectorNode *node = a->touching; node; node = node->tnext) n++;
+        return n;
+    };
+    EXPECT_EQ(count(imp), 1);
+    ASSERT_TRUE(P_TryMoveTo(imp, U(250), U(128), false));
+    EXPECT_EQ(count(imp), 2) << "straddles the shared line";
+    EXPECT_EQ(sectors[1].touching_thinglist->actor, imp);
+    ASSERT_TRUE(P_TryMoveTo(imp, U(270), U(128), false));
+    ASSERT_TRUE(P_TryMoveTo(imp, U(300), U(128), false));
+    EXPECT_EQ(count(imp), 1);
+    EXPECT_EQ(sectors[0].touching_thinglist, nullptr);
+    EXPECT_EQ(imp->subsector->sector, &sectors[1]);
+}
+
+TEST(Move, TeleportKillsWhatItLandsOn) {
+    LoadLevel(StripsMap({{0, 512}}));
+    Actor *imp = Spawn(MT_TROOP, 300, 128);
+    Actor *other = Spawn(MT_TROOP, 100, 128);
+    EXPECT_FALSE(P_TeleportTo(other, U(310), U(128), 0, false)) << "a monster does not telefrag";
+    EXPECT_EQ(other->x, U(100));
+    Actor *body = SpawnPlayerBody(50, 50);
+    EXPECT_TRUE(P_TeleportTo(body, U(310), U(128), 0, false));
+    EXPECT_EQ(body->x, U(310));
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, imp);
+    EXPECT_EQ(Hurts[0].damage, 10000);
+    EXPECT_EQ(Hurts[0].means, 16);
+}
+
+TEST(Move, FrictionOfTheSectorStoodOn) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}));
+    sectors[1].special |= 0x800;
+    sectors[1].friction = 0xf000;
+    sectors[1].movefactor = 0x400;
+    Actor *imp = Spawn(MT_TROOP, 100, 128);
+    int factor;
+    EXPECT_EQ(P_FrictionUnder(imp, &factor), DEFAULTFRICTION);
+    EXPECT_EQ(factor, DEFAULTMOVEFACTOR);
+    ASSERT_TRUE(P_TryMoveTo(imp, U(250), U(128), false));
+    EXPECT_EQ(P_FrictionUnder(imp, &factor), 0xf000);
+    EXPECT_EQ(factor, 0x400);
+    sectors[1].friction = 0xd000;
+    imp->velx = 61000;
+    EXPECT_EQ(P_MoveFactorUnder(imp, nullptr), 0x400 * 8) << "sludge helps a fast mover";
+    C_AssignCVar("var_friction", "0");
+    EXPECT_EQ(P_FrictionUnder(imp, &factor), DEFAULTFRICTION);
+}

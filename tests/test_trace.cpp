@@ -1,0 +1,240 @@
+// Traversal along a path and what rests on it: visit order, aiming, hitscan puffs, the rail, using
+// lines, splash damage and the chase camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "m_fixed.h"
+#include "movement_level.h"
+
+#define U(v) ((Fixed)((v) * FRACUNIT))
+
+static std::vector<Intercept> Visited;
+static bool RecordVisit(Intercept *in) {
+    Visited.push_back(*in);
+    return true;
+}
+
+// Strips 16 units wide across 512 units: 31 shared lines at x = 16, 32, ... 496.
+static std::vector<Strip> NarrowStrips() {
+    std::vector<Strip> strips;
+    for (int x = 0; x < 512; x += 16) strips.push_back({x, x + 16});
+    return strips;
+}
+
+TEST(Walk, VisitsEveryLineOnceNearestFirst) {
+    LoadLevel(StripsMap(NarrowStrips()));
+    for (bool east : {true, false}) {
+        Visited.clear();
+        Fixed x1 = east ? U(8) : U(504), x2 = east ? U(504) : U(8);
+        ASSERT_TRUE(P_WalkPath(x1, U(100), x2, U(140), PT_ADDLINES, RecordVisit));
+        ASSERT_EQ(Visited.size(), 31u) << (east ? "east" : "west");
+        for (size_t i = 0; i < Visited.size(); i++) {
+            ASSERT_TRUE(Visited[i].isline);
+            int expect = east ? 16 * (int)(i + 1) : 496 - 16 * (int)i;
+            EXPECT_EQ(Visited[i].line->v1->x, U(expect)) << i;
+            if (i) {
+                EXPECT_GE(Visited[i].frac, Visited[i - 1].frac);
+            }
+        }
+    }
+}
+
+static bool StopAtThird(Intercept *) {
+    Visited.push_back({});
+    return Visited.size() < 3;
+}
+
+TEST(Walk, ObjectsAndEarlyStop) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *near = Spawn(MT_TROOP, 300, 128);
+    Actor *far = Spawn(MT_TROOP, 600, 128);
+    Spawn(MT_TROOP, 600, 20);  // off the path
+    Visited.clear();
+    ASSERT_TRUE(P_WalkPath(U(100), U(128), U(900), U(128), PT_ADDTHINGS, RecordVisit));
+    ASSERT_EQ(Visited.size(), 2u);
+    EXPECT_EQ(Visited[0].thing, near);
+    EXPECT_EQ(Visited[1].thing, far);
+    Visited.clear();
+    EXPECT_FALSE(P_WalkPath(U(100), U(128), U(1100), U(128), PT_ADDLINES | PT_ADDTHINGS, StopAtThird))
+        << "two monsters, then the wall";
+    EXPECT_EQ(Visited.size(), 3u);
+    Visited.clear();
+    EXPECT_FALSE(P_WalkPath(U(100), U(128), U(1100), U(128), PT_ADDLINES | PT_EARLYOUT, RecordVisit))
+        << "the one-sided wall before the end stops an early-out walk";
+    EXPECT_TRUE(Visited.empty());
+}
+
+TEST(Walk, TheInterceptListGrows) {
+    // 300 lines across the path: more than the 128 the list starts with.
+    std::vector<Strip> strips;
+    for (int x = 0; x < 1200; x += 4) strips.push_back({x, x + 4});
+    LoadLevel(StripsMap(strips));
+    Visited.clear();
+    ASSERT_TRUE(P_WalkPath(U(2), U(100), U(1198), U(100), PT_ADDLINES, RecordVisit));
+    EXPECT_EQ(Visited.size(), 299u);
+    EXPECT_GE(InterceptCapacity, 299);
+}
+
+TEST(Aim, FindsTheMonsterAheadAndItsSlope) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *body = SpawnPlayerBody(100, 128);
+    Actor *imp = Spawn(MT_TROOP, 400, 128);
+    Fixed slope = P_AimAlongLine(body, 0, U(1024));
+    EXPECT_EQ(AimTarget, imp);
+    // From 36 units up to the imp's 0..56 at about 280 units: the middle of what is in view.
+    EXPECT_NEAR(slope / 65536.0, ((56.0 - 36) / 280 + (0.0 - 36) / 280) / 2, 0.01);
+    EXPECT_EQ(P_AimAlongLine(body, ANG90, U(1024)), 0);
+    EXPECT_EQ(AimTarget, nullptr);
+}
+
+static int CountOf(int type) {
+    int n = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (t->function && !P_ThinkerIsRetired(t) && ((Actor *)t)->type == type) n++;
+    return n;
+}
+
+TEST(Hitscan, PuffsOnWallsAndNoneUnderTheSky) {
+    // A room, a window sector with a sky ceiling beyond a low opening, then a wall.
+    std::string extra;
+    LoadLevel(StripsMap({{0, 256}, {256, 512, 0, 64}}));
+    Actor *body = SpawnPlayerBody(100, 128);
+    int before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), 0, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "a puff on the far wall";
+
+    // Aimed up into the upper wall of the opening: a puff, unless both sides have the sky.
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), FRACUNIT / 2, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1);
+    sectors[0].ceilingpic = sectors[1].ceilingpic = (int16_t)SkyFlatNum;
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), FRACUNIT / 2, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before) << "no puff against the sky";
+}
+
+TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 24 trigger impact\n"));
+    Actor *body = SpawnPlayerBody(100, 128);
+    Actor *imp = Spawn(MT_TROOP, 400, 128);
+    P_FireHitscan(body, 0, U(2048), 0, 10);
+    ASSERT_EQ(Triggers.size(), 1u);
+    EXPECT_EQ(Triggers[0].kind, SPAC_IMPACT);
+    EXPECT_EQ(Triggers[0].thing, body);
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, imp);
+    EXPECT_EQ(Hurts[0].damage, 10);
+}
+
+static double RailEnd[3];
+static void RecordRail(const double *, const double *end) {
+    for (int i = 0; i < 3; i++) RailEnd[i] = end[i];
+}
+
+TEST(Rail, PassesThroughEveryMonsterToTheWall) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    MapHooks.railtrail = RecordRail;
+    Actor *body = SpawnPlayerBody(100, 128);
+    Actor *imps[3] = {Spawn(MT_TROOP, 300, 128), Spawn(MT_TROOP, 450, 128), Spawn(MT_TROOP, 600, 128)};
+    P_FireRail(body, 50, 0);
+    ASSERT_EQ(Hurts.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(Hurts[i].target, imps[i]) << "in the order hit";
+        EXPECT_EQ(Hurts[i].source, body);
+        EXPECT_EQ(Hurts[i].means, 23);
+    }
+    EXPECT_NEAR(RailEnd[0], 1024, 1) << "ends at the wall";
+
+    Hurts.clear();
+    imps[1]->moreflags |= MF2_INVULNERABLE;
+    P_FireRail(body, 50, 0);
+    ASSERT_EQ(Hurts.size(), 1u) << "an invulnerable monster stops it";
+    EXPECT_EQ(Hurts[0].target, imps[0]);
+    EXPECT_NEAR(RailEnd[0], 450 - 10, 2) << "at its hit point";
+}
+
+TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
+    Actor *front = SpawnPlayerBody(220, 128);
+    P_UseAhead(front);
+    ASSERT_EQ(Triggers.size(), 1u);
+    EXPECT_EQ(Triggers[0].kind, SPAC_USE);
+    EXPECT_EQ(Triggers[0].side, 0);
+    Triggers.clear();
+
+    Actor *back = SpawnPlayerBody(290, 128);
+    back->angle = ANG180;
+    Sounds.clear();
+    P_UseAhead(back);
+    EXPECT_TRUE(Triggers.empty()) << "using the back side does nothing";
+    EXPECT_TRUE(Sounds.empty());
+
+    Actor *wall = SpawnPlayerBody(460, 128);
+    P_UseAhead(wall);
+    EXPECT_TRUE(Triggers.empty());
+    ASSERT_EQ(Sounds.size(), 1u);
+    EXPECT_EQ(Sounds[0], "*grunt1");
+}
+
+TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *rocket = Spawn(MT_ROCKET, 300, 128, U(28));
+    Actor *imp = Spawn(MT_TROOP, 350, 128);
+    Actor *far = Spawn(MT_TROOP, 800, 128);
+    P_BlastRadius(rocket, nullptr, 128, 5);
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, imp);
+    EXPECT_EQ(Hurts[0].inflictor, rocket);
+    EXPECT_EQ(Hurts[0].damage, 128 - 50);
+    EXPECT_GT(imp->velx, 0) << "thrown away from the blast";
+    EXPECT_EQ(far->velx, 0);
+
+    Hurts.clear();
+    Actor *barrel = Spawn(MT_BARREL, 600, 128);
+    Actor *near = Spawn(MT_TROOP, 650, 128);
+    P_BlastRadius(barrel, nullptr, 128, 0);
+    bool hitnear = false;
+    for (const HurtCall &h : Hurts)
+        if (h.target == near) {
+            hitnear = true;
+            EXPECT_EQ(h.damage, 128 - (50 - 20)) << "flat distance less the radius";
+        }
+    EXPECT_TRUE(hitnear);
+    EXPECT_EQ(near->velx, 0) << "a barrel pushes nothing";
+
+    ActorDefs[MT_TROOP].mass = 0;
+    Actor *light = Spawn(MT_TROOP, 340, 200);
+    P_BlastRadius(rocket, nullptr, 1000000, 5);
+    EXPECT_GT(light->velx, 0) << "no mass and a huge blast still give a bounded push";
+}
+
+TEST(Blast, SplashFactorScalesTheShootersOwnDamage) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    P_InitSplashFactor();
+    C_AssignCVar("splashfactor", "0.5");
+    EXPECT_DOUBLE_EQ(SplashFactor, 0.5);
+    Actor *body = SpawnPlayerBody(300, 128);
+    Actor *rocket = Spawn(MT_ROCKET, 260, 128, U(28));
+    P_BlastRadius(rocket, body, 128, 5);
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].damage, (int)((128 - 40) * 0.5));
+    C_AssignCVar("splashfactor", "-3");
+    EXPECT_DOUBLE_EQ(SplashFactor, 1.0) << "a factor of 0 or less becomes 1";
+    EXPECT_STREQ(C_LookupCVar("splashfactor")->text, "1.0");
+}
+
+TEST(Chase, CameraStopsShortOfTheWallBehind) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *body = SpawnPlayerBody(500, 128);
+    P_PlaceChaseCamera(body);
+    EXPECT_NEAR(ChaseViewX / 65536.0, 500 - 90, 0.5) << "chase_dist behind";
+    EXPECT_NEAR(ChaseViewZ / 65536.0, 56 - 8, 0.5);
+    body->angle = ANG90;  // the south wall 128 units behind: still room
+    P_PlaceChaseCamera(body);
+    EXPECT_NEAR(ChaseViewY / 65536.0, 128 - 90, 0.5);
+    Actor *close = SpawnPlayerBody(40, 128);
+    P_PlaceChaseCamera(close);
+    EXPECT_GT(ChaseViewX, 0) << "stays inside the room";
+    EXPECT_LT(ChaseViewX, U(40));
+}
