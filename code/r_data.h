@@ -129,6 +129,6 @@ void R_FreeGraphics();
 
 // Sky textures of the current level (the level set-up sets them).
 extern int Sky1Texture, Sky2Texture;
-// Caches the flats, textures and sprites the loaded level uses. The level loader calls
-// it after loading, except during demo playback.
+// Caches the flats, textures and sprites the loaded level uses (nothing during demo
+// playback). The level loader calls it after loading.
 void R_PrecacheMap();

@@ -2,14 +2,16 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "g_game.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
-// Kept apart from r_data so that only programs with levels link the level data.
+// Kept apart from r_data so that only programs with levels link the level and play code.
 void R_PrecacheMap() {
+    if (DemoPlayback) return;
     bool *used = (bool *)M_Calloc((size_t)(NumFlats ? NumFlats : 1), sizeof(bool));
     for (int i = 0; i < numsectors; i++) {
         for (int pic : {sectors[i].floorpic, sectors[i].ceilingpic})
@@ -30,11 +32,12 @@ void R_PrecacheMap() {
         if (used[i]) R_CacheTexture(i);
     free(used);
 
-    // Every map object that can be drawn is in the thing chain of its sector.
     used = (bool *)M_Calloc((size_t)(NumSprites ? NumSprites : 1), sizeof(bool));
-    for (int i = 0; i < numsectors; i++)
-        for (const Actor *a = sectors[i].thinglist; a; a = a->sectornext)
-            if (a->sprite >= 0 && a->sprite < NumSprites) used[a->sprite] = true;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t) || P_ActorRemoved((const Actor *)t)) continue;
+        int sprite = ((const Actor *)t)->sprite;
+        if (sprite >= 0 && sprite < NumSprites) used[sprite] = true;
+    }
     for (int i = 0; i < NumSprites; i++)
         if (used[i]) R_CacheSpriteFrames(i);
     free(used);

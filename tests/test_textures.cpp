@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "c_console.h"
+#include "c_cvars.h"
+#include "g_game.h"
 #include "i_system.h"
+#include "mini_game.h"
 #include "p_info.h"
+#include "p_setup.h"
 #include "r_data.h"
 #include "test_support.h"
 #include "v_palette.h"
@@ -561,7 +565,7 @@ TEST_F(SpriteData, TheStateTableFramesLoad) {
 }
 
 // The generated base data file loads: every texture column reads inside its buffer, and
-// its sprites install without fatal errors.
+// every frame of the state table is a sprite frame with all its rotations.
 TEST_F(SpriteData, TheSampleDataLoads) {
     std::string sample = DataPath("sample.wad"), own = DataPath("velka.wad");
     const char *files[] = {own.c_str(), sample.c_str(), nullptr};
@@ -574,5 +578,51 @@ TEST_F(SpriteData, TheSampleDataLoads) {
         for (int x = 0; x < Textures[t]->width; x++) TouchColumn(R_TextureColumn(t, x), DrawHeightMask);
     error = R_TryLoadSpriteDefs(SpriteNames, 1);
     ASSERT_EQ(error, nullptr) << error;
+    for (int i = 1; i < NUMSTATES; i++)
+        EXPECT_LT(States[i].frame & FF_FRAMEMASK, Sprites[States[i].sprite].numframes) << "state " << i;
     for (int s = 0; s < NumSprites; s++) R_CacheSpriteFrames(s);
+}
+
+// After a level is loaded its flats and the sprites of its map objects are in memory.
+class Precache : public TextureData {
+  protected:
+    void OpenLevel() {
+        C_CreateStaticCVars();
+        std::string path = WriteMiniGame(dir, {R"(
+map MAP01
+format classic
+sector a floor 0 ceiling 128 floorflat FLOOR1 ceilingflat CEIL1 walls WALL1
+  loop 0 0  0 256  256 256  256 0
+thing 64 64 type 1 angle 90
+thing 128 128 type 3001 flags 7
+)"});
+        const char *files[] = {path.c_str(), nullptr};
+        W_InitMultipleFiles(files);
+        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
+        ASSERT_EQ(R_TryLoadGraphics(), nullptr);
+        ASSERT_EQ(R_TryLoadSpriteDefs(SpriteNames, 1), nullptr);
+        P_OpenMap("MAP01", 0);
+    }
+    static bool Cached(int sprite) { return Sprites[sprite].frames[0].width[0] != SPRITEWIDTH_UNCACHED; }
+};
+
+TEST_F(Precache, TheLevelsFlatsAndSpritesAreLoaded) {
+    OpenLevel();
+    int floor = R_FlatNumForName("FLOOR1"), unused = R_FlatNumForName("-NOFLAT-");
+    if (lumpcache[FirstFlat + floor]) Z_Free(lumpcache[FirstFlat + floor]);  // whatever loading read
+    ASSERT_FALSE(Cached(SPR_TROO));
+    R_PrecacheMap();
+    EXPECT_NE(lumpcache[FirstFlat + floor], nullptr);
+    EXPECT_EQ(lumpcache[FirstFlat + unused], nullptr);
+    EXPECT_TRUE(Cached(SPR_TROO));
+    EXPECT_FALSE(Cached(SPR_BON1));
+    EXPECT_EQ(Sprites[SPR_TROO].frames[0].width[3], 16 * FRACUNIT);
+}
+
+TEST_F(Precache, NothingDuringDemoPlayback) {
+    OpenLevel();
+    DemoPlayback = true;
+    R_PrecacheMap();
+    EXPECT_FALSE(Cached(SPR_TROO));
+    DemoPlayback = false;
 }
