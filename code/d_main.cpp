@@ -27,6 +27,7 @@
 #include "m_config.h"
 #include "p_info.h"
 #include "p_trace.h"
+#include "r_main.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -238,6 +239,7 @@ void D_DrawFrame() {
 
     switch (RunState) {
     case RS_LEVEL:  // the view and automap, then the messages; status bar and chat: their modules draw them
+        if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
         C_DrawCentreMessage();
         break;
     case RS_INTERMISSION:
@@ -441,7 +443,7 @@ void D_StartUp() {
     D_NotBuilt("menus");
     // 45
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
-    D_NotBuilt("the renderer");
+    R_StartRenderer();
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     P_InitSplashFactor();

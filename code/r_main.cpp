@@ -2,6 +2,26 @@
 // point-location queries that play code shares.
 #include "r_main.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "i_system.h"
+#include "p_mobj.h"
+#include "p_trace.h"
+#include "r_bsp.h"
+#include "r_data.h"
+#include "r_draw.h"
+#include "r_plane.h"
+#include "r_segs.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
 int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
     if (!ldx) return x <= lx ? ldy > 0 : ldy < 0;
     if (!ldy) return y <= ly ? ldx < 0 : ldx > 0;
@@ -24,4 +44,438 @@ Subsector *R_SubsectorAt(Fixed x, Fixed y) {
     int n = numnodes - 1;
     while (!(n & NF_SUBSECTOR)) n = nodes[n].children[R_SideOfNode(x, y, &nodes[n])];
     return &subsectors[n & ~NF_SUBSECTOR];
+}
+
+//
+// View state.
+//
+
+Fixed ViewZ;
+Angle ViewAngle, ViewAngleOffset;
+Fixed ViewSin, ViewCos;
+int ExtraLight;
+const byte *FixedColormap;
+int FixedLightLevel = -1;
+const byte *BaseLightTables;
+bool FogFlag;
+int FrameCount, ValidCount;
+Actor *ViewCamera;
+Player *ViewPlayer;
+
+int ScreenBlocks = 10;
+bool FullScreenHud;
+int ViewWidth, ViewHeight, RealViewWidth, RealViewHeight, ViewWindowX, ViewWindowY;
+int CenterX, CenterY;
+Fixed CenterXFrac, CenterYFrac;
+Fixed Projection, VerticalProjection;
+int DetailXShift, DetailYShift;
+int FullDrawnHeight, CenterOffset;
+Angle *XToAngle;
+int AngleToX[FINEANGLES / 2];
+Angle ClipAngle;
+Fixed *DistScale, *SlopeTable, *PlaneSlope;
+int ScaleLight[LIGHTLEVELS][MAXLIGHTSCALE];
+int ZLight[LIGHTLEVELS][MAXLIGHTZ];
+int PlaneLightMul;
+Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
+
+static CVar *r_detail, *r_columnmethod, *r_drawflat, *r_viewsize, *screenblocks, *r_stretchsky, *st_scale;
+static bool sizerequested = true;
+static int detail, pendingdetail = -1;
+static bool bordernew;          // the view size changed: the border is redrawn
+static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
+static const byte *watertables;  // its light tables
+
+// Level flag of even wall lighting.
+static constexpr uint32_t LEVEL_EVENLIGHTING = 0x800;
+
+// Screen the buffers were sized for.
+static int sizedwidth, sizedheight;
+// Screen the row table was built for.
+static byte *rowbuffer;
+static int rowpitch = -1;
+static int windowtop, windowleft;
+
+// The view shake is decoration: it has a generator of its own, apart from the game's streams.
+static uint32_t shakeseed = 0x2545f491;
+static int R_ShakeRandom() {
+    shakeseed = shakeseed * 1664525u + 1013904223u;
+    return (int)(shakeseed >> 16 & 0x7fff);
+}
+
+// The status bar's height for the view layout.
+static int R_StatusBarHeight() {
+    if (st_scale && st_scale->value != 0) return Screen.width == 320 ? 32 : Screen.height * 32 / 200;
+    return 32;
+}
+
+//
+// The view window.
+//
+
+void R_SizeScreenBuffers() {
+    int w = Screen.width, h = Screen.height;
+    sizedwidth = w;
+    sizedheight = h;
+    RowStart = (byte **)M_Realloc(RowStart, sizeof(byte *) * (size_t)h);
+    ColumnOffset = (int *)M_Realloc(ColumnOffset, sizeof(int) * (size_t)(w + 1));
+    XToAngle = (Angle *)M_Realloc(XToAngle, sizeof(Angle) * (size_t)(w + 1));
+    DistScale = (Fixed *)M_Realloc(DistScale, sizeof(Fixed) * (size_t)w);
+    SlopeTable = (Fixed *)M_Realloc(SlopeTable, sizeof(Fixed) * (size_t)(h * 5 / 2 + 1));
+    R_SizeQuadBuffer(h);
+    R_SizeClipRanges(w);
+    R_SizeWallBuffers(w);
+    R_SizePlaneBuffers(w, h);
+    rowpitch = -1;
+    lastwatermap = 0xffffffff;
+    sizerequested = true;
+}
+
+void R_RequestViewSize(int blocks) {
+    ScreenBlocks = blocks < 3 ? 3 : blocks > 12 ? 12 : blocks;
+    sizerequested = true;
+}
+
+// The row table follows the canvas; it is rebuilt when the buffer or pitch moved.
+static void R_BuildRowTable() {
+    if (Screen.buffer == rowbuffer && Screen.pitch == rowpitch) return;
+    rowbuffer = Screen.buffer;
+    rowpitch = Screen.pitch;
+    for (int i = 0; i < ViewHeight; i++) RowStart[i] = Screen.buffer + (ptrdiff_t)Screen.pitch * ((i << DetailYShift) + windowtop);
+    DrawPitch = Screen.pitch << DetailYShift;
+    R_SelectDrawers();
+}
+
+static void R_InitDistanceLight() {
+    for (int i = 0; i < LIGHTLEVELS; i++) {
+        int start = (LIGHTLEVELS - 1 - i) * 4;
+        for (int j = 0; j < MAXLIGHTZ; j++) {
+            int scale = DivFixed(160 * FRACUNIT, (j + 1) << 20) >> 12;
+            int level = start - scale / 2;
+            level = level < 0 ? 0 : level >= NUMCOLORMAPS ? NUMCOLORMAPS - 1 : level;
+            ZLight[i][j] = level * 256;
+        }
+    }
+    if (Screen.width) PlaneLightMul = (320 << DetailYShift << 8) / Screen.width;
+}
+
+void R_ApplyViewSize() {
+    if (Screen.width != sizedwidth || Screen.height != sizedheight) R_SizeScreenBuffers();
+    sizerequested = false;
+    if (pendingdetail >= 0) {
+        detail = pendingdetail;
+        pendingdetail = -1;
+    }
+    ColumnMethod = r_columnmethod && r_columnmethod->value == 0 ? 0 : 1;
+    DetailYShift = (detail >> 1) & 1;
+    DetailXShift = ColumnMethod ? 0 : detail & 1;
+
+    const int sw = Screen.width, sh = Screen.height, sb = R_StatusBarHeight();
+    const int b = ScreenBlocks;
+    int width, height, full;
+    if (b == 10) {
+        width = sw, height = sh - sb, full = sh;
+    } else if (b >= 11) {
+        width = sw, height = sh, full = sh;
+    } else {
+        width = (b * sw / 10) & ~15;
+        height = (b * (sh - sb) / 10) & ~7;
+        full = (b * sh / 10) & ~7;
+    }
+    FullScreenHud = b == 11;
+    CenterOffset = (full - height) >> (DetailYShift + 1);
+    ViewWidth = width >> DetailXShift;
+    FullDrawnHeight = full >> DetailYShift;
+    ViewHeight = height >> DetailYShift;
+    RealViewWidth = ViewWidth << DetailXShift;
+    RealViewHeight = ViewHeight << DetailYShift;
+    if (r_viewsize) {
+        char text[32];
+        snprintf(text, sizeof text, "%d x %d", ViewWidth, ViewHeight);
+        C_ForceAssignCVar("r_viewsize", text);
+    }
+
+    CenterX = ViewWidth / 2;
+    CenterY = ViewHeight / 2;
+    CenterXFrac = CenterX << FRACBITS;
+    CenterYFrac = CenterY << FRACBITS;
+    Projection = CenterXFrac;
+    VerticalProjection = (int)(((int64_t)CenterX * (sh >> DetailYShift) * 320 / 200) / (sw >> DetailXShift)) << FRACBITS;
+
+    windowleft = (sw - (ViewWidth << DetailXShift)) / 2;
+    for (int i = 0; i <= ViewWidth; i++) ColumnOffset[i] = windowleft + (i << DetailXShift);
+    windowtop = width == sw ? 0 : ((sh - sb) - (ViewHeight << DetailYShift)) / 2;
+    ViewWindowX = windowleft;
+    ViewWindowY = windowtop;
+    rowpitch = -1;
+    if (Screen.buffer) R_BuildRowTable();
+
+    // Angles to columns and back.
+    Fixed focal = DivFixed(Projection, TangentTable[FINEANGLES / 4 + FINEANGLES / 8]);
+    for (int i = 0; i < FINEANGLES / 2; i++) {
+        Fixed t = TangentTable[i];
+        int x;
+        if (t > FRACUNIT * 2) {
+            x = -1;
+        } else if (t < -FRACUNIT * 2) {
+            x = ViewWidth + 1;
+        } else {
+            x = (CenterXFrac - MulFixed(t, focal) + FRACUNIT - 1) >> FRACBITS;
+            x = x < -1 ? -1 : x > ViewWidth + 1 ? ViewWidth + 1 : x;
+        }
+        AngleToX[i] = x;
+    }
+    for (int x = 0; x <= ViewWidth; x++) {
+        int i = 0;
+        while (AngleToX[i] > x) i++;
+        XToAngle[x] = ((Angle)i << ANGLETOFINESHIFT) - ANG90;
+    }
+    for (int i = 0; i < FINEANGLES / 2; i++) {
+        if (AngleToX[i] == -1) AngleToX[i] = 0;
+        else if (AngleToX[i] == ViewWidth + 1) AngleToX[i] = ViewWidth;
+    }
+    ClipAngle = XToAngle[0];
+
+    WeaponXScale = (Fixed)(((int64_t)ViewWidth << FRACBITS) / 320);
+    WeaponInvXScale = 0x1400000 / ViewWidth;
+    WeaponYScale = (Fixed)((int64_t)(sh >> DetailYShift) * ViewWidth * 32768 / 100 / (sw >> DetailXShift));
+
+    R_SetupSky();
+    for (int i = 0; i < sw; i++) ViewHeightRow[i] = (int16_t)ViewHeight;
+
+    for (int i = 0; i < FullDrawnHeight * 5 / 2; i++) {
+        int dy = ((i - FullDrawnHeight) << FRACBITS) | 0x8000;
+        SlopeTable[i] = DivFixed(VerticalProjection, abs(dy));
+    }
+    for (int x = 0; x < ViewWidth; x++) DistScale[x] = DivFixed(FRACUNIT, abs(CosineTable[XToAngle[x] >> ANGLETOFINESHIFT]));
+
+    for (int i = 0; i < LIGHTLEVELS; i++) {
+        int start = (LIGHTLEVELS - 1 - i) * 4;
+        for (int j = 0; j < MAXLIGHTSCALE; j++) {
+            int level = start - j * (sw >> DetailXShift) / (ViewWidth * 2);
+            level = level < 0 ? 0 : level >= NUMCOLORMAPS ? NUMCOLORMAPS - 1 : level;
+            ScaleLight[i][j] = level * 256;
+        }
+    }
+    R_InitDistanceLight();
+    bordernew = true;
+}
+
+//
+// Cvar handlers.
+//
+
+static void R_ScreenBlocksChanged(CVar *var) {
+    int b = (int)var->value;
+    if (b < 3 || b > 12) {
+        C_AssignCVarNumber(var, b < 3 ? 3 : 12);  // runs this handler again with the corrected value
+        return;
+    }
+    R_RequestViewSize(b);
+}
+
+static void R_DetailChanged(CVar *var) {
+    int d = (int)var->value;
+    if (d < 0 || d > 3 || var->value != (float)d) {
+        C_Print(PRINT_HIGH, "Bad detail mode. (Use 0-3)\n");
+        C_AssignCVarNumber(var, pendingdetail >= 0 ? pendingdetail : detail);
+        return;
+    }
+    pendingdetail = d;
+    sizerequested = true;
+}
+
+static void R_ColumnMethodChanged(CVar *var) {
+    if (var->value != 0 && var->value != 1) {
+        C_AssignCVarNumber(var, 1);
+        return;
+    }
+    if (r_detail) R_DetailChanged(r_detail);
+}
+
+static void R_StretchSkyChanged(CVar *) { R_SetupSky(); }
+
+static CVar *R_HookCVar(const char *name, const char *def, uint32_t flags, CVarCallback callback) {
+    CVar *var = C_CreateCVar(name, def, flags | (callback ? CVAR_CALLBACK : 0));
+    var->callback = callback;
+    return var;
+}
+
+void R_StartRenderer() {
+    screenblocks = R_HookCVar("screenblocks", "10", CVAR_ARCHIVE, R_ScreenBlocksChanged);
+    r_detail = R_HookCVar("r_detail", "0", CVAR_ARCHIVE, R_DetailChanged);
+    R_DetailChanged(r_detail);
+    // Data without any wall texture (no PNAMES and no TEXTURE1) has nothing to draw a
+    // level with: the program still starts, with the 3D view off.
+    if (W_CheckNumForName("PNAMES") >= 0 || W_CheckNumForName("TEXTURE1") >= 0) R_LoadGraphics();
+    else C_Print(PRINT_HIGH, "\nR_StartRenderer: no wall textures, the 3D view is off");
+    int b = (int)screenblocks->value;
+    if (b < 3 || b > 12) C_AssignCVarNumber(screenblocks, b < 3 ? 3 : 12);
+    R_RequestViewSize((int)screenblocks->value);
+    R_InitDistanceLight();
+    r_viewsize = C_CreateCVar("r_viewsize", "0", CVAR_NOSET);
+    st_scale = C_CreateCVar("st_scale", "0", CVAR_ARCHIVE);
+    r_columnmethod = R_HookCVar("r_columnmethod", "1", CVAR_ARCHIVE, R_ColumnMethodChanged);
+    r_drawflat = C_CreateCVar("r_drawflat", "0", 0);
+    r_stretchsky = R_HookCVar("r_stretchsky", "1", CVAR_ARCHIVE, R_StretchSkyChanged);
+    if (r_columnmethod->value != 0 && r_columnmethod->value != 1) C_AssignCVarNumber(r_columnmethod, 1);
+    FrameCount = 0;
+}
+
+const byte *R_SectorTables(const SectorColormap *colormap) {
+    return colormap && colormap != &DefaultColormap && colormap->maps ? colormap->maps : BaseLightTables;
+}
+
+const int *R_WallLights(const Sector *front, const Seg *seg) {
+    if (FixedColormap || FixedLightLevel >= 0) return nullptr;
+    int light = (front->lightlevel >> LIGHTSEGSHIFT) + (FogFlag ? 0 : ExtraLight);
+    if (!FogFlag && !(MapSettings.flags & LEVEL_EVENLIGHTING)) {
+        if (seg->v1->y == seg->v2->y) light--;
+        else if (seg->v1->x == seg->v2->x) light++;
+    }
+    return ScaleLight[light < 0 ? 0 : light >= LIGHTLEVELS ? LIGHTLEVELS - 1 : light];
+}
+
+const byte *R_ScaledLight(const byte *tables, const int *lights, Fixed scale) {
+    if (FixedColormap) return FixedColormap;
+    if (!lights) return tables + FixedLightLevel;
+    uint32_t product = (uint32_t)scale * (uint32_t)PlaneLightMul;
+    uint32_t index = product >= 0x3000000 ? MAXLIGHTSCALE - 1 : product >> 20;
+    return tables + lights[index];
+}
+
+bool R_StretchSkyAllowed() { return !r_stretchsky || r_stretchsky->value != 0; }
+bool R_DrawFlatColors() { return r_drawflat && r_drawflat->value != 0; }
+
+//
+// The frame.
+//
+
+// The base light tables of an underwater colormap value, updating the view blend.
+static void R_ApplyWaterColormap(uint32_t value) {
+    if (Screen.is8bit && value < 0x1000000 && (int)value >= ColormapCount) value = 0;
+    if (value == lastwatermap) return;
+    lastwatermap = value;
+    if (value <= 0xffffff) {
+        watertables = value && Colormaps ? Colormaps + (size_t)value * COLORMAP_SIZE : nullptr;
+        ViewBlend[3] = 0;
+    } else {
+        watertables = nullptr;
+        ViewBlend[0] = ((value >> 16) & 0xff) / 255.0f;
+        ViewBlend[1] = ((value >> 8) & 0xff) / 255.0f;
+        ViewBlend[2] = (value & 0xff) / 255.0f;
+        ViewBlend[3] = (value >> 24) / 255.0f;
+    }
+}
+
+// Everything of the view that does not depend on the camera being a player's.
+static void R_FinishView(Sector *viewsector, Fixed pitch) {
+    R_CheckSky();
+    ViewSin = SineTable[ViewAngle >> ANGLETOFINESHIFT];
+    ViewCos = CosineTable[ViewAngle >> ANGLETOFINESHIFT];
+    ViewHeightSec = viewsector && viewsector->heightsec >= 0 && viewsector->heightsec < numsectors ? viewsector->heightsec : -1;
+    uint32_t water = 0;
+    if (ViewHeightSec >= 0) {
+        const Sector *hs = &sectors[ViewHeightSec];
+        water = (uint32_t)(ViewZ < hs->floorheight ? hs->bottommap : ViewZ > hs->ceilingheight ? hs->topmap : hs->midmap);
+    }
+    R_ApplyWaterColormap(water);
+    BaseLightTables = watertables ? watertables : DefaultColormap.maps;
+
+    // Free look moves the centre row; the slope table follows it.
+    int offset = (int)(MulFixed(FullDrawnHeight << 8, pitch) >> 9);
+    int base = offset + FullDrawnHeight / 2 + CenterOffset;
+    int lo = 0, hi = FullDrawnHeight * 5 / 2 - ViewHeight;
+    if (base < lo) offset += lo - base, base = lo;
+    if (base > hi) offset -= base - hi, base = hi;
+    PlaneSlope = SlopeTable + base;
+    CenterY = ViewHeight / 2 - offset;
+    CenterYFrac = CenterY << FRACBITS;
+
+    FrameCount++;
+    ValidCount++;
+}
+
+void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
+    if (sizerequested || Screen.width != sizedwidth || Screen.height != sizedheight) R_ApplyViewSize();
+    ViewCamera = nullptr;
+    ViewPlayer = nullptr;
+    ViewX = x;
+    ViewY = y;
+    ViewZ = z;
+    ViewAngle = angle + ViewAngleOffset;
+    ExtraLight = 0;
+    FixedColormap = nullptr;
+    FixedLightLevel = -1;
+    R_FinishView(numnodes || numsubsectors ? R_SubsectorAt(x, y)->sector : nullptr, pitch);
+}
+
+// The eye of a player's body: its height above the body, under the ceiling.
+static Fixed R_PlayerViewZ(const Player *player, const Actor *body) {
+    Fixed z = body->z + player->eyeheight;
+    if (z > body->ceilingabove - 4 * FRACUNIT) z = body->ceilingabove - 4 * FRACUNIT;
+    return z;
+}
+
+void R_PrepareView(Player *player) {
+    if (sizerequested || Screen.width != sizedwidth || Screen.height != sizedheight) R_ApplyViewSize();
+    Actor *camera = player->camera ? player->camera : player->body;
+    ViewPlayer = player;
+    ViewCamera = camera;
+    if (player->cheats & CF_CHASECAM) {
+        P_PlaceChaseCamera(camera);
+        ViewX = ChaseViewX;
+        ViewY = ChaseViewY;
+        ViewZ = ChaseViewZ;
+    } else {
+        ViewX = camera->x;
+        ViewY = camera->y;
+        ViewZ = camera->player ? R_PlayerViewZ(camera->player, camera) : camera->z;
+    }
+    ViewAngle = camera->angle + ViewAngleOffset;
+    int q = camera->player ? camera->player->viewshake : 0;
+    if (q > 0 && !Paused) {
+        ViewX += (R_ShakeRandom() % (4 * q) - 2 * q) << FRACBITS;
+        ViewY += ((R_ShakeRandom() % (4 * q)) << FRACBITS) - ((2 * q) << FRACBITS);
+    }
+    bool own = camera == player->body;
+    ExtraLight = own ? player->lightboost : 0;
+    Sector *viewsector = camera->subsector ? camera->subsector->sector : R_SubsectorAt(ViewX, ViewY)->sector;
+    R_FinishView(viewsector, camera->pitch);
+    FixedColormap = nullptr;
+    FixedLightLevel = -1;
+    int f = own ? player->forcedcolormap : 0;
+    if (f >= NUMCOLORMAPS) FixedColormap = BaseLightTables + INVERSECOLORMAP * 256;
+    else if (f > 0) FixedLightLevel = f * 256;
+
+    if (bordernew) {
+        bordernew = false;
+        if (ScreenBlocks < 10)
+            V_DrawViewBorder(Screen.height - R_StatusBarHeight(), ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight);
+    }
+}
+
+void R_RenderView() {
+    if (!Screen.buffer || !ViewWidth || !BaseLightTables || !NumTextures) return;
+    R_BuildRowTable();
+    R_ClearClipRanges();
+    R_ClearDrawnWalls();
+    R_ResetPlanes();
+    bool flat = R_DrawFlatColors();
+    R_WallColumnFunc = flat ? R_DrawSolidColumn : R_ColumnFunc;
+    R_PlaneSpanFunc = flat ? R_DrawSolidSpan : R_SpanFunc;
+    bool hideself = ViewCamera && ViewCamera->player && ViewPlayer && !(ViewPlayer->cheats & CF_CHASECAM);
+    if (hideself) ViewCamera->moreflags |= MF2_DONTDRAW;
+    if (numnodes) R_WalkBsp(numnodes - 1);
+    else if (numsubsectors) R_WalkBsp(-1);
+    if (hideself) ViewCamera->moreflags &= ~MF2_DONTDRAW;
+    R_RenderPlaneList();
+    R_WallColumnFunc = R_ColumnFunc;
+    R_DrawMaskedWalls();
+    R_ExpandReducedDetail();
+}
+
+void R_DrawPlayerView(Player *player) {
+    R_PrepareView(player);
+    R_RenderView();
 }

@@ -1,7 +1,10 @@
 // r_main: the renderer's start-up, view window and per-frame view, the BSP walk, and the
 // point-location queries that play code shares.
 #pragma once
+#include "m_fixed.h"
 #include "p_setup.h"
+
+struct Player;
 
 // 0 front, 1 back of a node's partition line or a seg's line. Exact: the cross
 // product is taken at full precision.
@@ -9,3 +12,87 @@ int R_SideOfNode(Fixed x, Fixed y, const Node *node);
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg);
 // 0 front, 1 back of the line through (lx, ly) with direction (ldx, ldy).
 int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy);
+
+//
+// The view of the frame (ViewX and ViewY live with the angle queries).
+//
+extern Fixed ViewZ;
+extern Angle ViewAngle;
+extern Angle ViewAngleOffset;   // added to the camera's angle
+extern Fixed ViewSin, ViewCos;
+extern int ExtraLight;          // the player's, when the camera is his body
+extern const byte *FixedColormap;  // one light table for everything, or null
+extern int FixedLightLevel;     // offset of a light table within the base tables, or -1
+extern const byte *BaseLightTables;  // the frame's tables (underwater colormaps replace the default)
+extern bool FogFlag;            // the frame or the current sector has a fade colour
+extern int FrameCount, ValidCount;
+extern Actor *ViewCamera;
+extern Player *ViewPlayer;
+
+//
+// The view window.
+//
+extern int ScreenBlocks;            // 3..12
+extern bool FullScreenHud;          // screenblocks 11
+extern int ViewWidth, ViewHeight;   // drawn pixels
+extern int RealViewWidth, RealViewHeight;  // screen pixels
+extern int ViewWindowX, ViewWindowY;
+extern int CenterX, CenterY;
+extern Fixed CenterXFrac, CenterYFrac;
+extern Fixed Projection, VerticalProjection;
+extern int DetailXShift, DetailYShift;
+extern int FullDrawnHeight;
+extern int CenterOffset;
+extern Angle *XToAngle;               // ViewWidth + 1 entries
+extern int AngleToX[FINEANGLES / 2];  // by fine angle of the half turn
+extern Angle ClipAngle;
+extern Fixed *DistScale;     // per column
+extern Fixed *SlopeTable;    // 2.5 x the full drawn height
+extern Fixed *PlaneSlope;    // SlopeTable shifted by the frame's free look: row y is PlaneSlope[y]
+
+#define LIGHTLEVELS 16
+#define LIGHTSEGSHIFT 4
+#define MAXLIGHTSCALE 48
+#define MAXLIGHTZ 128
+// Offsets of light tables within a set of base tables, by light band and scale or distance.
+extern int ScaleLight[LIGHTLEVELS][MAXLIGHTSCALE];
+extern int ZLight[LIGHTLEVELS][MAXLIGHTZ];
+extern int PlaneLightMul;  // scale to light index multiplier
+// The weapon sprites' scales.
+extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
+
+// Start-up: cvar handlers, graphics, view size, light tables.
+void R_StartRenderer();
+// Records a view size for the next frame.
+void R_RequestViewSize(int blocks);
+// Recomputes the view window; done when requested and after every display mode change.
+void R_ApplyViewSize();
+// Sets the view from a player's camera.
+void R_PrepareView(Player *player);
+// Sets the view from a bare viewpoint (no player: no extra light, no fixed colormap).
+void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch);
+// Renders the prepared view into the locked main screen.
+void R_RenderView();
+// R_PrepareView, then R_RenderView.
+void R_DrawPlayerView(Player *player);
+
+// The sector as the viewer sees it through height transfers: the sector itself, or a
+// copy in scratch storage (valid until the next call with the same scratch).
+// floorlight and ceilinglight receive the plane lights (may be null).
+Sector *R_ViewSector(Sector *sector, Sector *scratch, int *floorlight, int *ceilinglight);
+
+// The light tables of a sector colormap entry (the frame's base tables for the default one).
+struct SectorColormap;
+const byte *R_SectorTables(const SectorColormap *colormap);
+// Light table offsets of a wall of the front sector by scale index (null with a fixed
+// light), with the axis-aligned walls one step darker or brighter.
+const int *R_WallLights(const Sector *front, const Seg *seg);
+// The light table of a scale under the wall lights.
+const byte *R_ScaledLight(const byte *tables, const int *lights, Fixed scale);
+
+// r_stretchsky and r_drawflat.
+bool R_StretchSkyAllowed();
+bool R_DrawFlatColors();
+
+// Called when the display mode changed (sizes every screen buffer).
+void R_SizeScreenBuffers();

@@ -1,0 +1,394 @@
+// r_segs: wall segments: scale and texture mapping, the column loop, plane marking, drawn-wall records and masked walls.
+#include "r_segs.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_console.h"
+#include "i_system.h"
+#include "r_bsp.h"
+#include "r_data.h"
+#include "r_draw.h"
+#include "r_main.h"
+#include "r_plane.h"
+#include "z_zone.h"
+
+DrawnWall *DrawnWalls;
+int NumDrawnWalls, MaxDrawnWalls;
+int16_t *Openings;
+int NumOpenings, MaxOpenings;
+int16_t *ViewHeightRow, *NegOneRow;
+
+#define HEIGHTBITS 12
+#define HEIGHTUNIT (1 << HEIGHTBITS)
+#define MASKED_DONE 0x7fff
+
+// The wall range being stored.
+static bool segtextured, markfloor, markceiling, maskedtexture;
+static int toptexture, bottomtexture, midtexture;
+static Angle normalangle, centerangle;
+static Fixed walloffset, walldistance, wallscale, wallscalestep;
+static Fixed midtexturemid, toptexturemid, bottomtexturemid;
+static Fixed worldtop, worldbottom, worldhigh, worldlow;
+static Fixed pixhigh, pixlow, pixhighstep, pixlowstep;
+static Fixed topfrac, topstep, bottomfrac, bottomstep;
+static const int *walllights;
+static const byte *walltables;
+static int16_t *maskedcols;  // indexed by screen column; valid while the range is stored
+
+void R_SizeWallBuffers(int width) {
+    ViewHeightRow = (int16_t *)M_Realloc(ViewHeightRow, sizeof(int16_t) * (size_t)width);
+    NegOneRow = (int16_t *)M_Realloc(NegOneRow, sizeof(int16_t) * (size_t)width);
+    for (int i = 0; i < width; i++) NegOneRow[i] = -1, ViewHeightRow[i] = (int16_t)ViewHeight;
+    if (!DrawnWalls) {
+        MaxDrawnWalls = 256;
+        DrawnWalls = (DrawnWall *)M_Alloc(sizeof(DrawnWall) * (size_t)MaxDrawnWalls);
+    }
+}
+
+int16_t *R_ClipRow(int offset, int x1) {
+    if (offset == CLIP_NONE) return nullptr;
+    if (offset == CLIP_VIEWHEIGHT) return ViewHeightRow;
+    if (offset == CLIP_NEGONE) return NegOneRow;
+    return Openings + offset - x1;
+}
+
+void R_ClearDrawnWalls() {
+    NumDrawnWalls = 0;
+    NumOpenings = 0;
+}
+
+static void R_ReserveOpenings(int count) {
+    if (NumOpenings + count <= MaxOpenings) return;
+    int size = MaxOpenings ? MaxOpenings : 16384;
+    while (NumOpenings + count > size) size *= 2;
+    Openings = (int16_t *)M_Realloc(Openings, sizeof(int16_t) * (size_t)size);
+    MaxOpenings = size;
+    if (DeveloperMode) C_Print(PRINT_HIGH, "MaxOpenings increased to %u\n", (unsigned)MaxOpenings);
+}
+
+Fixed R_WallScaleAt(Angle angle) {
+    Fixed sinea = SineTable[(ANG90 + (angle - ViewAngle)) >> ANGLETOFINESHIFT];
+    Fixed sineb = SineTable[(ANG90 + (angle - normalangle)) >> ANGLETOFINESHIFT];
+    Fixed num = MulFixed(VerticalProjection, sineb);
+    Fixed den = MulFixed(walldistance, sinea);
+    if ((num >> FRACBITS) < den) {
+        Fixed scale = DivFixed(num, den);
+        return scale > 64 * FRACUNIT ? 64 * FRACUNIT : scale < 256 ? 256 : scale;
+    }
+    return 64 * FRACUNIT;
+}
+
+// One column of the wall: marks the planes, draws the pieces, closes the clips.
+static void R_WallColumn(int x) {
+    Dc.colormap = R_ScaledLight(walltables, walllights, wallscale);
+    int yl = (topfrac + HEIGHTUNIT - 1) >> HEIGHTBITS;
+    if (yl < CeilingClip[x] + 1) yl = CeilingClip[x] + 1;
+    if (markceiling) {
+        int top = CeilingClip[x] + 1, bottom = yl - 1;
+        if (bottom >= FloorClip[x]) bottom = FloorClip[x] - 1;
+        if (top <= bottom) {
+            CeilingPlane->top[x] = (uint16_t)top;
+            CeilingPlane->bottom[x] = (uint16_t)bottom;
+        }
+    }
+    int yh = bottomfrac >> HEIGHTBITS;
+    if (yh >= FloorClip[x]) yh = FloorClip[x] - 1;
+    if (markfloor) {
+        int top = yh + 1, bottom = FloorClip[x] - 1;
+        if (top <= CeilingClip[x]) top = CeilingClip[x] + 1;
+        if (top <= bottom) {
+            FloorPlane->top[x] = (uint16_t)top;
+            FloorPlane->bottom[x] = (uint16_t)bottom;
+        }
+    }
+    int texturecolumn = 0;
+    if (segtextured) {
+        int angle = ((centerangle + XToAngle[x]) >> ANGLETOFINESHIFT) & (FINEANGLES / 2 - 1);
+        texturecolumn = (walloffset - MulFixed(TangentTable[angle], walldistance)) >> FRACBITS;
+        Dc.iscale = (Fixed)(0xffffffffu / (uint32_t)wallscale);
+    }
+    auto piece = [&](int texture, Fixed mid, int from, int to) {
+        Dc.yl = from;
+        Dc.yh = to;
+        Dc.texturemid = mid;
+        Dc.source = R_TextureColumn(texture, texturecolumn);
+        Dc.mask = DrawHeightMask;
+        R_PieceFunc();
+    };
+    if (midtexture) {
+        if (yl <= yh) piece(midtexture, midtexturemid, yl, yh);
+        CeilingClip[x] = (int16_t)ViewHeight;
+        FloorClip[x] = -1;
+    } else {
+        if (toptexture) {
+            int mid = pixhigh >> HEIGHTBITS;
+            pixhigh += pixhighstep;
+            if (mid >= FloorClip[x]) mid = FloorClip[x] - 1;
+            if (mid >= yl) {
+                piece(toptexture, toptexturemid, yl, mid);
+                CeilingClip[x] = (int16_t)mid;
+            } else {
+                CeilingClip[x] = (int16_t)(yl - 1);
+            }
+        } else if (markceiling) {
+            CeilingClip[x] = (int16_t)(yl - 1);
+        }
+        if (bottomtexture) {
+            int mid = (pixlow + HEIGHTUNIT - 1) >> HEIGHTBITS;
+            pixlow += pixlowstep;
+            if (mid <= CeilingClip[x]) mid = CeilingClip[x] + 1;
+            if (mid <= yh) {
+                piece(bottomtexture, bottomtexturemid, mid, yh);
+                FloorClip[x] = (int16_t)mid;
+            } else {
+                FloorClip[x] = (int16_t)(yh + 1);
+            }
+        } else if (markfloor) {
+            FloorClip[x] = (int16_t)(yh + 1);
+        }
+        if (maskedtexture) maskedcols[x] = (int16_t)texturecolumn;
+    }
+    wallscale += wallscalestep;
+    topfrac += topstep;
+    bottomfrac += bottomstep;
+}
+
+static bool R_SameFloor(const Sector *a, const Sector *b) {
+    return a->floorpic == b->floorpic && a->floor_xoffs == b->floor_xoffs && a->floor_yoffs == b->floor_yoffs &&
+           a->floorlightsec == b->floorlightsec;
+}
+
+static bool R_SameCeiling(const Sector *a, const Sector *b) {
+    return a->ceilingpic == b->ceilingpic && a->ceiling_xoffs == b->ceiling_xoffs &&
+           a->ceiling_yoffs == b->ceiling_yoffs && a->ceilinglightsec == b->ceilinglightsec;
+}
+
+void R_StoreWallRange(int start, int stop) {
+    if (start >= ViewWidth || start > stop) I_DieWithError("Bad R_StoreWallRange: %i to %i", start, stop);
+    if (NumDrawnWalls == MaxDrawnWalls) {
+        MaxDrawnWalls = MaxDrawnWalls ? MaxDrawnWalls * 2 : 32;
+        DrawnWalls = (DrawnWall *)M_Realloc(DrawnWalls, sizeof(DrawnWall) * (size_t)MaxDrawnWalls);
+        if (DeveloperMode) C_Print(PRINT_HIGH, "MaxDrawSegs increased to %d\n", MaxDrawnWalls);
+    }
+    Seg *seg = CurSeg;
+    Line *line = seg->linedef;
+    const Side *side = seg->sidedef;
+    const Sector *front = FrontSector, *back = BackSector;
+    line->flags |= ML_MAPPED;
+
+    normalangle = seg->angle + ANG90;
+    Angle offsetangle = normalangle - SegAngle1;
+    if (offsetangle > ANG180) offsetangle = 0u - offsetangle;
+    if (offsetangle > ANG90) offsetangle = ANG90;
+    Fixed hyp = ViewX == seg->v1->x && ViewY == seg->v1->y ? 0 : R_DistanceToPoint(seg->v1->x, seg->v1->y);
+    walldistance = MulFixed(hyp, SineTable[(ANG90 - offsetangle) >> ANGLETOFINESHIFT]);
+
+    DrawnWall *wall = &DrawnWalls[NumDrawnWalls];
+    wall->seg = seg;
+    wall->x1 = start;
+    wall->x2 = stop;
+    wallscale = wall->scale1 = R_WallScaleAt(ViewAngle + XToAngle[start]);
+    if (stop > start) {
+        wall->scale2 = R_WallScaleAt(ViewAngle + XToAngle[stop]);
+        wall->scalestep = wallscalestep = (wall->scale2 - wall->scale1) / (stop - start);
+    } else {
+        wall->scale2 = wall->scale1;
+        wall->scalestep = wallscalestep = 0;
+    }
+    const int count = stop - start + 1;
+    R_ReserveOpenings(4 * count);
+
+    worldtop = front->ceilingheight - ViewZ;
+    worldbottom = front->floorheight - ViewZ;
+    midtexture = toptexture = bottomtexture = 0;
+    maskedtexture = false;
+    wall->maskedtexturecol = CLIP_NONE;
+    const bool flat = R_DrawFlatColors();
+    const bool frontcontrol = seg->frontsector->heightsec >= 0;
+
+    if (!back) {
+        midtexture = TextureTranslation[side->midtexture];
+        markfloor = markceiling = true;
+        if (line->flags & ML_DONTPEGBOTTOM) midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
+        else midtexturemid = worldtop;
+        midtexturemid += side->rowoffset;
+        wall->silhouette = SIL_BOTH;
+        wall->sprtopclip = CLIP_VIEWHEIGHT;
+        wall->sprbottomclip = CLIP_NEGONE;
+        wall->bsilheight = INT_MAX;
+        wall->tsilheight = INT_MIN;
+    } else {
+        wall->sprtopclip = wall->sprbottomclip = CLIP_NONE;
+        wall->silhouette = SIL_NONE;
+        if (front->floorheight > back->floorheight) {
+            wall->silhouette = SIL_BOTTOM;
+            wall->bsilheight = front->floorheight;
+        } else if (back->floorheight > ViewZ) {
+            wall->silhouette = SIL_BOTTOM;
+            wall->bsilheight = INT_MAX;
+        }
+        if (front->ceilingheight < back->ceilingheight) {
+            wall->silhouette |= SIL_TOP;
+            wall->tsilheight = front->ceilingheight;
+        } else if (back->ceilingheight < ViewZ) {
+            wall->silhouette |= SIL_TOP;
+            wall->tsilheight = INT_MIN;
+        }
+        if (back->ceilingheight <= front->floorheight || BackClosed) {
+            wall->sprbottomclip = CLIP_NEGONE;
+            wall->bsilheight = INT_MAX;
+            wall->silhouette |= SIL_BOTTOM;
+        }
+        if (back->floorheight >= front->ceilingheight || BackClosed) {
+            wall->sprtopclip = CLIP_VIEWHEIGHT;
+            wall->tsilheight = INT_MIN;
+            wall->silhouette |= SIL_TOP;
+        }
+        worldhigh = back->ceilingheight - ViewZ;
+        worldlow = back->floorheight - ViewZ;
+        if (front->ceilingpic == SkyFlatNum && back->ceilingpic == SkyFlatNum) worldtop = worldhigh;
+        const bool samemaps = front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
+        if (flat) {
+            markfloor = markceiling = seg->frontsector != seg->backsector;
+        } else {
+            markfloor = worldlow != worldbottom || back->lightlevel != front->lightlevel || !R_SameFloor(front, back) ||
+                        !samemaps || frontcontrol;
+            markceiling = !(worldhigh == worldtop && R_SameCeiling(front, back) && back->lightlevel == front->lightlevel &&
+                            samemaps && (!frontcontrol || front->ceilingpic == SkyFlatNum));
+        }
+        if (back->ceilingheight <= front->floorheight || back->floorheight >= front->ceilingheight)
+            markceiling = markfloor = true;  // closed door
+        if (worldhigh < worldtop) {
+            toptexture = TextureTranslation[side->toptexture];
+            toptexturemid = line->flags & ML_DONTPEGTOP ? worldtop : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
+            toptexturemid += side->rowoffset;
+        }
+        if (worldlow > worldbottom) {
+            bottomtexture = TextureTranslation[side->bottomtexture];
+            bottomtexturemid = line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow;
+            bottomtexturemid += side->rowoffset;
+        }
+        if (side->midtexture) {
+            maskedtexture = true;
+            wall->maskedtexturecol = NumOpenings;
+            maskedcols = Openings + NumOpenings - start;
+            NumOpenings += count;
+        }
+    }
+
+    segtextured = midtexture || toptexture || bottomtexture || maskedtexture;
+    if (segtextured) {
+        Angle a = normalangle - SegAngle1;
+        Angle off = a > ANG180 ? 0u - a : a;
+        if (off > ANG90) off = ANG90;
+        walloffset = MulFixed(hyp, SineTable[off >> ANGLETOFINESHIFT]);
+        if (a < ANG180) walloffset = -walloffset;
+        walloffset += side->textureoffset + seg->offset;
+        centerangle = ANG90 + ViewAngle - normalangle;
+    }
+    walllights = R_WallLights(front, seg);
+    walltables = R_SectorTables(front->floorcolormap);
+
+    if (!frontcontrol) {
+        if (front->floorheight >= ViewZ) markfloor = false;
+        if (front->ceilingheight <= ViewZ && front->ceilingpic != SkyFlatNum) markceiling = false;
+    }
+
+    worldtop >>= 4;
+    worldbottom >>= 4;
+    topstep = -MulFixed(wallscalestep, worldtop);
+    topfrac = (CenterYFrac >> 4) - MulFixed(worldtop, wallscale);
+    bottomstep = -MulFixed(wallscalestep, worldbottom);
+    bottomfrac = (CenterYFrac >> 4) - MulFixed(worldbottom, wallscale);
+    if (back) {
+        worldhigh >>= 4;
+        worldlow >>= 4;
+        if (worldhigh < worldtop) {
+            pixhigh = (CenterYFrac >> 4) - MulFixed(worldhigh, wallscale);
+            pixhighstep = -MulFixed(wallscalestep, worldhigh);
+        }
+        if (worldlow > worldbottom) {
+            pixlow = (CenterYFrac >> 4) - MulFixed(worldlow, wallscale);
+            pixlowstep = -MulFixed(wallscalestep, worldlow);
+        }
+    }
+
+    if (markceiling) {
+        if (CeilingPlane) CeilingPlane = R_ExtendPlane(CeilingPlane, start, stop);
+        else markceiling = false;
+    }
+    if (markfloor) {
+        if (FloorPlane) FloorPlane = R_ExtendPlane(FloorPlane, start, stop);
+        else markfloor = false;
+    }
+
+    if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
+    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferColumn, flat ? QUAD_COPY : QUAD_MAPPED,
+                R_WallColumn);
+
+    if (((wall->silhouette & SIL_TOP) || maskedtexture) && wall->sprtopclip == CLIP_NONE) {
+        memcpy(Openings + NumOpenings, CeilingClip + start, sizeof(int16_t) * (size_t)count);
+        wall->sprtopclip = NumOpenings;
+        NumOpenings += count;
+    }
+    if (((wall->silhouette & SIL_BOTTOM) || maskedtexture) && wall->sprbottomclip == CLIP_NONE) {
+        memcpy(Openings + NumOpenings, FloorClip + start, sizeof(int16_t) * (size_t)count);
+        wall->sprbottomclip = NumOpenings;
+        NumOpenings += count;
+    }
+    if (maskedtexture && !(wall->silhouette & SIL_TOP)) {
+        wall->silhouette |= SIL_TOP;
+        wall->tsilheight = INT_MIN;
+    }
+    if (maskedtexture && !(wall->silhouette & SIL_BOTTOM)) {
+        wall->silhouette |= SIL_BOTTOM;
+        wall->bsilheight = INT_MAX;
+    }
+    NumDrawnWalls++;
+}
+
+void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
+    Seg *seg = wall->seg;
+    const Line *line = seg->linedef;
+    const Side *side = seg->sidedef;
+    const bool opaque = line->alpha > 239;
+    Dc.translevel = line->alpha * 256;
+    static Sector frontcopy, backcopy;
+    const Sector *front = R_ViewSector(seg->frontsector, &frontcopy, nullptr, nullptr);
+    const Sector *back = seg->backsector ? R_ViewSector(seg->backsector, &backcopy, nullptr, nullptr) : front;
+    const int texture = TextureTranslation[side->midtexture];
+    const byte *tables = R_SectorTables(front->floorcolormap);
+    const int *lights = R_WallLights(front, seg);
+    int16_t *cols = R_ClipRow(wall->maskedtexturecol, wall->x1);
+    MaskedTopClip = R_ClipRow(wall->sprtopclip, wall->x1);
+    MaskedBottomClip = R_ClipRow(wall->sprbottomclip, wall->x1);
+    if (!cols || !MaskedTopClip || !MaskedBottomClip) return;
+    Fixed scale = wall->scale1 + (x1 - wall->x1) * wall->scalestep;
+    Fixed mid;
+    if (line->flags & ML_DONTPEGBOTTOM) {
+        mid = (front->floorheight > back->floorheight ? front->floorheight : back->floorheight) + TextureHeight[texture] - ViewZ;
+    } else {
+        mid = (front->ceilingheight < back->ceilingheight ? front->ceilingheight : back->ceilingheight) - ViewZ;
+    }
+    Dc.texturemid = mid + side->rowoffset;
+    Dc.mask = 255;
+    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, R_BufferColumn, opaque ? QUAD_MAPPED : QUAD_TRANSLUCENT,
+                [&](int x) {
+                    Dc.colormap = R_ScaledLight(tables, lights, scale);
+                    if (cols[x] != MASKED_DONE) {
+                        MaskedScale = scale;
+                        MaskedTopScreen = (((int64_t)CenterYFrac << FRACBITS) - (int64_t)scale * Dc.texturemid) >> FRACBITS;
+                        Dc.iscale = (Fixed)(0xffffffffu / (uint32_t)scale);
+                        R_DrawMaskedPosts(R_TextureColumn(texture, cols[x]) - 3);
+                        cols[x] = MASKED_DONE;
+                    }
+                    scale += wall->scalestep;
+                });
+}
+
+void R_DrawMaskedWalls() {
+    for (int i = NumDrawnWalls - 1; i >= 0; i--)
+        if (DrawnWalls[i].maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(&DrawnWalls[i], DrawnWalls[i].x1, DrawnWalls[i].x2);
+}
