@@ -105,8 +105,7 @@ static CVar *colourcvars[6];
 static void C_MessageColourChanged(CVar *cvar) {
     for (int i = 0; i < 6; i++) {
         if (colourcvars[i] != cvar) continue;
-        int value = (int)cvar->value;
-        msgcolours[i] = value >= 0 && value <= 8 && value == cvar->value ? value : 0;
+        msgcolours[i] = cvar->value >= 0 && cvar->value <= 8 ? (int)cvar->value : 0;
     }
 }
 
@@ -178,9 +177,8 @@ static void C_AddNotify(const char *s, int level) {
     char end = s[strlen(s) - 1];
     addmode = end == '\n' ? ADD_NEWLINE : end == '\r' ? ADD_REPLACE : ADD_APPEND;
     // Line breaking drops trailing blanks; the next part of the message needs them.
-    size_t blanks = text.size() - 1 - text.find_last_not_of(" \t");
-    if (blanks == text.size()) blanks = 0;
-    snprintf(appendspace, sizeof(appendspace), "%s", text.c_str() + text.size() - blanks);
+    size_t kept = text.find_last_not_of(" \t");
+    snprintf(appendspace, sizeof(appendspace), "%s", kept == std::string::npos ? "" : text.c_str() + kept + 1);
 }
 
 const char *C_NotifyLine(int i, int *level) {
@@ -197,7 +195,7 @@ void C_DrawNotifyLines() {
         int level;
         const char *text = C_NotifyLine(i, &level);
         if (!text || !C_MessagesShown(level)) continue;
-        int colour = level > PRINT_TEAMCHAT ? CR_RED : msgcolours[level];
+        int colour = level < 0 || level > PRINT_TEAMCHAT ? CR_RED : msgcolours[level];
         if (scale > 1) V_DrawHudTextFactor(colour, 0, y, text);
         else V_DrawHudText(colour, 0, y, text);
         y += 8 * scale;
