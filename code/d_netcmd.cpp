@@ -311,9 +311,7 @@ void NC_Execute(int code, ByteReader *stream, int player) {
         if (NC_ReadText(stream, text)) C_Print(PRINT_HIGH, "%s", text);
         return;
     case NC_CENTERPRINT:
-        if (!NC_ReadText(stream, text)) return;
-        if (NetCommandLink.centerprint) NetCommandLink.centerprint(text);
-        else NC_Missing("the mid-screen message");
+        if (NC_ReadText(stream, text)) C_CentrePrint(text);
         return;
     case NC_USERINFO:
         D_ApplyUserInfo(player, stream, true);

@@ -93,7 +93,6 @@ extern unsigned PacketTime[MAXPLAYERS][2];
 // command with a developer note.
 struct NetCommandLinks {
     void (*changemusic)(const char *name, bool looping);
-    void (*centerprint)(const char *text);
     void (*genericcheat)(Player *player, int number);
     void (*givecheat)(Player *player, const char *item);
     void (*killself)(Player *player);
