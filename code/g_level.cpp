@@ -80,6 +80,16 @@ static void G_ClearLevelInfo(LevelInfo *info) {
     info->outsidefog = 0xff000000u;
 }
 
+static LevelInfo G_DefaultLevelInfo() {
+    LevelInfo info;
+    G_ClearLevelInfo(&info);
+    return info;
+}
+
+// The record every MAPINFO "map" starts from; "defaultmap" changes it for the maps that
+// follow, in the same lump and in later ones.
+static LevelInfo mapdefaults = G_DefaultLevelInfo();
+
 static void G_BuildBuiltinLevels() {
     int n = 0;
     for (int e = 1; e <= 4; e++) {
@@ -266,6 +276,7 @@ void G_ClearMapInfo() {
     NumMapInfoLevels = NumMapInfoClusters = 0;
     maxmapinfolevels = maxmapinfoclusters = 0;
     numberedstyle = false;
+    G_ClearLevelInfo(&mapdefaults);
 }
 
 //
@@ -280,8 +291,8 @@ struct MapInfoReader {
     bool numbered;  // the numbered style: integer sky speeds, "cluster" makes a hub
     int block;
     int index;  // the map or cluster record of the block
-    LevelInfo defaults;
 };
+
 
 static void G_MapInfoWarning(const MapInfoReader *r, const char *what, const char *token) {
     C_Print(PRINT_HIGH, "G_ReadMapInfo: %s line %d: %s \"%s\"\n", r->name, r->line, what, token);
@@ -413,7 +424,7 @@ static const MapInfoKeyword *G_FindKeyword(const MapInfoKeyword *table, const ch
 }
 
 static LevelInfo *G_BlockLevel(MapInfoReader *r) {
-    return r->block == BLOCK_MAP ? &MapInfoLevels[r->index] : &r->defaults;
+    return r->block == BLOCK_MAP ? &MapInfoLevels[r->index] : &mapdefaults;
 }
 
 static void G_UseNumberedStyle(MapInfoReader *r) {
@@ -555,12 +566,12 @@ static bool G_BeginMapBlock(MapInfoReader *r) {
     LevelInfo *info = &MapInfoLevels[index];
     void *snapshot = info->snapshot, *deferred = info->deferred;
     free(info->levelname);
-    *info = r->defaults;
+    *info = mapdefaults;
     info->snapshot = snapshot;
     info->deferred = deferred;
     strcpy(info->mapname, mapname);
     info->levelname = G_CopyText(TokenText);
-    info->flags = (numbered ? LEVEL_NUMBEREDSTYLE : r->defaults.flags) | LEVEL_MAPINFO;
+    info->flags = (numbered ? LEVEL_NUMBEREDSTYLE : mapdefaults.flags) | LEVEL_MAPINFO;
     if (strlen(mapname) == 5 && !strncasecmp(mapname, "MAP", 3) && isdigit((unsigned char)mapname[3]) &&
         isdigit((unsigned char)mapname[4])) {
         int number = atoi(mapname + 3);
@@ -579,11 +590,10 @@ void G_ParseMapInfo(const char *text, const char *name) {
     r.numbered = false;
     r.block = BLOCK_NONE;
     r.index = -1;
-    G_ClearLevelInfo(&r.defaults);
     while (G_MapInfoToken(&r)) {
         bool ok = true;
         if (!strcasecmp(TokenText, "defaultmap")) {
-            G_ClearLevelInfo(&r.defaults);
+            G_ClearLevelInfo(&mapdefaults);
             r.block = BLOCK_DEFAULT;
         } else if (!strcasecmp(TokenText, "map")) {
             ok = G_BeginMapBlock(&r);
@@ -608,6 +618,7 @@ void G_ParseMapInfo(const char *text, const char *name) {
 }
 
 void G_ReadMapInfo() {
+    G_ClearLevelInfo(&mapdefaults);
     int last = 0, lump;
     while ((lump = W_NextLumpNamed("MAPINFO", &last)) >= 0) {
         char name[1100];
@@ -682,10 +693,9 @@ static void G_SetupLevelState(const char *mapname) {
         G_CopyName(level.nextmap, info->nextmap);
         G_CopyName(level.secretmap, info->secretmap);
         G_CopyName(level.music, info->music);
-        // A MAPINFO map without a sky keeps the first sky rather than none.
+        // A MAPINFO map without a sky gets the first sky rather than none.
         G_CopyName(level.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
-        if (!(info->flags & LEVEL_MAPINFO)) strcpy(level.skypic2, level.skypic1);
-        if (!level.skypic2[0]) strcpy(level.skypic2, level.skypic1);
+        if (!(info->flags & LEVEL_MAPINFO) || !level.skypic2[0]) strcpy(level.skypic2, level.skypic1);
     } else {
         level.partime = level.cluster = 0;
         strcpy(level.levelname, "Unnamed");

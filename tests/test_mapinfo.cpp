@@ -195,13 +195,17 @@ TEST_F(MapInfo, RecordsAreKeptAcrossLumps) {
     std::string dir = MakeTempDir();
     WadWriter w;
     w.add("MAPINFO", "map MAP01 \"First\" par 10 next MAP05\nclusterdef 4 entertext \"in\"");
-    w.add("MAPINFO", "map MAP02 \"Second\"\nclusterdef 4 exittext \"out\"\nmap MAP01 \"Again\" music D_AGAIN");
+    w.add("MAPINFO", "map MAP02 \"Second\"\nclusterdef 4 exittext \"out\"\nmap MAP01 \"Again\" music D_AGAIN\n"
+                     "defaultmap par 77");
+    w.add("MAPINFO", "map MAP03 \"Third\"");  // the defaults of an earlier lump still hold
     std::string path = dir + "a.wad";
     ASSERT_TRUE(w.write(path));
     const char *files[] = {path.c_str(), nullptr};
     W_InitMultipleFiles(files);
     G_ReadMapInfo();
-    ASSERT_EQ(NumMapInfoLevels, 2);
+    ASSERT_EQ(NumMapInfoLevels, 3);
+    EXPECT_EQ(Record("MAP03")->partime, 77);
+    EXPECT_EQ(Record("MAP02")->partime, 0);
     EXPECT_STREQ(Record("MAP01")->levelname, "Again");
     EXPECT_EQ(Record("MAP01")->partime, 0);
     EXPECT_STREQ(Record("MAP01")->music, "D_AGAIN");
