@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "c_cvars.h"
 #include "m_fixed.h"
 #include "map_compile.h"
 #include "map_source.h"
 #include "node_builder.h"
 #include "p_info.h"
 #include "p_mobj.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "v_palette.h"
 #include "test_support.h"
 #include "w_wad.h"
 #include "wad_writer.h"
@@ -743,5 +747,56 @@ TEST(MapCompile, GeneratedMapIsWalkable) {
         const MCSector &a = map.sectors[map.sides[l.front].sector], &b = map.sectors[map.sides[l.back].sector];
         EXPECT_LE(std::abs(a.floorheight - b.floorheight), 24) << "line " << i;
         EXPECT_GE(std::min(a.ceilingheight, b.ceilingheight) - std::max(a.floorheight, b.floorheight), 56) << "line " << i;
+    }
+}
+
+// The sample maps in sample.wad load without a complaint: every texture, flat and thing type is
+// known, no seg is straightened (the vertices stay as compiled), the reject table is not empty,
+// and the nodes put each player start in the sector that holds it.
+TEST(SampleMaps, LoadWithoutComplaint) {
+    Z_StartupBytes(64 << 20);
+    SetArgs({});
+    C_CreateStaticCVars();
+    std::string path = DataPath("sample.wad");
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
+    R_LoadGraphics();
+    R_LoadSpriteDefs(SpriteNames, 1);
+    struct Sample {
+        const char *name;
+        std::string source;
+        bool extended;
+    } samples[] = {{"MAP01", SourcePath("map01.txt"), false},
+                   {"MAP02", DataPath("gen/map02.txt"), false},
+                   {"MAP03", SourcePath("map03.txt"), true}};
+    for (const Sample &sm : samples) {
+        SCOPED_TRACE(sm.name);
+        MapData map = ParseFile(sm.source);
+        testing::internal::CaptureStdout();
+        P_OpenMap(sm.name, 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        for (const char *complaint : {"not found", "Unknown type", "has no frames", "Reject matrix is empty", "out of range"})
+            EXPECT_EQ(out.find(complaint), std::string::npos) << out;
+        EXPECT_EQ(ExtendedMap, sm.extended);
+        EXPECT_EQ(numsectors, (int)map.sectors.size());
+        EXPECT_EQ(numlines, (int)map.lines.size());
+        EXPECT_EQ(numsides, (int)map.sides.size());
+        int marker = W_GetNumForName(sm.name);
+        std::vector<uint8_t> vx((size_t)W_LumpLength(marker + 4));
+        W_ReadLump(marker + 4, vx.data());
+        ASSERT_EQ(numvertexes, (int)vx.size() / 4);
+        for (int i = 0; i < numvertexes; i++) {
+            int16_t x = (int16_t)(vx[4 * i] | (vx[4 * i + 1] << 8)), y = (int16_t)(vx[4 * i + 2] | (vx[4 * i + 3] << 8));
+            ASSERT_EQ(vertexes[i].x, x * FRACUNIT) << "vertex " << i << " was moved";
+            ASSERT_EQ(vertexes[i].y, y * FRACUNIT) << "vertex " << i << " was moved";
+        }
+        ASSERT_TRUE(playerstartfound[0]);
+        for (int p = 0; p < 4; p++) {
+            const MapThing &st = playerstarts[p];
+            Subsector *ss = R_SubsectorAt(st.x * FRACUNIT, st.y * FRACUNIT);
+            EXPECT_EQ(ss->sector - sectors, MS_SectorAt(map, st.x + 0.25, st.y + 0.25)) << "start " << p;
+        }
+        EXPECT_GE(numdeathmatchstarts, 1);
     }
 }

@@ -38,6 +38,16 @@ static std::string Octagon(int cx, int cy, int r) {
 
 static std::string Square(int x0, int y0, int x1, int y1) { return Fmt(" %d %d  %d %d  %d %d  %d %d", x0, y0, x0, y1, x1, y1, x1, y0); }
 
+// A teleporter pad (a hole of the sector around it) whose four lines send whoever steps on it to
+// the destination in the sector tagged tag; the lines face outwards.
+static std::string TeleportPad(const char *name, int x0, int y0, int x1, int y1, int h, int tag) {
+    std::string out = Fmt("sector %s floor %d ceiling %d floorflat $PAD ceilingflat $PADCEIL light 224 special 8", name, h, h + 128);
+    out += " walls $PILLAR face $PILLAR\n  loop" + Square(x0, y0, x1, y1) + "\n";
+    const int ends[4][4] = {{x0, y1, x0, y0}, {x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}};
+    for (const auto &e : ends) out += Fmt("line %d %d %d %d special 97 tag %d\n", e[0], e[1], e[2], e[3], tag);
+    return out;
+}
+
 // Rolling ground: neighbouring cells differ by at most 16 units.
 static int GroundHeight(int i, int j) {
     int t = (i + j) % 8;
@@ -54,7 +64,7 @@ int main(int argc, char **argv) {
     Emit("set GROUND GRASS1\nset DIRT DIRT1\nset SKY F_SKY1\nset OUTWALL BRICKMOS\nset PILLAR STONE1\n"
           "set STEP STEP1\nset PLATFLOOR FLOOR4\nset ROOF CEIL2\nset HUTWALL WOOD2\nset SLIME NUKAGE1\n"
           "set KIOSK COMPUTE1\nset KIOSKFLOOR FLOOR5\nset KIOSKCEIL CEILLITE\nset SWITCH SW1EXIT\n"
-          "set POST SUPPORT1\n\n");
+          "set POST SUPPORT1\nset PAD TLITE1\nset PADCEIL CEILLITE\nset ARENAWALL STONE2\nset ARENAFLOOR RROCK\n\n");
     const int monsters[] = {3004, 3004, 3004, 9, 9, 3001, 3001, 3001, 3002, 3002, 65, 3005, 3006, 66, 3003};
     const int items[] = {2007, 2008, 2010, 2047, 2011, 2012, 2014, 2015, 2048, 2049};
     std::string things;
@@ -63,11 +73,12 @@ int main(int argc, char **argv) {
             int x0 = ORIGIN + i * CELL, y0 = ORIGIN + j * CELL, x1 = x0 + CELL, y1 = y0 + CELL;
             int cx = x0 + CELL / 2, cy = y0 + CELL / 2;
             int h = GroundHeight(i, j);
-            bool start = i == 0 && j == 0, exitCell = i == GRID - 1 && j == GRID - 1;
-            int kind = start ? 5 : exitCell ? 0 : GenRandom(6);
+            bool start = i == 0 && j == 0, exitCell = i == GRID - 1 && j == GRID - 1, padCell = i == 1 && j == 0;
+            int kind = start ? 5 : exitCell ? 0 : padCell ? 6 : GenRandom(6);
             int light = 160 + 16 * GenRandom(4);
             Emit(Fmt("sector c%d_%d floor %d ceiling 512", i, j, h));
-            Emit(std::string(" floorflat ") + ((i + j) % 3 ? "$GROUND" : "$DIRT") + Fmt(" ceilingflat $SKY light %d walls $OUTWALL face $STEP\n", light));
+            Emit(std::string(" floorflat ") + ((i + j) % 3 ? "$GROUND" : "$DIRT") + Fmt(" ceilingflat $SKY light %d walls $OUTWALL face $STEP", light));
+            Emit(start ? " tag 21\n" : "\n");  // the arena's teleporter returns here
             Emit("  loop" + Square(x0, y0, x1, y1) + "\n");
             switch (kind) {
             case 0:  // a pillar; in the exit cell its faces are the exit switch
@@ -111,6 +122,10 @@ int main(int argc, char **argv) {
                 Emit("  loop" + Square(cx - 64, cy - 48, cx + 64, cy + 48) + "\n");
                 Emit("  hole" + Octagon(cx, cy, 20) + "\n");
                 break;
+            case 6:  // the teleporter pad to the arena
+                Emit("  hole" + Square(cx - 32, cy - 32, cx + 32, cy + 32) + "\n");
+                Emit(TeleportPad("pad_out", cx - 32, cy - 32, cx + 32, cy + 32, h, 20));
+                break;
             default:  // open ground
                 break;
             }
@@ -125,6 +140,22 @@ int main(int argc, char **argv) {
             }
             if (GenRandom(2)) things += Fmt("thing %d %d type %d\n", cx, y0 + 16, items[GenRandom(10)]);
         }
+    // The arena east of the field, reached only by the teleporter: a hall of pillars full of
+    // heavy monsters, with a pad back to the start.
+    const int ax0 = ORIGIN + GRID * CELL + 256, ax1 = ax0 + 768, ay0 = -384, ay1 = 384;
+    Emit(Fmt("sector arena floor 0 ceiling 256 floorflat $ARENAFLOOR ceilingflat $PADCEIL light 176 tag 20"));
+    Emit(" walls $ARENAWALL\n  loop" + Square(ax0, ay0, ax1, ay1) + "\n");
+    for (int k = 0; k < 4; k++) {
+        int px = ax0 + 192 + 384 * (k & 1), py = ay0 + 192 + 384 * (k >> 1);
+        Emit("  hole" + Octagon(px, py, 48) + "\n");
+    }
+    Emit("  hole" + Square(ax1 - 128, -32, ax1 - 64, 32) + "\n");
+    Emit(TeleportPad("pad_back", ax1 - 128, -32, ax1 - 64, 32, 0, 21));
+    things += Fmt("thing %d %d type 14 angle 0\n", ax0 + 64, 0);
+    const int heavy[] = {3003, 3005, 3005, 66, 3002, 3002, 65, 3001};
+    for (int k = 0; k < 8; k++) things += Fmt("thing %d %d type %d angle 180\n", ax0 + 320 + 48 * (k % 4), -160 + 320 * (k / 4), heavy[k]);
+    things += Fmt("thing %d %d type 2013\n", ax1 - 160, 0);
+
     // The start cell: player starts, deathmatch starts and the weapons for the crowd.
     int sx = ORIGIN + CELL / 2, sy = ORIGIN + CELL / 2;
     things += Fmt("thing %d %d type 1 angle 45\n", sx - 64, sy - 64);
@@ -133,6 +164,7 @@ int main(int argc, char **argv) {
     things += Fmt("thing %d %d type 4 angle 45\n", sx, sy);
     for (int k = 0; k < 8; k++)
         things += Fmt("thing %d %d type 11 angle %d\n", ORIGIN + (3 + 2 * k) * CELL + 32, ORIGIN + ((5 * k) % GRID) * CELL + 32, 90);
+    things += Fmt("thing %d %d type 14 angle 45\n", sx + 80, sy - 80);  // from the arena
     const int arsenal[] = {2002, 2003, 2004, 2001, 2048, 2049, 2046, 17, 8, 2018};
     for (int k = 0; k < 10; k++) things += Fmt("thing %d %d type %d\n", sx - 96 + 20 * k, sy + 80, arsenal[k]);
     Emit("\n" + things);
