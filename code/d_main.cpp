@@ -26,7 +26,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "p_info.h"
-#include "p_trace.h"
+#include "p_tick.h"
 #include "r_main.h"
 #include "v_text.h"
 #include "v_video.h"
@@ -111,7 +111,6 @@ void D_BeginTitleCycle() {
 
 // The current title or credit page.
 static Canvas pagecanvas;
-static int pagetimer;      // tics until the cycle steps on
 static bool creditflag;    // the next credit page is the second one
 static int demonumber;     // of the last DEMOn tried
 bool PlayerSetupMenuOpen;  // the player set-up menu holds the cycle on the title page
@@ -154,7 +153,7 @@ static int D_Seconds(float seconds) { return (int)(seconds * 35); }
 static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
     C_CloseConsole();
-    pagetimer = D_Seconds(GameInfo.titletime);
+    PageTics = D_Seconds(GameInfo.titletime);
     // The title music starts here once music is built.
     titleposition = 3;
     creditflag = false;
@@ -167,7 +166,7 @@ void D_StepTitleCycle() {
     switch (titleposition) {
     case 2:  // a demo has just ended: a credit page
         RunState = RS_DEMOSCREEN;
-        pagetimer = D_Seconds(GameInfo.pagetime);
+        PageTics = D_Seconds(GameInfo.pagetime);
         D_LoadPage(creditflag ? GameInfo.creditpage2 : GameInfo.creditpage1);
         creditflag = !creditflag;
         titleposition = 1;
@@ -180,7 +179,7 @@ void D_StepTitleCycle() {
                 if (advisor) V_DrawWrapper(DM_NORMAL, 4, 160, &pagecanvas, advisor);
                 V_UnlockCanvas(&pagecanvas);
             }
-            pagetimer = D_Seconds(GameInfo.advisortime);
+            PageTics = D_Seconds(GameInfo.advisortime);
             titleposition = 1;
             return;
         }
@@ -204,9 +203,6 @@ void D_StepTitleCycle() {
     }
 }
 
-void D_PageTicker() {
-    if (--pagetimer < 0) TitleStepPending = true;
-}
 
 void D_DrawPage() {
     if (pagecanvas.surface) {
@@ -446,8 +442,7 @@ void D_StartUp() {
     R_StartRenderer();
     // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
-    P_InitSplashFactor();
-    D_NotBuilt("the play loop");
+    P_Init();
     // 47
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
     D_NotBuilt("the sound system");

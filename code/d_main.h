@@ -40,8 +40,6 @@ const char *D_QueuedWadFile(int index);
 void D_BeginTitleCycle();
 void D_StepTitleCycle();
 void D_DrawPage();
-// Counts the title page down; the game ticker calls it each tic in the title state.
-void D_PageTicker();
 extern bool PlayerSetupMenuOpen;
 
 // The event ring (exposed for tests).

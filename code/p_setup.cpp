@@ -16,7 +16,9 @@
 #include "m_argv.h"
 #include "r_data.h"
 #include "v_palette.h"
+#include "g_game.h"
 #include "p_mobj.h"
+#include "p_user.h"
 #include "p_xlat.h"
 #include "r_main.h"
 #include "c_cvars.h"
@@ -696,7 +698,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
         if (mt->args[0] != position) return;
         playerstarts[player] = *mt;
         playerstartfound[player] = true;
-        // Outside deathmatch the player is placed here by the player code.
+        if (!deathmatch) P_PlacePlayer(mt);
         return;
     }
     if ((type >= 1400 && type <= 1409) || type == 1411) {
@@ -854,7 +856,8 @@ void P_AddLevelSweepHook(void (*reset)()) {
 // Level totals and each player's counts start again (not when a saved game restores them).
 static void P_ResetLevelCounts(bool savedgame) {
     TotalKills = TotalItems = TotalSecrets = 0;
-    (void)savedgame;  // the players' own counts belong to the player records
+    if (savedgame) return;
+    for (Player &p : players) p.killtally = p.itemtally = p.secrettally = 0;
 }
 
 // Steps before the new level is read: forget the old one.
@@ -909,7 +912,14 @@ void P_OpenMap(const char *name, int position) {
     P_SpawnMapThings(position);
     if (!ExtendedMap) P_TagTeleportDestinations();
     // Polyobjects and the extended format's scripts are set up by their own modules.
+    if (P_Value(&cv_deathmatch, "deathmatch")) {
+        for (int i = 0; i < MAXPLAYERS; i++) {
+            if (!PlayerInGame[i]) continue;
+            players[i].body = nullptr;
+            G_PickDeathmatchStart(i);
+        }
+    }
     P_ClearItemRespawnQueue();
-    // Deathmatch starts, the boss targets, line and sector specials and precaching
-    // are the work of the game, monster, special and texture modules.
+    // The boss targets, line and sector specials and precaching are the work of
+    // the monster, special and texture modules.
 }

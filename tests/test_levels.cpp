@@ -16,6 +16,7 @@
 #include "p_info.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_tick.h"
 #include "r_data.h"
 #include "test_support.h"
 #include "v_palette.h"
@@ -182,6 +183,7 @@ format classic
 sector a floor 0 ceiling 128 walls WALL1
   loop 0 0  0 256  256 256  256 0
 thing 64 64 type 1 angle 90
+thing 192 192 type 11
 )";
 }
 
@@ -221,6 +223,8 @@ struct LevelFlow : testing::Test {
         ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
         R_LoadGraphics();
         G_InitLevels();
+        G_Init();
+        P_Init();
     }
     // Leaves the level and carries out the pending actions as the ticker does.
     static void Leave(bool secret) {

@@ -1,0 +1,37 @@
+// p_tick: the play loop's start-up and the play ticker that runs one tic of a level.
+#include "p_tick.h"
+
+#include "d_player.h"
+#include "g_game.h"
+#include "p_map.h"
+#include "p_mobj.h"
+#include "p_pspr.h"
+#include "p_setup.h"
+#include "p_trace.h"
+#include "p_user.h"
+
+void P_PlayTick() {
+    if (Paused) return;
+    // Particles think here, with the particle system.
+    for (int i = 0; i < MAXPLAYERS; i++)
+        if (PlayerInGame[i]) P_PlayerTick(&players[i]);
+    P_TickThinkers();
+    // Scripts, earthquakes and the per-tic specials run here, with their modules.
+    P_RespawnItems();
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        Actor *body = players[i].body;
+        if (!PlayerInGame[i] || !body) continue;
+        P_LandingDamage(body);
+        players[i].prevvel[0] = body->velx;
+        players[i].prevvel[1] = body->vely;
+        players[i].prevvel[2] = body->velz;
+    }
+    LevelTime++;
+}
+
+void P_Init() {
+    P_InitSplashFactor();
+    P_InstallWeaponActions();
+    GameLink.playtick = P_PlayTick;
+    GameLink.placeplayer = P_PlacePlayer;
+}
