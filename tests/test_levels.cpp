@@ -392,6 +392,27 @@ TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     EXPECT_NE(std::string(ErrorText).find("Could not find map MAP01XXXXX"), std::string::npos) << ErrorText;
 }
 
+TEST_F(LevelFlow, SkillIsClampedAndChoosesFastAndRespawningMonsters) {
+    Open({"MAP01"}, "");
+    int normal = States[S_FASTFIRST].tics;
+    C_AssignCVar("skill", "7");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 4.0f);
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal / 2);
+    C_AssignCVar("skill", "-3");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 0.0f);
+    EXPECT_FALSE(FastMonsters);
+    EXPECT_FALSE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal);
+    C_AssignCVar("dmflags", "40960");  // fast and respawning monsters at any skill
+    G_StartNewGame("MAP01");
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+}
+
 TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
     Open({"MAP01", "MAP02"}, Chain);
     C_AssignCVar("deathmatch", "1");
@@ -503,4 +524,13 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Could not find map MAP07\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
+}
+
+TEST(SampleGame, TheFirstMapLoadsAndTicsRun) {
+    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Could not find map"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("P_OpenMap"), std::string::npos) << r.output;
+    // The console command after the wait ran, so tics ran on the level.
+    EXPECT_NE(r.output.find("No map NOSUCHMP\n"), std::string::npos) << r.output;
 }
