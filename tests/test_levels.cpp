@@ -504,3 +504,12 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     EXPECT_NE(r.output.find("Could not find map MAP07\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
 }
+
+TEST(SampleGame, TheFirstMapLoadsAndTicsRun) {
+    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Could not find map"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("P_OpenMap"), std::string::npos) << r.output;
+    // The console command after the wait ran, so tics ran on the level.
+    EXPECT_NE(r.output.find("No map NOSUCHMP\n"), std::string::npos) << r.output;
+}

@@ -719,6 +719,16 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
     }
 }
 
+TEST(MapCheck, UnknownThingTypes) {
+    MapData map = Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1\nthing 16 16 type 3004\n"
+                        "thing 20 20 type 1403\nthing 24 24 type 14020\nthing 32 32 type 9300\n");
+    std::string error;
+    EXPECT_TRUE(MC_CheckThingTypes(map, error)) << error;
+    map.things[1].type = 4321;
+    EXPECT_FALSE(MC_CheckThingTypes(map, error));
+    EXPECT_NE(error.find("thing 1 at (16,16) has the unknown type 4321"), std::string::npos) << error;
+}
+
 // Every thing of the sample maps is a start or a row of the actor table.
 TEST(MapCompile, SampleMapThingsAreKnownTypes) {
     for (const std::string &path : {SourcePath("map01.txt"), DataPath("gen/map02.txt"), SourcePath("map03.txt")}) {

@@ -47,6 +47,7 @@ int main(int argc, char **argv) {
         MapData map;
         if (!MS_ParseMap(text, in, map, error) ||
             (sampleNames && !MC_CheckNames(map, textures, flats, error)) || !MC_CheckTextures(map, error) ||
+            !MC_CheckThingTypes(map, error) ||
             !MC_AddMapLumps(map, wad, error)) {
             fprintf(stderr, "mapc: %s\n", error.c_str());
             return 1;

@@ -82,11 +82,21 @@ void Blast(ArtImage &img, float cx, float cy, float r, float t, int tint, uint32
         }
 }
 
+// A glowing ball: a hot core in a coloured halo that flickers between frames.
 void Ball(ArtImage &img, float cx, float cy, float r, int tint, int frame) {
-    ArtImage glow = img;
-    Blast(img, cx, cy, r * 1.2f, 0.1f + 0.1f * frame, tint, 40 + frame);
-    ART_FillEllipse(img, cx, cy, r * 0.55f, r * 0.55f, tint == 2 ? Rgb{200, 255, 190} : tint == 3 ? Rgb{210, 230, 255}
-                                                                  : tint == 1 ? Rgb{255, 210, 255} : Rgb{255, 250, 210}, 0.2f);
+    const Rgb outer[] = {{230, 70, 10}, {200, 40, 200}, {40, 200, 40}, {40, 90, 255}};
+    const Rgb mid[] = {{255, 170, 40}, {255, 140, 255}, {140, 255, 120}, {130, 190, 255}};
+    float wob = 1 + 0.08f * (frame % 2 ? 1 : -1);
+    for (int y = (int)(cy - r - 2); y <= (int)(cy + r + 2); y++)
+        for (int x = (int)(cx - r - 2); x <= (int)(cx + r + 2); x++) {
+            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / (r * wob);
+            float n = ART_Fractal(x / 3.0f, y / 3.0f, 60 + frame, 2);
+            float e = d + (n - 0.5f) * 0.35f;
+            if (e > 1) continue;
+            Rgb c = e < 0.35f ? Rgb{255, 255, 230} : e < 0.7f ? ART_Mix(mid[tint], Rgb{255, 255, 230}, (0.7f - e) / 0.35f)
+                                                    : ART_Mix(outer[tint], mid[tint], (1 - e) / 0.3f);
+            img.set(x, y, c);
+        }
 }
 
 // ---- Items ----

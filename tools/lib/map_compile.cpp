@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "p_info.h"
 #include "wad_writer.h"
 
 namespace {
@@ -618,6 +619,26 @@ bool MC_CheckTextures(const MapData &map, std::string &error) {
                 return false;
             }
         }
+    }
+    return true;
+}
+
+bool MC_CheckThingTypes(const MapData &map, std::string &error) {
+    auto known = [](int t) {
+        if ((t >= 1 && t <= 4) || (t >= 4001 && t <= 4004) || t == 11) return true;  // starts
+        if ((t >= 1400 && t <= 1409) || t == 1411) return true;                      // sound sequences
+        if ((t >= 9300 && t <= 9302) || (t >= 3000 && t <= 3002)) return true;       // polyobject spots
+        if ((t >= 14001 && t <= 14064) || (t >= 9027 && t <= 9033)) return true;     // ambient, fountains
+        for (const ActorDef &d : ActorDefs)
+            if (d.doomednum == t) return true;
+        return false;
+    };
+    for (size_t i = 0; i < map.things.size(); i++) {
+        const MCThing &t = map.things[i];
+        if (known(t.type)) continue;
+        error = map.name + ": thing " + std::to_string(i) + " at (" + std::to_string(t.x) + "," + std::to_string(t.y) +
+                ") has the unknown type " + std::to_string(t.type);
+        return false;
     }
     return true;
 }

@@ -46,3 +46,8 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
 // both sky) or a higher floor, or can get one because it moves (a tagged sector or a door). False
 // with a message naming the line and side.
 bool MC_CheckTextures(const MapData &map, std::string &error);
+
+// Every thing's type is a start, a map-only marker (sound sequences, polyobject spots, ambient
+// sounds, particle fountains) or the thing number of a row of the actor table. False with a
+// message naming the thing.
+bool MC_CheckThingTypes(const MapData &map, std::string &error);
