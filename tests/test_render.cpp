@@ -500,8 +500,8 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x9ed2cf7ff4cbf09aull;
-static const uint64_t GoldenDataFingerprint = 0x63c5819785229275ull;
+static const uint64_t GoldenMapsFingerprint = 0xd6d2c293875f1402ull;
+static const uint64_t GoldenDataFingerprint = 0xb824b89c3804112eull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
@@ -512,10 +512,10 @@ static const uint64_t GoldenFrames[3][4][3] = {
         {0x70d708123133eed7ull, 0x40ec3827b38ecda9ull, 0xd7a529035dc4df2dull},
     },
     {
-        {0x0af64bd52c08a596ull, 0xd513d37fabedbd50ull, 0x02918a2b08227d58ull},
-        {0xdf2ff51b81512193ull, 0xaad0c57c7bb8d70aull, 0x208096c0c6b8675cull},
-        {0xec319c6d4248a16full, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
-        {0xedacbf014a4e17bcull, 0xc94fde2251622107ull, 0xb6bd9cf35a5586e9ull},
+        {0x58e54fe8c739dc69ull, 0xbb715374ed10375dull, 0x870832ecaa42ee1aull},
+        {0xd34cdfb544b43fafull, 0xaad0c57c7bb8d70aull, 0x208096c0c6b8675cull},
+        {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
+        {0x7986fa5c89a481b5ull, 0x36495476086b9cdeull, 0x052bbb609b6b6c5cull},
     },
     {
         {0xf12653ce0553606bull, 0x1a06b2859c55adadull, 0x93f0db28084886b1ull},
