@@ -157,7 +157,7 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
     Actor *front = SpawnPlayerBody(220, 128);
-    P_UseAhead(front);
+    P_UseAhead(front->player);
     ASSERT_EQ(Triggers.size(), 1u);
     EXPECT_EQ(Triggers[0].kind, SPAC_USE);
     EXPECT_EQ(Triggers[0].side, 0);
@@ -166,12 +166,12 @@ TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     Actor *back = SpawnPlayerBody(290, 128);
     back->angle = ANG180;
     Sounds.clear();
-    P_UseAhead(back);
+    P_UseAhead(back->player);
     EXPECT_TRUE(Triggers.empty()) << "using the back side does nothing";
     EXPECT_TRUE(Sounds.empty());
 
     Actor *wall = SpawnPlayerBody(460, 128);
-    P_UseAhead(wall);
+    P_UseAhead(wall->player);
     EXPECT_TRUE(Triggers.empty());
     ASSERT_EQ(Sounds.size(), 1u);
     EXPECT_EQ(Sounds[0], "*grunt1");
