@@ -574,15 +574,17 @@ bool P_SectorHeightChanged(Sector *sector, int crush) {
     SomethingDidNotFit = false;
     CrushDamage = crush;
     for (SectorNode *n = sector->touching_thinglist; n; n = n->snext) n->visited = false;
-    // The list may change under each call, so every round starts again from the head.
+    // A call may change the lists; the walk then starts again from the head, where the visited
+    // marks skip what was done.
     for (SectorNode *n = sector->touching_thinglist; n;) {
         if (n->visited) {
             n = n->snext;
             continue;
         }
         n->visited = true;
+        unsigned changes = TouchListChanges;
         if (n->actor && !(n->actor->flags & MF_NOBLOCKMAP)) SectorChangeOne(n->actor);
-        n = sector->touching_thinglist;
+        n = TouchListChanges == changes ? n->snext : sector->touching_thinglist;
     }
     bool result = SomethingDidNotFit;
     SomethingDidNotFit = savedNoFit;
