@@ -3,6 +3,7 @@
 
 #include "d_player.h"
 #include "g_game.h"
+#include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
@@ -32,6 +33,8 @@ void P_PlayTick() {
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    MapHooks.hurtactor = P_HurtActor;
+    MapHooks.touchspecial = P_SpecialThing;
     GameLink.playtick = P_PlayTick;
     GameLink.placeplayer = P_PlacePlayer;
 }
