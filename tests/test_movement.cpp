@@ -424,6 +424,10 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].damage, 10000);
     EXPECT_EQ(Hurts[0].means, 16);
+    Hurts.clear();
+    MapSettings.flags |= 0x400;  // the level lets monsters telefrag
+    EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));
+    EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
 }
 
 TEST(Move, FrictionOfTheSectorStoodOn) {

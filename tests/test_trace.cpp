@@ -114,6 +114,20 @@ TEST(Hitscan, PuffsOnWallsAndNoneUnderTheSky) {
     EXPECT_EQ(CountOf(MT_PUFF), before) << "no puff against the sky";
 }
 
+TEST(Hitscan, ShotsIntoTheFloorLeaveOnePuff) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *body = SpawnPlayerBody(100, 128);
+    int before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), -FRACUNIT / 4, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "the floor before the far wall";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), -FRACUNIT, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "a short shot that ends below the floor";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), 0, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before) << "a short level shot ends in the air";
+}
+
 TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 24 trigger impact\n"));
     Actor *body = SpawnPlayerBody(100, 128);
