@@ -453,6 +453,19 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
 }
 
+TEST(Move, WallBetweenAndFitsHere) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}, {512, 768}}, "line 512 0 512 256 blocking\n"));
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    EXPECT_FALSE(P_WallBetween(imp, U(400), U(128))) << "an open two-sided line";
+    EXPECT_TRUE(P_WallBetween(imp, U(600), U(128))) << "a blocking line";
+    EXPECT_TRUE(P_WallBetween(imp, U(200), U(300))) << "the outer wall";
+    EXPECT_TRUE(P_FitsHere(imp));
+    Actor *other = Spawn(MT_TROOP, 210, 128);
+    EXPECT_FALSE(P_FitsHere(other)) << "on top of another imp";
+    imp->z = U(100);
+    EXPECT_FALSE(P_FitsHere(imp)) << "its top above the ceiling";
+}
+
 TEST(Move, FrictionOfTheSectorStoodOn) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}));
     sectors[1].special |= 0x800;
