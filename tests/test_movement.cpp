@@ -367,6 +367,20 @@ TEST(Move, SlidesAlongAWall) {
     EXPECT_EQ(body->player->vely, body->vely);
 }
 
+TEST(Move, OnIceASlideRebounds) {
+    LoadLevel(StripsMap({{0, 256}}));
+    sectors[0].special |= 0x800;
+    sectors[0].friction = 0xf000;
+    Actor *body = SpawnPlayerBody(128, 230);
+    body->velx = body->player->velx = U(2);
+    body->vely = body->player->vely = U(20);
+    P_SlideAlongWalls(body);
+    EXPECT_LT(body->vely, 0) << "thrown back off the north wall";
+    EXPECT_GT(body->velx, 0);
+    ASSERT_EQ(Sounds.size(), 1u);
+    EXPECT_EQ(Sounds[0], "*grunt1");
+}
+
 TEST(Move, BouncesOffAWall) {
     LoadLevel(StripsMap({{0, 256}}));
     Actor *ball = Spawn(MT_TROOPSHOT, 248, 128, U(20));
