@@ -797,7 +797,7 @@ void G_StartNewGame(const char *mapname) {
 
     C_ApplyLatched();
     CVar *skill = C_LookupCVar("skill");
-    if (skill->value < 0 || skill->value > 4) C_ApplyServerInfo(skill, skill->value < 0 ? "0" : "4");
+    if (!(skill->value >= 0 && skill->value <= 4)) C_ApplyServerInfo(skill, skill->value > 4 ? "4" : "0");
     C_ApplyLatched();
     if (Paused) {
         Paused = false;

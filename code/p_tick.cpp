@@ -4,6 +4,7 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "p_effect.h"
+#include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
@@ -37,6 +38,8 @@ void P_Init() {
     P_InstallWeaponActions();
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
+    MapHooks.hurtactor = P_HurtActor;
+    MapHooks.touchspecial = P_SpecialThing;
     GameLink.playtick = P_PlayTick;
     GameLink.placeplayer = P_PlacePlayer;
 }

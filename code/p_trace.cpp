@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "c_cvars.h"
+#include "d_player.h"
 #include "m_fixed.h"
 #include "z_zone.h"
 
@@ -300,8 +301,8 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
 // Hitscan attacks.
 //
 static int HitscanMeans(const Actor *shooter) {
-    if (!shooter->player || !MapHooks.readyweapon) return 0;
-    switch (MapHooks.readyweapon(shooter)) {
+    if (!shooter->player) return 0;
+    switch (shooter->player->heldweapon) {
     case WP_FIST: return 1;
     case WP_PISTOL: return 2;
     case WP_SHOTGUN: return 3;
@@ -530,7 +531,9 @@ static bool PTR_UseBlockScan(Intercept *in) {
     return (int64_t)UseActor->z + STEPHEIGHT >= gap.bottom && (int64_t)gap.top >= (int64_t)UseActor->z + UseActor->height;
 }
 
-void P_UseAhead(Actor *user) {
+void P_UseAhead(Player *player) {
+    Actor *user = player->body;
+    if (!user) return;
     int fine = user->angle >> ANGLETOFINESHIFT;
     Actor *saved = UseActor;
     UseActor = user;

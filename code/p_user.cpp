@@ -237,7 +237,7 @@ void P_PlayerTick(Player *p) {
     if (cmd->buttons & 0x02) {
         if (!p->useheld) {
             p->useheld = 1;
-            P_UseAhead(body);
+            P_UseAhead(p);
         }
     } else {
         p->useheld = 0;

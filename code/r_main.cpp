@@ -395,6 +395,7 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
 
     FrameCount++;
     ValidCount++;
+    if (Screen.buffer) R_BuildRowTable();
 }
 
 void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {

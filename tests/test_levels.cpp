@@ -392,6 +392,27 @@ TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     EXPECT_NE(std::string(ErrorText).find("Could not find map MAP01XXXXX"), std::string::npos) << ErrorText;
 }
 
+TEST_F(LevelFlow, SkillIsClampedAndChoosesFastAndRespawningMonsters) {
+    Open({"MAP01"}, "");
+    int normal = States[S_FASTFIRST].tics;
+    C_AssignCVar("skill", "7");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 4.0f);
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal / 2);
+    C_AssignCVar("skill", "-3");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 0.0f);
+    EXPECT_FALSE(FastMonsters);
+    EXPECT_FALSE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal);
+    C_AssignCVar("dmflags", "40960");  // fast and respawning monsters at any skill
+    G_StartNewGame("MAP01");
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+}
+
 TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
     Open({"MAP01", "MAP02"}, Chain);
     C_AssignCVar("deathmatch", "1");

@@ -333,13 +333,15 @@ TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
 TEST(Move, SlidesAlongAWall) {
     LoadLevel(StripsMap({{0, 256}}));
     Actor *body = SpawnPlayerBody(230, 100);
-    body->velx = U(20);
-    body->vely = U(10);
+    body->velx = body->player->velx = U(20);
+    body->vely = body->player->vely = U(10);
     P_SlideAlongWalls(body);
     EXPECT_LE(body->x, U(240)) << "stays out of the wall";
     EXPECT_GT(body->y, U(100)) << "moves along it";
     EXPECT_EQ(body->velx, 0) << "the momentum into the wall is gone";
     EXPECT_GT(body->vely, 0);
+    EXPECT_EQ(body->player->velx, 0) << "the player's own momentum follows";
+    EXPECT_EQ(body->player->vely, body->vely);
 }
 
 TEST(Move, BouncesOffAWall) {
@@ -422,6 +424,10 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].damage, 10000);
     EXPECT_EQ(Hurts[0].means, 16);
+    Hurts.clear();
+    MapSettings.flags |= 0x400;  // the level lets monsters telefrag
+    EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));
+    EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
 }
 
 TEST(Move, FrictionOfTheSectorStoodOn) {

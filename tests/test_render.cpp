@@ -19,6 +19,8 @@
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_segs.h"
+#include "wad_writer.h"
+#include "mini_game.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -314,4 +316,318 @@ TEST(RenderFrames, GrowingPoolsGiveTheSameImage) {
     EXPECT_GE(MaxOpenings, 16384);
     // Now the pools are as large as the frames need.
     for (size_t i = 0; i < views.size(); i++) EXPECT_EQ(Checksum(RenderView(views[i], 7)), first[i]);
+}
+
+//
+// Drawers, column runs and planes on a screen without a level.
+//
+
+// A screen of that size with the view set up over no level.
+static void StartBareView(int width, int height) {
+    StartSampleGame(width, height);
+    R_RequestViewSize(12);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(0, 0, 0, 0, 0);
+}
+
+static int CountPixels(byte value) {
+    int n = 0;
+    for (int y = 0; y < Screen.height; y++)
+        for (int x = 0; x < Screen.width; x++) n += Screen.buffer[(size_t)y * Screen.pitch + x] == value;
+    return n;
+}
+
+static void FillScreen(byte value) {
+    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, value, (size_t)Screen.width);
+}
+
+TEST(RenderDrawers, ColumnRowsAreInclusive) {
+    StartBareView(320, 200);
+    static byte texels[256], identity[256];
+    for (int i = 0; i < 256; i++) texels[i] = 5, identity[i] = (byte)i;
+    FillScreen(0);
+    Dc = {};
+    Dc.source = texels;
+    Dc.mask = 127;
+    Dc.colormap = identity;
+    Dc.iscale = FRACUNIT;
+    Dc.x = 10;
+    Dc.yl = Dc.yh = 50;
+    R_DrawColumn();
+    EXPECT_EQ(CountPixels(5), 1);
+    EXPECT_EQ(RowStart[50][ColumnOffset[10]], 5);
+    Dc.yl = 60;
+    Dc.yh = 59;
+    R_DrawColumn();
+    EXPECT_EQ(CountPixels(5), 1);
+    // A span from the first column to the last covers the row.
+    Ds = {};
+    Ds.source = texels;
+    Ds.colormap = identity;
+    Ds.y = 20;
+    Ds.x1 = 0;
+    Ds.x2 = ViewWidth - 1;
+    R_DrawSpan();
+    EXPECT_EQ(CountPixels(5), 1 + ViewWidth);
+}
+
+TEST(RenderDrawers, FuzzKeepsOffTheEdgeRowsAndAdvances) {
+    StartBareView(320, 200);
+    const byte *shade = DefaultColormap.maps + 6 * 256;
+    int colour = 0;
+    while (colour < 255 && shade[colour] == colour) colour++;
+    FillScreen((byte)colour);
+    FuzzPos = 7;
+    Dc.x = 20;
+    Dc.yl = 0;
+    Dc.yh = ViewHeight - 1;
+    R_DrawFuzzColumn();
+    EXPECT_EQ(RowStart[0][ColumnOffset[20]], colour);
+    EXPECT_EQ(RowStart[ViewHeight - 1][ColumnOffset[20]], colour);
+    // Row 1 reads an untouched neighbour; later rows may read shaded ones.
+    EXPECT_EQ(RowStart[1][ColumnOffset[20]], shade[colour]);
+    EXPECT_NE(RowStart[ViewHeight - 2][ColumnOffset[20]], colour);
+    EXPECT_EQ(FuzzPos, (7 + (ViewHeight - 2) + 3) & 63);
+}
+
+TEST(RenderDrawers, FourColumnRunsBatchAlignedQuadsAndPairs) {
+    StartBareView(320, 200);
+    struct Case {
+        int x1, x2;
+        const char *expected;  // per column: s single, b batched
+    } cases[] = {
+        {5, 17, "sbbbbbbbbbbbb"}, {5, 6, "ss"}, {6, 7, "bb"}, {8, 10, "bbs"}, {3, 3, "s"}, {0, 3, "bbbb"},
+    };
+    for (const Case &c : cases) {
+        std::string got;
+        ColumnMethod = 1;
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int x) {
+            EXPECT_EQ(Dc.x, x);
+            got += R_PieceFunc == R_DrawColumn ? 's' : 'b';
+        });
+        EXPECT_EQ(got, c.expected) << c.x1 << ".." << c.x2;
+        got.clear();
+        ColumnMethod = 0;
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int) { got += 's'; });
+        EXPECT_EQ(got, std::string(c.x2 - c.x1 + 1, 's'));
+    }
+}
+
+TEST(RenderPlanes, LookupSharesMatchingPlanesAndExtendSplitsOnUsedColumns) {
+    StartBareView(320, 200);
+    R_ResetPlanes();
+    PlaneLightTables = DefaultColormap.maps;
+    VisiblePlane *a = R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0);
+    EXPECT_EQ(R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0), a);
+    EXPECT_NE(R_LookupPlane(16 * FRACUNIT, 1, 160, FRACUNIT, 0), a);
+    // Same height, flat, light and offsets under other light tables: a plane of its own.
+    static byte othertables[LIGHTTABLES_SIZE];
+    PlaneLightTables = othertables;
+    EXPECT_NE(R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0), a);
+    PlaneLightTables = DefaultColormap.maps;
+    // Every sky of one picture is one plane, whatever its height and light.
+    VisiblePlane *sky = R_LookupPlane(128 * FRACUNIT, SkyFlatNum, 144, 0, 0);
+    EXPECT_EQ(R_LookupPlane(300 * FRACUNIT, SkyFlatNum, 255, 0, 0), sky);
+    EXPECT_NE(R_LookupPlane(300 * FRACUNIT, SKY2_PICTURE, 255, 0, 0), sky);
+
+    EXPECT_EQ(R_ExtendPlane(a, 10, 19), a);
+    a->top[12] = 40;
+    a->bottom[12] = 50;
+    EXPECT_EQ(R_ExtendPlane(a, 20, 30), a);  // no used column in common: the plane widens
+    EXPECT_EQ(a->minx, 10);
+    EXPECT_EQ(a->maxx, 30);
+    VisiblePlane *b = R_ExtendPlane(a, 5, 12);
+    ASSERT_NE(b, a);
+    EXPECT_EQ(b->minx, 5);
+    EXPECT_EQ(b->maxx, 12);
+    EXPECT_EQ(b->height, a->height);
+    EXPECT_EQ(b->picture, a->picture);
+    EXPECT_EQ(b->top[12], PLANE_UNUSED);
+}
+
+TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
+    StartBareView(320, 200);
+    int shortsky = -1, tallsky = -1;
+    for (int i = 1; i < NumTextures; i++) {
+        if (TextureHeight[i] == 128 * FRACUNIT && shortsky < 0) shortsky = i;
+        if (TextureHeight[i] > 128 * FRACUNIT && tallsky < 0) tallsky = i;
+    }
+    ASSERT_GE(shortsky, 0);
+    Sky1Texture = Sky2Texture = shortsky;
+    R_SetupSky();
+    EXPECT_TRUE(SkyStretch);
+    EXPECT_EQ(SkyTextureMid, 100 * FRACUNIT);
+    C_AssignCVar("dmflags", "131072");
+    R_SetupSky();
+    EXPECT_FALSE(SkyStretch);
+    C_AssignCVar("dmflags", "0");
+    C_AssignCVar("r_stretchsky", "0");
+    EXPECT_FALSE(SkyStretch);
+    C_AssignCVar("r_stretchsky", "1");
+    EXPECT_TRUE(SkyStretch);
+    if (tallsky >= 0) {
+        Sky1Texture = Sky2Texture = tallsky;
+        R_SetupSky();
+        EXPECT_FALSE(SkyStretch);
+        EXPECT_EQ(SkyTextureMid, 200 * FRACUNIT);
+        // Skies of two heights: sky 1 is used for both.
+        Sky2Texture = shortsky;
+        testing::internal::CaptureStdout();
+        R_SetupSky();
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Both sky textures must be the same height."), std::string::npos);
+    }
+}
+
+//
+// Golden frames: the sample maps from their first player start in four directions.
+// Flat-colour frames depend only on the maps' geometry; textured frames on all the data.
+// When the sample data changes, the test reports the new checksums to record.
+//
+
+static uint64_t Fingerprint(bool mapsonly) {
+    uint64_t h = 1469598103934665603ull;
+    std::vector<byte> data;
+    for (int i = 0; i < numlumps; i++) {
+        if (mapsonly && !strstr(W_LumpFileName(i), "samplemaps")) continue;
+        char name[9];
+        W_CopyLumpName(name, i);
+        data.assign(name, name + 8);
+        size_t length = (size_t)W_LumpLength(i);
+        data.resize(8 + length);
+        if (length) W_ReadLump(i, data.data() + 8);
+        for (byte b : data) h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+static const uint64_t GoldenMapsFingerprint = 0x9ed2cf7ff4cbf09aull;
+static const uint64_t GoldenDataFingerprint = 0x63c5819785229275ull;
+// Per map, per direction: flat colour at 320x200 (four-column method), textured at
+// 320x200 (four-column method) and at 640x400 (one column at a time).
+static const uint64_t GoldenFrames[3][4][3] = {
+    {
+        {0xa94e7b69b9ed4d23ull, 0xb5cc42e30160b1a8ull, 0x585f2322504abb24ull},
+        {0xd6c9eb3ec1e99f83ull, 0x166bf8477bc812efull, 0x9a93638881413f53ull},
+        {0xf5a3987a6ddaeb83ull, 0xfee7c3e7e65641aaull, 0xca17b15e888407b2ull},
+        {0x70d708123133eed7ull, 0x40ec3827b38ecda9ull, 0xd7a529035dc4df2dull},
+    },
+    {
+        {0x0af64bd52c08a596ull, 0xd513d37fabedbd50ull, 0x02918a2b08227d58ull},
+        {0xdf2ff51b81512193ull, 0xaad0c57c7bb8d70aull, 0x208096c0c6b8675cull},
+        {0xec319c6d4248a16full, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
+        {0xedacbf014a4e17bcull, 0xc94fde2251622107ull, 0xb6bd9cf35a5586e9ull},
+    },
+    {
+        {0xf12653ce0553606bull, 0x1a06b2859c55adadull, 0x93f0db28084886b1ull},
+        {0x9f5ee45cbb619f83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
+        {0x0f3253b19292bb83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
+        {0x271d7ff3823657a3ull, 0xa59567033f9745c9ull, 0xc26fef7387d90983ull},
+    },
+};
+
+TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    bool mapsmatch = Fingerprint(true) == GoldenMapsFingerprint, datamatch = Fingerprint(false) == GoldenDataFingerprint;
+    std::string record;
+    char line[160];
+    snprintf(line, sizeof line, "maps fingerprint 0x%016llx, data fingerprint 0x%016llx\n",
+             (unsigned long long)Fingerprint(true), (unsigned long long)Fingerprint(false));
+    record += line;
+    const char *maps[] = {"MAP01", "MAP02", "MAP03"};
+    for (int m = 0; m < 3; m++) {
+        P_OpenMap(maps[m], 0);
+        const MapThing &start = playerstarts[0];
+        Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
+        Fixed z = R_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+        for (int d = 0; d < 4; d++) {
+            Viewpoint v = {x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90, 0};
+            uint64_t sums[3];
+            SetScreenSize(320, 200);
+            C_AssignCVar("r_columnmethod", "1");
+            C_AssignCVar("r_drawflat", "1");
+            sums[0] = Checksum(RenderView(v, 0));
+            C_AssignCVar("r_drawflat", "0");
+            sums[1] = Checksum(RenderView(v, 0));
+            SetScreenSize(640, 400);
+            C_AssignCVar("r_columnmethod", "0");
+            sums[2] = Checksum(RenderView(v, 0));
+            snprintf(line, sizeof line, "{0x%016llxull, 0x%016llxull, 0x%016llxull},\n", (unsigned long long)sums[0],
+                     (unsigned long long)sums[1], (unsigned long long)sums[2]);
+            record += line;
+            if (mapsmatch) {
+                EXPECT_EQ(sums[0], GoldenFrames[m][d][0]) << maps[m] << " direction " << d;
+            }
+            if (datamatch) {
+                EXPECT_EQ(sums[1], GoldenFrames[m][d][1]) << maps[m] << " direction " << d;
+                EXPECT_EQ(sums[2], GoldenFrames[m][d][2]) << maps[m] << " direction " << d;
+            }
+        }
+    }
+    if (!mapsmatch || !datamatch || HasFailure()) {
+        printf("%s", record.c_str());
+        if (!mapsmatch) GTEST_SKIP() << "the sample data changed: record the checksums above";
+    }
+}
+
+//
+// A small map of the mini base: a room looking through a grate (a two-sided line with a
+// middle texture) into a yard under the sky.
+//
+
+static const char *GrateMap = R"(
+map MAP01
+format classic
+sector room floor 0 ceiling 128 walls STONE1
+  loop 0 0  0 256  256 256  256 0
+sector yard floor 16 ceiling 192 ceilingflat F_SKY1 walls BRICKMOS face BRICKMOS
+  loop 256 0  256 256  512 256  512 0
+line 256 0 256 256 front.mid GRATE1 back.mid GRATE1
+thing 64 128 type 1 angle 0
+)";
+
+TEST(RenderFrames, MaskedMiddleTexturesAreDrawnOverTheOpening) {
+    Z_StartupBytes(64 << 20);
+    C_CreateStaticCVars();
+    std::string dir = MakeTempDir();
+    WadWriter wad;
+    ASSERT_TRUE(AddCompiledMap(wad, GrateMap));
+    ASSERT_TRUE(wad.write(dir + "grate.wad"));
+    std::string base = DataPath("sample.wad"), map = dir + "grate.wad";
+    const char *files[] = {base.c_str(), map.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
+    V_BuildColormaps();
+    V_BuildBlendTables();
+    R_StartRenderer();
+    R_RequestViewSize(12);
+    P_OpenMap("MAP01", 0);
+    int grate = -1;
+    for (int i = 0; i < numlines; i++)
+        if (lines[i].sidenum[1] >= 0) grate = i;
+    ASSERT_GE(grate, 0);
+    Side *front = &sides[lines[grate].sidenum[0]], *back = &sides[lines[grate].sidenum[1]];
+    ASSERT_EQ(front->midtexture, R_FindTexture("GRATE1"));
+    Viewpoint v = {64 * FRACUNIT, 128 * FRACUNIT, 41 * FRACUNIT, 0, 0};
+    for (const char *method : {"0", "1"}) {
+        C_AssignCVar("r_columnmethod", method);
+        EXPECT_EQ(CountHoles(v), 0) << method;
+        std::vector<byte> with = RenderView(v, 0);
+        int masked = 0;
+        for (int i = 0; i < NumDrawnWalls; i++) {
+            const DrawnWall &w = DrawnWalls[i];
+            if (w.maskedtexturecol == CLIP_NONE) continue;
+            masked++;
+            // The masked pass marks every column it drew; sprites get both silhouettes.
+            for (int x = w.x1; x <= w.x2; x++) EXPECT_EQ(R_ClipRow(w.maskedtexturecol, w.x1)[x], 0x7fff);
+            EXPECT_EQ(w.silhouette, SIL_BOTH);
+        }
+        EXPECT_GT(masked, 0) << method;
+        int16_t texture = front->midtexture;
+        front->midtexture = back->midtexture = 0;
+        std::vector<byte> without = RenderView(v, 0);
+        front->midtexture = back->midtexture = texture;
+        EXPECT_NE(with, without) << method;
+    }
 }

@@ -114,6 +114,20 @@ TEST(Hitscan, PuffsOnWallsAndNoneUnderTheSky) {
     EXPECT_EQ(CountOf(MT_PUFF), before) << "no puff against the sky";
 }
 
+TEST(Hitscan, ShotsIntoTheFloorLeaveOnePuff) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *body = SpawnPlayerBody(100, 128);
+    int before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), -FRACUNIT / 4, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "the floor before the far wall";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), -FRACUNIT, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "a short shot that ends below the floor";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), 0, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before) << "a short level shot ends in the air";
+}
+
 TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 24 trigger impact\n"));
     Actor *body = SpawnPlayerBody(100, 128);
@@ -157,7 +171,7 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
     Actor *front = SpawnPlayerBody(220, 128);
-    P_UseAhead(front);
+    P_UseAhead(front->player);
     ASSERT_EQ(Triggers.size(), 1u);
     EXPECT_EQ(Triggers[0].kind, SPAC_USE);
     EXPECT_EQ(Triggers[0].side, 0);
@@ -166,12 +180,12 @@ TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     Actor *back = SpawnPlayerBody(290, 128);
     back->angle = ANG180;
     Sounds.clear();
-    P_UseAhead(back);
+    P_UseAhead(back->player);
     EXPECT_TRUE(Triggers.empty()) << "using the back side does nothing";
     EXPECT_TRUE(Sounds.empty());
 
     Actor *wall = SpawnPlayerBody(460, 128);
-    P_UseAhead(wall);
+    P_UseAhead(wall->player);
     EXPECT_TRUE(Triggers.empty());
     ASSERT_EQ(Sounds.size(), 1u);
     EXPECT_EQ(Sounds[0], "*grunt1");
