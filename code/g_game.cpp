@@ -20,6 +20,7 @@
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_user.h"
 
 int GameTic;
 int MakeTic;
@@ -609,25 +610,23 @@ static void Cmd_CenterView(Player *, int, char **) { CenterViewRequest = true; }
 static void Cmd_Pause(Player *, int, char **) { PauseRequest = true; }
 static void Cmd_Turn180(Player *, int, char **) { TurnAroundTics = TURN180TICS; }
 
-// The weapons in the order of the item table, which weapon cycling follows.
-static const int weaponcycle[NUMWEAPONS] = {WP_FIST,       WP_CHAINSAW, WP_PISTOL,  WP_SHOTGUN, WP_SUPERSHOTGUN,
-                                            WP_CHAINGUN,   WP_MISSILE,  WP_PLASMA,  WP_BFG};
-
 static bool G_CanCycleTo(const Player *p, int weapon) {
-    if (!p->ownedweapons[weapon]) return false;
+    if (weapon < 0 || weapon >= NUMWEAPONS || !p->ownedweapons[weapon]) return false;
     int ammo = WeaponDefs[weapon].ammo;
     return ammo < 0 || ammo >= NUMAMMO || p->ammo[ammo] > 0;
 }
 
+// Steps from the held weapon through the weapons of the item table, in its order.
 static void G_CycleWeapon(Player *p, int step) {
     if (!p) return;
+    int count = ItemDefCount < NUMITEMDEFS ? ItemDefCount : NUMITEMDEFS;
     int at = 0;
-    while (at < NUMWEAPONS && weaponcycle[at] != p->heldweapon) at++;
-    if (at == NUMWEAPONS) at = 0;
-    for (int n = 1; n < NUMWEAPONS; n++) {
-        int weapon = weaponcycle[(at + step * n + NUMWEAPONS * n) % NUMWEAPONS];
-        if (G_CanCycleTo(p, weapon)) {
-            WeaponRequest = 50 + weapon;
+    while (at < count && !(ItemDefs[at].kind == IT_WEAPON && ItemDefs[at].number == p->heldweapon)) at++;
+    if (at == count) at = 0;
+    for (int n = 1; n < count; n++) {
+        const ItemDef *item = &ItemDefs[((at + step * n) % count + count) % count];
+        if (item->kind == IT_WEAPON && G_CanCycleTo(p, item->number)) {
+            WeaponRequest = 50 + item->number;
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "p_trace.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "c_cvars.h"
 #include "d_player.h"
@@ -211,7 +212,10 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
     WalkDepth++;
     bool result = true;
     int mapx = xt1, mapy = yt1;
-    for (int count = 0; count < MAXTRAVERSECELLS; count++) {
+    // At least every cell between the ends: a rail crosses more than 64 of them.
+    int64_t cells = (int64_t)std::abs(xt2 - xt1) + std::abs(yt2 - yt1) + 1;
+    if (cells < MAXTRAVERSECELLS) cells = MAXTRAVERSECELLS;
+    for (int64_t count = 0; count < cells; count++) {
         if ((flags & PT_ADDLINES) && !P_ForBlockLines(mapx, mapy, P_CollectLineHit)) {
             result = false;
             break;

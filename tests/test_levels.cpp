@@ -456,7 +456,7 @@ TEST_F(LevelFlow, MissingMapsAreRecoverableErrors) {
 TEST_F(LevelFlow, TheLevelStateComesFromTheRecord) {
     Open({"MAP01", "MAP02", "E1M1"}, R"(
 map MAP01 "Sky" sky1 SKYA 0.5 fade "ff 00 00" outsidefog "00 00 ff" nojump nofreelook
-map MAP02 "Other" sky1 SKYB 1 sky2 SKYC 2 fadetable FOGMAP allowjump allowfreelook doublesky
+map MAP02 "Other" sky1 WALL1 1 sky2 DOOR1 2 fadetable FOGMAP allowjump allowfreelook doublesky
 )");
     G_StartNewGame("MAP01");
     EXPECT_STREQ(level.skypic1, "SKYA");
@@ -470,12 +470,16 @@ map MAP02 "Other" sky1 SKYB 1 sky2 SKYC 2 fadetable FOGMAP allowjump allowfreelo
     level.mapvars[3] = 4;
 
     G_StartNewGame("MAP02");
-    EXPECT_STREQ(level.skypic2, "SKYC");
+    EXPECT_STREQ(level.skypic2, "DOOR1");
     EXPECT_EQ(level.skyspeed2, 2 * 65536);
     EXPECT_STREQ(level.fadetable, "FOGMAP");
     EXPECT_EQ(FadeColor, 0u);
     EXPECT_EQ(C_LookupCVar("dmflags")->value, 0.0f);
     EXPECT_EQ(level.mapvars[3], 0);
+
+    EXPECT_EQ(Sky1Texture, R_FindTexture("WALL1"));
+    EXPECT_EQ(Sky2Texture, R_FindTexture("DOOR1"));
+    EXPECT_NE(Sky1Texture, Sky2Texture);
 
     G_StartNewGame("E1M1");  // the built-in record
     EXPECT_EQ(level.cluster, 1);

@@ -166,6 +166,29 @@ TEST(Move, StepsDropOffsAndCeilings) {
     }
 }
 
+TEST(Move, ABlockListWithoutItsLeadingEntryLosesNoLine) {
+    LoadLevel(StripsMap({{0, 256}}));
+    // The lists that hold the east wall lose their leading line 0 and begin with the wall.
+    int walls = 0;
+    for (int block = 0; block < bmapwidth * bmapheight; block++) {
+        int32_t *list = blockmaplump + blockmap[block];
+        ASSERT_EQ(list[0], 0) << "compiled lists begin with line 0";
+        for (int i = 1; list[i] != -1; i++) {
+            if (LineAt(&lines[list[i]], 256)) {
+                std::swap(list[1], list[i]);
+                blockmap[block]++;
+                walls++;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(walls, 0);
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    EXPECT_FALSE(P_TryMoveTo(imp, U(240), U(128), false));
+    ASSERT_NE(StopperLine, nullptr);
+    EXPECT_TRUE(LineAt(StopperLine, 256));
+}
+
 TEST(Move, BlockingLinesStopMonstersButNotPlayers) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 0 256 256 blockmonsters\n"));
     Actor *imp = Spawn(MT_TROOP, 200, 64);

@@ -480,15 +480,27 @@ TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
 
 //
 // Golden frames: the sample maps from their first player start in four directions.
-// Flat-colour frames depend only on the maps' geometry; textured frames on all the data.
+// Flat-colour frames depend on the maps' geometry and the sky; textured frames on all the data.
 // When the sample data changes, the test reports the new checksums to record.
 //
+
+// Flat-colour frames still show the sky: they depend on the maps, the texture directory
+// and the sky texture's patches.
+static bool FlatFrameLump(int lump) {
+    if (strstr(W_LumpFileName(lump), "samplemaps") || W_LumpNameIs(lump, "PNAMES") || W_LumpNameIs(lump, "TEXTURE1") ||
+        W_LumpNameIs(lump, "TEXTURE2"))
+        return true;
+    const WallTexture *sky = Textures[Sky1Texture];
+    for (int k = 0; k < sky->patchcount; k++)
+        if (sky->patches[k].lump == lump) return true;
+    return false;
+}
 
 static uint64_t Fingerprint(bool mapsonly) {
     uint64_t h = 1469598103934665603ull;
     std::vector<byte> data;
     for (int i = 0; i < numlumps; i++) {
-        if (mapsonly && !strstr(W_LumpFileName(i), "samplemaps")) continue;
+        if (mapsonly && !FlatFrameLump(i)) continue;
         char name[9];
         W_CopyLumpName(name, i);
         data.assign(name, name + 8);
@@ -500,8 +512,8 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x9ed2cf7ff4cbf09aull;
-static const uint64_t GoldenDataFingerprint = 0x63c5819785229275ull;
+static const uint64_t GoldenMapsFingerprint = 0x5c38217e5e42781cull;
+static const uint64_t GoldenDataFingerprint = 0xde2f900b83edef7bull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
@@ -512,16 +524,16 @@ static const uint64_t GoldenFrames[3][4][3] = {
         {0x70d708123133eed7ull, 0x40ec3827b38ecda9ull, 0xd7a529035dc4df2dull},
     },
     {
-        {0x0af64bd52c08a596ull, 0xd513d37fabedbd50ull, 0x02918a2b08227d58ull},
-        {0xdf2ff51b81512193ull, 0xaad0c57c7bb8d70aull, 0x208096c0c6b8675cull},
-        {0xec319c6d4248a16full, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
-        {0xedacbf014a4e17bcull, 0xc94fde2251622107ull, 0xb6bd9cf35a5586e9ull},
+        {0x47e7526db521c5b9ull, 0xe9dc13a929ba0656ull, 0x886b23c3ac55dd02ull},
+        {0x31a3d52b497ffa4full, 0x07e254c1a4f0a7eeull, 0x301bd09b45102db4ull},
+        {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
+        {0x7986fa5c89a481b5ull, 0x36495476086b9cdeull, 0x052bbb609b6b6c5cull},
     },
     {
-        {0xf12653ce0553606bull, 0x1a06b2859c55adadull, 0x93f0db28084886b1ull},
+        {0xf12653ce0553606bull, 0x1a77c33e2183496eull, 0x3ac9c2e024c65b59ull},
         {0x9f5ee45cbb619f83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
         {0x0f3253b19292bb83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
-        {0x271d7ff3823657a3ull, 0xa59567033f9745c9ull, 0xc26fef7387d90983ull},
+        {0x271d7ff3823657a3ull, 0x3319ee30032fc3e7ull, 0xb574bd3a31ec811bull},
     },
 };
 

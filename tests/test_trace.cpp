@@ -168,6 +168,17 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     EXPECT_NEAR(RailEnd[0], 450 - 10, 2) << "at its hit point";
 }
 
+TEST(Rail, ReachesItsFullRange) {
+    LoadLevel(StripsMap({{0, 8448}}));
+    MapHooks.railtrail = RecordRail;
+    Actor *body = SpawnPlayerBody(100, 128);
+    Actor *far = Spawn(MT_TROOP, 8250, 128);  // more than 64 blocks away
+    P_FireRail(body, 50, 0);
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, far);
+    EXPECT_NEAR(RailEnd[0], 100 + 8192, 1) << "the trail ends at the range, in the open";
+}
+
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
     Actor *front = SpawnPlayerBody(220, 128);
