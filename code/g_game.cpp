@@ -14,6 +14,7 @@
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "g_digest.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
@@ -125,6 +126,7 @@ static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
 static bool G_IsNetGame() { return NetGame; }
 static int G_ConsolePlayerNumber() { return ConsolePlayer; }
 static bool G_IsDemoPlayback() { return DemoPlayback; }
+static bool G_IsPaused() { return Paused; }
 
 static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
 static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
@@ -163,6 +165,7 @@ void G_Init() {
     CVarNet.demoplayback = G_IsDemoPlayback;
     DispatchGame.consoleplayer = G_ConsolePlayerRecord;
     DispatchGame.centerview = G_CenterView;
+    InputGame.paused = G_IsPaused;
     G_OpenDigest();
 }
 
@@ -368,7 +371,8 @@ static void G_RunAction(int action) {
 static void G_SetPause(bool pause) {
     Paused = pause;
     if (GameLink.pausesound) GameLink.pausesound(pause);
-    if (GameLink.capturemouse) GameLink.capturemouse(!pause);
+    if (pause) I_FreeCursor();
+    else I_CaptureCursor();
 }
 
 static void G_TakeCommands() {

@@ -127,7 +127,6 @@ struct GameLinks {
     const char *(*keybinding)(int key);       // the key's binding or null
     void (*openmainmenu)();
     void (*pausesound)(bool pause);
-    void (*capturemouse)(bool capture);
     // Pending actions of the level, savegame, demo and screenshot code.
     void (*actions[GA_FULLCONSOLE + 1])();
     void (*adjustconsole)();  // after each action: the console's height for the run state

@@ -383,6 +383,6 @@ void R_ExpandReducedDetail() {
             }
             for (; x + 1 < width; x += 2) row[x + 1] = row[x];
         }
-        if (DetailYShift) memcpy(row + Screen.pitch, row, (size_t)width);
+        if (DetailYShift) memcpy(row + ViewCanvas->pitch, row, (size_t)width);
     }
 }

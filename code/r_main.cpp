@@ -92,6 +92,23 @@ static constexpr uint32_t LEVEL_EVENLIGHTING = 0x800;
 
 // Screen the buffers were sized for.
 static int sizedwidth, sizedheight;
+Canvas *ViewCanvas = &Screen;
+static Canvas viewcanvas8;  // the 8-bit view of a 32-bit screen
+
+// Picks the canvas of the view for the current screen; the 8-bit one stays locked.
+static void R_PickViewCanvas() {
+    if (Screen.is8bit) {
+        ViewCanvas = &Screen;
+        return;
+    }
+    if (!viewcanvas8.surface || viewcanvas8.width != Screen.width || viewcanvas8.height != Screen.height) {
+        if (!V_AllocCanvas(&viewcanvas8, Screen.width, Screen.height, 8))
+            I_DieWithError("R_PickViewCanvas: no memory for a %dx%d view", Screen.width, Screen.height);
+        V_LockCanvas(&viewcanvas8);
+    }
+    ViewCanvas = &viewcanvas8;
+}
+
 // Screen the row table was built for.
 static byte *rowbuffer;
 static int rowpitch = -1;
@@ -139,11 +156,13 @@ void R_RequestViewSize(int blocks) {
 
 // The row table follows the canvas; it is rebuilt when the buffer or pitch moved.
 static void R_BuildRowTable() {
-    if (Screen.buffer == rowbuffer && Screen.pitch == rowpitch) return;
-    rowbuffer = Screen.buffer;
-    rowpitch = Screen.pitch;
-    for (int i = 0; i < ViewHeight; i++) RowStart[i] = Screen.buffer + (ptrdiff_t)Screen.pitch * ((i << DetailYShift) + windowtop);
-    DrawPitch = Screen.pitch << DetailYShift;
+    R_PickViewCanvas();
+    const Canvas *c = ViewCanvas;
+    if (!c->buffer || (c->buffer == rowbuffer && c->pitch == rowpitch)) return;
+    rowbuffer = c->buffer;
+    rowpitch = c->pitch;
+    for (int i = 0; i < ViewHeight; i++) RowStart[i] = c->buffer + (ptrdiff_t)c->pitch * ((i << DetailYShift) + windowtop);
+    DrawPitch = c->pitch << DetailYShift;
     R_SelectDrawers();
 }
 
@@ -476,6 +495,9 @@ void R_RenderView() {
     R_WallColumnFunc = R_ColumnFunc;
     R_DrawMaskedThings();
     R_ExpandReducedDetail();
+    if (ViewCanvas != &Screen)
+        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX, ViewWindowY,
+               RealViewWidth, RealViewHeight);
 }
 
 void R_DrawPlayerView(Player *player) {

@@ -12,6 +12,7 @@
 #include "d_player.h"
 #include "g_digest.h"
 #include "g_game.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_random.h"
 #include "p_mobj.h"
@@ -108,9 +109,11 @@ TEST(GameTicker, GameCommandsPauseAndSave) {
     GameTic = 0;
     Tick();
     EXPECT_TRUE(Paused);
+    EXPECT_TRUE(InputGame.paused());  // the input devices see it
     GameTic = 0;
     Tick();
     EXPECT_FALSE(Paused);
+    EXPECT_FALSE(InputGame.paused());
     TicCmds[1][0].buttons = TCB_SPECIAL | TCBS_SAVEGAME | 5 << TCBS_SAVESHIFT;
     GameTic = 0;
     Tick();

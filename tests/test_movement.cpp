@@ -367,6 +367,20 @@ TEST(Move, SlidesAlongAWall) {
     EXPECT_EQ(body->player->vely, body->vely);
 }
 
+TEST(Move, OnIceASlideRebounds) {
+    LoadLevel(StripsMap({{0, 256}}));
+    sectors[0].special |= 0x800;
+    sectors[0].friction = 0xf000;
+    Actor *body = SpawnPlayerBody(128, 230);
+    body->velx = body->player->velx = U(2);
+    body->vely = body->player->vely = U(20);
+    P_SlideAlongWalls(body);
+    EXPECT_LT(body->vely, 0) << "thrown back off the north wall";
+    EXPECT_GT(body->velx, 0);
+    ASSERT_EQ(Sounds.size(), 1u);
+    EXPECT_EQ(Sounds[0], "*grunt1");
+}
+
 TEST(Move, BouncesOffAWall) {
     LoadLevel(StripsMap({{0, 256}}));
     Actor *ball = Spawn(MT_TROOPSHOT, 248, 128, U(20));
@@ -451,6 +465,19 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     MapSettings.flags |= 0x400;  // the level lets monsters telefrag
     EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));
     EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
+}
+
+TEST(Move, WallBetweenAndFitsHere) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}, {512, 768}}, "line 512 0 512 256 blocking\n"));
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    EXPECT_FALSE(P_WallBetween(imp, U(400), U(128))) << "an open two-sided line";
+    EXPECT_TRUE(P_WallBetween(imp, U(600), U(128))) << "a blocking line";
+    EXPECT_TRUE(P_WallBetween(imp, U(200), U(300))) << "the outer wall";
+    EXPECT_TRUE(P_FitsHere(imp));
+    Actor *other = Spawn(MT_TROOP, 210, 128);
+    EXPECT_FALSE(P_FitsHere(other)) << "on top of another imp";
+    imp->z = U(100);
+    EXPECT_FALSE(P_FitsHere(imp)) << "its top above the ceiling";
 }
 
 TEST(Move, FrictionOfTheSectorStoodOn) {

@@ -643,3 +643,23 @@ TEST(RenderFrames, MaskedMiddleTexturesAreDrawnOverTheOpening) {
         EXPECT_NE(with, without) << method;
     }
 }
+
+TEST(RenderFrames, ThirtyTwoBitScreensShowTheFrameInPaletteColours) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(9);
+    P_OpenMap("MAP01", 0);
+    std::vector<Viewpoint> views = Viewpoints(4);
+    ASSERT_GE(views.size(), 2u);
+    std::vector<byte> eight = RenderView(views[1], 0);
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 32));
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(views[1].x, views[1].y, views[1].z, views[1].angle, 0);
+    R_RenderView();
+    int wrong = 0;
+    for (int y = 0; y < RealViewHeight; y++) {
+        const uint32_t *row = (const uint32_t *)(Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch) + ViewWindowX;
+        for (int x = 0; x < RealViewWidth; x++) wrong += row[x] != V_Palette32[eight[(size_t)y * RealViewWidth + x]];
+    }
+    V_UnlockCanvas(&Screen);
+    EXPECT_EQ(wrong, 0);
+}
