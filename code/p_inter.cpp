@@ -22,12 +22,8 @@ uint32_t DeathCause;
 GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
 
 static CVar *cv_skill, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
-static float P_Value(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : 0.0f;
-}
-static uint32_t P_DMFlags() { return (uint32_t)P_Value(&cv_dmflags, "dmflags"); }
-static bool P_Deathmatch() { return P_Value(&cv_deathmatch, "deathmatch") != 0; }
+static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
+static bool P_Deathmatch() { return C_CachedValue(&cv_deathmatch, "deathmatch") != 0; }
 
 //
 // Awards.
@@ -37,7 +33,7 @@ bool P_GiveAmmo(Player *p, int type, int clips) {
     if (type < 0 || type >= NUMAMMO) I_RecoverableError("P_GiveAmmo: bad type %i", type);
     if (p->ammo[type] >= p->ammolimit[type]) return false;
     int amount = clips ? clips * ClipAmmo[type] : ClipAmmo[type] / 2;
-    int skill = (int)P_Value(&cv_skill, "skill");
+    int skill = (int)C_CachedValue(&cv_skill, "skill");
     if (skill == 0 || skill == 4) amount <<= 1;
     int before = p->ammo[type];
     int64_t total = (int64_t)before + amount;
@@ -72,7 +68,7 @@ bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
     if (weapon < 0 || weapon >= NUMWEAPONS || !P_WeaponHasPicture(weapon)) return false;
     int ammo = WeaponDefs[weapon].ammo;
     bool weaponsstay =
-        (!P_Deathmatch() && !P_Value(&cv_alwaysapply, "alwaysapplydmflags")) || (P_DMFlags() & 4);
+        (!P_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) || (P_DMFlags() & 4);
     if (NetGame && weaponsstay && !dropped) {
         if (p->ownedweapons[weapon]) return false;
         p->bonustint += 6;
@@ -302,7 +298,7 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
     }
     if (target->flags & MF_SKULLFLY) target->velx = target->vely = target->velz = 0;
     Player *p = target->player;
-    if (p && P_Value(&cv_skill, "skill") == 0) damage >>= 1;
+    if (p && C_CachedValue(&cv_skill, "skill") == 0) damage >>= 1;
 
     if (inflictor && !(target->flags & MF_NOCLIP) &&
         !(source && source->player && source->player->heldweapon == WP_CHAINSAW)) {
@@ -322,7 +318,7 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
     if (p) {
         if (target->subsector->sector->special == 75 && damage >= target->health) damage = target->health - 1;
         if (damage < 1000 && ((p->cheats & CF_GODMODE) || p->powers[pw_invulnerability])) return;
-        if (P_Value(&cv_teamplay, "teamplay") && source && source->player && source->player != p &&
+        if (C_CachedValue(&cv_teamplay, "teamplay") && source && source->player && source->player != p &&
             P_SameTeam(p, source->player)) {
             if (P_DMFlags() & 0x10) return;
             DeathCause |= MOD_FRIENDLY_FIRE;
@@ -386,7 +382,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
             Player *sp = source->player;
             sp->frags[tp - players]++;
             sp->fragtotal += sp == tp ? -1 : 1;
-            int limit = (int)P_Value(&cv_fraglimit, "fraglimit");
+            int limit = (int)C_CachedValue(&cv_fraglimit, "fraglimit");
             if (P_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
                 C_Print(PRINT_HIGH, "Fraglimit hit.\n");
                 G_LeaveLevel(0);
