@@ -383,6 +383,8 @@ static void G_TakeCommands() {
         NC_RunTicCommands(i, slot);
         TicCmd *cmd = &players[i].cmd;
         *cmd = TicCmds[i][slot];
+        if (DemoRecording && GameLink.recordtic) GameLink.recordtic(i, cmd);
+        if (DemoPlayback && GameLink.playbacktic) GameLink.playbacktic(i, cmd);
         if (cmd->forwardmove > 12800 && (GameTic & 31) == 0 && ((GameTic >> 5) & 3) == i)
             C_Print(PRINT_HIGH, "%s is turbo!\n", players[i].userinfo.name);
         if (NetGame && !DemoPlayback && GameTic % TicDup == 0) {

@@ -102,6 +102,32 @@ TEST(GameTicker, CommandsReachThePlayersOfTheirTic) {
     EXPECT_EQ(players[2].cmd.yaw, 9);
 }
 
+static std::vector<int> recorded;
+static void Record(int player, const TicCmd *cmd) { recorded.push_back(player * 1000 + cmd->yaw); }
+static void Play(int player, TicCmd *cmd) { cmd->yaw = (int16_t)(500 + player); }
+
+TEST(GameTicker, DemosRecordTheCommandsAndPlaybackReplacesThem) {
+    StartGame();
+    PlayerInGame[1] = true;
+    GameLink.recordtic = Record;
+    GameLink.playbacktic = Play;
+    TicCmds[0][0].yaw = 7;
+    TicCmds[1][0].yaw = 8;
+    GameTic = 0;
+    Tick();
+    EXPECT_TRUE(recorded.empty());
+    DemoRecording = true;
+    GameTic = 0;
+    Tick();
+    EXPECT_EQ(recorded, (std::vector<int>{7, 1008}));
+    DemoRecording = false;
+    DemoPlayback = true;
+    GameTic = 0;
+    Tick();
+    EXPECT_EQ(players[0].cmd.yaw, 500);
+    EXPECT_EQ(players[1].cmd.yaw, 501);
+}
+
 TEST(GameTicker, GameCommandsPauseAndSave) {
     StartGame();
     PlayerInGame[1] = true;
