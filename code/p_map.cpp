@@ -81,10 +81,15 @@ static void SweepCheckResults(Actor *gone) {
     if (SlideMover == gone) SlideMover = nullptr;
 }
 
+// A recoverable error may leave an outer move's crossings half walked; the next level starts
+// with an empty list.
+static void ResetCrossed() { CrossedFirst = CrossedCount = 0; }
+
 static void SetCheck(Actor *actor, Fixed x, Fixed y) {
     static bool swept;
     if (!swept) {
         P_AddReferenceSweeper(SweepCheckResults);
+        P_AddLevelSweepHook(ResetCrossed);
         swept = true;
     }
     PlaceCheck.actor = actor;

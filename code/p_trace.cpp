@@ -153,10 +153,17 @@ static void SweepAttackResults(Actor *gone) {
 
 static int WalkDepth;
 
+// A recoverable error may leave traversals half done; the next level starts with none.
+static void ResetTraversals() {
+    WalkDepth = 0;
+    InterceptCount = 0;
+}
+
 bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
     static bool swept;
     if (!swept) {
         P_AddReferenceSweeper(SweepAttackResults);
+        P_AddLevelSweepHook(ResetTraversals);
         swept = true;
     }
     if (!WalkDepth) InterceptCount = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "i_system.h"
 #include "m_fixed.h"
 #include "movement_level.h"
 
@@ -74,6 +75,20 @@ TEST(Walk, TheInterceptListGrows) {
     ASSERT_TRUE(P_WalkPath(U(2), U(100), U(1198), U(100), PT_ADDLINES, RecordVisit));
     EXPECT_EQ(Visited.size(), 299u);
     EXPECT_GE(InterceptCapacity, 299);
+}
+
+static bool FailHere(Intercept *) { I_RecoverableError("test: stop"); }
+
+TEST(Walk, AnErrorInsideAWalkLeavesTheNextLevelClean) {
+    std::string map = StripsMap(NarrowStrips());
+    LoadLevel(map);
+    ErrorJumpArmed = true;
+    EXPECT_ANY_THROW(P_WalkPath(U(8), U(100), U(504), U(100), PT_ADDLINES, FailHere));
+    P_OpenMap("MAP01", 0);
+    Visited.clear();
+    ASSERT_TRUE(P_WalkPath(U(8), U(100), U(504), U(100), PT_ADDLINES, RecordVisit));
+    EXPECT_EQ(Visited.size(), 31u);
+    EXPECT_EQ(InterceptCount, 0) << "the list is not left to grow from the broken walk";
 }
 
 TEST(Aim, FindsTheMonsterAheadAndItsSlope) {
