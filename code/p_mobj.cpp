@@ -11,6 +11,7 @@
 #include "m_fixed.h"
 #include "m_random.h"
 #include "d_player.h"
+#include "p_effect.h"
 #include "p_info.h"
 #include "p_map.h"
 #include "p_maputl.h"
@@ -533,7 +534,8 @@ void P_ActorThink(Actor *a) {
             }
         }
     }
-    // Rows 105 and 120 move their snow with the particle system.
+    // Rows 105 and 120 make snow every tic.
+    if (a->type == MT_MEAT5 || a->type == MT_HEADSONASTICK) P_SnowMaker(a);
 
     if (a->visdir > 0) {
         a->alpha += 3744;

@@ -17,6 +17,7 @@
 #include "r_draw.h"
 #include "r_plane.h"
 #include "r_segs.h"
+#include "r_things.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -481,6 +482,7 @@ void R_RenderView() {
     R_ClearClipRanges();
     R_ClearDrawnWalls();
     R_ResetPlanes();
+    R_ClearSprites();
     bool flat = R_DrawFlatColors();
     R_WallColumnFunc = flat ? R_DrawSolidColumn : R_ColumnFunc;
     R_PlaneSpanFunc = flat ? R_DrawSolidSpan : R_SpanFunc;
@@ -491,7 +493,7 @@ void R_RenderView() {
     if (hideself) ViewCamera->moreflags &= ~MF2_DONTDRAW;
     R_RenderPlaneList();
     R_WallColumnFunc = R_ColumnFunc;
-    R_DrawMaskedWalls();
+    R_DrawMaskedThings();
     R_ExpandReducedDetail();
     if (ViewCanvas != &Screen)
         I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX, ViewWindowY,

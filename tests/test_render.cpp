@@ -518,22 +518,22 @@ static const uint64_t GoldenDataFingerprint = 0xde2f900b83edef7bull;
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
     {
-        {0xa94e7b69b9ed4d23ull, 0xb5cc42e30160b1a8ull, 0x585f2322504abb24ull},
+        {0xd36f8e35b456464bull, 0xb11c9b2b088f3f70ull, 0x591ee22bb8eb12dbull},
         {0xd6c9eb3ec1e99f83ull, 0x166bf8477bc812efull, 0x9a93638881413f53ull},
         {0xf5a3987a6ddaeb83ull, 0xfee7c3e7e65641aaull, 0xca17b15e888407b2ull},
-        {0x70d708123133eed7ull, 0x40ec3827b38ecda9ull, 0xd7a529035dc4df2dull},
+        {0x00a4e631ea6d67a0ull, 0x4a349ef96062d9bfull, 0x3a62e643273a55adull},
     },
     {
-        {0x47e7526db521c5b9ull, 0xe9dc13a929ba0656ull, 0x886b23c3ac55dd02ull},
-        {0x31a3d52b497ffa4full, 0x07e254c1a4f0a7eeull, 0x301bd09b45102db4ull},
+        {0x97c8507438b330c3ull, 0x7ccfa6d917f74bdcull, 0x6b7f4aa980fe904cull},
+        {0xc2c4cb387c6f47bcull, 0xde6b5e80280dc360ull, 0xc38848ace2ed7a4full},
         {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
-        {0x7986fa5c89a481b5ull, 0x36495476086b9cdeull, 0x052bbb609b6b6c5cull},
+        {0xebb40ce65f8ff76dull, 0x06abd885a6685613ull, 0x9325269f2a2f7431ull},
     },
     {
-        {0xf12653ce0553606bull, 0x1a77c33e2183496eull, 0x3ac9c2e024c65b59ull},
+        {0x69e4a059950dc1bfull, 0xbc88a58f3a00d050ull, 0x1fc726314f6c15c4ull},
         {0x9f5ee45cbb619f83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
         {0x0f3253b19292bb83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
-        {0x271d7ff3823657a3ull, 0x3319ee30032fc3e7ull, 0xb574bd3a31ec811bull},
+        {0x9b5559d2e84448f5ull, 0x05e6d6fbb5b24eddull, 0x2d42da68cbbf6acaull},
     },
 };
 
