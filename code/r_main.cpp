@@ -12,6 +12,7 @@
 #include "i_system.h"
 #include "p_mobj.h"
 #include "p_trace.h"
+#include "p_user.h"
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -431,13 +432,6 @@ void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
     R_FinishView(numnodes || numsubsectors ? R_SubsectorAt(x, y)->sector : nullptr, pitch);
 }
 
-// The eye of a player's body: its height above the body, under the ceiling.
-static Fixed R_PlayerViewZ(const Player *player, const Actor *body) {
-    Fixed z = body->z + player->eyeheight;
-    if (z > body->ceilingabove - 4 * FRACUNIT) z = body->ceilingabove - 4 * FRACUNIT;
-    return z;
-}
-
 void R_PrepareView(Player *player) {
     if (sizerequested || Screen.width != sizedwidth || Screen.height != sizedheight) R_ApplyViewSize();
     Actor *camera = player->camera ? player->camera : player->body;
@@ -451,7 +445,7 @@ void R_PrepareView(Player *player) {
     } else {
         ViewX = camera->x;
         ViewY = camera->y;
-        ViewZ = camera->player ? R_PlayerViewZ(camera->player, camera) : camera->z;
+        ViewZ = camera->player ? P_PlayerEyeZ(camera->player) : camera->z;
     }
     ViewAngle = camera->angle + ViewAngleOffset;
     int q = camera->player ? camera->player->viewshake : 0;

@@ -663,3 +663,12 @@ TEST(RenderFrames, ThirtyTwoBitScreensShowTheFrameInPaletteColours) {
     V_UnlockCanvas(&Screen);
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(RenderProgram, PlaysTheFirstSampleMapHeadless) {
+    // The level frames draw the console player's view from the first tic on.
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-file", DataPath("gen/samplemaps.wad"), "-warp", "1",
+                            "-width", "640", "-height", "400", "+screenblocks 7", "+wait 70", "+quit"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("R_MapPlane"), std::string::npos);
+    EXPECT_EQ(r.output.find("R_StoreWallRange"), std::string::npos);
+}
