@@ -11,6 +11,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_keys.h"
+#include "i_system.h"
 #include "m_config.h"
 #include "test_support.h"
 
@@ -48,6 +49,33 @@ static std::string UseConfigIn(const std::string &dir) {
     SetArgs({"-config", path});
     C_AssignCVar("autoexec", (dir + "/autoexec.cfg").c_str());
     return path;
+}
+
+TEST(Config, FileNamesFollowTheOptions) {
+    StartTables();
+    std::string data = MakeTempDir();
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::string exe = ExeDirectory, user = I_UserDataDirectory();
+    struct NameCase {
+        std::vector<std::string> args;
+        std::string config, autoexec;
+    };
+    const NameCase cases[] = {
+        {{}, exe + "velka.cfg", exe + "autoexec.cfg"},
+        {{"-config", "my.cfg"}, "my.cfg", exe + "autoexec.cfg"},
+        {{"-config"}, exe + "velka.cfg", exe + "autoexec.cfg"},
+        {{"-cdrom"}, user + "velkadat/QUIL00.cfg", user + "velkadat/autoexec.cfg"},
+        {{"-cdrom", "-config", "mine.cfg"}, "mine.cfg", user + "velkadat/autoexec.cfg"},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        SetArgs(c.args);
+        EXPECT_EQ(M_ConfigFileName(), c.config);
+        EXPECT_EQ(M_AutoexecFileName(), c.autoexec);
+    }
+    SetArgs({});
+    C_AssignCVar("autoexec", "elsewhere/auto.cfg");
+    EXPECT_EQ(M_AutoexecFileName(), "elsewhere/auto.cfg");
 }
 
 TEST(Config, HostileValuesReadBackExactly) {

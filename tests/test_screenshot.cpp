@@ -137,3 +137,16 @@ TEST(ScreenShot, ShotOfARunningLevel) {
     EXPECT_GT(distinct, 4u) << "the level is drawn";
     EXPECT_NE(d.substr(at + 1), std::string(768, '\0')) << "the palette is there";
 }
+
+TEST(ScreenShot, CdromShotsGoToTheDataDirectory) {
+    std::string data = MakeTempDir();
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ASSERT_EQ(mkdir((data + "velkadat").c_str(), 0700), 0);
+    std::string here = MakeTempDir();
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    SetArgs({"-cdrom"});
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 4, 4, 8));
+    M_ScreenShot(nullptr);
+    EXPECT_EQ(ReadFile(data + "velkadat/KRAG0000.pcx").size(), 128u + 16 + 769);
+    EXPECT_NE(access((here + "KRAG0000.pcx").c_str(), F_OK), 0);
+}
