@@ -23,6 +23,8 @@
 NetNode NetNodes[MAXNETNODES];
 FILE *DebugFile;
 
+#define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
+
 static int nodeforplayer[MAXPLAYERS];
 static int clockbase;  // tic count / TicDup at the last NetUpdate
 static int skiptics;   // tics not to build because this machine runs ahead
@@ -534,17 +536,17 @@ void D_JoinNetGame() {
     // Only a node that has the game description counts itself ready; until then it
     // tells the others it has heard one node fewer, so the first player keeps sending.
     bool described = ConsolePlayer == 0;
+    int heardall = I_TicCount();
     C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", numnodes - 1, numnodes == 2 ? "" : "s");
     for (;;) {
         int ready = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
         bool done = ready >= numnodes;
         for (int i = 1; i < numnodes; i++) done = done && heard[i] >= numnodes;
         if (done) break;
-        if (heard[0] >= numnodes && !described) {
-            bool keyplayer = ConsolePlayer == 0;
-            for (int i = 1; i < numnodes; i++) keyplayer = keyplayer || NetNodes[i].player == 0;
-            if (!keyplayer) I_DieWithError("D_JoinNetGame: no node is player 1, so nothing describes the game");
-        }
+        // Every node is known, so the first player's node is sending its description.
+        if (heard[0] < numnodes || described) heardall = I_TicCount();
+        else if (I_TicCount() - heardall > DESCRIPTIONTICS)
+            I_DieWithError("D_JoinNetGame: no game description came from player 1");
 
         C_Print(PRINT_HIGH, "%s", "");
         I_WaitTicPast(I_TicCount() + 2);
