@@ -417,8 +417,8 @@ void TryRunTics() {
             C_Tick();
             return;
         }
-        // Sleep until a packet comes or the next tic is near, so that waiting costs no processor time.
-        if (lowtic < GameTic / TicDup + count) I_WaitForPacket(2);
+        // Sleep until a packet comes or a quarter of a tic has gone, so that waiting costs no processor time.
+        if (lowtic < GameTic / TicDup + count) I_WaitForPacket(7);
     }
 
     for (int i = 0; i < count; i++) {
