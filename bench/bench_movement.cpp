@@ -1,5 +1,5 @@
-// Movement and attacks on the sample MAP02: 500 monsters moving and colliding each tic, and a
-// 20-pellet volley into a crowd.
+// Movement and attacks on the sample MAP02: 500 monsters moving and colliding each tic, a
+// 20-pellet volley into a crowd, and refitting a crowd when its sector moves.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,6 +57,26 @@ static bool OpenMap02() {
     return ok;
 }
 
+static void BM_PelletVolleyIntoACrowd(benchmark::State &state) {
+    if (!OpenMap02()) {
+        state.SkipWithError("no MAP02");
+        return;
+    }
+    // Registered first, so the crowd still stands on its grid: the shooter stands behind the
+    // middle of it and fires along it.
+    Actor *aim = Monsters[Monsters.size() / 2];
+    Actor *body = P_SpawnActor(aim->x - 40 * FRACUNIT, aim->y, ONFLOORZ, MT_PLAYER);
+    body->angle = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; i++) {
+            Angle angle = (Angle)((i - 10) << 20);
+            P_FireHitscan(body, angle, 2048 * FRACUNIT, (i % 5 - 2) * 600, 5);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_PelletVolleyIntoACrowd)->Unit(benchmark::kMicrosecond);
+
 static void BM_MonstersMoveAndCollide(benchmark::State &state) {
     if (!OpenMap02()) {
         state.SkipWithError("no MAP02");
@@ -82,21 +102,20 @@ static void BM_MonstersMoveAndCollide(benchmark::State &state) {
 }
 BENCHMARK(BM_MonstersMoveAndCollide)->Unit(benchmark::kMicrosecond);
 
-static void BM_PelletVolleyIntoACrowd(benchmark::State &state) {
+static void BM_SectorHeightChangedUnderACrowd(benchmark::State &state) {
     if (!OpenMap02()) {
         state.SkipWithError("no MAP02");
         return;
     }
-    // The shooter stands behind the middle of the crowd and fires along it.
-    Actor *aim = Monsters[Monsters.size() / 2];
-    Actor *body = P_SpawnActor(aim->x - 40 * FRACUNIT, aim->y, ONFLOORZ, MT_PLAYER);
-    body->angle = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 20; i++) {
-            Angle angle = (Angle)((i - 10) << 20);
-            P_FireHitscan(body, angle, 2048 * FRACUNIT, (i % 5 - 2) * 600, 5);
-        }
+    // The sector that the most monsters touch, refitted as a moving plane does every tic.
+    Sector *busiest = nullptr;
+    int most = -1;
+    for (int i = 0; i < numsectors; i++) {
+        int n = 0;
+        for (SectorNode *node = sectors[i].touching_thinglist; node; node = node->snext) n++;
+        if (n > most) most = n, busiest = &sectors[i];
     }
-    state.SetItemsProcessed(state.iterations() * 20);
+    for (auto _ : state) benchmark::DoNotOptimize(P_SectorHeightChanged(busiest, -1));
+    state.counters["things"] = most;
 }
-BENCHMARK(BM_PelletVolleyIntoACrowd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SectorHeightChangedUnderACrowd)->Unit(benchmark::kMicrosecond);

@@ -117,14 +117,9 @@ static void C_CreateColourCVars() {
     }
 }
 
-// The value of a cvar owned by the static table; 0 before it exists.
-static float C_CVarValue(CVar **cache, const char *name) {
-    if (!*cache) *cache = C_LookupCVar(name);
-    return *cache ? (*cache)->value : 0;
-}
 static CVar *msgcvar, *showmessages, *notifytime, *midtime, *scaletext;
 
-static int C_TextScale() { return C_CVarValue(&scaletext, "con_scaletext") != 0 && UiScaleX > 0 ? UiScaleX : 1; }
+static int C_TextScale() { return C_CachedValue(&scaletext, "con_scaletext") != 0 && UiScaleX > 0 ? UiScaleX : 1; }
 
 //
 // Notify lines.
@@ -146,7 +141,7 @@ static void C_ClearNotify() {
 }
 
 static bool C_MessagesShown(int level) {
-    return level == PRINT_ALWAYS || C_CVarValue(&showmessages, "show_messages") != 0;
+    return level == PRINT_ALWAYS || C_CachedValue(&showmessages, "show_messages") != 0;
 }
 
 static void C_AddNotify(const char *s, int level) {
@@ -165,7 +160,7 @@ static void C_AddNotify(const char *s, int level) {
     }
     text += s;
     TextLine *lines = V_WrapText(width, text.c_str());
-    int expiry = I_TicCount() + (int)(C_CVarValue(&notifytime, "con_notifytime") * 35);
+    int expiry = I_TicCount() + (int)(C_CachedValue(&notifytime, "con_notifytime") * 35);
     for (TextLine *l = lines; l->width != -1; l++) {
         if (mode != ADD_REPLACE) memmove(notify, notify + 1, sizeof(NotifyLine) * (CONSOLE_NUMNOTIFY - 1));
         snprintf(last->text, sizeof(last->text), "%s", l->text);
@@ -217,7 +212,7 @@ void C_CentrePrint(const char *text) {
     int width = (Screen.width > 0 ? Screen.width : screenwidth) / C_TextScale();
     centrelines = V_WrapText(width, text);
     while (centrelines[centrecount].width != -1) centrecount++;
-    centreexpiry = I_TicCount() + (int)(C_CVarValue(&midtime, "con_midtime") * 35);
+    centreexpiry = I_TicCount() + (int)(C_CachedValue(&midtime, "con_midtime") * 35);
 }
 
 const char *C_CentreLine(int i) { return centrelines && i >= 0 && i < centrecount ? centrelines[i].text : nullptr; }
@@ -283,7 +278,7 @@ static void C_ShowProgress() {
 }
 
 static void C_PrintString(int level, bool bold, const char *s) {
-    if (level < C_CVarValue(&msgcvar, "msg")) return;
+    if (level < C_CachedValue(&msgcvar, "msg")) return;
     C_WriteStdout(s);
     if (LogFile) {
         fputs(s, LogFile);

@@ -37,6 +37,16 @@ CVar *C_LookupCVar(const char *name) {
     return nullptr;
 }
 
+CVar *C_CachedCVar(CVar **slot, const char *name) {
+    if (!*slot) *slot = C_LookupCVar(name);
+    return *slot;
+}
+
+float C_CachedValue(CVar **slot, const char *name) {
+    CVar *cvar = C_CachedCVar(slot, name);
+    return cvar ? cvar->value : 0.0f;
+}
+
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
     CVar *v = C_LookupCVar(name);
     if (!v) {

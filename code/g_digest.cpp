@@ -2,8 +2,10 @@
 #include "g_digest.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "c_console.h"
+#include "d_main.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
@@ -78,6 +80,7 @@ uint64_t G_GameStateDigest() {
             d.Add((uint32_t)(*World.sectors)[i].ceilingheight);
         }
     }
+    if (World.leveltime) d.Add((uint32_t)*World.leveltime);
     for (int i = 0; i < NUMRANDOMSTREAMS; i++) d.Add(M_RandomStreamState(i));
     d.Add((uint32_t)M_RandomCallsStreamZero());
     d.Add((uint32_t)M_RandomCallsOtherStreams());
@@ -85,6 +88,9 @@ uint64_t G_GameStateDigest() {
 }
 
 void G_OpenDigest() {
+    // "-seed N" replaces the calendar seed, so that two runs can be compared.
+    int s = M_FindArg("-seed");
+    if (s && s + 1 < ArgCount) RandomSeed = (uint32_t)strtoul(ArgList[s + 1], nullptr, 0);
     int p = M_FindArg("-digest");
     if (!p || p + 1 >= ArgCount) return;
     G_CloseDigest();

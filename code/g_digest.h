@@ -3,10 +3,11 @@
 #include <cstdint>
 
 // The digest of the state as it is now: every map object's position, momentum,
-// angle, health and state, every player's inventory, the sector heights and the
-// random streams. Equal states give equal digests on every machine.
+// angle, health and state, every player's inventory, the sector heights, the
+// level clock and the random streams. Equal states give equal digests on every machine.
 uint64_t G_GameStateDigest();
-// With "-digest FILE": opens FILE for writing (at start-up).
+// With "-digest FILE": opens FILE for writing (at start-up). "-seed N" sets the
+// random seed in place of the calendar's, so that runs can be repeated exactly.
 void G_OpenDigest();
 // Writes "tic digest" for the tic that has just run; nothing without a digest file.
 void G_WriteDigest();

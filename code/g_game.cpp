@@ -14,12 +14,14 @@
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "g_digest.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_user.h"
 
 int GameTic;
 int MakeTic;
@@ -124,6 +126,7 @@ static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
 static bool G_IsNetGame() { return NetGame; }
 static int G_ConsolePlayerNumber() { return ConsolePlayer; }
 static bool G_IsDemoPlayback() { return DemoPlayback; }
+static bool G_IsPaused() { return Paused; }
 
 static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
 static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
@@ -162,6 +165,7 @@ void G_Init() {
     CVarNet.demoplayback = G_IsDemoPlayback;
     DispatchGame.consoleplayer = G_ConsolePlayerRecord;
     DispatchGame.centerview = G_CenterView;
+    InputGame.paused = G_IsPaused;
     G_OpenDigest();
 }
 
@@ -367,7 +371,8 @@ static void G_RunAction(int action) {
 static void G_SetPause(bool pause) {
     Paused = pause;
     if (GameLink.pausesound) GameLink.pausesound(pause);
-    if (GameLink.capturemouse) GameLink.capturemouse(!pause);
+    if (pause) I_FreeCursor();
+    else I_CaptureCursor();
 }
 
 static void G_TakeCommands() {
@@ -378,6 +383,8 @@ static void G_TakeCommands() {
         NC_RunTicCommands(i, slot);
         TicCmd *cmd = &players[i].cmd;
         *cmd = TicCmds[i][slot];
+        if (DemoRecording && GameLink.recordtic) GameLink.recordtic(i, cmd);
+        if (DemoPlayback && GameLink.playbacktic) GameLink.playbacktic(i, cmd);
         if (cmd->forwardmove > 12800 && (GameTic & 31) == 0 && ((GameTic >> 5) & 3) == i)
             C_Print(PRINT_HIGH, "%s is turbo!\n", players[i].userinfo.name);
         if (NetGame && !DemoPlayback && GameTic % TicDup == 0) {
@@ -609,25 +616,23 @@ static void Cmd_CenterView(Player *, int, char **) { CenterViewRequest = true; }
 static void Cmd_Pause(Player *, int, char **) { PauseRequest = true; }
 static void Cmd_Turn180(Player *, int, char **) { TurnAroundTics = TURN180TICS; }
 
-// The weapons in the order of the item table, which weapon cycling follows.
-static const int weaponcycle[NUMWEAPONS] = {WP_FIST,       WP_CHAINSAW, WP_PISTOL,  WP_SHOTGUN, WP_SUPERSHOTGUN,
-                                            WP_CHAINGUN,   WP_MISSILE,  WP_PLASMA,  WP_BFG};
-
 static bool G_CanCycleTo(const Player *p, int weapon) {
-    if (!p->ownedweapons[weapon]) return false;
+    if (weapon < 0 || weapon >= NUMWEAPONS || !p->ownedweapons[weapon]) return false;
     int ammo = WeaponDefs[weapon].ammo;
     return ammo < 0 || ammo >= NUMAMMO || p->ammo[ammo] > 0;
 }
 
+// Steps from the held weapon through the weapons of the item table, in its order.
 static void G_CycleWeapon(Player *p, int step) {
     if (!p) return;
+    int count = ItemDefCount < NUMITEMDEFS ? ItemDefCount : NUMITEMDEFS;
     int at = 0;
-    while (at < NUMWEAPONS && weaponcycle[at] != p->heldweapon) at++;
-    if (at == NUMWEAPONS) at = 0;
-    for (int n = 1; n < NUMWEAPONS; n++) {
-        int weapon = weaponcycle[(at + step * n + NUMWEAPONS * n) % NUMWEAPONS];
-        if (G_CanCycleTo(p, weapon)) {
-            WeaponRequest = 50 + weapon;
+    while (at < count && !(ItemDefs[at].kind == IT_WEAPON && ItemDefs[at].number == p->heldweapon)) at++;
+    if (at == count) at = 0;
+    for (int n = 1; n < count; n++) {
+        const ItemDef *item = &ItemDefs[((at + step * n) % count + count) % count];
+        if (item->kind == IT_WEAPON && G_CanCycleTo(p, item->number)) {
+            WeaponRequest = 50 + item->number;
             return;
         }
     }

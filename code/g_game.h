@@ -127,7 +127,6 @@ struct GameLinks {
     const char *(*keybinding)(int key);       // the key's binding or null
     void (*openmainmenu)();
     void (*pausesound)(bool pause);
-    void (*capturemouse)(bool capture);
     // Pending actions of the level, savegame, demo and screenshot code.
     void (*actions[GA_FULLCONSOLE + 1])();
     void (*adjustconsole)();  // after each action: the console's height for the run state
@@ -141,6 +140,10 @@ struct GameLinks {
     void (*statusbarrefresh)();  // the camera changed player
     void (*soundlistener)(Actor *camera);
     void (*placeplayer)(MapThing *start);  // spawns the player of start->type there
+    // Demos: the recorder writes each player's command of the tic (with the network
+    // commands that ran for it, NC_RanCommands); playback replaces the command.
+    void (*recordtic)(int player, const TicCmd *cmd);
+    void (*playbacktic)(int player, TicCmd *cmd);
 };
 extern GameLinks GameLink;
 

@@ -21,6 +21,7 @@
 #include "m_random.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "r_data.h"
 #include "d_iwad.h"
 #include "p_info.h"
 #include "sc_man.h"
@@ -756,7 +757,9 @@ void G_EnterLevel(int position) {
     if ((DemoPlayback || fromstartup) && LevelLink.hideconsole) LevelLink.hideconsole();
     if (LevelLink.clearnotify) LevelLink.clearnotify();
 
-    if (LevelLink.setsky) LevelLink.setsky();
+    // The sky flat is chosen when the map is built; the sky textures now.
+    Sky1Texture = R_TextureOrDefault(level.skypic1);
+    Sky2Texture = R_TextureOrDefault(level.skypic2);
 
     for (int i = 0; i < MAXPLAYERS; i++) {
         if (PlayerInGame[i] && players[i].lifestate == PST_DEAD) players[i].lifestate = PST_REBORN;
@@ -797,7 +800,7 @@ void G_StartNewGame(const char *mapname) {
 
     C_ApplyLatched();
     CVar *skill = C_LookupCVar("skill");
-    if (skill->value < 0 || skill->value > 4) C_ApplyServerInfo(skill, skill->value < 0 ? "0" : "4");
+    if (!(skill->value >= 0 && skill->value <= 4)) C_ApplyServerInfo(skill, skill->value > 4 ? "4" : "0");
     C_ApplyLatched();
     if (Paused) {
         Paused = false;

@@ -140,7 +140,6 @@ struct LevelLinks {
     void (*forcewipe)();            // the next frame wipes even when no state was drawn
     void (*hideconsole)();
     void (*clearnotify)();
-    void (*setsky)();               // level.skypic1 / skypic2 became the sky textures
     void (*startstatusbar)();
     void (*playerfinished)(int player);  // loses powers, keys and effects at the end of a level
     void (*startintermission)(const LevelCompletion *info);

@@ -5,6 +5,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_player.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
@@ -80,10 +81,15 @@ static void SweepCheckResults(Actor *gone) {
     if (SlideMover == gone) SlideMover = nullptr;
 }
 
+// A recoverable error may leave an outer move's crossings half walked; the next level starts
+// with an empty list.
+static void ResetCrossed() { CrossedFirst = CrossedCount = 0; }
+
 static void SetCheck(Actor *actor, Fixed x, Fixed y) {
     static bool swept;
     if (!swept) {
         P_AddReferenceSweeper(SweepCheckResults);
+        P_AddLevelSweepHook(ResetCrossed);
         swept = true;
     }
     PlaceCheck.actor = actor;
@@ -486,7 +492,11 @@ void P_SlideAlongWalls(Actor *mo) {
         DeflectAlongLine(mo, BestSlideLine, mx, my);
         mo->velx = mx;
         mo->vely = my;
-        if (mo->player && MapHooks.limitplayermomentum) MapHooks.limitplayermomentum(mo, mx, my);
+        if (mo->player) {
+            // The player's own momentum follows where the slide made it smaller.
+            if (FixedAbsolute(mx) < FixedAbsolute(mo->player->velx)) mo->player->velx = mx;
+            if (FixedAbsolute(my) < FixedAbsolute(mo->player->vely)) mo->player->vely = my;
+        }
         if (P_TryMoveTo(mo, mo->x + mx, mo->y + my, true)) return;
     }
     // Stair step: one axis at a time.
@@ -569,15 +579,17 @@ bool P_SectorHeightChanged(Sector *sector, int crush) {
     SomethingDidNotFit = false;
     CrushDamage = crush;
     for (SectorNode *n = sector->touching_thinglist; n; n = n->snext) n->visited = false;
-    // The list may change under each call, so every round starts again from the head.
+    // A call may change the lists; the walk then starts again from the head, where the visited
+    // marks skip what was done.
     for (SectorNode *n = sector->touching_thinglist; n;) {
         if (n->visited) {
             n = n->snext;
             continue;
         }
         n->visited = true;
+        unsigned changes = TouchListChanges;
         if (n->actor && !(n->actor->flags & MF_NOBLOCKMAP)) SectorChangeOne(n->actor);
-        n = sector->touching_thinglist;
+        n = TouchListChanges == changes ? n->snext : sector->touching_thinglist;
     }
     bool result = SomethingDidNotFit;
     SomethingDidNotFit = savedNoFit;

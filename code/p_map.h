@@ -19,10 +19,6 @@ struct MapLinks {
     bool (*cansee)(Actor *looker, Actor *target);  // line of sight ignoring range
     void (*sprayburst)(int count, Fixed x, Fixed y, Fixed z, Angle angle, int updown, int kind);
     void (*railtrail)(const double start[3], const double end[3]);  // map units
-    int (*readyweapon)(const Actor *body);  // the weapon a player body holds ready
-    // A player body's momentum changed by sliding: the player's own momentum parts become mx, my
-    // where those are smaller in magnitude.
-    void (*limitplayermomentum)(Actor *body, Fixed mx, Fixed my);
 };
 extern MapLinks MapHooks;
 

@@ -178,6 +178,7 @@ void P_UnlinkActor(Actor *actor) {
 // Touched sectors.
 //
 static SectorNode *FreeNodes;
+unsigned TouchListChanges;
 
 void P_ClearSectorNodes() { FreeNodes = nullptr; }
 
@@ -197,6 +198,7 @@ static SectorNode *NewNode() {
 
 // Takes the node out of both lists and onto the free list.
 static void FreeNode(Actor *owner, SectorNode *node) {
+    TouchListChanges++;
     if (node->tprev) node->tprev->tnext = node->tnext;
     else owner->touching = node->tnext;
     if (node->tnext) node->tnext->tprev = node->tprev;
@@ -218,6 +220,7 @@ static void AddTouchedSector(Sector *sec) {
         }
     }
     SectorNode *node = NewNode();
+    TouchListChanges++;
     node->sector = sec;
     node->actor = TouchActor;
     node->visited = false;

@@ -68,5 +68,7 @@ void P_UnlinkActor(Actor *actor);
 void P_BuildTouchList(Actor *actor, Fixed x, Fixed y);
 // Frees the object's list of touched sectors (a removed object).
 void P_DelSectorTouchList(Actor *actor);
+// Rises whenever a node joins or leaves a list, so a walk can tell that lists changed under it.
+extern unsigned TouchListChanges;
 // Forgets the free nodes; level memory is about to be freed.
 void P_ClearSectorNodes();

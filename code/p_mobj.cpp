@@ -11,6 +11,7 @@
 #include "m_fixed.h"
 #include "m_random.h"
 #include "d_player.h"
+#include "p_effect.h"
 #include "p_info.h"
 #include "p_map.h"
 #include "p_maputl.h"
@@ -94,15 +95,7 @@ int LevelTime;
 // Cvars read every tic, found once.
 static CVar *cv_skill, *cv_gravity, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_pufftype, *cv_bloodtype;
 
-static CVar *P_CVar(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot;
-}
-static float P_CVarValue(CVar **slot, const char *name) {
-    CVar *cv = P_CVar(slot, name);
-    return cv ? cv->value : 0.0f;
-}
-static uint32_t P_DMFlags() { return (uint32_t)P_CVarValue(&cv_dmflags, "dmflags"); }
+static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
 
 void P_AddToTIDHash(Actor *actor) {
     if (!actor->thingid) return;
@@ -204,7 +197,7 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type) {
         a->effects = 0x40;
         a->scratch2 = -1;
     }
-    if (P_CVarValue(&cv_skill, "skill") != 4.0f) a->reactiontics = info->reactiontime;
+    if (C_CachedValue(&cv_skill, "skill") != 4.0f) a->reactiontics = info->reactiontime;
     a->lookindex = M_RandomByte(30) & 7;
 
     int s = info->spawnstate > 0 && info->spawnstate < NUMSTATES ? info->spawnstate : 0;
@@ -282,7 +275,7 @@ static const Fixed BobHeights[64] = {
 
 // The gravity acting on an object: the sector's gravity times "sv_gravity".
 static double P_Gravity(const Actor *a) {
-    return (double)a->subsector->sector->gravity * P_CVarValue(&cv_gravity, "sv_gravity");
+    return (double)a->subsector->sector->gravity * C_CachedValue(&cv_gravity, "sv_gravity");
 }
 
 // Angle from one object to another deviated by ((r & 15) - 8) degrees, r from stream 58.
@@ -541,7 +534,8 @@ void P_ActorThink(Actor *a) {
             }
         }
     }
-    // Rows 105 and 120 move their snow with the particle system.
+    // Rows 105 and 120 make snow every tic.
+    if (a->type == MT_MEAT5 || a->type == MT_HEADSONASTICK) P_SnowMaker(a);
 
     if (a->visdir > 0) {
         a->alpha += 3744;
@@ -673,7 +667,7 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
 #define MELEERANGE (64 * FRACUNIT)
 
 void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
-    if (P_CVarValue(&cv_pufftype, "cl_pufftype") == 0 || kind == 3) {
+    if (C_CachedValue(&cv_pufftype, "cl_pufftype") == 0 || kind == 3) {
         int r1 = M_RandomByte(32);
         int r2 = M_RandomByte(32);
         Actor *puff = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_PUFF);
@@ -687,7 +681,7 @@ void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
 }
 
 void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
-    float type = P_CVarValue(&cv_bloodtype, "cl_bloodtype");
+    float type = C_CachedValue(&cv_bloodtype, "cl_bloodtype");
     if (type <= 1) {
         int r1 = M_RandomByte(33);
         int r2 = M_RandomByte(33);
@@ -775,7 +769,7 @@ int P_FindActorRow(int thingtype) {
 }
 
 void P_RespawnItems() {
-    if (!P_CVarValue(&cv_deathmatch, "deathmatch") && !P_CVarValue(&cv_alwaysapply, "alwaysapplydmflags")) return;
+    if (!C_CachedValue(&cv_deathmatch, "deathmatch") && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) return;
     if (!(P_DMFlags() & 0x4000)) return;
     if (iquehead == iquetail) return;
     if (LevelTime - itemrespawntime[iquetail] < 30 * 35) return;

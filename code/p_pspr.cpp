@@ -17,11 +17,7 @@ int BfgCellsPerShot = 40;
 #define AIMRANGE (1024 * FRACUNIT)
 
 static CVar *cv_dmflags, *cv_deathmatch, *cv_nobfgaim;
-static float P_Value(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : 0.0f;
-}
-static bool P_InfiniteAmmo() { return (uint32_t)P_Value(&cv_dmflags, "dmflags") & 0x800; }
+static bool P_InfiniteAmmo() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags") & 0x800; }
 
 static void P_UseAmmo(Player *p, int amount) {
     int ammo = WeaponDefs[p->heldweapon].ammo;
@@ -125,7 +121,7 @@ static Fixed P_AutoaimSlope(Player *p) {
     if (!AimTarget) return s0;
     int64_t diff = (int64_t)slope - s0;
     if (diff < 0) diff = -diff;
-    if (!((uint32_t)P_Value(&cv_dmflags, "dmflags") & 0x20000) && p->userinfo.aimdist < diff) return s0;
+    if (!((uint32_t)C_CachedValue(&cv_dmflags, "dmflags") & 0x20000) && p->userinfo.aimdist < diff) return s0;
     return slope;
 }
 
@@ -335,7 +331,7 @@ static void A_FirePlasma(Actor *body, Player *p, WeaponOverlay *) {
 static void A_FireBFG(Actor *body, Player *p, WeaponOverlay *) {
     if (!p) return;
     P_UseAmmo(p, BfgCellsPerShot);
-    if (P_Value(&cv_nobfgaim, "nobfgaim")) {
+    if (C_CachedValue(&cv_nobfgaim, "nobfgaim")) {
         Fixed pitch = body->pitch;
         int32_t aim = p->userinfo.aimdist;
         body->pitch = 0;
@@ -391,7 +387,7 @@ static void A_FireRailgun(Actor *body, Player *p, WeaponOverlay *) {
     }
     P_UseAmmo(p, 10);
     P_FlashState(p, M_RandomByte(38) & 1);
-    P_FireRail(body, P_Value(&cv_deathmatch, "deathmatch") ? 100 : 150, railoffset);
+    P_FireRail(body, C_CachedValue(&cv_deathmatch, "deathmatch") ? 100 : 150, railoffset);
     railoffset = 0;
 }
 

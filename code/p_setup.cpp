@@ -661,10 +661,6 @@ void P_GroupLines() {
 //
 static CVar *cv_deathmatch, *cv_skill, *cv_dmflags, *cv_alwaysapply;
 
-static float P_Value(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : 0.0f;
-}
 static bool P_NetGame() { return CVarNet.netgame && CVarNet.netgame(); }
 
 static bool P_SpriteHasFrames(int sprite) {
@@ -680,7 +676,7 @@ static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
 
 void P_SpawnThingFromMap(MapThing *mt, int position) {
     int type = mt->type;
-    bool deathmatch = P_Value(&cv_deathmatch, "deathmatch") != 0;
+    bool deathmatch = C_CachedValue(&cv_deathmatch, "deathmatch") != 0;
 
     if (type == 11) {
         if (numdeathmatchstarts == maxdeathmatchstarts) {
@@ -730,7 +726,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
     } else if (!(mt->flags & MTF_SINGLE)) {
         return;
     }
-    int skill = (int)P_Value(&cv_skill, "skill");
+    int skill = (int)C_CachedValue(&cv_skill, "skill");
     int skillbit = skill <= 1 ? MTF_EASY : skill == 2 ? MTF_NORMAL : MTF_HARD;
     if (!(mt->flags & skillbit)) return;
 
@@ -747,13 +743,13 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
     }
     if (row >= 0) {  // the rules by kind of actor, before any replacement
         const ActorDef *info = &ActorDefs[row];
-        uint32_t dmflags = (uint32_t)P_Value(&cv_dmflags, "dmflags");
+        uint32_t dmflags = (uint32_t)C_CachedValue(&cv_dmflags, "dmflags");
         if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
         if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
             (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
             return;
         if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
-        if (deathmatch || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) {
+        if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
             int sprite = States[info->spawnstate].sprite;
             if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
             if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
@@ -912,7 +908,7 @@ void P_OpenMap(const char *name, int position) {
     P_SpawnMapThings(position);
     if (!ExtendedMap) P_TagTeleportDestinations();
     // Polyobjects and the extended format's scripts are set up by their own modules.
-    if (P_Value(&cv_deathmatch, "deathmatch")) {
+    if (C_CachedValue(&cv_deathmatch, "deathmatch")) {
         for (int i = 0; i < MAXPLAYERS; i++) {
             if (!PlayerInGame[i]) continue;
             players[i].body = nullptr;

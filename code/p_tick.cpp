@@ -3,16 +3,19 @@
 
 #include "d_player.h"
 #include "g_game.h"
+#include "p_effect.h"
+#include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
 #include "p_setup.h"
 #include "p_trace.h"
 #include "p_user.h"
+#include "r_skins.h"
 
 void P_PlayTick() {
     if (Paused) return;
-    // Particles think here, with the particle system.
+    P_TickParticles();
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i]) P_PlayerTick(&players[i]);
     P_TickThinkers();
@@ -26,12 +29,17 @@ void P_PlayTick() {
         players[i].prevvel[1] = body->vely;
         players[i].prevvel[2] = body->velz;
     }
+    P_AllActorParticles();
     LevelTime++;
 }
 
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    P_InitParticles();
+    R_InitSkinsAndSprites(SpriteNames);
+    MapHooks.hurtactor = P_HurtActor;
+    MapHooks.touchspecial = P_SpecialThing;
     GameLink.playtick = P_PlayTick;
     GameLink.placeplayer = P_PlacePlayer;
 }

@@ -3,8 +3,10 @@
 #include "p_trace.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "c_cvars.h"
+#include "d_player.h"
 #include "m_fixed.h"
 #include "z_zone.h"
 
@@ -151,10 +153,17 @@ static void SweepAttackResults(Actor *gone) {
 
 static int WalkDepth;
 
+// A recoverable error may leave traversals half done; the next level starts with none.
+static void ResetTraversals() {
+    WalkDepth = 0;
+    InterceptCount = 0;
+}
+
 bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
     static bool swept;
     if (!swept) {
         P_AddReferenceSweeper(SweepAttackResults);
+        P_AddLevelSweepHook(ResetTraversals);
         swept = true;
     }
     if (!WalkDepth) InterceptCount = 0;
@@ -210,7 +219,10 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
     WalkDepth++;
     bool result = true;
     int mapx = xt1, mapy = yt1;
-    for (int count = 0; count < MAXTRAVERSECELLS; count++) {
+    // At least every cell between the ends: a rail crosses more than 64 of them.
+    int64_t cells = (int64_t)std::abs(xt2 - xt1) + std::abs(yt2 - yt1) + 1;
+    if (cells < MAXTRAVERSECELLS) cells = MAXTRAVERSECELLS;
+    for (int64_t count = 0; count < cells; count++) {
         if ((flags & PT_ADDLINES) && !P_ForBlockLines(mapx, mapy, P_CollectLineHit)) {
             result = false;
             break;
@@ -300,8 +312,8 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
 // Hitscan attacks.
 //
 static int HitscanMeans(const Actor *shooter) {
-    if (!shooter->player || !MapHooks.readyweapon) return 0;
-    switch (MapHooks.readyweapon(shooter)) {
+    if (!shooter->player) return 0;
+    switch (shooter->player->heldweapon) {
     case WP_FIST: return 1;
     case WP_PISTOL: return 2;
     case WP_SHOTGUN: return 3;
@@ -530,7 +542,9 @@ static bool PTR_UseBlockScan(Intercept *in) {
     return (int64_t)UseActor->z + STEPHEIGHT >= gap.bottom && (int64_t)gap.top >= (int64_t)UseActor->z + UseActor->height;
 }
 
-void P_UseAhead(Actor *user) {
+void P_UseAhead(Player *player) {
+    Actor *user = player->body;
+    if (!user) return;
     int fine = user->angle >> ANGLETOFINESHIFT;
     Actor *saved = UseActor;
     UseActor = user;

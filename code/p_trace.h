@@ -46,8 +46,9 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance);
 void P_FireHitscan(Actor *source, Angle angle, Fixed distance, Fixed slope, int damage);
 // offset: map units to the right of the facing.
 void P_FireRail(Actor *source, int damage, int offset);
-// The player body user presses use: the lines up to 64 units ahead.
-void P_UseAhead(Actor *user);
+struct Player;
+// The player presses use: the lines up to 64 units ahead of the body.
+void P_UseAhead(Player *player);
 void P_BlastRadius(Actor *spot, Actor *source, int damage, int means);
 void P_PlaceChaseCamera(Actor *viewer);
 

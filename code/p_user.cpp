@@ -58,11 +58,7 @@ const ItemDef *P_FindItem(const char *name) {
 }
 
 static CVar *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_chasedemo;
-static float P_Value(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : 0.0f;
-}
-static uint32_t P_DMFlags() { return (uint32_t)P_Value(&cv_dmflags, "dmflags"); }
+static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
 
 #define MAXBOB (16 * FRACUNIT)
 #define VIEWCEILINGGAP (4 * FRACUNIT)
@@ -169,7 +165,7 @@ static void P_DeadPlayerTick(Player *p) {
         p->hurttint--;
     }
 
-    bool forced = (P_Value(&cv_deathmatch, "deathmatch") || P_Value(&cv_alwaysapply, "alwaysapplydmflags")) &&
+    bool forced = (C_CachedValue(&cv_deathmatch, "deathmatch") || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) &&
                   (P_DMFlags() & 0x100);
     if (LevelTime >= p->respawntime && ((p->cmd.buttons & 0x02) || forced)) p->lifestate = PST_REBORN;
 }
@@ -237,7 +233,7 @@ void P_PlayerTick(Player *p) {
     if (cmd->buttons & 0x02) {
         if (!p->useheld) {
             p->useheld = 1;
-            P_UseAhead(body);
+            P_UseAhead(p);
         }
     } else {
         p->useheld = 0;
@@ -283,9 +279,9 @@ void P_PlacePlayer(MapThing *start) {
     p->eyeheightstep = 0;
     p->velx = p->vely = 0;
     if (n == ConsolePlayer) players[ConsolePlayer].camera = players[DisplayPlayer].body;
-    if (DemoPlayback && P_Value(&cv_chasedemo, "chasedemo")) p->cheats = CF_CHASECAM;
+    if (DemoPlayback && C_CachedValue(&cv_chasedemo, "chasedemo")) p->cheats = CF_CHASECAM;
     P_ResetOverlays(p);
-    if (P_Value(&cv_deathmatch, "deathmatch"))
+    if (C_CachedValue(&cv_deathmatch, "deathmatch"))
         for (int k = 0; k < NUMCARDS; k++) p->cards[k] = 1;
     P_ComputeViewHeight(p);
     P_TeleportTo(body, body->x, body->y, body->z, true);

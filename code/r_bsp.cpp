@@ -8,6 +8,7 @@
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_segs.h"
+#include "r_things.h"
 #include "v_palette.h"
 #include "z_zone.h"
 
@@ -228,8 +229,8 @@ void R_Subsector(int number) {
         FloorPlane = R_LookupPlane(front->floorheight, front->floorpic, floorlight, front->floor_xoffs, front->floor_yoffs);
         FloorPlane->flatcolor = (int)((real - sectors) * 4 & 0x7c);
     }
-    // Things of the sector are projected here by the sprite code with the average of
-    // floorlight and ceilinglight; polyobject segs go before the subsector's own.
+    R_ProjectSectorThings(real, (floorlight + ceilinglight) / 2);
+    // Polyobject segs go before the subsector's own.
     for (int i = 0; i < sub->numlines; i++) R_AddSeg(&segs[sub->firstline + i]);
 }
 

@@ -188,19 +188,51 @@ void R_SizeQuadBuffer(int rows) {
 
 void R_BeginQuad() { quadcount[0] = quadcount[1] = quadcount[2] = quadcount[3] = 0; }
 
-void R_BufferColumn() {
+// Texels stepped into the buffer lane, four rows per round, through a light table or not.
+template <uint32_t MASK, bool LIT>
+static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, uint32_t step, int count, uint32_t mask,
+                                  [[maybe_unused]] const byte *cmap) {
+    const uint32_t m = MASK ? MASK : mask;
+    auto texel = [&](uint32_t f) { return LIT ? cmap[src[(f >> 16) & m]] : src[(f >> 16) & m]; };
+    for (; count >= 4; count -= 4, dest += 16) {
+        dest[0] = texel(frac);
+        frac += step;
+        dest[4] = texel(frac);
+        frac += step;
+        dest[8] = texel(frac);
+        frac += step;
+        dest[12] = texel(frac);
+        frac += step;
+    }
+    for (; count > 0; count--, dest += 4, frac += step) *dest = texel(frac);
+}
+
+const byte *QuadLight;
+
+template <bool LIT>
+static void R_BufferLane() {
     int yl = Dc.yl, yh = Dc.yh;
     if (yh < yl) return;
     int lane = Dc.x & 3;
     if (quadcount[lane] > quadrows) return;  // cannot happen with sound ranges
     quadranges[lane][quadcount[lane]++] = {(int16_t)yl, (int16_t)yh};
     byte *dest = quadbuffer + yl * 4 + lane;
-    const Fixed step = Dc.iscale;
-    uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)((yl - CenterY) * step);
-    const byte *src = Dc.source;
+    const uint32_t step = (uint32_t)Dc.iscale;
+    uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)(yl - CenterY) * step;
+    const int count = yh - yl + 1;
     const uint32_t mask = (uint32_t)Dc.mask;
-    for (int count = yh - yl + 1; count > 0; count--, dest += 4, frac += step) *dest = src[(frac >> 16) & mask];
+    const byte *cmap = nullptr;
+    if constexpr (LIT) {
+        if (!QuadLight) QuadLight = Dc.colormap;
+        cmap = QuadLight;
+    }
+    if (mask == 127) R_BufferTexels<127, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
+    else if (mask == 255) R_BufferTexels<255, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
+    else R_BufferTexels<0, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
 }
+
+void R_BufferColumn() { R_BufferLane<false>(); }
+void R_BufferLitColumn() { R_BufferLane<true>(); }
 
 void R_BufferSolidColumn() {
     int yl = Dc.yl, yh = Dc.yh;
@@ -212,30 +244,37 @@ void R_BufferSolidColumn() {
     for (int count = yh - yl + 1; count > 0; count--, dest += 4) *dest = (byte)Dc.color;
 }
 
-// Writes rows yl..yh of lanes first..first+count-1 to the screen.
+// Writes rows yl..yh of lanes first..first+count-1 to the screen: four or two lanes at
+// a time in one store where the mode needs no destination pixel.
 template <int MODE>
 static void R_WriteLanes(int x, int first, int count, int yl, int yh) {
     const byte *src = quadbuffer + yl * 4 + first;
     byte *dest = RowStart[yl] + ColumnOffset[x + first];
     const byte *cmap = Dc.colormap, *tlate = Dc.translation;
     const int level = Dc.translevel, pitch = DrawPitch;
-    for (int y = yl; y <= yh; y++, src += 4, dest += pitch) {
-        if constexpr (MODE == PX_COPY || MODE == PX_MAPPED || MODE == PX_TRANSLATED) {
-            if (count == 4) {
+    int rows = yh - yl + 1;
+    auto pixel = [&](byte texel) { return (uint32_t)R_Pixel<MODE>(texel, 0, cmap, tlate, level); };
+    if constexpr (MODE == PX_COPY || MODE == PX_MAPPED || MODE == PX_TRANSLATED) {
+        if (count == 4) {
+            for (; rows > 0; rows--, src += 4, dest += pitch) {
                 uint32_t v;
-                if constexpr (MODE == PX_COPY) {
-                    memcpy(&v, src, 4);
-                } else {
-                    byte b[4];
-                    for (int i = 0; i < 4; i++) b[i] = R_Pixel<MODE>(src[i], 0, cmap, tlate, level);
-                    memcpy(&v, b, 4);
-                }
+                memcpy(&v, src, 4);
+                if constexpr (MODE != PX_COPY)
+                    v = pixel((byte)v) | pixel((byte)(v >> 8)) << 8 | pixel((byte)(v >> 16)) << 16 | pixel((byte)(v >> 24)) << 24;
                 memcpy(dest, &v, 4);
-                continue;
             }
+            return;
         }
-        for (int i = 0; i < count; i++) dest[i] = R_Pixel<MODE>(src[i], dest[i], cmap, tlate, level);
+        if (count == 2) {
+            for (; rows > 0; rows--, src += 4, dest += pitch) {
+                uint16_t v = (uint16_t)(pixel(src[0]) | pixel(src[1]) << 8);
+                memcpy(dest, &v, 2);
+            }
+            return;
+        }
     }
+    for (; rows > 0; rows--, src += 4, dest += pitch)
+        for (int i = 0; i < count; i++) dest[i] = R_Pixel<MODE>(src[i], dest[i], cmap, tlate, level);
 }
 
 typedef void (*LaneWriter)(int x, int first, int count, int yl, int yh);
@@ -344,6 +383,6 @@ void R_ExpandReducedDetail() {
             }
             for (; x + 1 < width; x += 2) row[x + 1] = row[x];
         }
-        if (DetailYShift) memcpy(row + Screen.pitch, row, (size_t)width);
+        if (DetailYShift) memcpy(row + ViewCanvas->pitch, row, (size_t)width);
     }
 }

@@ -80,6 +80,9 @@ enum {
 void R_SizeQuadBuffer(int rows);
 void R_BeginQuad();
 void R_BufferColumn();       // Dc into lane Dc.x AND 3, unlit
+// Dc into the lane through the batch's light table (written out with QUAD_COPY).
+void R_BufferLitColumn();
+extern const byte *QuadLight;  // the light table of the batch, null until its first column
 void R_BufferSolidColumn();  // Dc.color into the lane
 void R_FlushQuad(int x, int mode);
 void R_FlushPair(int lane, int x, int mode);
@@ -112,13 +115,13 @@ void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F
     auto group = [&](int first, int count) {
         R_BeginQuad();
         R_PieceFunc = buffered;
-        const byte *light = nullptr;
+        QuadLight = nullptr;
         for (int c = first; c < first + count; c++) {
             Dc.x = c;
             column(c);
-            if (c == first) light = Dc.colormap;
+            if (c == first && !QuadLight) QuadLight = Dc.colormap;
         }
-        Dc.colormap = light;
+        Dc.colormap = QuadLight;
         if (count == 4) R_FlushQuad(first, mode);
         else R_FlushPair(first & 3, first, mode);
     };

@@ -12,11 +12,13 @@
 #include "i_system.h"
 #include "p_mobj.h"
 #include "p_trace.h"
+#include "p_user.h"
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_draw.h"
 #include "r_plane.h"
 #include "r_segs.h"
+#include "r_things.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -91,6 +93,23 @@ static constexpr uint32_t LEVEL_EVENLIGHTING = 0x800;
 
 // Screen the buffers were sized for.
 static int sizedwidth, sizedheight;
+Canvas *ViewCanvas = &Screen;
+static Canvas viewcanvas8;  // the 8-bit view of a 32-bit screen
+
+// Picks the canvas of the view for the current screen; the 8-bit one stays locked.
+static void R_PickViewCanvas() {
+    if (Screen.is8bit) {
+        ViewCanvas = &Screen;
+        return;
+    }
+    if (!viewcanvas8.surface || viewcanvas8.width != Screen.width || viewcanvas8.height != Screen.height) {
+        if (!V_AllocCanvas(&viewcanvas8, Screen.width, Screen.height, 8))
+            I_DieWithError("R_PickViewCanvas: no memory for a %dx%d view", Screen.width, Screen.height);
+        V_LockCanvas(&viewcanvas8);
+    }
+    ViewCanvas = &viewcanvas8;
+}
+
 // Screen the row table was built for.
 static byte *rowbuffer;
 static int rowpitch = -1;
@@ -138,11 +157,13 @@ void R_RequestViewSize(int blocks) {
 
 // The row table follows the canvas; it is rebuilt when the buffer or pitch moved.
 static void R_BuildRowTable() {
-    if (Screen.buffer == rowbuffer && Screen.pitch == rowpitch) return;
-    rowbuffer = Screen.buffer;
-    rowpitch = Screen.pitch;
-    for (int i = 0; i < ViewHeight; i++) RowStart[i] = Screen.buffer + (ptrdiff_t)Screen.pitch * ((i << DetailYShift) + windowtop);
-    DrawPitch = Screen.pitch << DetailYShift;
+    R_PickViewCanvas();
+    const Canvas *c = ViewCanvas;
+    if (!c->buffer || (c->buffer == rowbuffer && c->pitch == rowpitch)) return;
+    rowbuffer = c->buffer;
+    rowpitch = c->pitch;
+    for (int i = 0; i < ViewHeight; i++) RowStart[i] = c->buffer + (ptrdiff_t)c->pitch * ((i << DetailYShift) + windowtop);
+    DrawPitch = c->pitch << DetailYShift;
     R_SelectDrawers();
 }
 
@@ -394,6 +415,7 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
 
     FrameCount++;
     ValidCount++;
+    if (Screen.buffer) R_BuildRowTable();
 }
 
 void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
@@ -410,13 +432,6 @@ void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
     R_FinishView(numnodes || numsubsectors ? R_SubsectorAt(x, y)->sector : nullptr, pitch);
 }
 
-// The eye of a player's body: its height above the body, under the ceiling.
-static Fixed R_PlayerViewZ(const Player *player, const Actor *body) {
-    Fixed z = body->z + player->eyeheight;
-    if (z > body->ceilingabove - 4 * FRACUNIT) z = body->ceilingabove - 4 * FRACUNIT;
-    return z;
-}
-
 void R_PrepareView(Player *player) {
     if (sizerequested || Screen.width != sizedwidth || Screen.height != sizedheight) R_ApplyViewSize();
     Actor *camera = player->camera ? player->camera : player->body;
@@ -430,7 +445,7 @@ void R_PrepareView(Player *player) {
     } else {
         ViewX = camera->x;
         ViewY = camera->y;
-        ViewZ = camera->player ? R_PlayerViewZ(camera->player, camera) : camera->z;
+        ViewZ = camera->player ? P_PlayerEyeZ(camera->player) : camera->z;
     }
     ViewAngle = camera->angle + ViewAngleOffset;
     int q = camera->player ? camera->player->viewshake : 0;
@@ -461,6 +476,7 @@ void R_RenderView() {
     R_ClearClipRanges();
     R_ClearDrawnWalls();
     R_ResetPlanes();
+    R_ClearSprites();
     bool flat = R_DrawFlatColors();
     R_WallColumnFunc = flat ? R_DrawSolidColumn : R_ColumnFunc;
     R_PlaneSpanFunc = flat ? R_DrawSolidSpan : R_SpanFunc;
@@ -471,8 +487,11 @@ void R_RenderView() {
     if (hideself) ViewCamera->moreflags &= ~MF2_DONTDRAW;
     R_RenderPlaneList();
     R_WallColumnFunc = R_ColumnFunc;
-    R_DrawMaskedWalls();
+    R_DrawMaskedThings();
     R_ExpandReducedDetail();
+    if (ViewCanvas != &Screen)
+        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX, ViewWindowY,
+               RealViewWidth, RealViewHeight);
 }
 
 void R_DrawPlayerView(Player *player) {

@@ -4,6 +4,7 @@
 #include "m_fixed.h"
 #include "p_setup.h"
 
+struct Canvas;
 struct Player;
 
 // 0 front, 1 back of a node's partition line or a seg's line. Exact: the cross
@@ -93,6 +94,10 @@ const byte *R_ScaledLight(const byte *tables, const int *lights, Fixed scale);
 // r_stretchsky and r_drawflat.
 bool R_StretchSkyAllowed();
 bool R_DrawFlatColors();
+
+// The canvas the view is drawn into: the screen, or on 32-bit screens an 8-bit canvas
+// of the same size whose view window is converted onto the screen after each frame.
+extern Canvas *ViewCanvas;
 
 // Called when the display mode changed (sizes every screen buffer).
 void R_SizeScreenBuffers();

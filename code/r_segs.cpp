@@ -325,8 +325,7 @@ void R_StoreWallRange(int start, int stop) {
     }
 
     if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
-    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferColumn, flat ? QUAD_COPY : QUAD_MAPPED,
-                R_WallColumn);
+    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY, R_WallColumn);
 
     if (((wall->silhouette & SIL_TOP) || maskedtexture) && wall->sprtopclip == CLIP_NONE) {
         memcpy(Openings + NumOpenings, CeilingClip + start, sizeof(int16_t) * (size_t)count);
@@ -374,7 +373,8 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
     }
     Dc.texturemid = mid + side->rowoffset;
     Dc.mask = 255;
-    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, R_BufferColumn, opaque ? QUAD_MAPPED : QUAD_TRANSLUCENT,
+    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? R_BufferLitColumn : R_BufferColumn,
+                opaque ? QUAD_COPY : QUAD_TRANSLUCENT,
                 [&](int x) {
                     Dc.colormap = R_ScaledLight(tables, lights, scale);
                     if (cols[x] != MASKED_DONE) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "d_player.h"
 #include "mini_game.h"
 #include "p_info.h"
 #include "p_mobj.h"
@@ -77,10 +78,12 @@ inline Actor *Spawn(int type, int x, int y, Fixed z = ONFLOORZ) {
     return P_SpawnActor(x * FRACUNIT, y * FRACUNIT, z, type);
 }
 
-// Player bodies are told apart by their player pointer; the movement code never reads through it.
-alignas(64) inline unsigned char FakePlayerRecord[4096];
+// A player body in the next free player slot.
 inline Actor *SpawnPlayerBody(int x, int y) {
+    static int next;
+    Player *p = &players[next++ % MAXPLAYERS];
     Actor *a = Spawn(MT_PLAYER, x, y);
-    a->player = reinterpret_cast<Player *>(FakePlayerRecord);
+    a->player = p;
+    p->body = a;
     return a;
 }

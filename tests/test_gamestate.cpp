@@ -12,6 +12,7 @@
 #include "d_player.h"
 #include "g_digest.h"
 #include "g_game.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "m_random.h"
 #include "p_mobj.h"
@@ -101,6 +102,32 @@ TEST(GameTicker, CommandsReachThePlayersOfTheirTic) {
     EXPECT_EQ(players[2].cmd.yaw, 9);
 }
 
+static std::vector<int> recorded;
+static void Record(int player, const TicCmd *cmd) { recorded.push_back(player * 1000 + cmd->yaw); }
+static void Play(int player, TicCmd *cmd) { cmd->yaw = (int16_t)(500 + player); }
+
+TEST(GameTicker, DemosRecordTheCommandsAndPlaybackReplacesThem) {
+    StartGame();
+    PlayerInGame[1] = true;
+    GameLink.recordtic = Record;
+    GameLink.playbacktic = Play;
+    TicCmds[0][0].yaw = 7;
+    TicCmds[1][0].yaw = 8;
+    GameTic = 0;
+    Tick();
+    EXPECT_TRUE(recorded.empty());
+    DemoRecording = true;
+    GameTic = 0;
+    Tick();
+    EXPECT_EQ(recorded, (std::vector<int>{7, 1008}));
+    DemoRecording = false;
+    DemoPlayback = true;
+    GameTic = 0;
+    Tick();
+    EXPECT_EQ(players[0].cmd.yaw, 500);
+    EXPECT_EQ(players[1].cmd.yaw, 501);
+}
+
 TEST(GameTicker, GameCommandsPauseAndSave) {
     StartGame();
     PlayerInGame[1] = true;
@@ -108,9 +135,11 @@ TEST(GameTicker, GameCommandsPauseAndSave) {
     GameTic = 0;
     Tick();
     EXPECT_TRUE(Paused);
+    EXPECT_TRUE(InputGame.paused());  // the input devices see it
     GameTic = 0;
     Tick();
     EXPECT_FALSE(Paused);
+    EXPECT_FALSE(InputGame.paused());
     TicCmds[1][0].buttons = TCB_SPECIAL | TCBS_SAVEGAME | 5 << TCBS_SAVESHIFT;
     GameTic = 0;
     Tick();
@@ -422,6 +451,10 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
     changed("state");
     secs[1].ceilingheight = FRACUNIT;
     changed("sector");
+    static int clock = 0;
+    World.leveltime = &clock;
+    clock = 1;
+    changed("level time");
     players[0].ammo[2] = 1;
     changed("inventory");
     M_RandomByte(7);
@@ -433,31 +466,45 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
     EXPECT_EQ(G_GameStateDigest(), without);
 }
 
-// Two runs of the program write the same digest, one line per tic.
-TEST(Digest, TheProgramWritesOneLinePerTicAlikeInEveryRun) {
-    std::string dir = MakeTempDir();
-    WadWriter wad;
-    wad.add("MAP01");
-    wad.add("PLAYPAL", std::string(768, '\0'));
-    ASSERT_TRUE(wad.write(dir + "maps.wad"));
-    std::string files[2];
-    for (int run = 0; run < 2; run++) {
-        std::string path = dir + "digest" + std::to_string(run) + ".txt";
-        RunResult r = RunVelka({"-file", dir + "maps.wad", "-digest", path, "+wait", "20", "+quit"}, 20, dir);
-        ASSERT_EQ(r.status, 0) << r.output;
-        files[run] = ReadFile(path);
-    }
-    EXPECT_EQ(files[0], files[1]);
+static std::vector<std::string> DigestLines(const std::string &text) {
     std::vector<std::string> lines;
     size_t at = 0;
-    for (size_t nl; (nl = files[0].find('\n', at)) != std::string::npos; at = nl + 1)
-        lines.push_back(files[0].substr(at, nl - at));
-    ASSERT_GE(lines.size(), 15u) << files[0];
+    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    return lines;
+}
+
+static std::string RunWithDigest(const std::string &dir, const std::vector<std::string> &args, const char *name) {
+    std::string path = dir + name;
+    std::vector<std::string> all = {"-digest", path};
+    all.insert(all.end(), args.begin(), args.end());
+    RunResult r = RunVelka(all, 30, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return ReadFile(path);
+}
+
+// Runs of the program with one seed write the same digest, one line per tic, as the level runs.
+TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
+    std::string dir = MakeTempDir();
+    std::string base = DataPath("sample.wad");
+    std::vector<std::string> args = {"-iwad", base, "-seed", "5", "+map", "MAP01", "+wait", "15", "+quit"};
+    std::string first = RunWithDigest(dir, args, "a.txt");
+    EXPECT_EQ(RunWithDigest(dir, args, "b.txt"), first);
+    args[3] = "6";
+    std::string other = RunWithDigest(dir, args, "c.txt");
+
+    std::vector<std::string> lines = DigestLines(first), otherlines = DigestLines(other);
+    ASSERT_GE(lines.size(), 12u) << first;
+    ASSERT_EQ(otherlines.size(), lines.size());
+    int differing = 0, changes = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         char hex[17];
         int tic;
         ASSERT_EQ(sscanf(lines[i].c_str(), "%d %16[0-9a-f]", &tic, hex), 2) << lines[i];
         EXPECT_EQ(tic, (int)i);
         EXPECT_EQ(strlen(hex), 16u);
+        differing += lines[i] != otherlines[i];
+        changes += i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
     }
+    EXPECT_GT(differing, 0);  // another seed, another game
+    EXPECT_EQ(changes, (int)lines.size() - 1);  // the level's clock runs
 }

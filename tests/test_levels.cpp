@@ -392,6 +392,27 @@ TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     EXPECT_NE(std::string(ErrorText).find("Could not find map MAP01XXXXX"), std::string::npos) << ErrorText;
 }
 
+TEST_F(LevelFlow, SkillIsClampedAndChoosesFastAndRespawningMonsters) {
+    Open({"MAP01"}, "");
+    int normal = States[S_FASTFIRST].tics;
+    C_AssignCVar("skill", "7");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 4.0f);
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal / 2);
+    C_AssignCVar("skill", "-3");
+    G_StartNewGame("MAP01");
+    EXPECT_EQ(C_LookupCVar("skill")->value, 0.0f);
+    EXPECT_FALSE(FastMonsters);
+    EXPECT_FALSE(RespawnMonsters);
+    EXPECT_EQ(States[S_FASTFIRST].tics, normal);
+    C_AssignCVar("dmflags", "40960");  // fast and respawning monsters at any skill
+    G_StartNewGame("MAP01");
+    EXPECT_TRUE(FastMonsters);
+    EXPECT_TRUE(RespawnMonsters);
+}
+
 TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
     Open({"MAP01", "MAP02"}, Chain);
     C_AssignCVar("deathmatch", "1");
@@ -435,7 +456,7 @@ TEST_F(LevelFlow, MissingMapsAreRecoverableErrors) {
 TEST_F(LevelFlow, TheLevelStateComesFromTheRecord) {
     Open({"MAP01", "MAP02", "E1M1"}, R"(
 map MAP01 "Sky" sky1 SKYA 0.5 fade "ff 00 00" outsidefog "00 00 ff" nojump nofreelook
-map MAP02 "Other" sky1 SKYB 1 sky2 SKYC 2 fadetable FOGMAP allowjump allowfreelook doublesky
+map MAP02 "Other" sky1 WALL1 1 sky2 DOOR1 2 fadetable FOGMAP allowjump allowfreelook doublesky
 )");
     G_StartNewGame("MAP01");
     EXPECT_STREQ(level.skypic1, "SKYA");
@@ -449,12 +470,16 @@ map MAP02 "Other" sky1 SKYB 1 sky2 SKYC 2 fadetable FOGMAP allowjump allowfreelo
     level.mapvars[3] = 4;
 
     G_StartNewGame("MAP02");
-    EXPECT_STREQ(level.skypic2, "SKYC");
+    EXPECT_STREQ(level.skypic2, "DOOR1");
     EXPECT_EQ(level.skyspeed2, 2 * 65536);
     EXPECT_STREQ(level.fadetable, "FOGMAP");
     EXPECT_EQ(FadeColor, 0u);
     EXPECT_EQ(C_LookupCVar("dmflags")->value, 0.0f);
     EXPECT_EQ(level.mapvars[3], 0);
+
+    EXPECT_EQ(Sky1Texture, R_FindTexture("WALL1"));
+    EXPECT_EQ(Sky2Texture, R_FindTexture("DOOR1"));
+    EXPECT_NE(Sky1Texture, Sky2Texture);
 
     G_StartNewGame("E1M1");  // the built-in record
     EXPECT_EQ(level.cluster, 1);
@@ -482,21 +507,35 @@ TEST_F(LevelFlow, TheMapCommandChangesLevelThroughTheTicker) {
     EXPECT_STREQ(level.levelname, "Second hall");
 }
 
+static size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
 TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     WadWriter wad;
     wad.iwad = true;
     AddMiniBaseLumps(wad);
     ASSERT_TRUE(AddCompiledMap(wad, Room("MAP01")));
-    wad.add("MAPINFO", "map MAP01 \"First hall\"\n");
+    ASSERT_TRUE(AddCompiledMap(wad, Room("MAP02")));
+    wad.add("MAPINFO", "map MAP01 \"First hall\"\nmap MAP02 \"Second hall\"\n");
     std::string path = dir + "game.wad";
     ASSERT_TRUE(wad.write(path));
-    RunResult r = RunVelka({"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+wait", "5", "+quit"}, 20, dir);
+    RunResult r = RunVelka(
+        {"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+map", "MAP02", "+wait", "5", "+quit"}, 20, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     size_t first = r.output.find("\n\nFirst hall\n\n");
     size_t missing = r.output.find("No map MAP03\n");
+    size_t second = r.output.find("\n\nSecond hall\n\n");
     ASSERT_NE(first, std::string::npos) << r.output;
     ASSERT_NE(missing, std::string::npos) << r.output;
+    ASSERT_NE(second, std::string::npos) << r.output;
     EXPECT_LT(first, missing);
+    EXPECT_LT(missing, second);
+    // Each level is entered once: the player lives, so nothing reloads it.
+    EXPECT_EQ(Count(r.output, "First hall"), 1u) << r.output;
+    EXPECT_EQ(Count(r.output, "Second hall"), 1u) << r.output;
 
     // A missing first map leaves the program at the console, as a recoverable error does.
     r = RunVelka({"-iwad", path, "+map", "MAP07", "+wait", "3", "+map", "MAP01", "+wait", "3", "+quit"}, 20, dir);
@@ -505,11 +544,30 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
 }
 
-TEST(SampleGame, TheFirstMapLoadsAndTicsRun) {
-    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+quit"}, 30);
+TEST(SampleGame, TheFirstMapLoadsAndTheConsoleChangesLevel) {
+    // The names the sample game gives its first two maps.
+    Z_StartupBytes(8 << 20);
+    SetArgs({});
+    std::string sample = DataPath("sample.wad");
+    const char *files[] = {sample.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    P_InitMessages();
+    G_InitLevels();
+    std::string first = std::string("\n\n") + G_FindLevel("MAP01")->levelname + "\n\n";
+    std::string second = std::string("\n\n") + G_FindLevel("MAP02")->levelname + "\n\n";
+
+    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+map", "MAP02",
+                            "+wait", "10", "+quit"},
+                           30);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Could not find map"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("P_OpenMap"), std::string::npos) << r.output;
-    // The console command after the wait ran, so tics ran on the level.
-    EXPECT_NE(r.output.find("No map NOSUCHMP\n"), std::string::npos) << r.output;
+    // The console commands after the wait ran, so tics ran on the first level; each level
+    // is entered once.
+    size_t missing = r.output.find("No map NOSUCHMP\n");
+    ASSERT_NE(missing, std::string::npos) << r.output;
+    EXPECT_EQ(Count(r.output, first), 1u) << r.output;
+    EXPECT_EQ(Count(r.output, second), 1u) << r.output;
+    EXPECT_LT(r.output.find(first), missing);
+    EXPECT_GT(r.output.find(second), missing);
 }

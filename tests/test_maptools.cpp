@@ -358,6 +358,15 @@ line 64 200 192 200 special 38 tag 2
     }
 }
 
+TEST(MapSource, NumbersAreDecimalOrHexadecimal) {
+    MapData map = Parse("map MAP01\nsector a light 010 special 0x10\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1 angle -0x5A\n");
+    EXPECT_EQ(map.sectors[0].light, 10);
+    EXPECT_EQ(map.sectors[0].special, 16);
+    EXPECT_EQ(map.things[0].angle, -90);
+    EXPECT_NE(ParseError("map MAP01\nsector a tag -0x2\n loop 0 0 0 64 64 64 64 0\n").find("out of range"), std::string::npos);
+    EXPECT_NE(ParseError("map MAP01\nsector a light 1e3\n").find("expected a number, found \"1e3\""), std::string::npos);
+}
+
 TEST(MapSource, ExtendedLinesAndThings) {
     MapData map = Parse(R"(
 map MAP03

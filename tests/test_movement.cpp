@@ -166,6 +166,29 @@ TEST(Move, StepsDropOffsAndCeilings) {
     }
 }
 
+TEST(Move, ABlockListWithoutItsLeadingEntryLosesNoLine) {
+    LoadLevel(StripsMap({{0, 256}}));
+    // The lists that hold the east wall lose their leading line 0 and begin with the wall.
+    int walls = 0;
+    for (int block = 0; block < bmapwidth * bmapheight; block++) {
+        int32_t *list = blockmaplump + blockmap[block];
+        ASSERT_EQ(list[0], 0) << "compiled lists begin with line 0";
+        for (int i = 1; list[i] != -1; i++) {
+            if (LineAt(&lines[list[i]], 256)) {
+                std::swap(list[1], list[i]);
+                blockmap[block]++;
+                walls++;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(walls, 0);
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    EXPECT_FALSE(P_TryMoveTo(imp, U(240), U(128), false));
+    ASSERT_NE(StopperLine, nullptr);
+    EXPECT_TRUE(LineAt(StopperLine, 256));
+}
+
 TEST(Move, BlockingLinesStopMonstersButNotPlayers) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 0 256 256 blockmonsters\n"));
     Actor *imp = Spawn(MT_TROOP, 200, 64);
@@ -333,13 +356,29 @@ TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
 TEST(Move, SlidesAlongAWall) {
     LoadLevel(StripsMap({{0, 256}}));
     Actor *body = SpawnPlayerBody(230, 100);
-    body->velx = U(20);
-    body->vely = U(10);
+    body->velx = body->player->velx = U(20);
+    body->vely = body->player->vely = U(10);
     P_SlideAlongWalls(body);
     EXPECT_LE(body->x, U(240)) << "stays out of the wall";
     EXPECT_GT(body->y, U(100)) << "moves along it";
     EXPECT_EQ(body->velx, 0) << "the momentum into the wall is gone";
     EXPECT_GT(body->vely, 0);
+    EXPECT_EQ(body->player->velx, 0) << "the player's own momentum follows";
+    EXPECT_EQ(body->player->vely, body->vely);
+}
+
+TEST(Move, OnIceASlideRebounds) {
+    LoadLevel(StripsMap({{0, 256}}));
+    sectors[0].special |= 0x800;
+    sectors[0].friction = 0xf000;
+    Actor *body = SpawnPlayerBody(128, 230);
+    body->velx = body->player->velx = U(2);
+    body->vely = body->player->vely = U(20);
+    P_SlideAlongWalls(body);
+    EXPECT_LT(body->vely, 0) << "thrown back off the north wall";
+    EXPECT_GT(body->velx, 0);
+    ASSERT_EQ(Sounds.size(), 1u);
+    EXPECT_EQ(Sounds[0], "*grunt1");
 }
 
 TEST(Move, BouncesOffAWall) {
@@ -422,6 +461,23 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].damage, 10000);
     EXPECT_EQ(Hurts[0].means, 16);
+    Hurts.clear();
+    MapSettings.flags |= 0x400;  // the level lets monsters telefrag
+    EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));
+    EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
+}
+
+TEST(Move, WallBetweenAndFitsHere) {
+    LoadLevel(StripsMap({{0, 256}, {256, 512}, {512, 768}}, "line 512 0 512 256 blocking\n"));
+    Actor *imp = Spawn(MT_TROOP, 200, 128);
+    EXPECT_FALSE(P_WallBetween(imp, U(400), U(128))) << "an open two-sided line";
+    EXPECT_TRUE(P_WallBetween(imp, U(600), U(128))) << "a blocking line";
+    EXPECT_TRUE(P_WallBetween(imp, U(200), U(300))) << "the outer wall";
+    EXPECT_TRUE(P_FitsHere(imp));
+    Actor *other = Spawn(MT_TROOP, 210, 128);
+    EXPECT_FALSE(P_FitsHere(other)) << "on top of another imp";
+    imp->z = U(100);
+    EXPECT_FALSE(P_FitsHere(imp)) << "its top above the ceiling";
 }
 
 TEST(Move, FrictionOfTheSectorStoodOn) {

@@ -19,6 +19,8 @@
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_segs.h"
+#include "wad_writer.h"
+#include "mini_game.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -314,4 +316,359 @@ TEST(RenderFrames, GrowingPoolsGiveTheSameImage) {
     EXPECT_GE(MaxOpenings, 16384);
     // Now the pools are as large as the frames need.
     for (size_t i = 0; i < views.size(); i++) EXPECT_EQ(Checksum(RenderView(views[i], 7)), first[i]);
+}
+
+//
+// Drawers, column runs and planes on a screen without a level.
+//
+
+// A screen of that size with the view set up over no level.
+static void StartBareView(int width, int height) {
+    StartSampleGame(width, height);
+    R_RequestViewSize(12);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(0, 0, 0, 0, 0);
+}
+
+static int CountPixels(byte value) {
+    int n = 0;
+    for (int y = 0; y < Screen.height; y++)
+        for (int x = 0; x < Screen.width; x++) n += Screen.buffer[(size_t)y * Screen.pitch + x] == value;
+    return n;
+}
+
+static void FillScreen(byte value) {
+    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, value, (size_t)Screen.width);
+}
+
+TEST(RenderDrawers, ColumnRowsAreInclusive) {
+    StartBareView(320, 200);
+    static byte texels[256], identity[256];
+    for (int i = 0; i < 256; i++) texels[i] = 5, identity[i] = (byte)i;
+    FillScreen(0);
+    Dc = {};
+    Dc.source = texels;
+    Dc.mask = 127;
+    Dc.colormap = identity;
+    Dc.iscale = FRACUNIT;
+    Dc.x = 10;
+    Dc.yl = Dc.yh = 50;
+    R_DrawColumn();
+    EXPECT_EQ(CountPixels(5), 1);
+    EXPECT_EQ(RowStart[50][ColumnOffset[10]], 5);
+    Dc.yl = 60;
+    Dc.yh = 59;
+    R_DrawColumn();
+    EXPECT_EQ(CountPixels(5), 1);
+    // A span from the first column to the last covers the row.
+    Ds = {};
+    Ds.source = texels;
+    Ds.colormap = identity;
+    Ds.y = 20;
+    Ds.x1 = 0;
+    Ds.x2 = ViewWidth - 1;
+    R_DrawSpan();
+    EXPECT_EQ(CountPixels(5), 1 + ViewWidth);
+}
+
+TEST(RenderDrawers, FuzzKeepsOffTheEdgeRowsAndAdvances) {
+    StartBareView(320, 200);
+    const byte *shade = DefaultColormap.maps + 6 * 256;
+    int colour = 0;
+    while (colour < 255 && shade[colour] == colour) colour++;
+    FillScreen((byte)colour);
+    FuzzPos = 7;
+    Dc.x = 20;
+    Dc.yl = 0;
+    Dc.yh = ViewHeight - 1;
+    R_DrawFuzzColumn();
+    EXPECT_EQ(RowStart[0][ColumnOffset[20]], colour);
+    EXPECT_EQ(RowStart[ViewHeight - 1][ColumnOffset[20]], colour);
+    // Row 1 reads an untouched neighbour; later rows may read shaded ones.
+    EXPECT_EQ(RowStart[1][ColumnOffset[20]], shade[colour]);
+    EXPECT_NE(RowStart[ViewHeight - 2][ColumnOffset[20]], colour);
+    EXPECT_EQ(FuzzPos, (7 + (ViewHeight - 2) + 3) & 63);
+}
+
+TEST(RenderDrawers, FourColumnRunsBatchAlignedQuadsAndPairs) {
+    StartBareView(320, 200);
+    struct Case {
+        int x1, x2;
+        const char *expected;  // per column: s single, b batched
+    } cases[] = {
+        {5, 17, "sbbbbbbbbbbbb"}, {5, 6, "ss"}, {6, 7, "bb"}, {8, 10, "bbs"}, {3, 3, "s"}, {0, 3, "bbbb"},
+    };
+    for (const Case &c : cases) {
+        std::string got;
+        ColumnMethod = 1;
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int x) {
+            EXPECT_EQ(Dc.x, x);
+            got += R_PieceFunc == R_DrawColumn ? 's' : 'b';
+        });
+        EXPECT_EQ(got, c.expected) << c.x1 << ".." << c.x2;
+        got.clear();
+        ColumnMethod = 0;
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int) { got += 's'; });
+        EXPECT_EQ(got, std::string(c.x2 - c.x1 + 1, 's'));
+    }
+}
+
+TEST(RenderPlanes, LookupSharesMatchingPlanesAndExtendSplitsOnUsedColumns) {
+    StartBareView(320, 200);
+    R_ResetPlanes();
+    PlaneLightTables = DefaultColormap.maps;
+    VisiblePlane *a = R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0);
+    EXPECT_EQ(R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0), a);
+    EXPECT_NE(R_LookupPlane(16 * FRACUNIT, 1, 160, FRACUNIT, 0), a);
+    // Same height, flat, light and offsets under other light tables: a plane of its own.
+    static byte othertables[LIGHTTABLES_SIZE];
+    PlaneLightTables = othertables;
+    EXPECT_NE(R_LookupPlane(16 * FRACUNIT, 1, 160, 0, 0), a);
+    PlaneLightTables = DefaultColormap.maps;
+    // Every sky of one picture is one plane, whatever its height and light.
+    VisiblePlane *sky = R_LookupPlane(128 * FRACUNIT, SkyFlatNum, 144, 0, 0);
+    EXPECT_EQ(R_LookupPlane(300 * FRACUNIT, SkyFlatNum, 255, 0, 0), sky);
+    EXPECT_NE(R_LookupPlane(300 * FRACUNIT, SKY2_PICTURE, 255, 0, 0), sky);
+
+    EXPECT_EQ(R_ExtendPlane(a, 10, 19), a);
+    a->top[12] = 40;
+    a->bottom[12] = 50;
+    EXPECT_EQ(R_ExtendPlane(a, 20, 30), a);  // no used column in common: the plane widens
+    EXPECT_EQ(a->minx, 10);
+    EXPECT_EQ(a->maxx, 30);
+    VisiblePlane *b = R_ExtendPlane(a, 5, 12);
+    ASSERT_NE(b, a);
+    EXPECT_EQ(b->minx, 5);
+    EXPECT_EQ(b->maxx, 12);
+    EXPECT_EQ(b->height, a->height);
+    EXPECT_EQ(b->picture, a->picture);
+    EXPECT_EQ(b->top[12], PLANE_UNUSED);
+}
+
+TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
+    StartBareView(320, 200);
+    int shortsky = -1, tallsky = -1;
+    for (int i = 1; i < NumTextures; i++) {
+        if (TextureHeight[i] == 128 * FRACUNIT && shortsky < 0) shortsky = i;
+        if (TextureHeight[i] > 128 * FRACUNIT && tallsky < 0) tallsky = i;
+    }
+    ASSERT_GE(shortsky, 0);
+    Sky1Texture = Sky2Texture = shortsky;
+    R_SetupSky();
+    EXPECT_TRUE(SkyStretch);
+    EXPECT_EQ(SkyTextureMid, 100 * FRACUNIT);
+    C_AssignCVar("dmflags", "131072");
+    R_SetupSky();
+    EXPECT_FALSE(SkyStretch);
+    C_AssignCVar("dmflags", "0");
+    C_AssignCVar("r_stretchsky", "0");
+    EXPECT_FALSE(SkyStretch);
+    C_AssignCVar("r_stretchsky", "1");
+    EXPECT_TRUE(SkyStretch);
+    if (tallsky >= 0) {
+        Sky1Texture = Sky2Texture = tallsky;
+        R_SetupSky();
+        EXPECT_FALSE(SkyStretch);
+        EXPECT_EQ(SkyTextureMid, 200 * FRACUNIT);
+        // Skies of two heights: sky 1 is used for both.
+        Sky2Texture = shortsky;
+        testing::internal::CaptureStdout();
+        R_SetupSky();
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Both sky textures must be the same height."), std::string::npos);
+    }
+}
+
+//
+// Golden frames: the sample maps from their first player start in four directions.
+// Flat-colour frames depend on the maps' geometry and the sky; textured frames on all the data.
+// When the sample data changes, the test reports the new checksums to record.
+//
+
+// Flat-colour frames still show the sky: they depend on the maps, the texture directory
+// and the sky texture's patches.
+static bool FlatFrameLump(int lump) {
+    if (strstr(W_LumpFileName(lump), "samplemaps") || W_LumpNameIs(lump, "PNAMES") || W_LumpNameIs(lump, "TEXTURE1") ||
+        W_LumpNameIs(lump, "TEXTURE2"))
+        return true;
+    const WallTexture *sky = Textures[Sky1Texture];
+    for (int k = 0; k < sky->patchcount; k++)
+        if (sky->patches[k].lump == lump) return true;
+    return false;
+}
+
+static uint64_t Fingerprint(bool mapsonly) {
+    uint64_t h = 1469598103934665603ull;
+    std::vector<byte> data;
+    for (int i = 0; i < numlumps; i++) {
+        if (mapsonly && !FlatFrameLump(i)) continue;
+        char name[9];
+        W_CopyLumpName(name, i);
+        data.assign(name, name + 8);
+        size_t length = (size_t)W_LumpLength(i);
+        data.resize(8 + length);
+        if (length) W_ReadLump(i, data.data() + 8);
+        for (byte b : data) h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+static const uint64_t GoldenMapsFingerprint = 0x5c38217e5e42781cull;
+static const uint64_t GoldenDataFingerprint = 0xde2f900b83edef7bull;
+// Per map, per direction: flat colour at 320x200 (four-column method), textured at
+// 320x200 (four-column method) and at 640x400 (one column at a time).
+static const uint64_t GoldenFrames[3][4][3] = {
+    {
+        {0xd36f8e35b456464bull, 0xb11c9b2b088f3f70ull, 0x591ee22bb8eb12dbull},
+        {0xd6c9eb3ec1e99f83ull, 0x166bf8477bc812efull, 0x9a93638881413f53ull},
+        {0xf5a3987a6ddaeb83ull, 0xfee7c3e7e65641aaull, 0xca17b15e888407b2ull},
+        {0x00a4e631ea6d67a0ull, 0x4a349ef96062d9bfull, 0x3a62e643273a55adull},
+    },
+    {
+        {0x97c8507438b330c3ull, 0x7ccfa6d917f74bdcull, 0x6b7f4aa980fe904cull},
+        {0xc2c4cb387c6f47bcull, 0xde6b5e80280dc360ull, 0xc38848ace2ed7a4full},
+        {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
+        {0xebb40ce65f8ff76dull, 0x06abd885a6685613ull, 0x9325269f2a2f7431ull},
+    },
+    {
+        {0x69e4a059950dc1bfull, 0xbc88a58f3a00d050ull, 0x1fc726314f6c15c4ull},
+        {0x9f5ee45cbb619f83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
+        {0x0f3253b19292bb83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
+        {0x9b5559d2e84448f5ull, 0x05e6d6fbb5b24eddull, 0x2d42da68cbbf6acaull},
+    },
+};
+
+TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    bool mapsmatch = Fingerprint(true) == GoldenMapsFingerprint, datamatch = Fingerprint(false) == GoldenDataFingerprint;
+    std::string record;
+    char line[160];
+    snprintf(line, sizeof line, "maps fingerprint 0x%016llx, data fingerprint 0x%016llx\n",
+             (unsigned long long)Fingerprint(true), (unsigned long long)Fingerprint(false));
+    record += line;
+    const char *maps[] = {"MAP01", "MAP02", "MAP03"};
+    for (int m = 0; m < 3; m++) {
+        P_OpenMap(maps[m], 0);
+        const MapThing &start = playerstarts[0];
+        Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
+        Fixed z = R_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+        for (int d = 0; d < 4; d++) {
+            Viewpoint v = {x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90, 0};
+            uint64_t sums[3];
+            SetScreenSize(320, 200);
+            C_AssignCVar("r_columnmethod", "1");
+            C_AssignCVar("r_drawflat", "1");
+            sums[0] = Checksum(RenderView(v, 0));
+            C_AssignCVar("r_drawflat", "0");
+            sums[1] = Checksum(RenderView(v, 0));
+            SetScreenSize(640, 400);
+            C_AssignCVar("r_columnmethod", "0");
+            sums[2] = Checksum(RenderView(v, 0));
+            snprintf(line, sizeof line, "{0x%016llxull, 0x%016llxull, 0x%016llxull},\n", (unsigned long long)sums[0],
+                     (unsigned long long)sums[1], (unsigned long long)sums[2]);
+            record += line;
+            if (mapsmatch) {
+                EXPECT_EQ(sums[0], GoldenFrames[m][d][0]) << maps[m] << " direction " << d;
+            }
+            if (datamatch) {
+                EXPECT_EQ(sums[1], GoldenFrames[m][d][1]) << maps[m] << " direction " << d;
+                EXPECT_EQ(sums[2], GoldenFrames[m][d][2]) << maps[m] << " direction " << d;
+            }
+        }
+    }
+    if (!mapsmatch || !datamatch || HasFailure()) {
+        printf("%s", record.c_str());
+        if (!mapsmatch) GTEST_SKIP() << "the sample data changed: record the checksums above";
+    }
+}
+
+//
+// A small map of the mini base: a room looking through a grate (a two-sided line with a
+// middle texture) into a yard under the sky.
+//
+
+static const char *GrateMap = R"(
+map MAP01
+format classic
+sector room floor 0 ceiling 128 walls STONE1
+  loop 0 0  0 256  256 256  256 0
+sector yard floor 16 ceiling 192 ceilingflat F_SKY1 walls BRICKMOS face BRICKMOS
+  loop 256 0  256 256  512 256  512 0
+line 256 0 256 256 front.mid GRATE1 back.mid GRATE1
+thing 64 128 type 1 angle 0
+)";
+
+TEST(RenderFrames, MaskedMiddleTexturesAreDrawnOverTheOpening) {
+    Z_StartupBytes(64 << 20);
+    C_CreateStaticCVars();
+    std::string dir = MakeTempDir();
+    WadWriter wad;
+    ASSERT_TRUE(AddCompiledMap(wad, GrateMap));
+    ASSERT_TRUE(wad.write(dir + "grate.wad"));
+    std::string base = DataPath("sample.wad"), map = dir + "grate.wad";
+    const char *files[] = {base.c_str(), map.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
+    V_BuildColormaps();
+    V_BuildBlendTables();
+    R_StartRenderer();
+    R_RequestViewSize(12);
+    P_OpenMap("MAP01", 0);
+    int grate = -1;
+    for (int i = 0; i < numlines; i++)
+        if (lines[i].sidenum[1] >= 0) grate = i;
+    ASSERT_GE(grate, 0);
+    Side *front = &sides[lines[grate].sidenum[0]], *back = &sides[lines[grate].sidenum[1]];
+    ASSERT_EQ(front->midtexture, R_FindTexture("GRATE1"));
+    Viewpoint v = {64 * FRACUNIT, 128 * FRACUNIT, 41 * FRACUNIT, 0, 0};
+    for (const char *method : {"0", "1"}) {
+        C_AssignCVar("r_columnmethod", method);
+        EXPECT_EQ(CountHoles(v), 0) << method;
+        std::vector<byte> with = RenderView(v, 0);
+        int masked = 0;
+        for (int i = 0; i < NumDrawnWalls; i++) {
+            const DrawnWall &w = DrawnWalls[i];
+            if (w.maskedtexturecol == CLIP_NONE) continue;
+            masked++;
+            // The masked pass marks every column it drew; sprites get both silhouettes.
+            for (int x = w.x1; x <= w.x2; x++) EXPECT_EQ(R_ClipRow(w.maskedtexturecol, w.x1)[x], 0x7fff);
+            EXPECT_EQ(w.silhouette, SIL_BOTH);
+        }
+        EXPECT_GT(masked, 0) << method;
+        int16_t texture = front->midtexture;
+        front->midtexture = back->midtexture = 0;
+        std::vector<byte> without = RenderView(v, 0);
+        front->midtexture = back->midtexture = texture;
+        EXPECT_NE(with, without) << method;
+    }
+}
+
+TEST(RenderFrames, ThirtyTwoBitScreensShowTheFrameInPaletteColours) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(9);
+    P_OpenMap("MAP01", 0);
+    std::vector<Viewpoint> views = Viewpoints(4);
+    ASSERT_GE(views.size(), 2u);
+    std::vector<byte> eight = RenderView(views[1], 0);
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 32));
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(views[1].x, views[1].y, views[1].z, views[1].angle, 0);
+    R_RenderView();
+    int wrong = 0;
+    for (int y = 0; y < RealViewHeight; y++) {
+        const uint32_t *row = (const uint32_t *)(Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch) + ViewWindowX;
+        for (int x = 0; x < RealViewWidth; x++) wrong += row[x] != V_Palette32[eight[(size_t)y * RealViewWidth + x]];
+    }
+    V_UnlockCanvas(&Screen);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(RenderProgram, PlaysTheFirstSampleMapHeadless) {
+    // The level frames draw the console player's view from the first tic on.
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-file", DataPath("gen/samplemaps.wad"), "-warp", "1",
+                            "-width", "640", "-height", "400", "+screenblocks 7", "+wait 70", "+quit"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("R_MapPlane"), std::string::npos);
+    EXPECT_EQ(r.output.find("R_StoreWallRange"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "i_system.h"
 #include "m_fixed.h"
 #include "movement_level.h"
 
@@ -76,6 +77,20 @@ TEST(Walk, TheInterceptListGrows) {
     EXPECT_GE(InterceptCapacity, 299);
 }
 
+static bool FailHere(Intercept *) { I_RecoverableError("test: stop"); }
+
+TEST(Walk, AnErrorInsideAWalkLeavesTheNextLevelClean) {
+    std::string map = StripsMap(NarrowStrips());
+    LoadLevel(map);
+    ErrorJumpArmed = true;
+    EXPECT_ANY_THROW(P_WalkPath(U(8), U(100), U(504), U(100), PT_ADDLINES, FailHere));
+    P_OpenMap("MAP01", 0);
+    Visited.clear();
+    ASSERT_TRUE(P_WalkPath(U(8), U(100), U(504), U(100), PT_ADDLINES, RecordVisit));
+    EXPECT_EQ(Visited.size(), 31u);
+    EXPECT_EQ(InterceptCount, 0) << "the list is not left to grow from the broken walk";
+}
+
 TEST(Aim, FindsTheMonsterAheadAndItsSlope) {
     LoadLevel(StripsMap({{0, 1024}}));
     Actor *body = SpawnPlayerBody(100, 128);
@@ -112,6 +127,20 @@ TEST(Hitscan, PuffsOnWallsAndNoneUnderTheSky) {
     before = CountOf(MT_PUFF);
     P_FireHitscan(body, 0, U(2048), FRACUNIT / 2, 10);
     EXPECT_EQ(CountOf(MT_PUFF), before) << "no puff against the sky";
+}
+
+TEST(Hitscan, ShotsIntoTheFloorLeaveOnePuff) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *body = SpawnPlayerBody(100, 128);
+    int before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(2048), -FRACUNIT / 4, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "the floor before the far wall";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), -FRACUNIT, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before + 1) << "a short shot that ends below the floor";
+    before = CountOf(MT_PUFF);
+    P_FireHitscan(body, 0, U(64), 0, 10);
+    EXPECT_EQ(CountOf(MT_PUFF), before) << "a short level shot ends in the air";
 }
 
 TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
@@ -154,10 +183,21 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     EXPECT_NEAR(RailEnd[0], 450 - 10, 2) << "at its hit point";
 }
 
+TEST(Rail, ReachesItsFullRange) {
+    LoadLevel(StripsMap({{0, 8448}}));
+    MapHooks.railtrail = RecordRail;
+    Actor *body = SpawnPlayerBody(100, 128);
+    Actor *far = Spawn(MT_TROOP, 8250, 128);  // more than 64 blocks away
+    P_FireRail(body, 50, 0);
+    ASSERT_EQ(Hurts.size(), 1u);
+    EXPECT_EQ(Hurts[0].target, far);
+    EXPECT_NEAR(RailEnd[0], 100 + 8192, 1) << "the trail ends at the range, in the open";
+}
+
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
     Actor *front = SpawnPlayerBody(220, 128);
-    P_UseAhead(front);
+    P_UseAhead(front->player);
     ASSERT_EQ(Triggers.size(), 1u);
     EXPECT_EQ(Triggers[0].kind, SPAC_USE);
     EXPECT_EQ(Triggers[0].side, 0);
@@ -166,12 +206,12 @@ TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     Actor *back = SpawnPlayerBody(290, 128);
     back->angle = ANG180;
     Sounds.clear();
-    P_UseAhead(back);
+    P_UseAhead(back->player);
     EXPECT_TRUE(Triggers.empty()) << "using the back side does nothing";
     EXPECT_TRUE(Sounds.empty());
 
     Actor *wall = SpawnPlayerBody(460, 128);
-    P_UseAhead(wall);
+    P_UseAhead(wall->player);
     EXPECT_TRUE(Triggers.empty());
     ASSERT_EQ(Sounds.size(), 1u);
     EXPECT_EQ(Sounds[0], "*grunt1");

@@ -1,12 +1,11 @@
 // mkdata: builds the engine's data file velka.wad, the holiday data file QUIL00.wad and the sample game sample.wad.
-//   mkdata OUTDIR [--maps MAPS.wad] [--preview DIR]
-// The output depends only on this program (and the map file): every picture, sound and song is generated.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "art_data.h"
 
+// Every picture, sound and song is generated here; only the map lumps come from another file.
 int main(int argc, char **argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: mkdata OUTDIR [--maps MAPS.wad] [--preview DIR]\n");

@@ -65,7 +65,7 @@ void ART_Trim(ArtImage &img);  // cuts transparent borders, keeping the hot spot
 
 // The palette being matched and the ramps it is made of.
 enum ArtRamp {
-    RAMP_Skin, RAMP_Red, RAMP_Tan, RAMP_Grey, RAMP_Green, RAMP_Brown, RAMP_Olive, RAMP_Teal,
+    RAMP_Skin, RAMP_Red, RAMP_Tan, RAMP_Grey, RAMP_Green, RAMP_Brown, RAMP_Olive, RAMP_Slate,
     RAMP_Purple, RAMP_Blue, RAMP_Fire, RAMP_Yellow, RAMP_Rust, RAMP_Navy, RAMP_Ice, RAMP_Count
 };
 struct ArtRampRange {

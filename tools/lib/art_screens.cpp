@@ -365,7 +365,6 @@ ArtImage EndOverlay(int stage) {
     ArtTextStyle st = RedTitle(3);
     std::string s = std::string(text).substr(0, letters[std::min(stage, 6)]);
     if (!s.empty()) ART_DrawText(img, 0, 4, s, st);
-    if (stage == 0) img.set(0, 0, {0, 0, 0});
     return img;
 }
 

@@ -18,7 +18,6 @@ const float Pi = 3.14159265f;
 struct SpriteUse {
     int frames = 0;                // highest frame used + 1
     std::vector<ArtFrame> info;    // per frame
-    bool creature = false;         // has walking states: drawn in eight rotations
 };
 
 int RolePriority(ArtRole r) {
@@ -33,7 +32,7 @@ int RolePriority(ArtRole r) {
 
 // Follows a run of states from start while it stays on one sprite and does not enter another of
 // the actor's runs (stops); marks each new frame.
-void MarkRun(std::vector<SpriteUse> &uses, int start, ArtRole role, bool creature, const std::vector<int> &stops) {
+void MarkRun(std::vector<SpriteUse> &uses, int start, ArtRole role, const std::vector<int> &stops) {
     if (start <= 0 || start >= NUMSTATES) return;
     int sprite = States[start].sprite;
     std::vector<int> frames;
@@ -52,7 +51,6 @@ void MarkRun(std::vector<SpriteUse> &uses, int start, ArtRole role, bool creatur
         if (s == start || std::find(stops.begin(), stops.end(), s) != stops.end()) break;
     }
     SpriteUse &u = uses[sprite];
-    if (creature && role == ROLE_Walk) u.creature = true;
     for (size_t i = 0; i < frames.size(); i++) {
         int f = frames[i];
         if (f >= (int)u.info.size()) continue;
@@ -81,16 +79,15 @@ std::vector<SpriteUse> GatherUses() {
     }
     for (int t = 0; t < NUMACTORTYPES; t++) {
         const ActorDef &a = ActorDefs[t];
-        bool creature = a.seestate > 0 && (a.flags & 0x400000 /* COUNTKILL */ || t == MT_PLAYER);
         std::vector<int> stops = {a.spawnstate, a.seestate, a.painstate, a.meleestate, a.missilestate,
                                   a.deathstate, a.xdeathstate, a.raisestate};
-        MarkRun(uses, a.spawnstate, ROLE_Still, creature, stops);
-        MarkRun(uses, a.seestate, ROLE_Walk, creature, stops);
-        MarkRun(uses, a.painstate, ROLE_Pain, creature, stops);
-        MarkRun(uses, a.meleestate, ROLE_Attack, creature, stops);
-        MarkRun(uses, a.missilestate, ROLE_Attack, creature, stops);
-        MarkRun(uses, a.deathstate, ROLE_Death, creature, stops);
-        MarkRun(uses, a.xdeathstate, ROLE_Gib, creature, stops);
+        MarkRun(uses, a.spawnstate, ROLE_Still, stops);
+        MarkRun(uses, a.seestate, ROLE_Walk, stops);
+        MarkRun(uses, a.painstate, ROLE_Pain, stops);
+        MarkRun(uses, a.meleestate, ROLE_Attack, stops);
+        MarkRun(uses, a.missilestate, ROLE_Attack, stops);
+        MarkRun(uses, a.deathstate, ROLE_Death, stops);
+        MarkRun(uses, a.xdeathstate, ROLE_Gib, stops);
     }
     return uses;
 }

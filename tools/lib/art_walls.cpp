@@ -770,8 +770,6 @@ Catalogue MakeCatalogue() {
         } else {
             addPatch(PatchName(n), t.width, t.height, SinglePainter(n));
             def.parts = {{PatchName(n), 0, 0}};
-            // Narrow textures made of one patch repeated show how composites are built.
-            if (n == "LITE2") def.parts = {{PatchName(n), 0, 0}};
         }
         cat.textures.push_back(def);
     }

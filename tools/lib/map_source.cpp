@@ -34,7 +34,7 @@ struct LineEdit {
     MCVertex a, b;
     int line;
     bool specialSet = false, tagSet = false, argsSet = false;
-    int special = 0, tag = 0, flags = 0, clearflags = 0;
+    int special = 0, tag = 0, flags = 0;
     uint8_t args[5] = {0, 0, 0, 0, 0};
     SideEdit side[2];
 };
@@ -103,7 +103,9 @@ bool MS_Word(Parser &p, std::string &out) {
 bool MS_ParseInt(const std::string &s, int &v) {
     if (s.empty()) return false;
     char *end;
-    long n = strtol(s.c_str(), &end, 0);
+    // Decimal, or hexadecimal after 0x (a leading zero does not mean octal).
+    bool hex = s.find("0x") == (s[0] == '-' ? 1u : 0u) || s.find("0X") == (s[0] == '-' ? 1u : 0u);
+    long n = strtol(s.c_str(), &end, hex ? 16 : 10);
     if (*end != 0 || n < -2147483647L || n > 2147483647L) return false;
     v = (int)n;
     return true;

@@ -1,7 +1,7 @@
-// mini_game: a small base data file and compiled test maps for tests that load levels.
+// mini_game: a small base data file and compiled maps, for tests and benchmarks that load levels.
 #include "mini_game.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
 
 #include "map_compile.h"
 #include "map_source.h"
@@ -93,14 +93,13 @@ void AddMiniBaseLumps(WadWriter &wad) {
     wad.add("S_END");
 }
 
-bool AddCompiledMap(WadWriter &wad, const std::string &source) {
+bool AddCompiledMap(WadWriter &wad, const std::string &source, std::string *error) {
     MapData map;
-    std::string error;
-    if (!MS_ParseMap(source, "test map", map, error) || !MC_AddMapLumps(map, wad, error)) {
-        ADD_FAILURE() << error;
-        return false;
-    }
-    return true;
+    std::string message;
+    if (MS_ParseMap(source, "test map", map, message) && MC_AddMapLumps(map, wad, message)) return true;
+    fprintf(stderr, "AddCompiledMap: %s\n", message.c_str());
+    if (error) *error = message;
+    return false;
 }
 
 std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
@@ -108,8 +107,8 @@ std::string WriteMiniGame(const std::string &dir, const std::vector<std::string>
     WadWriter wad;
     wad.iwad = true;
     AddMiniBaseLumps(wad);
-    for (const std::string &src : mapsources) AddCompiledMap(wad, src);
+    for (const std::string &src : mapsources)
+        if (!AddCompiledMap(wad, src)) return "";
     std::string path = dir + name;
-    EXPECT_TRUE(wad.write(path));
-    return path;
+    return wad.write(path) ? path : "";
 }

@@ -1,0 +1,547 @@
+// p_inter: pickups and the award functions, damage with armour and knock-back, pain and target
+// switching, death with drops and frags, the game settings patches change, and obituaries.
+#include "p_inter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "i_system.h"
+#include "m_fixed.h"
+#include "m_random.h"
+#include "p_info.h"
+#include "p_map.h"
+#include "p_mobj.h"
+#include "p_pspr.h"
+#include "r_data.h"
+
+uint32_t DeathCause;
+GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
+
+static CVar *cv_skill, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
+static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
+static bool P_Deathmatch() { return C_CachedValue(&cv_deathmatch, "deathmatch") != 0; }
+
+//
+// Awards.
+//
+bool P_GiveAmmo(Player *p, int type, int clips) {
+    if (type == AMMO_NONE) return false;
+    if (type < 0 || type >= NUMAMMO) I_RecoverableError("P_GiveAmmo: bad type %i", type);
+    if (p->ammo[type] >= p->ammolimit[type]) return false;
+    int amount = clips ? clips * ClipAmmo[type] : ClipAmmo[type] / 2;
+    int skill = (int)C_CachedValue(&cv_skill, "skill");
+    if (skill == 0 || skill == 4) amount <<= 1;
+    int before = p->ammo[type];
+    int64_t total = (int64_t)before + amount;
+    p->ammo[type] = total > p->ammolimit[type] ? p->ammolimit[type] : (int)total;
+    if (before) return true;
+    switch (type) {
+    case AMMO_BULLETS:
+        if (p->heldweapon == WP_FIST) p->wantedweapon = p->ownedweapons[WP_CHAINGUN] ? WP_CHAINGUN : WP_PISTOL;
+        break;
+    case AMMO_SHELLS:
+        if ((p->heldweapon == WP_FIST || p->heldweapon == WP_PISTOL) && p->ownedweapons[WP_SHOTGUN])
+            p->wantedweapon = WP_SHOTGUN;
+        break;
+    case AMMO_CELLS:
+        if ((p->heldweapon == WP_FIST || p->heldweapon == WP_PISTOL) && p->ownedweapons[WP_PLASMA])
+            p->wantedweapon = WP_PLASMA;
+        break;
+    case AMMO_ROCKETS:
+        if (p->heldweapon == WP_FIST && p->ownedweapons[WP_MISSILE]) p->wantedweapon = WP_MISSILE;
+        break;
+    }
+    return true;
+}
+
+// A weapon whose raise frame has no picture cannot be taken.
+static bool P_WeaponHasPicture(int weapon) {
+    const State *st = &States[WeaponDefs[weapon].raisestate];
+    return st->sprite >= 0 && st->sprite < NumSprites && (st->frame & FF_FRAMEMASK) < Sprites[st->sprite].numframes;
+}
+
+bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
+    if (weapon < 0 || weapon >= NUMWEAPONS || !P_WeaponHasPicture(weapon)) return false;
+    int ammo = WeaponDefs[weapon].ammo;
+    bool weaponsstay =
+        (!P_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) || (P_DMFlags() & 4);
+    if (NetGame && weaponsstay && !dropped) {
+        if (p->ownedweapons[weapon]) return false;
+        p->bonustint += 6;
+        p->ownedweapons[weapon] = 1;
+        P_GiveAmmo(p, ammo, P_Deathmatch() ? 5 : 2);
+        if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
+        P_StartActorSound(p->body, "misc/w_pkup", 3, 1);
+        return false;
+    }
+    bool gaveammo = ammo != AMMO_NONE && P_GiveAmmo(p, ammo, dropped ? 1 : 2);
+    bool gaveweapon = false;
+    if (!p->ownedweapons[weapon]) {
+        gaveweapon = true;
+        p->ownedweapons[weapon] = 1;
+        if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
+    }
+    return gaveweapon || gaveammo;
+}
+
+bool P_AwardHealth(Player *p, int amount) {
+    if (p->health >= 100) return false;
+    p->health = p->health + amount > 100 ? 100 : p->health + amount;
+    if (p->body) p->body->health = p->health;
+    return true;
+}
+
+bool P_AwardArmor(Player *p, int armorclass) {
+    int hits = armorclass * 100;
+    if (p->armorvalue >= hits) return false;
+    p->armorclass = armorclass;
+    p->armorvalue = hits;
+    return true;
+}
+
+bool P_AwardKey(Player *p, int card) {
+    if (card < 0 || card >= NUMCARDS) return false;
+    if (p->cards[card]) return true;
+    p->bonustint = 6;
+    p->cards[card] = 1;
+    return false;
+}
+
+bool P_AwardPower(Player *p, int power) {
+    switch (power) {
+    case pw_invulnerability: p->powers[power] = 30 * 35; return true;
+    case pw_strength:
+        P_AwardHealth(p, 100);
+        p->powers[power] = 1;
+        return true;
+    case pw_invisibility:
+        p->powers[power] = 60 * 35;
+        if (p->body) p->body->flags |= MF_SHADOW;
+        return true;
+    case pw_ironfeet: p->powers[power] = 60 * 35; return true;
+    case pw_infrared: p->powers[power] = 120 * 35; return true;
+    default:
+        if (power < 0 || power >= NUMPOWERS || p->powers[power]) return false;
+        p->powers[power] = 1;
+        return true;
+    }
+}
+
+//
+// Pickups.
+//
+enum PickupSound { SND_ITEM, SND_POWER, SND_WEAPON };
+
+// The message printed last and the tic it was printed on: one message is not printed twice in a tic.
+static const char *lastpickupmessage;
+static int lastpickuptic = -1;
+
+void P_SpecialThing(Actor *special, Actor *toucher) {
+    Fixed delta = special->z - toucher->z;
+    if (delta > toucher->height || delta < -8 * FRACUNIT) return;
+    Player *p = toucher->player;
+    if (!p || toucher->health <= 0) return;
+
+    int message = -1;
+    PickupSound sound = SND_ITEM;
+    bool taken = true;
+    switch (special->sprite) {
+    case SPR_ARM1:
+        taken = P_AwardArmor(p, Settings.greenarmorclass);
+        message = MSG_GOTARMOR;
+        break;
+    case SPR_ARM2:
+        taken = P_AwardArmor(p, Settings.bluearmorclass);
+        message = MSG_GOTMEGA;
+        break;
+    case SPR_BON1:
+        if (p->health < Settings.maxsoulsphere) p->health++;
+        toucher->health = p->health;
+        message = MSG_GOTHTHBONUS;
+        break;
+    case SPR_BON2:
+        if (p->armorvalue < Settings.maxarmor) p->armorvalue++;
+        if (!p->armorclass) p->armorclass = Settings.greenarmorclass;
+        message = MSG_GOTARMBONUS;
+        break;
+    case SPR_BKEY: case SPR_YKEY: case SPR_RKEY: case SPR_BSKU: case SPR_YSKU: case SPR_RSKU: {
+        static const int sprites[6] = {SPR_BKEY, SPR_YKEY, SPR_RKEY, SPR_BSKU, SPR_YSKU, SPR_RSKU};
+        static const int messages[6] = {MSG_GOTBLUECARD, MSG_GOTYELWCARD, MSG_GOTREDCARD,
+                                        MSG_GOTBLUESKUL, MSG_GOTYELWSKUL, MSG_GOTREDSKUL};
+        int card = 0;
+        while (sprites[card] != special->sprite) card++;
+        if (!P_AwardKey(p, card)) message = messages[card];
+        if (NetGame) {
+            if (message >= 0 && toucher == players[ConsolePlayer].camera) C_Print(PRINT_LOW, "%s\n", P_Message(message));
+            return;  // the key stays for the others
+        }
+        break;
+    }
+    case SPR_STIM:
+        taken = P_AwardHealth(p, 10);
+        message = MSG_GOTSTIM;
+        break;
+    case SPR_MEDI: {
+        int before = p->health;
+        taken = P_AwardHealth(p, 25);
+        message = before < 25 ? MSG_GOTMEDINEED : MSG_GOTMEDIKIT;
+        break;
+    }
+    case SPR_SOUL:
+        p->health += Settings.soulspherehealth;
+        if (p->health > Settings.maxsoulsphere) p->health = Settings.maxsoulsphere;
+        toucher->health = p->health;
+        message = MSG_GOTSUPER;
+        sound = SND_POWER;
+        break;
+    case SPR_PINV: case SPR_PSTR: case SPR_PINS: case SPR_SUIT: case SPR_PMAP: case SPR_PVIS: {
+        static const int sprites[6] = {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS};
+        static const int messages[6] = {MSG_GOTINVUL, MSG_GOTBERSERK, MSG_GOTINVIS,
+                                        MSG_GOTSUIT, MSG_GOTMAP, MSG_GOTVISOR};
+        static const int powers[6] = {pw_invulnerability, pw_strength, pw_invisibility,
+                                      pw_ironfeet, pw_allmap, pw_infrared};
+        int k = 0;
+        while (sprites[k] != special->sprite) k++;
+        taken = P_AwardPower(p, powers[k]);
+        if (taken && powers[k] == pw_strength && p->heldweapon != WP_FIST) p->wantedweapon = WP_FIST;
+        message = messages[k];
+        sound = SND_POWER;
+        break;
+    }
+    case SPR_MEGA:
+        p->health = Settings.megaspherehealth;
+        toucher->health = p->health;
+        P_AwardArmor(p, Settings.bluearmorclass);
+        message = MSG_GOTMSPHERE;
+        sound = SND_POWER;
+        break;
+    case SPR_CLIP:
+        taken = P_GiveAmmo(p, AMMO_BULLETS, (special->flags & MF_DROPPED) ? 0 : 1);
+        message = MSG_GOTCLIP;
+        break;
+    case SPR_AMMO: case SPR_ROCK: case SPR_BROK: case SPR_CELL: case SPR_CELP: case SPR_SHEL: case SPR_SBOX: {
+        static const struct {
+            int sprite, ammo, clips, message;
+        } boxes[7] = {{SPR_AMMO, AMMO_BULLETS, 5, MSG_GOTCLIPBOX}, {SPR_ROCK, AMMO_ROCKETS, 1, MSG_GOTROCKET},
+                      {SPR_BROK, AMMO_ROCKETS, 5, MSG_GOTROCKBOX}, {SPR_CELL, AMMO_CELLS, 1, MSG_GOTCELL},
+                      {SPR_CELP, AMMO_CELLS, 5, MSG_GOTCELLBOX}, {SPR_SHEL, AMMO_SHELLS, 1, MSG_GOTSHELLS},
+                      {SPR_SBOX, AMMO_SHELLS, 5, MSG_GOTSHELLBOX}};
+        int k = 0;
+        while (boxes[k].sprite != special->sprite) k++;
+        taken = P_GiveAmmo(p, boxes[k].ammo, boxes[k].clips);
+        message = boxes[k].message;
+        break;
+    }
+    case SPR_BPAK:
+        if (!p->backpack) {
+            for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] *= 2;
+            p->backpack = 1;
+        }
+        for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
+        message = MSG_GOTBACKPACK;
+        break;
+    case SPR_BFUG: case SPR_MGUN: case SPR_CSAW: case SPR_LAUN: case SPR_PLAS: case SPR_SHOT: case SPR_SGN2: {
+        static const struct {
+            int sprite, weapon, message;
+            bool dropcounts;
+        } guns[7] = {{SPR_BFUG, WP_BFG, MSG_GOTBFG9000, false}, {SPR_MGUN, WP_CHAINGUN, MSG_GOTCHAINGUN, true},
+                     {SPR_CSAW, WP_CHAINSAW, MSG_GOTCHAINSAW, false}, {SPR_LAUN, WP_MISSILE, MSG_GOTLAUNCHER, false},
+                     {SPR_PLAS, WP_PLASMA, MSG_GOTPLASMA, false}, {SPR_SHOT, WP_SHOTGUN, MSG_GOTSHOTGUN, true},
+                     {SPR_SGN2, WP_SUPERSHOTGUN, MSG_GOTSHOTGUN2, true}};
+        int k = 0;
+        while (guns[k].sprite != special->sprite) k++;
+        taken = P_AwardWeapon(p, guns[k].weapon, guns[k].dropcounts && (special->flags & MF_DROPPED));
+        message = guns[k].message;
+        sound = SND_WEAPON;
+        break;
+    }
+    default:
+        I_RecoverableError("P_SpecialThing: Unknown gettable thing");
+    }
+    if (!taken) return;
+
+    // An item's special runs through the line special table once it exists; it is cleared here.
+    special->special = 0;
+    if (special->flags & MF_COUNTITEM) p->itemtally++;
+    P_RemoveActor(special);
+    p->bonustint += 6;
+
+    static const char *const sounds[3] = {"misc/i_pkup", "misc/p_pkup", "misc/w_pkup"};
+    bool mine = toucher == players[ConsolePlayer].camera;
+    if (mine) P_StartActorSound(nullptr, sounds[sound], 3, sound == SND_POWER ? 4 : 0);
+    else P_StartActorSound(toucher, sounds[sound], 3, 1);
+    if (mine && message >= 0) {
+        const char *text = P_Message(message);
+        if (text != lastpickupmessage || GameTic != lastpickuptic) C_Print(PRINT_LOW, "%s\n", text);
+        lastpickupmessage = text;
+        lastpickuptic = GameTic;
+    }
+}
+
+//
+// Damage and death.
+//
+static bool P_SameTeam(const Player *a, const Player *b) {
+    return a->userinfo.team[0] && !strcmp(a->userinfo.team, b->userinfo.team);
+}
+
+void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
+    if (!(target->flags & MF_SHOOTABLE) || target->health <= 0) return;
+    DeathCause = (uint32_t)means;
+    if (target->flags & MF_STEALTH) {
+        target->alpha = FRACUNIT;
+        target->visdir = -1;
+    }
+    if (target->flags & MF_SKULLFLY) target->velx = target->vely = target->velz = 0;
+    Player *p = target->player;
+    if (p && C_CachedValue(&cv_skill, "skill") == 0) damage >>= 1;
+
+    if (inflictor && !(target->flags & MF_NOCLIP) &&
+        !(source && source->player && source->player->heldweapon == WP_CHAINSAW)) {
+        Angle an = R_AngleBetween(inflictor->x, inflictor->y, target->x, target->y);
+        int mass = target->info->mass > 0 ? target->info->mass : 1;  // a mass of 0 would divide by zero
+        int64_t thrust = (int64_t)damage * 819200 / mass;
+        if (damage < 40 && damage > target->health && target->z - inflictor->z > 64 * FRACUNIT &&
+            (M_RandomByte(25) & 1)) {
+            an += ANG180;
+            thrust *= 4;
+        }
+        if (thrust > 0x7fffffff) thrust = 0x7fffffff;
+        target->velx += MulFixed((Fixed)thrust, CosineTable[an >> ANGLETOFINESHIFT]);
+        target->vely += MulFixed((Fixed)thrust, SineTable[an >> ANGLETOFINESHIFT]);
+    }
+
+    if (p) {
+        if (target->subsector->sector->special == 75 && damage >= target->health) damage = target->health - 1;
+        if (damage < 1000 && ((p->cheats & CF_GODMODE) || p->powers[pw_invulnerability])) return;
+        if (C_CachedValue(&cv_teamplay, "teamplay") && source && source->player && source->player != p &&
+            P_SameTeam(p, source->player)) {
+            if (P_DMFlags() & 0x10) return;
+            DeathCause |= MOD_FRIENDLY_FIRE;
+        }
+        if (p->armorclass) {
+            int saved = p->armorclass == 1 ? damage / 3 : damage / 2;
+            if (p->armorvalue <= saved) {
+                saved = p->armorvalue;
+                p->armorclass = 0;
+            }
+            p->armorvalue -= saved;
+            damage -= saved;
+        }
+        p->health -= damage;
+        if (p->health < 0) p->health = 0;
+        p->attacker = source;
+        p->hurttint += damage;
+        if (p->hurttint > 100) p->hurttint = 100;
+    }
+
+    if (!(target->moreflags & (MF2_DORMANT | MF2_INVULNERABLE))) {
+        target->health -= damage;
+        if (target->health <= 0) {
+            P_KillActor(source, target, inflictor);
+            return;
+        }
+    }
+    if (target->moreflags & MF2_DORMANT) return;
+
+    if (M_RandomByte(25) < target->info->painchance && !(target->flags & MF_SKULLFLY)) {
+        target->flags |= MF_JUSTHIT;
+        P_SetActorState(target, target->info->painstate);
+        if (P_ActorRemoved(target)) return;
+    }
+    target->reactiontics = 0;
+    if ((!target->threshold || target->type == MT_VILE) && source && source != target && source->type != MT_VILE) {
+        if (!(target->lastenemy && target->lastenemy->player && target->lastenemy->health > 0))
+            target->lastenemy = target->target;
+        target->target = source;
+        target->threshold = 100;
+        if (target->state == &States[target->info->spawnstate] && target->info->seestate)
+            P_SetActorState(target, target->info->seestate);
+    }
+}
+
+void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
+    target->flags &= ~(MF_SHOOTABLE | MF_FLOAT | MF_SKULLFLY);
+    if (target->type != MT_SKULL) target->flags &= ~MF_NOGRAVITY;
+    target->moreflags &= ~MF2_PASSMOBJ;
+    target->flags |= MF_CORPSE | MF_DROPOFF;
+    target->height >>= 2;
+    // A dying monster's special runs through the line special table once it exists.
+    if (target->flags & MF_COUNTKILL) target->special = 0;
+    P_RemoveFromTIDHash(target);
+    target->thingid = 0;
+
+    Player *tp = target->player;
+    if (source && source->player) {
+        if (target->flags & MF_COUNTKILL) source->player->killtally++;
+        if (tp && LevelTime > 0) {
+            Player *sp = source->player;
+            sp->frags[tp - players]++;
+            sp->fragtotal += sp == tp ? -1 : 1;
+            int limit = (int)C_CachedValue(&cv_fraglimit, "fraglimit");
+            if (P_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
+                C_Print(PRINT_HIGH, "Fraglimit hit.\n");
+                G_LeaveLevel(0);
+            }
+        }
+    } else if (!NetGame && (target->flags & MF_COUNTKILL)) {
+        players[0].killtally++;
+    }
+
+    if (tp) {
+        tp->respawntime = LevelTime + 35;
+        if (!source) {
+            tp->frags[tp - players]++;
+            tp->fragtotal--;
+        }
+        target->flags &= ~MF_SOLID;
+        tp->lifestate = PST_DEAD;
+        P_PutWeaponDown(tp);
+        // The automap closes for the camera's player through the automap module.
+    }
+
+    int state = target->info->deathstate;
+    if (target->health < -target->info->spawnhealth && target->info->xdeathstate) state = target->info->xdeathstate;
+    if (!P_SetActorState(target, state)) return;
+    target->tics -= M_RandomByte(24) & 3;
+    if (target->tics < 1) target->tics = 1;
+
+    if (tp && LevelTime > 0) P_ShowObituary(target, inflictor, source);
+
+    int drop = -1;
+    if (target->type == MT_POSSESSED || target->type == MT_KESTOR) drop = MT_CLIP;
+    else if (target->type == MT_SHOTGUY) drop = MT_SHOTGUN;
+    else if (target->type == MT_CHAINGUY) drop = MT_CHAINGUN;
+    if (drop >= 0) {
+        Actor *item = P_SpawnActor(target->x, target->y, ONFLOORZ, drop);
+        item->flags |= MF_DROPPED;
+    }
+}
+
+//
+// Obituaries.
+//
+void P_FillGender(char *out, size_t size, const char *message, int gender) {
+    static const char *const words[3][3] = {{"he", "him", "his"}, {"she", "her", "her"}, {"it", "it", "its"}};
+    if (gender < 0 || gender >= 3) gender = 2;  // a gender outside the table is "it"
+    size_t n = 0;
+    for (const char *c = message; *c && n + 1 < size; c++) {
+        int w = -1;
+        if (c[0] == '%') w = c[1] == 'g' ? 0 : c[1] == 'h' ? 1 : c[1] == 'p' ? 2 : -1;
+        if (w < 0) {
+            out[n++] = *c;
+            continue;
+        }
+        for (const char *s = words[gender][w]; *s && n + 1 < size; s++) out[n++] = *s;
+        c++;
+    }
+    out[n] = 0;
+}
+
+// Substitutes the first two "%s" of text with the names given; every other
+// character, a lone '%' included, is copied as it is. The text is never a format.
+static void P_FillNames(char *out, size_t size, const char *text, const char *first, const char *second) {
+    const char *names[2] = {first, second};
+    int used = 0;
+    size_t n = 0;
+    for (const char *c = text; *c && n + 1 < size; c++) {
+        if (c[0] == '%' && c[1] == 's' && used < 2) {
+            for (const char *s = names[used]; *s && n + 1 < size; s++) out[n++] = *s;
+            used++;
+            c++;
+            continue;
+        }
+        out[n++] = *c;
+    }
+    out[n] = 0;
+}
+
+struct RowMessage {
+    int row, message;
+};
+
+static int P_MonsterObituary(const Actor *attacker, uint32_t mod) {
+    static const int stealth[12] = {MSG_OB_STEALTHBABY, MSG_OB_STEALTHVILE, MSG_OB_STEALTHBARON,
+                                    MSG_OB_STEALTHCACO, MSG_OB_STEALTHCHAINGUY, MSG_OB_STEALTHDEMON,
+                                    MSG_OB_STEALTHKNIGHT, MSG_OB_STEALTHIMP, MSG_OB_STEALTHFATSO,
+                                    MSG_OB_STEALTHUNDEAD, MSG_OB_STEALTHSHOTGUY, MSG_OB_STEALTHZOMBIE};
+    static const RowMessage melee[] = {{MT_UNDEAD, MSG_OB_UNDEADHIT}, {MT_TROOP, MSG_OB_IMPHIT},
+                                       {MT_SERGEANT, MSG_OB_DEMONHIT}, {MT_SHADOWS, MSG_OB_SPECTREHIT},
+                                       {MT_HEAD, MSG_OB_CACOHIT},      {MT_BRUISER, MSG_OB_BARONHIT},
+                                       {MT_KNIGHT, MSG_OB_KNIGHTHIT}};
+    static const RowMessage shot[] = {
+        {MT_POSSESSED, MSG_OB_ZOMBIE}, {MT_SHOTGUY, MSG_OB_SHOTGUY}, {MT_VILE, MSG_OB_VILE},
+        {MT_UNDEAD, MSG_OB_UNDEAD},    {MT_FATSO, MSG_OB_FATSO},     {MT_CHAINGUY, MSG_OB_CHAINGUY},
+        {MT_TROOP, MSG_OB_IMP},        {MT_HEAD, MSG_OB_CACO},       {MT_BRUISER, MSG_OB_BARON},
+        {MT_KNIGHT, MSG_OB_KNIGHT},    {MT_SKULL, MSG_OB_SKULL},     {MT_SPIDER, MSG_OB_SPIDER},
+        {MT_BABY, MSG_OB_BABY},        {MT_CYBORG, MSG_OB_CYBORG},   {MT_KESTOR, MSG_OB_KESTOR}};
+    if (attacker->type >= MT_STEALTHBABY && attacker->type <= MT_STEALTHZOMBIE)
+        return stealth[attacker->type - MT_STEALTHBABY];
+    if (mod == MOD_HIT)
+        for (const RowMessage &e : melee)
+            if (e.row == attacker->type) return e.message;
+    for (const RowMessage &e : shot)
+        if (e.row == attacker->type) return e.message;
+    return -1;
+}
+
+void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
+    Player *vp = victim->player;
+    if (!vp) return;
+    uint32_t m = DeathCause;
+    if (inflictor && inflictor->player == vp) m = 0;
+    if (NetGame && !P_Deathmatch()) m |= MOD_FRIENDLY_FIRE;
+    uint32_t mod = m & ~MOD_FRIENDLY_FIRE;
+    const char *victimname = vp->userinfo.name;
+    char text[512];
+
+    int message = -1;
+    switch (mod) {
+    case MOD_WATER: message = MSG_OB_WATER; break;
+    case MOD_SLIME: message = MSG_OB_SLIME; break;
+    case MOD_LAVA: message = MSG_OB_LAVA; break;
+    case MOD_CRUSH: message = MSG_OB_CRUSH; break;
+    case MOD_FALLING: message = MSG_OB_FALLING; break;
+    case MOD_SUICIDE: message = MSG_OB_SUICIDE; break;
+    case MOD_BARREL: message = MSG_OB_BARREL; break;
+    case MOD_EXIT: message = MSG_OB_EXIT; break;
+    case MOD_SPLASH: message = MSG_OB_SPLASH; break;
+    }
+    if (message < 0 && attacker) {
+        if (attacker == victim) {
+            message = mod == MOD_ROCKET ? MSG_OB_ROCKET : mod == MOD_R_SPLASH ? MSG_OB_R_SPLASH : MSG_OB_KILLEDSELF;
+        } else if (!attacker->player) {
+            message = P_MonsterObituary(attacker, mod);
+        } else if (m & MOD_FRIENDLY_FIRE) {  // said of the killer, without a full stop
+            Player *kp = attacker->player;
+            kp->fragtotal -= 2;
+            kp->frags[kp - players]++;
+            int r = M_RandomByte(54);
+            message = r < 64 ? MSG_OB_FRIENDLY1 : r < 128 ? MSG_OB_FRIENDLY2 : r < 192 ? MSG_OB_FRIENDLY3 : MSG_OB_FRIENDLY4;
+            P_FillGender(text, sizeof(text), P_Message(message), kp->userinfo.gender);
+            C_Print(PRINT_MEDIUM, "%s %s\n", kp->userinfo.name, text);
+            return;
+        } else {
+            static const int bymod[24] = {-1, MSG_OB_MPFIST, MSG_OB_MPPISTOL, MSG_OB_MPSHOTGUN, MSG_OB_MPCHAINGUN,
+                                          MSG_OB_MPROCKET, MSG_OB_MPR_SPLASH, MSG_OB_MPPLASMARIFLE, MSG_OB_MPBFG_BOOM,
+                                          MSG_OB_MPBFG_SPLASH, MSG_OB_MPCHAINSAW, MSG_OB_MPSSHOTGUN, -1, -1, -1, -1,
+                                          MSG_OB_MPTELEFRAG, -1, -1, -1, -1, -1, -1, MSG_OB_RAILGUN};
+            if (mod < 24 && bymod[mod] >= 0) {
+                // "<victim> <message>", the message's %s naming the killer.
+                P_FillGender(text, sizeof(text), P_Message(bymod[mod]), vp->userinfo.gender);
+                char form[600], line[700];
+                snprintf(form, sizeof(form), "%%s %s", text);
+                P_FillNames(line, sizeof(line), form, victimname, attacker->player->userinfo.name);
+                C_Print(PRINT_MEDIUM, "%s\n", line);
+                return;
+            }
+        }
+    }
+    if (message < 0) message = MSG_OB_DEFAULT;
+    P_FillGender(text, sizeof(text), P_Message(message), vp->userinfo.gender);
+    C_Print(PRINT_MEDIUM, "%s %s.\n", victimname, text);
+}

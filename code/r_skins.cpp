@@ -1,0 +1,33 @@
+// r_skins: player skins: the skin table with the built-in look, the sprite table's start-up and skin lookup by name.
+#include "r_skins.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "p_info.h"
+#include "r_data.h"
+#include "r_things.h"
+#include "z_zone.h"
+
+PlayerSkin *Skins;
+int NumSkins;
+
+void R_InitSkinsAndSprites(const char *const *spritenames) {
+    R_InitSprites();
+    // Skins of add-on files are not read yet: the built-in look is the only skin.
+    NumSkins = 1;
+    R_LoadSpriteDefs(spritenames, NumSkins);
+    free(Skins);
+    Skins = (PlayerSkin *)M_Calloc((size_t)NumSkins, sizeof(PlayerSkin));
+    strcpy(Skins[0].name, "Base");
+    strcpy(Skins[0].face, "STF");
+    Skins[0].sprite = SPR_PLAY;
+    Skins[0].nspace = 0;
+}
+
+int R_SkinNumber(const char *name) {
+    for (int i = 0; i < NumSkins; i++)
+        if (!strncasecmp(Skins[i].name, name, 16)) return i;
+    return 0;
+}

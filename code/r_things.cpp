@@ -1,0 +1,549 @@
+// r_things: things and particles on screen: projection, the depth sort, clipping against drawn walls, the sprite drawers, the weapon sprites and the crosshair.
+#include "r_things.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "d_player.h"
+#include "m_fixed.h"
+#include "p_effect.h"
+#include "p_mobj.h"
+#include "p_setup.h"
+#include "r_bsp.h"
+#include "r_data.h"
+#include "r_draw.h"
+#include "r_main.h"
+#include "r_segs.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+VisibleSprite *VisSprites;
+int NumVisSprites, MaxVisSprites;
+
+#define MINZ (4 * FRACUNIT)
+#define UNCLIPPED (-32768)
+#define SHADOWALPHA 13107  // 0.2
+
+static CVar *r_drawplayersprites, *r_particles, *r_drawfuzz, *crosshaircvar;
+
+// The sort order of the frame: record indices, farthest first.
+static int *sortorder;
+static int sortcapacity;
+
+// Clip rows of the record being drawn, by screen column.
+static int16_t *cliptop, *clipbottom;
+static int clipwidth;
+
+// Per-sector frame stamps, so that a sector's things are projected once per frame.
+static std::vector<int> sectorstamps;
+
+// Light of the sector whose things are being projected.
+static const int *spritelights;
+static const byte *spritetables;
+
+// The crosshair lump and the value it was found for.
+static int crosshairvalue;
+static int crosshairlump = -1;
+static bool crosshairtrans;
+
+static CVar *R_Cvar(CVar **slot, const char *name, const char *def, uint32_t flags) {
+    if (!*slot) *slot = C_CreateCVar(name, def, flags);
+    return *slot;
+}
+static bool R_CvarOn(CVar **slot, const char *name, const char *def, uint32_t flags) {
+    return R_Cvar(slot, name, def, flags)->value != 0;
+}
+
+void R_InitSprites() {
+    if (!VisSprites) {
+        MaxVisSprites = 128;
+        VisSprites = (VisibleSprite *)M_Alloc(sizeof(VisibleSprite) * (size_t)MaxVisSprites);
+    }
+    NumVisSprites = 0;
+}
+
+void R_ClearSprites() { NumVisSprites = 0; }
+
+static VisibleSprite *R_NewVisSprite() {
+    if (NumVisSprites == MaxVisSprites || !VisSprites) {
+        MaxVisSprites = MaxVisSprites ? MaxVisSprites * 2 : 128;
+        VisSprites = (VisibleSprite *)M_Realloc(VisSprites, sizeof(VisibleSprite) * (size_t)MaxVisSprites);
+        if (DeveloperMode && MaxVisSprites > 128) C_Print(PRINT_HIGH, "MaxVisSprites increased to %d\n", MaxVisSprites);
+    }
+    return &VisSprites[NumVisSprites++];
+}
+
+static int R_ClampLight(int light) { return light < 0 ? 0 : light >= LIGHTLEVELS ? LIGHTLEVELS - 1 : light; }
+
+void R_ProjectSectorThings(Sector *sector, int light) {
+    size_t index = (size_t)(sector - sectors);
+    if (sectorstamps.size() < (size_t)numsectors) sectorstamps.assign((size_t)numsectors, -1);
+    if (index >= sectorstamps.size() || sectorstamps[index] == FrameCount) return;
+    sectorstamps[index] = FrameCount;
+    const Sector *seen = FrontSector ? FrontSector : sector;
+    spritelights = ScaleLight[R_ClampLight((light >> LIGHTSEGSHIFT) + (FogFlag ? 0 : ExtraLight))];
+    spritetables = R_SectorTables(seen->floorcolormap);
+    for (Actor *thing = sector->thinglist; thing; thing = thing->sectornext) R_ProjectSprite(thing);
+}
+
+// View-space position of a map point: depth along the view and offset to the side,
+// both in 64 bits so that far points of large maps never wrap.
+static void R_ViewSpace(Fixed x, Fixed y, int64_t *depth, int64_t *side) {
+    int64_t trx = (int64_t)x - ViewX, try_ = (int64_t)y - ViewY;
+    *depth = (trx * ViewCos + try_ * ViewSin) >> FRACBITS;
+    *side = (trx * ViewSin - try_ * ViewCos) >> FRACBITS;
+}
+
+// Height-transfer culling: true when the control sector's surfaces hide a thing
+// spanning gz .. gzt from the viewer.
+static bool R_HiddenByTransfer(int heightsec, Fixed gz, Fixed gzt) {
+    if (heightsec < 0) return false;
+    const Sector *s = &sectors[heightsec];
+    const Sector *w = ViewHeightSec >= 0 ? &sectors[ViewHeightSec] : nullptr;
+    if (!w || ViewZ >= w->floorheight) {
+        if (gzt < s->floorheight) return true;
+    } else if (gz >= s->floorheight) {
+        return true;
+    }
+    if (!w || w->ceilingheight >= ViewZ) {
+        if (gz >= s->ceilingheight) return true;
+    } else if (gzt < s->ceilingheight && ViewZ >= s->ceilingheight) {
+        return true;
+    }
+    return false;
+}
+
+static int R_ControlSector(const Actor *thing) {
+    if (!thing->subsector) return -1;
+    int h = thing->subsector->sector->heightsec;
+    return h >= 0 && h < numsectors ? h : -1;
+}
+
+static Fixed R_DepthClamp(int64_t depth) { return depth > INT_MAX ? INT_MAX : (Fixed)depth; }
+
+void R_ProjectSprite(Actor *thing) {
+    if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0) return;
+    int64_t depth, side;
+    R_ViewSpace(thing->x, thing->y, &depth, &side);
+    if (depth < MINZ) return;
+    Fixed tz = R_DepthClamp(depth);
+    Fixed xscale = DivFixed(Projection, tz);
+    Fixed yscale = DivFixed(VerticalProjection, tz);
+    if (side > 4 * depth || side < -4 * depth) return;
+
+    if ((unsigned)thing->sprite >= (unsigned)NumSprites) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite number %i\n", thing->sprite);
+        return;
+    }
+    SpriteDef *def = &Sprites[thing->sprite];
+    int frame = thing->frame & FF_FRAMEMASK;
+    if (frame >= def->numframes) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite frame %i : %i\n ", thing->sprite, frame);
+        return;
+    }
+    SpriteFrame *sf = &def->frames[frame];
+    int rot = sf->rotate == 1 ? (int)((R_AngleToPoint(thing->x, thing->y) - thing->angle + 0x90000000u) >> 29) : 0;
+    if (sf->width[rot] == SPRITEWIDTH_UNCACHED) R_CacheSpriteFrames(thing->sprite);
+    bool flip = sf->flip[rot] != 0;
+
+    side -= sf->leftoffset[rot];
+    int64_t x1 = ((int64_t)CenterXFrac + ((side * xscale) >> FRACBITS)) >> FRACBITS;
+    if (x1 > ViewWidth) return;
+    int64_t right = (int64_t)CenterXFrac + (((side + sf->width[rot]) * xscale) >> FRACBITS);
+    if (right < FRACUNIT) return;
+    int64_t x2 = (right >> FRACBITS) - 1;
+
+    Fixed gzt = (Fixed)((int64_t)thing->z + sf->topoffset[rot] > INT_MAX ? INT_MAX : thing->z + (int64_t)sf->topoffset[rot]);
+    int heightsec = R_ControlSector(thing);
+    if (R_HiddenByTransfer(heightsec, thing->z, gzt)) return;
+
+    VisibleSprite *vis = R_NewVisSprite();
+    vis->heightsec = heightsec;
+    vis->flags = (int)thing->flags;
+    vis->scale = yscale;
+    vis->gx = thing->x;
+    vis->gy = thing->y;
+    vis->gz = thing->z;
+    vis->gzt = gzt;
+    vis->texturemid = (Fixed)((int64_t)gzt - ViewZ);
+    vis->x1 = x1 < 0 ? 0 : (int)x1;
+    vis->x2 = x2 >= ViewWidth ? ViewWidth - 1 : (int)x2;
+    vis->translation = thing->translation;
+    vis->alpha = thing->alpha;
+    Fixed inverse = DivFixed(FRACUNIT, xscale);
+    if (flip) {
+        vis->startfrac = sf->width[rot] - 1;
+        vis->xiscale = -inverse;
+    } else {
+        vis->startfrac = 0;
+        vis->xiscale = inverse;
+    }
+    if (vis->x1 > x1) vis->startfrac += (Fixed)((vis->x1 - x1) * vis->xiscale);
+    vis->patch = sf->lump[rot];
+
+    const byte *tables = spritetables ? spritetables : BaseLightTables;
+    if (FixedColormap) {
+        vis->colormap = FixedColormap;
+    } else if (FixedLightLevel >= 0) {
+        vis->colormap = tables + FixedLightLevel;
+    } else if (!FogFlag && (thing->frame & FF_FULLBRIGHT)) {
+        vis->colormap = tables;
+    } else {
+        uint32_t product = (uint32_t)xscale * (uint32_t)PlaneLightMul;
+        int index = product >= 0x3000000 ? MAXLIGHTSCALE - 1 : (int)(product >> 20);
+        if (index > MAXLIGHTSCALE - 1) index = MAXLIGHTSCALE - 1;
+        vis->colormap = tables + (spritelights ? spritelights[index] : 0);
+    }
+}
+
+void R_PlaceParticle(const Particle *p) {
+    int64_t depth, side;
+    R_ViewSpace(p->x, p->y, &depth, &side);
+    if (depth < MINZ) return;
+    if (side > 4 * depth || side < -4 * depth) return;
+    Fixed tz = R_DepthClamp(depth);
+    Fixed xscale = DivFixed(Projection, tz);
+    Fixed yscale = DivFixed(VerticalProjection, tz);
+    int64_t x1 = ((int64_t)CenterXFrac + ((side * xscale) >> FRACBITS)) >> FRACBITS;
+    if (x1 >= ViewWidth) return;
+    int64_t x2 = ((int64_t)CenterXFrac + (((side + p->size * 0x4000) * xscale) >> FRACBITS)) >> FRACBITS;
+    if (x2 < 0) return;
+
+    Sector *sector = R_SubsectorAt(p->x, p->y)->sector;
+    if (p->z < sector->floorheight || p->z > sector->ceilingheight) return;
+    Fixed gzt = p->z == INT_MAX ? p->z : p->z + 1;
+    int heightsec = sector->heightsec >= 0 && sector->heightsec < numsectors ? sector->heightsec : -1;
+    if (R_HiddenByTransfer(heightsec, p->z, gzt)) return;
+
+    VisibleSprite *vis = R_NewVisSprite();
+    vis->heightsec = heightsec;
+    vis->scale = yscale;
+    vis->gx = p->x;
+    vis->gy = p->y;
+    vis->gz = p->z;
+    vis->gzt = gzt;
+    vis->texturemid = (Fixed)((int64_t)gzt - ViewZ);
+    // Clipped at both edges: a particle partly off the left of the view starts at column 0.
+    vis->x1 = x1 < 0 ? 0 : (int)x1;
+    vis->x2 = x2 >= ViewWidth ? ViewWidth - 1 : (int)x2;
+    vis->translation = nullptr;
+    vis->startfrac = p->color;
+    vis->patch = -1;
+    vis->flags = p->trans;
+    vis->alpha = FRACUNIT;
+    vis->xiscale = DivFixed(FRACUNIT, xscale);
+
+    const byte *tables = R_SectorTables(sector->floorcolormap);
+    if (FixedColormap) {
+        vis->colormap = FixedColormap;
+    } else if (FixedLightLevel >= 0) {
+        vis->colormap = tables + FixedLightLevel;
+    } else {
+        bool fog = FadeColor != 0 || (sector->floorcolormap && sector->floorcolormap->fade);
+        int light = R_ClampLight((sector->lightlevel >> LIGHTSEGSHIFT) + (fog ? 0 : ExtraLight));
+        uint32_t product = (uint32_t)xscale * (uint32_t)PlaneLightMul;
+        int index = product >= 0x1800000 ? MAXLIGHTSCALE - 1 : (int)(product >> 19);
+        if (index > MAXLIGHTSCALE - 1) index = MAXLIGHTSCALE - 1;
+        vis->colormap = tables + ScaleLight[light][index];
+    }
+}
+
+//
+// Drawing.
+//
+
+// A particle: a square of its colour blended over the view at its opacity.
+static void R_DrawParticle(const VisibleSprite *vis) {
+    const byte colour = vis->colormap[vis->startfrac & 0xff];
+    int x1 = vis->x1, x2 = vis->x2 < vis->x1 ? vis->x1 : vis->x2;
+    if (x2 > ViewWidth - 1) x2 = ViewWidth - 1;
+    if (x1 < 0) x1 = 0;
+    if (x1 > x2) return;
+    int64_t y1 = ((int64_t)CenterYFrac - (((int64_t)vis->texturemid * vis->scale) >> FRACBITS) + 0xffff) >> FRACBITS;
+    int64_t y2 = y1 + (((int64_t)(x2 - x1) << DetailXShift) >> DetailYShift);
+    int top = std::max(MaskedTopClip[x1], MaskedTopClip[x2]) + 1;
+    int bottom = std::min(MaskedBottomClip[x1], MaskedBottomClip[x2]) - 1;
+    if (y1 < top) y1 = top;
+    if (y2 > bottom) y2 = bottom;
+    if (y1 > y2) return;
+    const int f = ((vis->flags + 1) * 256) >> 10;  // weight 0..64 of the colour
+    const uint32_t *fg = BlendLevels[f], *bg = BlendLevels[64 - f];
+    const uint32_t add = fg[colour];
+    for (int64_t y = y1; y <= y2; y++) {
+        byte *row = RowStart[y];
+        for (int x = x1; x <= x2; x++) {
+            byte *d = row + ColumnOffset[x];
+            *d = V_BlendedIndex(add + bg[*d]);
+        }
+    }
+}
+
+void R_DrawSpriteRange(const VisibleSprite *vis) {
+    if (vis->patch < 0) {
+        R_DrawParticle(vis);
+        return;
+    }
+    const Patch *patch = V_CachePatch(vis->patch, PU_CACHE);
+    if (!patch) return;
+
+    DrawFunc single = R_ColumnFunc;
+    int mode = QUAD_MAPPED;
+    const byte *translation = vis->translation;
+    if (!translation && (vis->flags & MF_TRANSLATION))
+        translation = V_Translation(7 + (int)(((uint32_t)vis->flags & MF_TRANSLATION) >> MF_TRANSSHIFT));
+    bool fuzz = false;
+    Fixed level = FRACUNIT;
+    if (vis->flags & MF_SHADOW) {
+        if (R_CvarOn(&r_drawfuzz, "r_drawfuzz", "1", CVAR_ARCHIVE)) fuzz = true;
+        else level = SHADOWALPHA;
+    } else if (vis->alpha < FRACUNIT) {
+        level = vis->alpha;
+    }
+    if (fuzz) {
+        single = R_FuzzColumnFunc;
+    } else if (level < FRACUNIT) {
+        single = translation ? R_TlatedTransColumnFunc : R_TransColumnFunc;
+        mode = translation ? QUAD_TLATEDTRANS : QUAD_TRANSLUCENT;
+    } else if (translation) {
+        single = R_TranslatedColumnFunc;
+        mode = QUAD_TRANSLATED;
+    }
+    Dc.translation = translation;
+    Dc.translevel = level < 0 ? 0 : level > 0xffff ? 0xffff : level;
+    Dc.mask = 255;
+    Dc.iscale = DivFixed(FRACUNIT, vis->scale);
+    Dc.texturemid = vis->texturemid;
+    MaskedScale = vis->scale;
+    MaskedTopScreen = (((int64_t)CenterYFrac << FRACBITS) - (int64_t)vis->scale * vis->texturemid) >> FRACBITS;
+
+    const byte *base = (const byte *)patch;
+    auto column = [&](int x) {
+        Dc.colormap = vis->colormap;
+        int64_t col = ((int64_t)vis->startfrac + (int64_t)(x - vis->x1) * vis->xiscale) >> FRACBITS;
+        if (col < 0 || col >= patch->width) {
+            if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawSpriteRange: bad texturecolumn (%d)\n", (int)col);
+            return;
+        }
+        R_DrawMaskedPosts(base + patch->columnofs[col]);
+    };
+    if (fuzz) {
+        // The shadow reads its neighbours on screen: one column at a time.
+        R_PieceFunc = single;
+        for (int x = vis->x1; x <= vis->x2; x++) {
+            Dc.x = x;
+            column(x);
+        }
+    } else {
+        R_ColumnRun(vis->x1, vis->x2, single, R_BufferColumn, mode, column);
+    }
+}
+
+static void R_SizeClipRows() {
+    if (clipwidth >= ViewWidth + 1) return;
+    clipwidth = ViewWidth + 1;
+    cliptop = (int16_t *)M_Realloc(cliptop, sizeof(int16_t) * (size_t)clipwidth);
+    clipbottom = (int16_t *)M_Realloc(clipbottom, sizeof(int16_t) * (size_t)clipwidth);
+}
+
+// The row of a height seen at the sprite's scale, or INT_MIN when outside the view.
+static int R_HeightRow(Fixed height, Fixed scale) {
+    int64_t h = ((int64_t)CenterYFrac - ((((int64_t)height - ViewZ) * scale) >> FRACBITS)) >> FRACBITS;
+    return h >= 0 && h < ViewHeight ? (int)h : INT_MIN;
+}
+
+static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
+    const int x1 = spr->x1, x2 = spr->x2;
+    if (x1 > x2) return;
+    for (int x = x1; x <= x2; x++) clipbottom[x] = cliptop[x] = UNCLIPPED;
+
+    for (int i = NumDrawnWalls - 1; i >= 0; i--) {
+        DrawnWall *ds = &DrawnWalls[i];
+        if (ds->x1 > x2 || ds->x2 < x1 || (!ds->silhouette && ds->maskedtexturecol == CLIP_NONE)) continue;
+        int r1 = ds->x1 < x1 ? x1 : ds->x1;
+        int r2 = ds->x2 > x2 ? x2 : ds->x2;
+        Fixed low = std::min(ds->scale1, ds->scale2), high = std::max(ds->scale1, ds->scale2);
+        if (high < spr->scale || (low < spr->scale && !R_SideOfSeg(spr->gx, spr->gy, ds->seg))) {
+            // The wall is behind the sprite: its masked columns go first.
+            if (ds->maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(ds, r1, r2);
+            continue;
+        }
+        if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight) {
+            const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
+            if (row)
+                for (int x = r1; x <= r2; x++)
+                    if (clipbottom[x] == UNCLIPPED) clipbottom[x] = row[x];
+        }
+        if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
+            const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
+            if (row)
+                for (int x = r1; x <= r2; x++)
+                    if (cliptop[x] == UNCLIPPED) cliptop[x] = row[x];
+        }
+    }
+
+    // Height transfers: the control sector's surfaces cut the sprite like a floor or ceiling.
+    if (spr->heightsec >= 0) {
+        const Sector *s = &sectors[spr->heightsec];
+        const Sector *w = ViewHeightSec >= 0 ? &sectors[ViewHeightSec] : nullptr;
+        auto raisetop = [&](int h) {
+            for (int x = x1; x <= x2; x++)
+                if (cliptop[x] == UNCLIPPED || h > cliptop[x]) cliptop[x] = (int16_t)h;
+        };
+        auto lowerbottom = [&](int h) {
+            for (int x = x1; x <= x2; x++)
+                if (clipbottom[x] == UNCLIPPED || h < clipbottom[x]) clipbottom[x] = (int16_t)h;
+        };
+        if (spr->gz < s->floorheight) {
+            int h = R_HeightRow(s->floorheight, spr->scale);
+            if (h != INT_MIN) {
+                if (s->floorheight > ViewZ && (!w || w->floorheight >= ViewZ)) raisetop(h);
+                else lowerbottom(h);
+            }
+        }
+        if (s->ceilingheight < spr->gzt) {
+            int h = R_HeightRow(s->ceilingheight, spr->scale);
+            if (h != INT_MIN) {
+                if (!w || ViewZ < w->ceilingheight) raisetop(h);
+                else lowerbottom(h);
+            }
+        }
+    }
+
+    for (int x = x1; x <= x2; x++) {
+        if (clipbottom[x] == UNCLIPPED) clipbottom[x] = (int16_t)ViewHeight;
+        if (cliptop[x] == UNCLIPPED) cliptop[x] = -1;
+    }
+    MaskedTopClip = cliptop;
+    MaskedBottomClip = clipbottom;
+    R_DrawSpriteRange(spr);
+}
+
+void R_DrawMaskedThings() {
+    R_SizeClipRows();
+    if (R_CvarOn(&r_particles, "r_particles", "1", 0) && (numnodes || numsubsectors))
+        for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next) R_PlaceParticle(&Particles[i]);
+
+    if (sortcapacity < MaxVisSprites) {
+        sortcapacity = MaxVisSprites;
+        sortorder = (int *)M_Realloc(sortorder, sizeof(int) * (size_t)sortcapacity);
+    }
+    for (int i = 0; i < NumVisSprites; i++) sortorder[i] = i;
+    // Stable, so records of equal depth keep projection order and frames repeat exactly.
+    std::stable_sort(sortorder, sortorder + NumVisSprites,
+                     [](int a, int b) { return VisSprites[a].scale < VisSprites[b].scale; });
+    for (int i = 0; i < NumVisSprites; i++) R_ClipAndDrawSprite(&VisSprites[sortorder[i]]);
+
+    R_DrawMaskedWalls();
+    if (!ViewAngleOffset) {
+        R_DrawCrosshair();
+        R_DrawWeaponSprites();
+    }
+}
+
+//
+// Weapon sprites and the crosshair.
+//
+
+void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow) {
+    const State *state = overlay->state;
+    if ((unsigned)state->sprite >= (unsigned)NumSprites) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite number %i\n", state->sprite);
+        return;
+    }
+    SpriteDef *def = &Sprites[state->sprite];
+    int frame = state->frame & FF_FRAMEMASK;
+    if (frame >= def->numframes) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite frame %i : %i\n", state->sprite, frame);
+        return;
+    }
+    SpriteFrame *sf = &def->frames[frame];
+    if (sf->width[0] == SPRITEWIDTH_UNCACHED) R_CacheSpriteFrames(state->sprite);
+    bool flip = sf->flip[0] != 0;
+
+    int64_t tx = (int64_t)overlay->sx - sf->leftoffset[0] - 160 * FRACUNIT;
+    int64_t x1 = ((int64_t)CenterXFrac + ((tx * WeaponXScale) >> FRACBITS)) >> FRACBITS;
+    if (x1 > ViewWidth) return;
+    int64_t right = (int64_t)CenterXFrac + (((tx + sf->width[0]) * WeaponXScale) >> FRACBITS);
+    if (right < FRACUNIT) return;
+    int64_t x2 = (right >> FRACBITS) - 1;
+
+    VisibleSprite vis = {};
+    vis.heightsec = -1;
+    vis.flags = shadow ? (int)MF_SHADOW : 0;
+    vis.alpha = FRACUNIT;
+    vis.texturemid = (Fixed)((int64_t)sf->topoffset[0] - overlay->sy + 0x648000);
+    vis.x1 = x1 < 0 ? 0 : (int)x1;
+    vis.x2 = x2 >= ViewWidth ? ViewWidth - 1 : (int)x2;
+    vis.scale = WeaponYScale;
+    if (flip) {
+        vis.xiscale = -WeaponInvXScale;
+        vis.startfrac = sf->width[0] - 1;
+    } else {
+        vis.xiscale = WeaponInvXScale;
+        vis.startfrac = 0;
+    }
+    if (vis.x1 > x1) vis.startfrac += (Fixed)((vis.x1 - x1) * vis.xiscale);
+    vis.patch = sf->lump[0];
+    const byte *tables = spritetables ? spritetables : BaseLightTables;
+    if (FixedColormap) vis.colormap = FixedColormap;
+    else if (FixedLightLevel >= 0) vis.colormap = tables + FixedLightLevel;
+    else if (state->frame & FF_FULLBRIGHT) vis.colormap = tables;
+    else vis.colormap = tables + spritelights[MAXLIGHTSCALE - 1];
+    if (vis.x1 <= vis.x2) R_DrawSpriteRange(&vis);
+}
+
+void R_DrawWeaponSprites() {
+    if (!R_CvarOn(&r_drawplayersprites, "r_drawplayersprites", "1", 0)) return;
+    Actor *camera = ViewCamera;
+    if (!camera || !camera->player || (camera->player->cheats & CF_CHASECAM) || !camera->subsector) return;
+    Player *player = camera->player;
+
+    static Sector scratch;
+    int floorlight, ceilinglight;
+    const Sector *sec = R_ViewSector(camera->subsector->sector, &scratch, &floorlight, &ceilinglight);
+    bool fog = FadeColor != 0 || (sec->floorcolormap && sec->floorcolormap->fade);
+    spritelights = ScaleLight[R_ClampLight((fog ? 0 : ExtraLight) + ((floorlight + ceilinglight) >> 5))];
+    spritetables = R_SectorTables(sec->floorcolormap);
+
+    const int savedy = CenterY;
+    const Fixed savedyfrac = CenterYFrac;
+    CenterY = ViewHeight / 2;
+    CenterYFrac = CenterY << FRACBITS;
+    MaskedTopClip = NegOneRow;
+    MaskedBottomClip = ViewHeightRow;
+    int invis = player->powers[pw_invisibility];
+    bool shadow = invis > 128 || (invis & 8);
+    for (int i = 0; i < NUMOVERLAYS; i++)
+        if (player->overlays[i].state) R_DrawPSprite(&player->overlays[i], shadow);
+    CenterY = savedy;
+    CenterYFrac = savedyfrac;
+}
+
+void R_DrawCrosshair() {
+    CVar *cv = R_Cvar(&crosshaircvar, "crosshair", "0", CVAR_ARCHIVE);
+    if (!ViewPlayer || (ViewPlayer->cheats & CF_CHASECAM)) return;
+    int n = cv->value > 9999 || cv->value < -9999 ? 0 : (int)cv->value;
+    if (n != crosshairvalue) {
+        crosshairvalue = n;
+        crosshairlump = -1;
+        if (n) {
+            crosshairtrans = n < 0;
+            char name[16];
+            snprintf(name, sizeof name, "XHAIR%d", n < 0 ? -n : n);
+            crosshairlump = W_CheckNumForName(name);
+            if (crosshairlump < 0) crosshairlump = W_CheckNumForName("XHAIR1");
+        }
+    }
+    // The picture stays in the purgeable cache; fetching it again each frame is a lookup.
+    const Patch *pic = crosshairlump >= 0 ? V_CachePatch(crosshairlump, PU_CACHE) : nullptr;
+    if (!pic) return;
+    V_DrawWrapper(crosshairtrans ? DM_TRANSLUCENT : DM_NORMAL, ViewWindowX + RealViewWidth / 2,
+                  ViewWindowY + RealViewHeight / 2, &Screen, pic);
+}

@@ -1,0 +1,237 @@
+// Things and particles on screen: the depth cut-off, the drawer choice, clipping through a window, particles at the view's edge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "c_cvars.h"
+#include "m_fixed.h"
+#include "mini_game.h"
+#include "p_effect.h"
+#include "p_info.h"
+#include "p_maputl.h"
+#include "p_mobj.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "r_draw.h"
+#include "r_main.h"
+#include "r_segs.h"
+#include "r_skins.h"
+#include "r_things.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+// Room A (0..256), a window sector (256..272, floor 16, ceiling 80), room B (272..528).
+static const char *WindowMap =
+    "map MAP01\nformat extended\n"
+    "sector a floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 0 0 0 256 256 256 256 0\n"
+    "sector w floor 16 ceiling 80 walls WALL1 face WALL1\n  loop 256 0 256 256 272 256 272 0\n"
+    "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 272 0 272 256 528 256 528 0\n";
+
+// The small level with the renderer started on a 320x200 screen.
+static void StartLevel() {
+    Z_StartupBytes(32 << 20);
+    C_CreateStaticCVars();
+    std::string wad = WriteMiniGame(MakeTempDir(), {WindowMap});
+    const char *files[] = {wad.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
+    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
+    V_BuildColormaps();
+    V_BuildBlendTables();
+    R_StartRenderer();
+    R_InitSkinsAndSprites(SpriteNames);
+    P_OpenMap("MAP01", 0);
+}
+
+static const Fixed EyeX = 64 * FRACUNIT, EyeY = 128 * FRACUNIT, EyeZ = 41 * FRACUNIT;
+
+static std::vector<byte> Render() {
+    V_LockCanvas(&Screen);
+    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    R_RenderView();
+    std::vector<byte> pixels;
+    for (int y = 0; y < Screen.height; y++)
+        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch, Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+    V_UnlockCanvas(&Screen);
+    return pixels;
+}
+
+TEST(SpriteProjection, AThingFourUnitsAheadIsDrawnAndOneStepNearerIsNot) {
+    StartLevel();
+    Actor *thing = P_SpawnActor(100 * FRACUNIT, EyeY, 0, MT_TROOP);
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    // The nearest offset ahead whose depth reaches 4.0 under the view's cosine.
+    Fixed ahead = (Fixed)(((int64_t)(4 * FRACUNIT) * FRACUNIT + ViewCos - 1) / ViewCos);
+    ASSERT_EQ(((int64_t)ahead * ViewCos) >> FRACBITS, 4 * FRACUNIT);
+    struct Case {
+        Fixed offset;
+        int records;
+    } cases[] = {{ahead, 1}, {ahead - 1, 0}, {ahead + FRACUNIT, 1}, {-ahead, 0}};
+    for (const Case &c : cases) {
+        P_UnlinkActor(thing);
+        thing->x = EyeX + c.offset;
+        P_LinkActor(thing);
+        R_ClearSprites();
+        R_ProjectSprite(thing);
+        EXPECT_EQ(NumVisSprites, c.records) << c.offset;
+    }
+}
+
+// Drawer slots replaced by recorders.
+static DrawFunc lastdrawer;
+static const byte *lasttranslation;
+static int lastlevel;
+#define RECORDER(name)                  \
+    static void name() {                \
+        lastdrawer = name;              \
+        lasttranslation = Dc.translation; \
+        lastlevel = Dc.translevel;      \
+    }
+RECORDER(RecNormal)
+RECORDER(RecFuzz)
+RECORDER(RecTrans)
+RECORDER(RecTranslated)
+RECORDER(RecTlatedTrans)
+
+TEST(SpriteDrawing, TheDrawerFollowsTranslationFlagsShadowAndAlpha) {
+    StartLevel();
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    static byte owntable[256];
+    struct Case {
+        const byte *translation;
+        uint32_t flags;
+        Fixed alpha;
+        const char *fuzz;
+        DrawFunc drawer;
+        const byte *usedtable;  // nullptr: not checked
+        int level;              // -1: not checked
+    } cases[] = {
+        {nullptr, 0, FRACUNIT, "1", RecNormal, nullptr, -1},
+        {owntable, 0, FRACUNIT, "1", RecTranslated, owntable, -1},
+        {nullptr, 1u << MF_TRANSSHIFT, FRACUNIT, "1", RecTranslated, V_Translation(8), -1},
+        {nullptr, 3u << MF_TRANSSHIFT, FRACUNIT, "1", RecTranslated, V_Translation(10), -1},
+        {owntable, 2u << MF_TRANSSHIFT, FRACUNIT, "1", RecTranslated, owntable, -1},
+        {nullptr, MF_SHADOW, FRACUNIT, "1", RecFuzz, nullptr, -1},
+        {nullptr, MF_SHADOW, FRACUNIT, "0", RecTrans, nullptr, 13107},
+        {owntable, MF_SHADOW, FRACUNIT, "0", RecTlatedTrans, owntable, 13107},
+        {nullptr, 0, 0x8000, "1", RecTrans, nullptr, 0x8000},
+        {nullptr, 1u << MF_TRANSSHIFT, 0x4000, "1", RecTlatedTrans, V_Translation(8), 0x4000},
+        {nullptr, MF_SHADOW, 0x8000, "0", RecTrans, nullptr, 13107},
+    };
+    const SpriteFrame &frame = Sprites[SPR_TROO].frames[0];
+    for (const Case &c : cases) {
+        C_AssignCVar("r_drawfuzz", c.fuzz);
+        R_ColumnFunc = RecNormal;
+        R_FuzzColumnFunc = RecFuzz;
+        R_TransColumnFunc = RecTrans;
+        R_TranslatedColumnFunc = RecTranslated;
+        R_TlatedTransColumnFunc = RecTlatedTrans;
+        ColumnMethod = 0;
+        MaskedTopClip = NegOneRow;
+        MaskedBottomClip = ViewHeightRow;
+        VisibleSprite vis = {};
+        vis.x1 = 100;
+        vis.x2 = 110;
+        vis.scale = FRACUNIT;
+        vis.xiscale = FRACUNIT;
+        vis.texturemid = 10 * FRACUNIT;
+        vis.patch = frame.lump[0];
+        vis.colormap = BaseLightTables;
+        vis.flags = (int)c.flags;
+        vis.translation = c.translation;
+        vis.heightsec = -1;
+        vis.alpha = c.alpha;
+        lastdrawer = nullptr;
+        R_DrawSpriteRange(&vis);
+        EXPECT_EQ(lastdrawer, c.drawer) << "flags " << c.flags << " alpha " << c.alpha << " fuzz " << c.fuzz;
+        if (c.usedtable) {
+            EXPECT_EQ(lasttranslation, c.usedtable) << c.flags;
+        }
+        if (c.level >= 0) {
+            EXPECT_EQ(lastlevel, c.level) << c.flags;
+        }
+    }
+}
+
+TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
+    StartLevel();
+    // The picture stands on its hot spot, as monsters' pictures do: z 8 .. 40, with the sill at 16.
+    R_CacheSpriteFrames(SPR_TROO);
+    for (Fixed &top : Sprites[SPR_TROO].frames[0].topoffset) top = 32 * FRACUNIT;
+    Actor *thing = P_SpawnActor(300 * FRACUNIT, EyeY, 8 * FRACUNIT, MT_TROOP);
+    thing->moreflags |= MF2_DONTDRAW;
+    std::vector<byte> without = Render();
+    thing->moreflags &= ~MF2_DONTDRAW;
+    std::vector<byte> with = Render();
+
+    // The far edge of the window carries the silhouette that cuts the thing.
+    const DrawnWall *far = nullptr;
+    for (int i = 0; i < NumDrawnWalls; i++) {
+        const Seg *seg = DrawnWalls[i].seg;
+        if (seg->v1->x == 272 * FRACUNIT && seg->v2->x == 272 * FRACUNIT) far = &DrawnWalls[i];
+    }
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(far->silhouette & SIL_BOTTOM);
+    const int16_t *bottom = R_ClipRow(far->sprbottomclip, far->x1);
+    ASSERT_NE(bottom, nullptr);
+
+    int changed = 0;
+    int unclippedbottom = (int)((CenterYFrac - MulFixed(8 * FRACUNIT - EyeZ, DivFixed(VerticalProjection, 236 * FRACUNIT))) >> FRACBITS);
+    for (int y = 0; y < Screen.height; y++) {
+        for (int x = far->x1; x <= far->x2; x++) {
+            if (with[(size_t)y * Screen.width + x] == without[(size_t)y * Screen.width + x]) continue;
+            changed++;
+            EXPECT_LT(y, bottom[x]) << "column " << x;
+        }
+    }
+    EXPECT_GT(changed, 20);
+    // Without the sill the thing would reach lower on screen than the cut.
+    EXPECT_GT(unclippedbottom, bottom[CenterX]);
+    // Frames repeat exactly.
+    EXPECT_EQ(Render(), with);
+}
+
+TEST(ParticleDrawing, AParticleHalfOffTheLeftEdgeIsCutAtColumnZero) {
+    SetArgs({"velka"});
+    StartLevel();
+    P_AllocParticles();
+    std::vector<byte> before = Render();
+    Particle *p = P_TakeParticle(10);
+    ASSERT_NE(p, nullptr);
+    // 64 units ahead, far enough left that the square starts left of the view.
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    p->x = EyeX + 64 * FRACUNIT;
+    p->y = EyeY + 66 * FRACUNIT;
+    p->z = EyeZ;
+    p->size = 255;
+    p->color = 200;
+    p->trans = 255;
+    std::vector<byte> after = Render();
+    int left = 0, total = 0;
+    for (int y = 0; y < Screen.height; y++)
+        for (int x = 0; x < Screen.width; x++) {
+            bool d = before[(size_t)y * Screen.width + x] != after[(size_t)y * Screen.width + x];
+            total += d;
+            left += d && x == 0;
+        }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(total, left);
+    // With r_particles 0 nothing is drawn.
+    C_AssignCVar("r_particles", "0");
+    EXPECT_EQ(Render(), before);
+}
+
+TEST(SpriteRecords, TheRecordArrayDoublesAndKeepsEveryRecord) {
+    StartLevel();
+    EXPECT_EQ(MaxVisSprites, 128);
+    for (int i = 0; i < 300; i++) P_SpawnActor((300 + (i % 20) * 10) * FRACUNIT, (20 + (i / 20) * 12) * FRACUNIT, 0, MT_TROOP);
+    Render();
+    EXPECT_GE(NumVisSprites, 129);
+    EXPECT_EQ(MaxVisSprites, NumVisSprites > 256 ? 512 : 256);
+}
