@@ -41,11 +41,11 @@ static CVar *cv_varfriction, *cv_bloodtype;
 
 static bool VariableFriction() { return CVarNumber(&cv_varfriction, "var_friction", 1) != 0; }
 
-static void TriggerLine(Line *line, Actor *thing, int side, int kind) {
+void P_LinkedTriggerLine(Line *line, Actor *thing, int side, int kind) {
     if (MapHooks.triggerline) MapHooks.triggerline(line, thing, side, kind);
 }
 
-static void HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
+void P_LinkedHurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
     if (MapHooks.hurtactor) MapHooks.hurtactor(target, inflictor, source, damage, means);
 }
 
@@ -115,8 +115,8 @@ static void SetCheck(Actor *actor, Fixed x, Fixed y) {
 //
 static void PushCheck(Line *line, int side, Actor *actor) {
     if (!line->special) return;
-    if (actor->moreflags & MF2_PUSHWALL) TriggerLine(line, actor, side, SPAC_PUSH);
-    else if (actor->moreflags & MF2_IMPACT) TriggerLine(line, actor, side, SPAC_IMPACT);
+    if (actor->moreflags & MF2_PUSHWALL) P_LinkedTriggerLine(line, actor, side, SPAC_PUSH);
+    else if (actor->moreflags & MF2_IMPACT) P_LinkedTriggerLine(line, actor, side, SPAC_IMPACT);
 }
 
 static bool SameMissileKind(int a, int b) {
@@ -136,7 +136,7 @@ static bool ThingBlocksMove(Actor *thing) {
         if (mover->z >= thingtop || (int64_t)mover->z + mover->height < thing->z) return true;
     }
     if (mover->flags & MF_SKULLFLY) {
-        HurtActor(thing, mover, mover, ImpactDamage(mover->info ? mover->info->damage : 0), 0);
+        P_LinkedHurtActor(thing, mover, mover, ImpactDamage(mover->info ? mover->info->damage : 0), 0);
         mover->flags &= ~MF_SKULLFLY;
         mover->velx = mover->vely = mover->velz = 0;
         P_SetActorState(mover, mover->info ? mover->info->spawnstate : 0);
@@ -153,7 +153,7 @@ static bool ThingBlocksMove(Actor *thing) {
         }
         if (!(thing->flags & MF_SHOOTABLE)) return !(thing->flags & MF_SOLID);
         int means = mover->type == MT_ROCKET ? 5 : mover->type == MT_PLASMA ? 7 : mover->type == MT_BFG ? 8 : 0;
-        HurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
+        P_LinkedHurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
         return false;
     }
     if ((thing->moreflags & MF2_PUSHABLE) && !(mover->moreflags & MF2_CANNOTPUSH)) {
@@ -232,11 +232,11 @@ static void WalkCrossedLines(Actor *actor, bool crossed, Fixed oldx, Fixed oldy)
         if (!line->special) continue;
         int oldside = P_LineSide(oldx, oldy, line);
         if (P_LineSide(actor->x, actor->y, line) == oldside) continue;
-        if (actor->player) TriggerLine(line, actor, oldside, SPAC_CROSS);
-        else if (actor->moreflags & MF2_MCROSS) TriggerLine(line, actor, oldside, SPAC_MCROSS);
-        else if (actor->moreflags & MF2_PCROSS) TriggerLine(line, actor, oldside, SPAC_PCROSS);
+        if (actor->player) P_LinkedTriggerLine(line, actor, oldside, SPAC_CROSS);
+        else if (actor->moreflags & MF2_MCROSS) P_LinkedTriggerLine(line, actor, oldside, SPAC_MCROSS);
+        else if (actor->moreflags & MF2_PCROSS) P_LinkedTriggerLine(line, actor, oldside, SPAC_PCROSS);
         else if (line->special == 70 || line->special == 71 || line->special == 215)
-            TriggerLine(line, actor, oldside, SPAC_MCROSS);
+            P_LinkedTriggerLine(line, actor, oldside, SPAC_MCROSS);
     }
     CrossedFirst = first;
     CrossedCount = end;
@@ -311,7 +311,7 @@ static bool TelefragOne(Actor *thing) {
     if ((int64_t)thing->z + thing->height < TeleportZ || (int64_t)TeleportZ + mover->height < thing->z)
         return true;
     if (!TelefragAllowed) return false;
-    HurtActor(thing, mover, mover, 10000, 16);
+    P_LinkedHurtActor(thing, mover, mover, 10000, 16);
     return true;
 }
 
@@ -554,7 +554,7 @@ static void SectorChangeOne(Actor *thing) {
     if (!(thing->flags & MF_SHOOTABLE)) return;
     SomethingDidNotFit = true;
     if (CrushDamage < 0 || (LevelTime & 3)) return;
-    HurtActor(thing, nullptr, nullptr, CrushDamage, 15);
+    P_LinkedHurtActor(thing, nullptr, nullptr, CrushDamage, 15);
     if ((thing->flags & MF_NOBLOOD) || (thing->moreflags & MF2_INVULNERABLE)) return;
     int bloodtype = (int)CVarNumber(&cv_bloodtype, "cl_bloodtype", 0);
     Fixed z = thing->z + thing->height / 2;

@@ -62,5 +62,7 @@ int P_MoveFactorUnder(const Actor *actor, int *friction);
 bool P_FitsHere(Actor *actor);
 bool P_WallBetween(Actor *actor, Fixed x, Fixed y);
 
-// Starts a sound on an object through the sound link.
+// The calls through the links, each left out while its link is null.
+void P_LinkedTriggerLine(Line *line, Actor *thing, int side, int kind);
+void P_LinkedHurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means);
 void P_StartActorSound(Actor *origin, const char *name, int channel, int attenuation);

@@ -45,14 +45,6 @@ static Fixed DoubleToFixed(double v) {
     return (Fixed)v;
 }
 
-static void TriggerLine(Line *line, Actor *thing, int side, int kind) {
-    if (MapHooks.triggerline) MapHooks.triggerline(line, thing, side, kind);
-}
-
-static void HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
-    if (MapHooks.hurtactor) MapHooks.hurtactor(target, inflictor, source, damage, means);
-}
-
 static Sector *SectorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector; }
 
 //
@@ -71,7 +63,8 @@ int P_SideOfTrace(Fixed x, Fixed y, const DirectedLine *line) {
 Fixed P_CrossFraction(const DirectedLine *trace, const DirectedLine *other) {
     Fixed den = Sub(MulFixed(other->dy >> 8, trace->dx), MulFixed(other->dx >> 8, trace->dy));
     if (!den) return 0;
-    Fixed num = Add(MulFixed(Sub(other->x, trace->x) >> 8, other->dy), MulFixed(Sub(trace->y, other->y) >> 8, other->dx));
+    Fixed num = Add(MulFixed(Sub(other->x, trace->x) >> 8, other->dy),
+                    MulFixed(Sub(trace->y, other->y) >> 8, other->dx));
     return DivFixed(num, den);
 }
 
@@ -343,7 +336,7 @@ static bool SkyAboveOpening(const Line *li, Fixed z) {
 static bool PTR_ShotScan(Intercept *in) {
     if (in->isline) {
         Line *li = in->line;
-        if (li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
+        if (li->special) P_LinkedTriggerLine(li, Shooter, 0, SPAC_IMPACT);
         Fixed frac = in->frac - DivFixed(4 * FRACUNIT, ShotRange);
         Fixed z = HeightAt(frac);
         if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
@@ -381,7 +374,7 @@ static bool PTR_ShotScan(Intercept *in) {
     Fixed x = PathX(frac), y = PathY(frac), z = HeightAt(frac);
     if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE)) P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
     else P_SprayBlood(x, y, z, ShotAngle - ANG180, ShotDamage);
-    if (ShotDamage > 0) HurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
+    if (ShotDamage > 0) P_LinkedHurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
     return false;
 }
 
@@ -445,7 +438,8 @@ static bool PTR_RailScan(Intercept *in) {
         if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
             LineGap gap = P_LineGap(li);
             if (z >= gap.bottom && z <= gap.top) {
-                if (li->special) TriggerLine(li, Shooter, P_LineSide(PathLine.x, PathLine.y, li), SPAC_PCROSS);
+                int side = P_LineSide(PathLine.x, PathLine.y, li);
+                if (li->special) P_LinkedTriggerLine(li, Shooter, side, SPAC_PCROSS);
                 return true;
             }
         }
@@ -457,7 +451,8 @@ static bool PTR_RailScan(Intercept *in) {
             frac = BackToPlane(frac, z, near->ceilingheight);
             z = near->ceilingheight;
         } else {
-            if (!SkyAboveOpening(li, z) && ExtendedMap && li->special) TriggerLine(li, Shooter, 0, SPAC_IMPACT);
+            if (!SkyAboveOpening(li, z) && ExtendedMap && li->special)
+                P_LinkedTriggerLine(li, Shooter, 0, SPAC_IMPACT);
         }
         SetRailEnd(PathX(frac), PathY(frac), z);
         return false;
@@ -511,7 +506,7 @@ void P_FireRail(Actor *source, int damage, int offset) {
         RailHit &hit = RailHits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);
         else P_SprayBlood(hit.x, hit.y, hit.z, back, damage);
-        HurtActor(hit.thing, source, source, damage, 23);
+        P_LinkedHurtActor(hit.thing, source, source, damage, 23);
     }
     if (MapHooks.railtrail) MapHooks.railtrail(start, end);
 }
@@ -529,7 +524,7 @@ static bool PTR_UseScan(Intercept *in) {
         return false;
     }
     if (P_LineSide(UseActor->x, UseActor->y, li) == 1) return false;
-    TriggerLine(li, UseActor, 0, SPAC_USE);
+    P_LinkedTriggerLine(li, UseActor, 0, SPAC_USE);
     return (li->flags & ML_SPAC_MASK) != (SPAC_USE << ML_SPAC_SHIFT);
 }
 
@@ -539,7 +534,8 @@ static bool PTR_UseBlockScan(Intercept *in) {
     if (li->flags & (ML_BLOCKING | ML_BLOCKEVERYTHING)) return false;
     LineGap gap = P_LineGap(li);
     if (gap.height == 0) return false;
-    return (int64_t)UseActor->z + STEPHEIGHT >= gap.bottom && (int64_t)gap.top >= (int64_t)UseActor->z + UseActor->height;
+    int64_t z = UseActor->z;
+    return z + STEPHEIGHT >= gap.bottom && gap.top >= z + UseActor->height;
 }
 
 void P_UseAhead(Player *player) {
@@ -578,7 +574,7 @@ static bool P_BlastOne(Actor *thing) {
         int64_t dist = ((dx > dy ? dx : dy) - thing->radius) >> FRACBITS;
         if (dist < 0) dist = 0;
         if (dist < BlastDamage && CanSee(spot, thing))
-            HurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
+            P_LinkedHurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
         return true;
     }
     double v[3] = {(thing->x - (double)spot->x) / 65536.0, (thing->y - (double)spot->y) / 65536.0,
@@ -588,7 +584,7 @@ static bool P_BlastOne(Actor *thing) {
     bool self = thing == BlastSource;
     if (self) points *= SplashFactor;
     if (points <= 0 || !CanSee(spot, thing)) return true;
-    HurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
+    P_LinkedHurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
     // An object of no mass is thrown as one of the least.
     int mass = thing->info && thing->info->mass > 0 ? thing->info->mass : 1;
     double scale = points * 35000.0 / mass;
