@@ -377,7 +377,10 @@ static void D_RunOneTic() {
     C_Tick();
     C_TickCommandBuffer();
     G_RunTic();
-    if (DebugFile) fprintf(DebugFile, "tic %i digest %016llx\n", GameTic, (unsigned long long)G_GameStateDigest());
+    if (DebugFile) {  // flushed, so that the trace of a node that dies is complete
+        fprintf(DebugFile, "tic %i digest %016llx\n", GameTic, (unsigned long long)G_GameStateDigest());
+        fflush(DebugFile);
+    }
     GameTic++;
 }
 

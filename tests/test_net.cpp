@@ -679,28 +679,35 @@ TEST(NetPlay, KillingAnInstanceLeavesTheOthersStalledNotCrashed) {
         for (int j = 0; j < 3; j++)
             if (j != i) peers.push_back(ports[(size_t)j]);
         std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
-        args.push_back("-digest");
-        args.push_back("digest" + std::to_string(i) + ".txt");
+        args.push_back("-debugfile");
         std::vector<std::string> script = Script(i, 100000);
         args.insert(args.end(), script.begin(), script.end());
         holders[(size_t)i].Close();
         in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
     }
-    auto ticsof = [&](int i) { return Lines(ReadFile(dir + "digest" + std::to_string(i) + ".txt")).size(); };
+    // The digests of the tics run so far, from the debug file (written tic by tic).
+    auto digestsof = [&](int i) {
+        std::string d;
+        for (const std::string &l : Lines(ReadFile(dir + "debug" + std::to_string(i) + ".txt")))
+            if (l.compare(0, 4, "tic ") == 0) d += l + "\n";
+        return d;
+    };
+    auto ticsof = [&](int i) { return Lines(digestsof(i)).size(); };
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((ticsof(0) < 30 || ticsof(1) < 30 || ticsof(2) < 30) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GE(ticsof(0), 30u) << in[0].Output();
     in[0].Kill();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     size_t stalled[2] = {ticsof(1), ticsof(2)};
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     for (int i = 1; i < 3; i++) {
         EXPECT_FALSE(in[(size_t)i].Wait(0)) << "node " << i << " ended\n" << in[(size_t)i].Output();
         EXPECT_EQ(ticsof(i), stalled[i - 1]) << "node " << i << " went on without the killed one";
     }
-    std::string d1 = ReadFile(dir + "digest1.txt"), d2 = ReadFile(dir + "digest2.txt");
+    std::string d1 = digestsof(1), d2 = digestsof(2);
     size_t common = std::min(d1.size(), d2.size());
+    EXPECT_GE(common, 30u * 20);
     EXPECT_EQ(d1.compare(0, common, d2, 0, common), 0);
     for (int i = 1; i < 3; i++) {
         in[(size_t)i].Kill();
