@@ -26,6 +26,7 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
 #include "r_main.h"
@@ -276,6 +277,7 @@ static void D_SuppressPrinting() { PrintSuppressed = true; }
 // Exit routine E2, registered first at entry so it runs late at every program end.
 static void D_FatalExitRoutine() {
     FatalInProgress = true;
+    M_SaveConfig();
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
 
@@ -329,8 +331,9 @@ void D_StartUp() {
     C_RegisterCommandTable(BindCommands);
     C_CreateStaticCVars();
     G_Init();
+    M_InitScreenShots();
     // 17
-    D_NotBuilt("the configuration file");
+    M_LoadConfig();
     // 18
     M_RunCommandLine(true);
     // 19

@@ -672,3 +672,72 @@ TEST(RenderProgram, PlaysTheFirstSampleMapHeadless) {
     EXPECT_EQ(r.output.find("R_MapPlane"), std::string::npos);
     EXPECT_EQ(r.output.find("R_StoreWallRange"), std::string::npos);
 }
+
+TEST(RenderBsp, ViewSectorAppliesHeightTransfersByTheViewersPlace) {
+    // Sector 0 is seen, sector 1 controls it (water at 32, ceiling at 96), sector 2 is the
+    // sky-less control of nothing.
+    static Sector level[3];
+    memset(level, 0, sizeof level);
+    sectors = level;
+    numsectors = 3;
+    for (Sector &s : level) s.heightsec = s.floorlightsec = s.ceilinglightsec = -1;
+    SkyFlatNum = 99;
+    level[0] = {};
+    level[0].heightsec = 1;
+    level[0].floorlightsec = level[0].ceilinglightsec = -1;
+    level[0].floorheight = 0;
+    level[0].ceilingheight = 128 * FRACUNIT;
+    level[0].floorpic = 1;
+    level[0].ceilingpic = 2;
+    level[0].lightlevel = 200;
+    level[1].floorheight = 32 * FRACUNIT;
+    level[1].ceilingheight = 96 * FRACUNIT;
+    level[1].floorpic = 5;
+    level[1].ceilingpic = 6;
+    level[1].lightlevel = 80;
+    level[2].lightlevel = 144;
+    Sector scratch;
+    int floorlight, ceilinglight;
+
+    // No control sector: the sector itself, with its own lights or the transferred ones.
+    level[2].floorlightsec = 0;
+    EXPECT_EQ(R_ViewSector(&level[2], &scratch, &floorlight, &ceilinglight), &level[2]);
+    EXPECT_EQ(floorlight, 200);
+    EXPECT_EQ(ceilinglight, 144);
+
+    // Viewer outside any transfer: the control heights with the real pictures and lights.
+    ViewHeightSec = -1;
+    ViewZ = 64 * FRACUNIT;
+    Sector *s = R_ViewSector(&level[0], &scratch, &floorlight, &ceilinglight);
+    EXPECT_EQ(s, &scratch);
+    EXPECT_EQ(s->floorheight, 32 * FRACUNIT);
+    EXPECT_EQ(s->ceilingheight, 96 * FRACUNIT);
+    EXPECT_EQ(s->floorpic, 1);
+    EXPECT_EQ(floorlight, 200);
+
+    // Viewer under the water: the real floor, the surface just above, the control's look.
+    ViewHeightSec = 1;
+    ViewZ = 16 * FRACUNIT;
+    s = R_ViewSector(&level[0], &scratch, &floorlight, &ceilinglight);
+    EXPECT_EQ(s->floorheight, 0);
+    EXPECT_EQ(s->ceilingheight, 32 * FRACUNIT - 1);
+    EXPECT_EQ(s->floorpic, 5);
+    EXPECT_EQ(s->ceilingpic, 6);
+    EXPECT_EQ(s->lightlevel, 80);
+    EXPECT_EQ(floorlight, 80);
+    EXPECT_EQ(ceilinglight, 80);
+
+    // Viewer above the control ceiling: the real ceiling over the control's floor picture.
+    ViewZ = 110 * FRACUNIT;
+    s = R_ViewSector(&level[0], &scratch, &floorlight, &ceilinglight);
+    EXPECT_EQ(s->floorheight, 96 * FRACUNIT + 1);
+    EXPECT_EQ(s->ceilingheight, 128 * FRACUNIT);
+    EXPECT_EQ(s->floorpic, 6);
+    EXPECT_EQ(s->ceilingpic, 5);
+    EXPECT_EQ(s->lightlevel, 80);
+    // The seen sector itself is never changed.
+    EXPECT_EQ(level[0].floorheight, 0);
+    EXPECT_EQ(level[0].floorpic, 1);
+    numsectors = 0;
+    sectors = nullptr;
+}

@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <sys/wait.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +25,18 @@ static std::string ShellQuote(const std::string &s) {
 RunResult RunVelka(const std::vector<std::string> &args, int timeout, const std::string &dir) {
     std::string cmd = "cd " + ShellQuote(dir.empty() ? VELKA_DATA_DIR : dir) + " && timeout -s KILL " +
                       std::to_string(timeout) + " " + ShellQuote(VELKA_BINARY) + " -headless";
-    for (const std::string &a : args) cmd += " " + ShellQuote(a);
+    bool ownconfig = false;
+    for (const std::string &a : args) {
+        cmd += " " + ShellQuote(a);
+        ownconfig = ownconfig || !strcasecmp(a.c_str(), "-config");
+    }
+    // Runs never read or write the build directory's configuration and autoexec files.
+    if (!ownconfig) {
+        std::string cfgdir = MakeTempDir();
+        WriteFile(cfgdir + "velka.cfg", "set autoexec \"" + cfgdir + "autoexec.cfg\"\n");
+        WriteFile(cfgdir + "autoexec.cfg", "");
+        cmd += " -config " + ShellQuote(cfgdir + "velka.cfg");
+    }
     cmd += " </dev/null 2>&1";
     RunResult r;
     FILE *p = popen(cmd.c_str(), "r");

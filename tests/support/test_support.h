@@ -10,6 +10,8 @@ struct RunResult {
 
 // Runs the velka binary with the given arguments in directory dir (the build
 // directory when empty), "-headless" added first, and a time-out in seconds.
+// Unless args name a -config file, the run gets a configuration and an empty
+// autoexec file of its own in a fresh temporary directory.
 RunResult RunVelka(const std::vector<std::string> &args, int timeout = 60, const std::string &dir = "");
 
 // A fresh empty directory under the system's temporary directory, removed at exit.
