@@ -103,7 +103,8 @@ struct Instance {
             dup2(fd, 2);
             int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
-            std::vector<std::string> all = {VELKA_BINARY, "-headless", "-iwad", DataPath("sample.wad")};
+            std::vector<std::string> all = {VELKA_BINARY, "-headless", "-config", d + name + ".cfg", "-iwad",
+                                            DataPath("sample.wad")};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char *> argv;
             for (std::string &a : all) argv.push_back(a.data());
@@ -389,8 +390,9 @@ TEST(NetTransport, BadNetworkSetUpsEndTheProgramWithAMessage) {
         {{"-net", "3", "127.0.0.1:9", "-port", port}, "player number 3 is not one of the 2 players"},
         {{"-net", "x", "127.0.0.1:9", "-port", port}, "is not one of the 2 players"},
     };
+    std::string dir = MakeTempDir();
     for (Case &c : cases) {
-        c.args.insert(c.args.begin(), {"-iwad", "sample.wad"});
+        c.args.insert(c.args.begin(), {"-config", dir + "velka.cfg", "-iwad", "sample.wad"});
         RunResult r = RunVelka(c.args, 20);
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.message << "\n" << r.output;
