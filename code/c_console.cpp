@@ -14,6 +14,7 @@
 #include "d_keys.h"
 #include "d_main.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
@@ -460,6 +461,8 @@ void C_StartConsole(int width, int height, bool ingame) {
     GameLink.handlekey = C_HandleKeyEvent;
     GameLink.keybinding = C_GetBinding;
     GameLink.actions[GA_FULLCONSOLE] = C_OpenFullConsole;
+    LevelLink.hideconsole = C_CloseConsole;
+    LevelLink.clearnotify = C_ClearNotify;
     GameLink.adjustconsole = C_FitConsoleHeight;
     if (ingame && !backdropbuilt) C_BuildBackdrop();
     if (ingame) consoleingame = true;

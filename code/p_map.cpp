@@ -338,12 +338,7 @@ bool P_TeleportTo(Actor *actor, Fixed x, Fixed y, Fixed z, bool telefrag) {
 // caller restores, and is left out.
 static void TrialZMove(Actor *a) {
     a->z += a->velz;
-    if ((a->flags & MF_FLOAT) && a->target && !(a->flags & (MF_SKULLFLY | MF_INFLOAT))) {
-        int64_t dist = P_ApproxDist(a->x - a->target->x, a->y - a->target->y);
-        int64_t delta = (int64_t)a->target->z + (a->height >> 1) - a->z;
-        if (delta < 0 && dist < -(delta * 3)) a->z -= 4 * FRACUNIT;
-        else if (delta > 0 && dist < delta * 3) a->z += 4 * FRACUNIT;
-    }
+    P_FloatTowardsTarget(a);
     if (a->z < a->floorbelow) a->z = a->floorbelow;
     if ((int64_t)a->z + a->height > a->ceilingabove) a->z = a->ceilingabove - a->height;
 }

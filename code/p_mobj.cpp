@@ -464,17 +464,20 @@ void P_MoveActorXY(Actor *a) {
     P_ApplyFriction(a);
 }
 
+void P_FloatTowardsTarget(Actor *a) {
+    if (!(a->flags & MF_FLOAT) || !a->target || (a->flags & (MF_SKULLFLY | MF_INFLOAT))) return;
+    int64_t dist = P_ApproxDist(a->x - a->target->x, a->y - a->target->y);
+    int64_t delta = (int64_t)a->target->z + (a->height >> 1) - a->z;
+    if (delta < 0 && dist < -(delta * 3)) a->z -= 4 * FRACUNIT;
+    else if (delta > 0 && dist < delta * 3) a->z += 4 * FRACUNIT;
+}
+
 void P_MoveActorZ(Actor *a) {
     double g = P_Gravity(a);
     P_PlayerBelowFloor(a);
     a->z += a->velz;
 
-    if ((a->flags & MF_FLOAT) && a->target && !(a->flags & (MF_SKULLFLY | MF_INFLOAT))) {
-        int64_t dist = P_ApproxDist(a->x - a->target->x, a->y - a->target->y);
-        int64_t delta = (int64_t)a->target->z + (a->height >> 1) - a->z;
-        if (delta < 0 && dist < -(delta * 3)) a->z -= 4 * FRACUNIT;
-        else if (delta > 0 && dist < delta * 3) a->z += 4 * FRACUNIT;
-    }
+    P_FloatTowardsTarget(a);
 
     if (a->z > a->floorbelow) {
         if (a->moreflags & MF2_LOGRAV) {

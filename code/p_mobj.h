@@ -171,6 +171,8 @@ bool P_SetActorState(Actor *actor, int state);
 void P_ActorThink(Actor *actor);
 void P_MoveActorXY(Actor *actor);
 void P_MoveActorZ(Actor *actor);
+// A floating object with a target rises or sinks 4 units towards its height.
+void P_FloatTowardsTarget(Actor *actor);
 void P_BurstMissile(Actor *actor);
 bool P_TestNewMissile(Actor *actor);
 Actor *P_LaunchMissile(Actor *source, Actor *dest, int type);

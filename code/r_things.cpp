@@ -545,5 +545,5 @@ void R_DrawCrosshair() {
     const Patch *pic = crosshairlump >= 0 ? V_CachePatch(crosshairlump, PU_CACHE) : nullptr;
     if (!pic) return;
     V_DrawWrapper(crosshairtrans ? DM_TRANSLUCENT : DM_NORMAL, ViewWindowX + RealViewWidth / 2,
-                  ViewWindowY + RealViewHeight / 2, &Screen, pic);
+                  ViewWindowY + RealViewHeight / 2, ViewCanvas, pic);
 }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "d_player.h"
 #include "m_fixed.h"
 #include "mini_game.h"
 #include "p_effect.h"
 #include "p_info.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
+#include "p_pspr.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -20,6 +22,7 @@
 #include "r_skins.h"
 #include "r_things.h"
 #include "test_support.h"
+#include "wad_writer.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -33,11 +36,12 @@ static const char *WindowMap =
     "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 272 0 272 256 528 256 528 0\n";
 
 // The small level with the renderer started on a 320x200 screen.
-static void StartLevel() {
+// extra: a further file of lumps (its path), or empty.
+static void StartLevel(const std::string &extra = "") {
     Z_StartupBytes(32 << 20);
     C_CreateStaticCVars();
     std::string wad = WriteMiniGame(MakeTempDir(), {WindowMap});
-    const char *files[] = {wad.c_str(), nullptr};
+    const char *files[] = {wad.c_str(), extra.empty() ? nullptr : extra.c_str(), nullptr};
     W_InitMultipleFiles(files);
     ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
     ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
@@ -234,4 +238,83 @@ TEST(SpriteRecords, TheRecordArrayDoublesAndKeepsEveryRecord) {
     Render();
     EXPECT_GE(NumVisSprites, 129);
     EXPECT_EQ(MaxVisSprites, NumVisSprites > 256 ? 512 : 256);
+}
+
+// A picture of one colour with its hot spot at the centre.
+static std::vector<uint8_t> Picture(int width, int height, uint8_t colour) {
+    std::vector<uint8_t> p;
+    auto le16 = [&](int v) { p.push_back((uint8_t)v), p.push_back((uint8_t)(v >> 8)); };
+    le16(width), le16(height), le16(width / 2), le16(height / 2);
+    size_t table = p.size();
+    p.resize(table + 4 * (size_t)width);
+    for (int x = 0; x < width; x++) {
+        uint32_t at = (uint32_t)p.size();
+        for (int k = 0; k < 4; k++) p[table + 4 * (size_t)x + k] = (uint8_t)(at >> (8 * k));
+        p.insert(p.end(), {0, (uint8_t)height, 0});
+        p.insert(p.end(), (size_t)height, colour);
+        p.insert(p.end(), {0, 0xff});
+    }
+    return p;
+}
+
+// The pixels of a player's view that differ between two renders.
+static std::vector<bool> Differences(const std::vector<byte> &a, const std::vector<byte> &b) {
+    std::vector<bool> d(a.size());
+    for (size_t i = 0; i < a.size(); i++) d[i] = a[i] != b[i];
+    return d;
+}
+
+static std::vector<byte> RenderPlayer(Player *player) {
+    V_LockCanvas(&Screen);
+    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
+    R_DrawPlayerView(player);
+    std::vector<byte> pixels;
+    for (int y = 0; y < Screen.height; y++)
+        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch, Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+    V_UnlockCanvas(&Screen);
+    return pixels;
+}
+
+TEST(WeaponSprites, TheWeaponStaysPutWhileTheViewPitchesAndTheCrosshairFallsBack) {
+    WadWriter extra;
+    extra.add("XHAIR1", Picture(5, 5, 176));
+    std::string path = MakeTempDir() + "/xhair.wad";
+    ASSERT_TRUE(extra.write(path));
+    StartLevel(path);
+    Actor *body = P_SpawnActor(EyeX, EyeY, 0, MT_PLAYER);
+    Player *player = &players[0];
+    player->body = body;
+    body->player = player;
+    player->eyeheight = 41 * FRACUNIT;
+    State held = {SPR_TROO, 0, -1, nullptr, 0, 0, 0};
+    player->overlays[ov_weapon].sx = FRACUNIT;
+    player->overlays[ov_weapon].sy = OVERLAYRESTY;
+
+    std::vector<bool> shapes[2];
+    for (int n = 0; n < 2; n++) {
+        body->pitch = n ? 0x2000 : 0;
+        player->overlays[ov_weapon].state = nullptr;
+        std::vector<byte> bare = RenderPlayer(player);
+        player->overlays[ov_weapon].state = &held;
+        shapes[n] = Differences(bare, RenderPlayer(player));
+    }
+    int weapon = 0;
+    for (bool b : shapes[0]) weapon += b;
+    EXPECT_GT(weapon, 100);
+    EXPECT_EQ(shapes[0], shapes[1]);
+    C_AssignCVar("r_drawplayersprites", "0");
+    player->overlays[ov_weapon].state = nullptr;
+    std::vector<byte> bare = RenderPlayer(player);
+    player->overlays[ov_weapon].state = &held;
+    EXPECT_EQ(RenderPlayer(player), bare);
+
+    // No picture XHAIR3: the first crosshair is drawn at the view's centre.
+    C_AssignCVar("crosshair", "3");
+    std::vector<bool> cross = Differences(bare, RenderPlayer(player));
+    int pixels = 0;
+    for (bool b : cross) pixels += b;
+    EXPECT_EQ(pixels, 25);
+    EXPECT_TRUE(cross[(size_t)(ViewWindowY + RealViewHeight / 2) * Screen.width + ViewWindowX + RealViewWidth / 2]);
+    C_AssignCVar("crosshair", "0");
+    EXPECT_EQ(RenderPlayer(player), bare);
 }
