@@ -30,6 +30,7 @@
 #include "p_info.h"
 #include "p_tick.h"
 #include "r_main.h"
+#include "r_things.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -337,7 +338,7 @@ void D_StartUp() {
     // 18
     M_RunCommandLine(true);
     // 19
-    D_NotBuilt("transsouls");
+    R_InitTransSouls();
 
     // 20: the engine's own data file
     char path[1200];
