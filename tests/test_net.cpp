@@ -436,6 +436,32 @@ TEST(NetJoin, AHandshakeThatCannotSucceedEndsWithAClearError) {
 }
 
 //
+// A single player's tics loop back through node 0.
+//
+TEST(NetLoopBack, ADuplicatedPauseHappensOnceAndEveryTicComesBack) {
+    Z_StartupBytes(1 << 20);
+    C_CreateStaticCVars();
+    G_Init();
+    C_StartConsole(640, 400, false);
+    SetArgs({"-dup", "2"});
+    D_CheckNetGame();
+    ASSERT_EQ(TicDup, 2);
+    ASSERT_FALSE(NetGame);
+    ErrorJumpArmed = true;
+    for (int pass = 0; pass < 6; pass++) {
+        if (pass == 2) PauseRequest = true;
+        TryRunTics();
+        // Every tic built has come back to the console player's ring and no further.
+        EXPECT_EQ(NetNodes[0].nettics, MakeTic);
+        EXPECT_EQ(GameTic % 2, 0);
+        EXPECT_LE(GameTic / 2, MakeTic);
+    }
+    ErrorJumpArmed = false;
+    EXPECT_GT(GameTic, 6);
+    EXPECT_TRUE(Paused) << "the pause of one command ran on both of its tics";
+}
+
+//
 // Malformed packets, sent by a peer over a real socket into this process.
 //
 struct MalformedPackets : testing::Test {
