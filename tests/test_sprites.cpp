@@ -337,3 +337,16 @@ TEST(SpriteTranslucency, TranssoulsIsClampedAndReachesLiveLostSouls) {
     }
     EXPECT_EQ(P_SpawnActor(220 * FRACUNIT, EyeY, 0, MT_SKULL)->alpha, 0x4000);
 }
+
+TEST(Skins, TheBuiltInSkinIsListedAndUnknownNamesGetIt) {
+    StartLevel();
+    EXPECT_EQ(NumSkins, 1);
+    EXPECT_STREQ(Skins[0].name, "Base");
+    EXPECT_STREQ(Skins[0].face, "STF");
+    EXPECT_EQ(Skins[0].sprite, SPR_PLAY);
+    EXPECT_EQ(R_SkinNumber("BASE"), 0);
+    EXPECT_EQ(R_SkinNumber("nosuchskin"), 0);
+    testing::internal::CaptureStdout();
+    C_ExecuteText("skins");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("  0 Base\n"), std::string::npos);
+}
