@@ -726,7 +726,8 @@ TEST(NetPlay, KillingAnInstanceLeavesTheOthersStalledNotCrashed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GE(ticsof(0), 30u) << in[0].Output();
     in[0].Kill();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The survivors run the killed node's last tics, then stall.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     size_t stalled[2] = {ticsof(1), ticsof(2)};
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     for (int i = 1; i < 3; i++) {
