@@ -152,6 +152,20 @@ static void ResetTraversals() {
     InterceptCount = 0;
 }
 
+// One axis of the grid walk: from cell t1 to cell t2, the step (+1, -1 or 0), the
+// partial distance to the first cell boundary and the slope of the other axis per cell.
+static Fixed AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed absdelta, int *step, Fixed *slope) {
+    if (t1 == t2) {
+        *step = 0;
+        *slope = 256 * FRACUNIT;
+        return FRACUNIT;
+    }
+    *step = t2 > t1 ? 1 : -1;
+    *slope = DivFixed(Clamp64(otherdelta), absdelta);
+    Fixed fraction = (Fixed)(start & (FRACUNIT - 1));
+    return t2 > t1 ? FRACUNIT - fraction : fraction;
+}
+
 bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
     static bool swept;
     if (!swept) {
@@ -177,36 +191,11 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
     const int tofrac = MAPBLOCKSHIFT - FRACBITS;
 
     int mapxstep, mapystep;
-    Fixed partial, xstep, ystep;
+    Fixed xstep, ystep;
     Fixed dxabs = Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2), dyabs = Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
-    if (xt2 > xt1) {
-        mapxstep = 1;
-        partial = FRACUNIT - (Fixed)((rx1 >> tofrac) & (FRACUNIT - 1));
-        ystep = DivFixed(Clamp64(ry2 - ry1), dxabs);
-    } else if (xt2 < xt1) {
-        mapxstep = -1;
-        partial = (Fixed)((rx1 >> tofrac) & (FRACUNIT - 1));
-        ystep = DivFixed(Clamp64(ry2 - ry1), dxabs);
-    } else {
-        mapxstep = 0;
-        partial = FRACUNIT;
-        ystep = 256 * FRACUNIT;
-    }
+    Fixed partial = AxisStep(xt1, xt2, rx1 >> tofrac, ry2 - ry1, dxabs, &mapxstep, &ystep);
     Fixed yintercept = Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
-
-    if (yt2 > yt1) {
-        mapystep = 1;
-        partial = FRACUNIT - (Fixed)((ry1 >> tofrac) & (FRACUNIT - 1));
-        xstep = DivFixed(Clamp64(rx2 - rx1), dyabs);
-    } else if (yt2 < yt1) {
-        mapystep = -1;
-        partial = (Fixed)((ry1 >> tofrac) & (FRACUNIT - 1));
-        xstep = DivFixed(Clamp64(rx2 - rx1), dyabs);
-    } else {
-        mapystep = 0;
-        partial = FRACUNIT;
-        xstep = 256 * FRACUNIT;
-    }
+    partial = AxisStep(yt1, yt2, ry1 >> tofrac, rx2 - rx1, dyabs, &mapystep, &xstep);
     Fixed xintercept = Add((Fixed)(rx1 >> tofrac), MulFixed(partial, xstep));
 
     WalkDepth++;
