@@ -20,6 +20,7 @@
 #include "z_zone.h"
 
 static std::string path;
+static WadWriter base;  // the base lumps, made once
 
 static std::vector<uint8_t> NextChunk(const uint8_t *data, size_t size, size_t &pos) {
     size_t len = 0;
@@ -37,18 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         PrintSuppressed = true;
         Z_StartupBytes(256 << 20);
         C_CreateStaticCVars();
+        base.iwad = true;
+        AddMiniBaseLumps(base);
         path = "/tmp/fuzz_mapload_" + std::to_string(getpid()) + ".wad";
-        return true;
+        // The palette tables take long to build and do not depend on the map.
+        const char *files[] = {path.c_str(), nullptr};
+        bool ok = base.write(path);
+        W_InitMultipleFiles(files);
+        ok = ok && V_LoadGamePalette("PLAYPAL");
+        W_Shutdown();
+        return ok;
     }();
-    (void)ready;
-    if (size == 0) return 0;
+    if (!ready || size == 0) return 0;
 
     static const char *const maplumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
                                            "NODES", "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR"};
     bool extended = data[0] & 1;
-    WadWriter wad;
-    wad.iwad = true;
-    AddMiniBaseLumps(wad);
+    WadWriter wad = base;
     wad.add("MAP01");
     size_t pos = 1;
     for (int i = 0; i < (extended ? 11 : 10); i++) wad.add(maplumps[i], NextChunk(data, size, pos));
@@ -56,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const char *files[] = {path.c_str(), nullptr};
     W_InitMultipleFiles(files);
-    if (V_LoadGamePalette("PLAYPAL") && !R_TryLoadGraphics() && !R_TryLoadSpriteDefs(SpriteNames, 1)) {
+    if (!R_TryLoadGraphics() && !R_TryLoadSpriteDefs(SpriteNames, 1)) {
         ErrorJumpArmed = true;
         try {
             P_OpenMap("MAP01", 0);
