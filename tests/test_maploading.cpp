@@ -324,3 +324,27 @@ TEST_F(MapLoading, VerticesAtTheRangeEndsLoad) {
     }
     EXPECT_EQ(vertexes[9].y, 600 * FRACUNIT);  // moving it would leave the range
 }
+
+// A thing set at the corner of the coordinate range is moved in until its box fits.
+TEST_F(MapLoading, ThingAtTheRangeCornerKeepsItsBoxInRange) {
+    Open({TwoRooms}, [](WadWriter &wad) {
+        for (WadLump &l : wad.lumps)
+            if (l.name == "THINGS") {  // the second thing, an item for every skill, to (32767, -32768)
+                l.data[10] = 0xff;
+                l.data[11] = 0x7f;
+                l.data[12] = 0x00;
+                l.data[13] = 0x80;
+            }
+    });
+    P_OpenMap("MAP01", 0);
+    bool found = false;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t)) continue;
+        Actor *a = (Actor *)t;
+        if (a->spawnthing.x != 32767) continue;
+        found = true;
+        EXPECT_LE((int64_t)a->x + a->radius, INT32_MAX);
+        EXPECT_GE((int64_t)a->y - a->radius, INT32_MIN);
+    }
+    EXPECT_TRUE(found);
+}
