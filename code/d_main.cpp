@@ -12,6 +12,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_iwad.h"
+#include "d_net.h"
 #include "d_netcmd.h"
 #include "d_options.h"
 #include "d_player.h"
@@ -29,6 +30,7 @@
 #include "p_info.h"
 #include "p_tick.h"
 #include "r_main.h"
+#include "r_things.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -63,6 +65,13 @@ void D_QueueEvent(const Event *ev) {
 }
 
 int D_PendingEventCount() { return (eventhead - eventtail + MAXEVENTS) % MAXEVENTS; }
+
+bool D_NextEvent(Event *ev) {
+    if (eventtail == eventhead) return false;
+    *ev = events[eventtail];
+    eventtail = (eventtail + 1) % MAXEVENTS;
+    return true;
+}
 
 void D_DispatchEvents() {
     while (eventtail != eventhead) {
@@ -259,6 +268,7 @@ void D_DrawFrame() {
         if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
         BorderRedrawFrames = 10;
     }
+    NetUpdate();  // commands built while drawing go out
     C_Draw();
     I_PresentFrame();
 }
@@ -272,67 +282,27 @@ static void D_FatalExitRoutine() {
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
 
-// Builds the console player's command for the next tic and hands it, with the
-// network commands given meanwhile, through the same stream a packet carries
-// into the player's command ring.
-static void D_BuildLocalTic() {
-    int slot = MakeTic % BACKUPTICS;
-    TicCmd *cmd = &LocalCmds[slot];
-    G_MakeTicCmd(cmd);
-    size_t length;
-    const byte *commands = NC_SlotCommands(slot, &length);
-    ByteWriter w;
-    M_InitGrowingWriter(&w, length + 3 + MAXPACKEDUSERCMD);
-    M_WriteBE16(&w, cmd->consistency);
-    M_WriteBytes(&w, commands, length);
-    NC_PutUserCmd(cmd, &w);
-    ByteReader r;
-    M_InitReader(&r, w.data, w.size);
-    NC_ReadTic(&TicCmds[ConsolePlayer][slot], &r, ConsolePlayer, slot);
-    M_FreeWriter(&w);
-    MakeTic++;
-    NC_StartMakeTic();
-}
-
-// Runs the tics that have come due since the last pass; until network play
-// exists this is the single-player loop.
-static int lasttic;
-static void D_RunLocalTics() {
-    I_WaitTicPast(lasttic);
-    int now = I_TicCount();
-    while (lasttic < now) {
-        lasttic++;
-        I_PollInput();
-        D_DispatchEvents();
-        D_BuildLocalTic();
-        if (TitleStepPending) D_StepTitleCycle();
-        C_Tick();
-        C_TickCommandBuffer();
-        G_RunTic();
-        GameTic++;
-    }
-}
-
 void D_MainLoop() {
     if (PendingAction) {
         RunState = RS_FULLCONSOLE;
         C_FitConsoleHeight();
     }
     I_AtExit(D_SuppressPrinting);
-    lasttic = I_TicCount();
     for (;;) {
         try {
             ErrorJumpArmed = true;
             for (;;) {
-                D_RunLocalTics();
+                if (OneTicPerFrame) D_RunSingleTic();
+                else TryRunTics();
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {
             ErrorJumpArmed = false;
             C_Print(PRINT_HIGH, "%s\n", ErrorText);
             ErrorText[0] = 0;
-            OneTicPerFrame = false;
+            D_LeaveNetGame();
             NetGame = false;
+            OneTicPerFrame = false;
             ConsolePlayer = DisplayPlayer = 0;
             for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
             players[0].lifestate = PST_LIVE;
@@ -368,7 +338,7 @@ void D_StartUp() {
     // 18
     M_RunCommandLine(true);
     // 19
-    D_NotBuilt("transsouls");
+    R_InitTransSouls();
 
     // 20: the engine's own data file
     char path[1200];
@@ -451,11 +421,7 @@ void D_StartUp() {
     D_NotBuilt("the sound system");
     // 48
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
-    D_NotBuilt("network play");
-    NC_InitBuffers();
-    ConsolePlayer = DisplayPlayer = 0;
-    PlayerInGame[0] = true;
-    D_InitLocalUserInfo();
+    D_CheckNetGame();
     // 49
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
     D_NotBuilt("the status bar");
@@ -481,6 +447,9 @@ void D_StartUp() {
             PendingAction = GA_FULLCONSOLE;
         }
     }
+    // 51.7, 51.8
+    D_OpenDebugFile();
+    I_AtExit(D_LeaveNetGame);
     // 52
     D_MainLoop();
 }

@@ -45,3 +45,4 @@ extern bool PlayerSetupMenuOpen;
 // The event ring (exposed for tests).
 #define MAXEVENTS 128
 int D_PendingEventCount();
+bool D_NextEvent(Event *ev);  // takes the oldest queued event without dispatching it

@@ -325,13 +325,16 @@ void P_RailParticles(const double start[3], const double end[3]) {
         if (std::fabs(bx - start[0]) < 20 && std::fabs(by - start[1]) < 20) {
             P_StartActorSound(body, "weapons/railgf", 1, 1);
         } else {
-            // No point origins exist yet: the nearest point is found, and the sound plays on
-            // the body when the trail passes within reach of it.
+            // Heard from the trail's point nearest to the body (in x and y); the spot is a
+            // lasting object of its own, so the sound code may keep it as an origin.
+            static Actor railspot;
             double l2 = d[0] * d[0] + d[1] * d[1];
             double t = l2 > 0 ? ((bx - start[0]) * d[0] + (by - start[1]) * d[1]) / l2 : 0;
             t = t < 0 ? 0 : t > 1 ? 1 : t;
-            double nx = start[0] + t * d[0] - bx, ny = start[1] + t * d[1] - by;
-            if (nx * nx + ny * ny < 20.0 * 20.0) P_StartActorSound(body, "weapons/railgf", 1, 1);
+            railspot.x = P_UnitsToFixed(start[0] + t * d[0]);
+            railspot.y = P_UnitsToFixed(start[1] + t * d[1]);
+            railspot.z = body->z;
+            P_StartActorSound(&railspot, "weapons/railgf", 1, 1);
         }
     }
     if (count <= 0) return;

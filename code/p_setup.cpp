@@ -624,20 +624,27 @@ void P_GroupLines() {
             total++;
         }
     }
+    // Each sector's slice lists its lines in line order; one pass over the lines
+    // fills every slice.
     Line **linebuffer = P_LevelArray<Line *>(total);
+    std::vector<int> filled((size_t)numsectors, 0);
+    Line **slice = linebuffer;
     for (int s = 0; s < numsectors; s++) {
-        Sector *sec = &sectors[s];
-        sec->lines = linebuffer;
-        Fixed *box = sec->bbox;
+        sectors[s].lines = slice;
+        slice += sectors[s].linecount;
+        Fixed *box = sectors[s].bbox;
         box[BOXTOP] = box[BOXRIGHT] = INT32_MIN;
         box[BOXBOTTOM] = box[BOXLEFT] = INT32_MAX;
-        int filled = 0;
-        for (int i = 0; i < numlines; i++) {
-            Line *ld = &lines[i];
-            if (ld->frontsector != sec && ld->backsector != sec) continue;
-            if (filled == sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
-            *linebuffer++ = ld;
-            filled++;
+    }
+    for (int i = 0; i < numlines; i++) {
+        Line *ld = &lines[i];
+        Sector *pair[2] = {ld->frontsector, ld->backsector != ld->frontsector ? ld->backsector : nullptr};
+        for (Sector *sec : pair) {
+            if (!sec) continue;
+            int s = (int)(sec - sectors);
+            if (filled[(size_t)s] == sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
+            sec->lines[filled[(size_t)s]++] = ld;
+            Fixed *box = sec->bbox;
             for (const Vertex *v : {ld->v1, ld->v2}) {
                 if (v->x < box[BOXLEFT]) box[BOXLEFT] = v->x;
                 if (v->x > box[BOXRIGHT]) box[BOXRIGHT] = v->x;
@@ -645,8 +652,12 @@ void P_GroupLines() {
                 if (v->y > box[BOXTOP]) box[BOXTOP] = v->y;
             }
         }
-        if (filled != sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
-        if (!filled) box[BOXTOP] = box[BOXBOTTOM] = box[BOXLEFT] = box[BOXRIGHT] = 0;
+    }
+    for (int s = 0; s < numsectors; s++) {
+        Sector *sec = &sectors[s];
+        Fixed *box = sec->bbox;
+        if (filled[(size_t)s] != sec->linecount) I_RecoverableError("P_GroupLines: miscounted");
+        if (!filled[(size_t)s]) box[BOXTOP] = box[BOXBOTTOM] = box[BOXLEFT] = box[BOXRIGHT] = 0;
         sec->soundorg.x = (Fixed)(((int64_t)box[BOXLEFT] + box[BOXRIGHT]) / 2);
         sec->soundorg.y = (Fixed)(((int64_t)box[BOXTOP] + box[BOXBOTTOM]) / 2);
 

@@ -85,6 +85,7 @@ static CVar *r_detail, *r_columnmethod, *r_drawflat, *r_viewsize, *screenblocks,
 static bool sizerequested = true;
 static int detail, pendingdetail = -1;
 static bool bordernew;          // the view size changed: the border is redrawn
+bool BorderTopDirty;
 static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
 static const byte *watertables;  // its light tables
 
@@ -465,8 +466,12 @@ void R_PrepareView(Player *player) {
 
     if (bordernew) {
         bordernew = false;
+        BorderTopDirty = false;
         if (ScreenBlocks < 10)
             V_DrawViewBorder(Screen.height - R_StatusBarHeight(), ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight);
+    } else if (BorderTopDirty && ScreenBlocks < 10) {
+        BorderTopDirty = false;
+        V_DrawTopBorder(ViewWindowX, ViewWindowY, RealViewWidth);
     }
 }
 

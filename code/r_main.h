@@ -62,6 +62,10 @@ extern int PlaneLightMul;  // scale to light index multiplier
 // The weapon sprites' scales.
 extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 
+// Set by what draws over the top of a reduced view (the console): the top border is
+// redrawn before the next frame.
+extern bool BorderTopDirty;
+
 // Start-up: cvar handlers, graphics, view size, light tables.
 void R_StartRenderer();
 // Records a view size for the next frame.

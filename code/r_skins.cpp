@@ -5,6 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "c_console.h"
+#include "c_dispatch.h"
 #include "p_info.h"
 #include "r_data.h"
 #include "r_things.h"
@@ -13,7 +15,14 @@
 PlayerSkin *Skins;
 int NumSkins;
 
+static void R_ListSkins(Player *, int, char **) {
+    for (int i = 0; i < NumSkins; i++) C_Print(PRINT_HIGH, "% 3d %s\n", i, Skins[i].name);
+}
+
+static const CommandDef skincommands[] = {{"skins", R_ListSkins}, {nullptr, nullptr}};
+
 void R_InitSkinsAndSprites(const char *const *spritenames) {
+    if (!C_CommandExists("skins")) C_RegisterCommandTable(skincommands);
     R_InitSprites();
     // Skins of add-on files are not read yet: the built-in look is the only skin.
     NumSkins = 1;

@@ -12,6 +12,7 @@
 #include "d_player.h"
 #include "m_fixed.h"
 #include "p_effect.h"
+#include "p_info.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_bsp.h"
@@ -546,4 +547,26 @@ void R_DrawCrosshair() {
     if (!pic) return;
     V_DrawWrapper(crosshairtrans ? DM_TRANSLUCENT : DM_NORMAL, ViewWindowX + RealViewWidth / 2,
                   ViewWindowY + RealViewHeight / 2, ViewCanvas, pic);
+}
+
+static void R_TransSoulsChanged(CVar *var) {
+    if (!(var->value >= 0.25f)) {
+        C_AssignCVarNumber(var, 0.25);  // runs this callback again
+        return;
+    }
+    if (var->value > 1.0f) {
+        C_AssignCVarNumber(var, 1.0);
+        return;
+    }
+    Fixed alpha = (Fixed)(var->value * 65536.0f);
+    ActorDefs[MT_SKULL].alpha = alpha;
+    if (!thinkercap.next) return;  // no level yet
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && ((Actor *)t)->type == MT_SKULL) ((Actor *)t)->alpha = alpha;
+}
+
+void R_InitTransSouls() {
+    CVar *var = C_CreateCVar("transsouls", "0.75", CVAR_ARCHIVE | CVAR_CALLBACK);
+    var->callback = R_TransSoulsChanged;
+    R_TransSoulsChanged(var);
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "p_map.h"
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_mobj.h"
@@ -244,4 +247,43 @@ TEST(ParticleBursts, ALeavingPlayerLeaves64BloodDrops) {
     std::set<int> ttls;
     for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next) ttls.insert(Particles[i].ttl);
     EXPECT_EQ(ttls, (std::set<int>{10, 70}));
+}
+
+static std::vector<std::pair<Actor *, Fixed>> railsounds;
+static void RecordRailSound(Actor *origin, const char *name, int channel, int attenuation) {
+    EXPECT_STREQ(name, "weapons/railgf");
+    EXPECT_EQ(channel, 1);
+    EXPECT_EQ(attenuation, 1);
+    railsounds.push_back({origin, origin->x});
+}
+
+TEST(ParticleEffects, TheRailIsHeardOnTheBodyNearItsStartElseAtTheNearestPoint) {
+    SetArgs({"velka"});
+    P_AllocParticles();
+    MapHooks.startsound = RecordRailSound;
+    Actor body = {};
+    ConsolePlayer = 0;
+    players[0].body = &body;
+    struct Case {
+        Fixed bodyx, bodyy;
+        double endx;
+        bool onbody;
+        Fixed heardx;
+    } cases[] = {
+        {5 * FRACUNIT, 5 * FRACUNIT, 200, true, 5 * FRACUNIT},
+        {100 * FRACUNIT, 50 * FRACUNIT, 200, false, 100 * FRACUNIT},
+        {300 * FRACUNIT, 0, 200, false, 200 * FRACUNIT},  // beyond the end: the end
+        {100 * FRACUNIT, 0, 2, false, 2 * FRACUNIT},      // a trail too short for particles is still heard
+    };
+    for (const Case &c : cases) {
+        railsounds.clear();
+        body.x = c.bodyx;
+        body.y = c.bodyy;
+        const double a[3] = {0, 0, 0}, b[3] = {c.endx, 0, 0};
+        P_RailParticles(a, b);
+        ASSERT_EQ(railsounds.size(), 1u) << c.bodyx;
+        EXPECT_EQ(railsounds[0].first == &body, c.onbody) << c.bodyx;
+        EXPECT_EQ(railsounds[0].second, c.heardx) << c.bodyx;
+    }
+    players[0].body = nullptr;
 }

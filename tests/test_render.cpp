@@ -741,3 +741,24 @@ TEST(RenderBsp, ViewSectorAppliesHeightTransfersByTheViewersPlace) {
     numsectors = 0;
     sectors = nullptr;
 }
+
+TEST(RenderBsp, BoxesAreSeenFromInsideAndInFrontButNotBehindOrBeside) {
+    StartBareView(320, 200);  // at the origin, looking east
+    R_ClearClipRanges();
+    struct Case {
+        int top, bottom, left, right;
+        bool seen;
+    } cases[] = {
+        {10, -10, -10, 10, true},       // around the viewer
+        {0, -10, 0, 10, true},          // the viewer on its corner
+        {10, -10, 100, 120, true},      // ahead
+        {500, -500, 100, 120, true},    // ahead, wider than the view
+        {10, -10, -120, -100, false},   // behind
+        {120, 100, -10, 10, false},     // to the left, outside the field of view
+        {-100, -120, 50, 60, false},    // to the right, outside
+    };
+    for (const Case &c : cases) {
+        Fixed box[4] = {c.top * FRACUNIT, c.bottom * FRACUNIT, c.left * FRACUNIT, c.right * FRACUNIT};
+        EXPECT_EQ(R_CheckBox(box), c.seen) << c.top << " " << c.bottom << " " << c.left << " " << c.right;
+    }
+}

@@ -318,3 +318,35 @@ TEST(WeaponSprites, TheWeaponStaysPutWhileTheViewPitchesAndTheCrosshairFallsBack
     C_AssignCVar("crosshair", "0");
     EXPECT_EQ(RenderPlayer(player), bare);
 }
+
+TEST(SpriteTranslucency, TranssoulsIsClampedAndReachesLiveLostSouls) {
+    StartLevel();
+    Actor *soul = P_SpawnActor(200 * FRACUNIT, EyeY, 0, MT_SKULL);
+    R_InitTransSouls();
+    EXPECT_EQ(ActorDefs[MT_SKULL].alpha, 0xc000);
+    EXPECT_EQ(soul->alpha, 0xc000);
+    struct Case {
+        const char *set, *stored;
+        Fixed alpha;
+    } cases[] = {{"0.5", "0.5", 0x8000}, {"0.1", "0.25", 0x4000}, {"3", "1", 0x10000}, {"fish", "0.25", 0x4000}};
+    for (const Case &c : cases) {
+        C_AssignCVar("transsouls", c.set);
+        EXPECT_STREQ(C_LookupCVar("transsouls")->text, c.stored) << c.set;
+        EXPECT_EQ(ActorDefs[MT_SKULL].alpha, c.alpha) << c.set;
+        EXPECT_EQ(soul->alpha, c.alpha) << c.set;
+    }
+    EXPECT_EQ(P_SpawnActor(220 * FRACUNIT, EyeY, 0, MT_SKULL)->alpha, 0x4000);
+}
+
+TEST(Skins, TheBuiltInSkinIsListedAndUnknownNamesGetIt) {
+    StartLevel();
+    EXPECT_EQ(NumSkins, 1);
+    EXPECT_STREQ(Skins[0].name, "Base");
+    EXPECT_STREQ(Skins[0].face, "STF");
+    EXPECT_EQ(Skins[0].sprite, SPR_PLAY);
+    EXPECT_EQ(R_SkinNumber("BASE"), 0);
+    EXPECT_EQ(R_SkinNumber("nosuchskin"), 0);
+    testing::internal::CaptureStdout();
+    C_ExecuteText("skins");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("  0 Base\n"), std::string::npos);
+}

@@ -1,0 +1,639 @@
+// d_net: lock-step tic synchronisation (packets, per-node bookkeeping, retransmission, pacing, the
+// start-up handshake, the exit notice, the single-player loop-back and the debug file).
+#include "d_net.h"
+
+#include <cstring>
+
+#include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "d_keys.h"
+#include "d_main.h"
+#include "d_netcmd.h"
+#include "d_player.h"
+#include "g_digest.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "i_input.h"
+#include "i_system.h"
+#include "m_argv.h"
+#include "m_bytes.h"
+#include "p_mobj.h"
+
+NetNode NetNodes[MAXNETNODES];
+FILE *DebugFile;
+
+#define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
+
+static int nodeforplayer[MAXPLAYERS];
+static int clockbase;  // tic count / TicDup at the last NetUpdate
+static int skiptics;   // tics not to build because this machine runs ahead
+static bool frameskip[8];
+static int oldnettics;
+static int lastentry;
+static int framecount;
+static bool toolong[BACKUPTICS];  // that make-tic slot's commands cannot travel and are left out
+
+// The loop-back buffer: the packet sent to node 0.
+static byte loopback[MAXPACKET];
+static size_t looplength;
+static bool loopfull;
+
+static byte *NetBuffer() { return Kragcom->data; }
+
+static uint32_t D_ReadLE32(const byte *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+uint32_t NetChecksum(const byte *packet, size_t length) {
+    uint32_t c = 0x1234567;
+    for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++) c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
+    return c & NCMD_CHECKSUM;
+}
+
+int ExpandTics(int low) {
+    int delta = low - (MakeTic & 0xff);
+    if (delta >= -64 && delta <= 64) return (MakeTic & ~0xff) + low;
+    if (delta > 64) return (MakeTic & ~0xff) - 256 + low;
+    return (MakeTic & ~0xff) + 256 + low;
+}
+
+int D_TicsToRun(int real, int available) {
+    int count;
+    if (real < available - 1) count = real + 1;
+    else if (real < available) count = real;
+    else count = available;
+    return count < 1 ? 1 : count;
+}
+
+static void D_DebugBytes(size_t length) {
+    for (size_t i = 0; i < length; i++) fprintf(DebugFile, "%i ", NetBuffer()[i]);
+    fprintf(DebugFile, "\n");
+}
+
+//
+// The packet layer.
+//
+void SendPacket(int node, uint32_t flags, size_t length) {
+    byte *buf = NetBuffer();
+    uint32_t word = NetChecksum(buf, length) | flags;
+    for (int i = 0; i < 4; i++) buf[i] = (byte)(word >> (8 * i));
+    if (DebugFile) {
+        fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", ExpandTics(buf[5]), buf[7],
+                flags & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+        D_DebugBytes(length);
+    }
+    if (node == 0) {
+        memcpy(loopback, buf, MAXPACKET);
+        looplength = length;
+        loopfull = true;
+        return;
+    }
+    if (DemoPlayback) return;
+    if (!NetGame) I_RecoverableError("Tried to transmit to another node");
+    Kragcom->command = CMD_SEND;
+    Kragcom->remotenode = (int16_t)node;
+    Kragcom->datalength = (int16_t)length;
+    I_NetTransfer();
+}
+
+bool D_PacketIsWhole(size_t length) {
+    const byte *buf = NetBuffer();
+    bool whole = length >= 8 && length <= MAXPACKET;
+    if (whole && !(D_ReadLE32(buf) & NCMD_SETUP)) {
+        // A normal packet is exactly as long as its tics.
+        ByteReader r;
+        M_InitReader(&r, buf + 8, length - 8);
+        int numtics = buf[7];
+        if (numtics > BACKUPTICS) whole = false;
+        else NC_SkipTics(&r, numtics);
+        whole = whole && !r.failed && r.pos == length - 8;
+    }
+    if (!whole) {
+        if (DebugFile) fprintf(DebugFile, "bad packet length %i\n", (int)length);
+        return false;
+    }
+    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != NetChecksum(buf, length)) {
+        if (DebugFile) fprintf(DebugFile, "bad packet checksum\n");
+        return false;
+    }
+    return true;
+}
+
+// Takes the next packet into Kragcom; false when none is there. Bad packets are
+// dropped (a few per call, so that a flood cannot hold the loop).
+bool ReceivePacket() {
+    for (int tries = 0; tries < 16; tries++) {
+        if (loopfull) {
+            memcpy(NetBuffer(), loopback, MAXPACKET);
+            Kragcom->remotenode = 0;
+            Kragcom->datalength = (int16_t)looplength;
+            loopfull = false;
+        } else {
+            if (!NetGame || DemoPlayback) return false;
+            Kragcom->command = CMD_GET;
+            I_NetTransfer();
+            if (Kragcom->remotenode == -1) return false;
+        }
+        size_t length = (size_t)Kragcom->datalength;
+        if (!D_PacketIsWhole(length)) continue;
+        if (DebugFile) {
+            const byte *buf = NetBuffer();
+            uint32_t word = D_ReadLE32(buf);
+            if (word & NCMD_SETUP) {
+                fprintf(DebugFile, "setup packet\n");
+            } else {
+                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, ExpandTics(buf[5]), buf[7],
+                        word & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+                D_DebugBytes(length);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+//
+// Sending tics.
+//
+// Writes tic t of the local rings: consistency, network commands, the packed command.
+static void D_PutTic(ByteWriter *w, int t) {
+    int slot = t % BACKUPTICS;
+    M_WriteBE16(w, LocalCmds[slot].consistency);
+    size_t length;
+    const byte *commands = NC_SlotCommands(slot, &length);
+    if (!toolong[slot] && commands) M_WriteBytes(w, commands, length);
+    NC_PutUserCmd(&LocalCmds[slot], w);
+}
+
+// Fills the packet with the tics from start up to end that fit; returns how many did.
+static int D_PackTics(int start, int end, size_t *length) {
+    ByteWriter w;
+    M_InitWriter(&w, NetBuffer() + 8, MAXPACKET - 8);
+    int count = 0;
+    for (int t = start; t < end; t++) {
+        size_t before = w.size;
+        D_PutTic(&w, t);
+        if (w.failed) {  // the rest waits for the next packet
+            w.size = before;
+            break;
+        }
+        count++;
+    }
+    NetBuffer()[5] = (byte)start;
+    NetBuffer()[7] = (byte)count;
+    *length = 8 + w.size;
+    return count;
+}
+
+static void D_SendTicsTo(int node) {
+    NetNode *n = &NetNodes[node];
+    int start = n->resendto;
+    int total = MakeTic - start;
+    if (total > BACKUPTICS) I_RecoverableError("NetUpdate: netbuffer->numtics > BACKUPTICS");
+    NetBuffer()[6] = (byte)ConsolePlayer;
+    size_t length;
+    int count = D_PackTics(start, MakeTic, &length);
+    n->resendto = count == total ? MakeTic - Kragcom->extratics : start + count;
+    if (n->resendto < 0) n->resendto = 0;
+    if (n->remoteresend) {
+        NetBuffer()[4] = (byte)NetNodes[node].nettics;
+        SendPacket(node, NCMD_RETRANSMIT, length);
+    } else {
+        NetBuffer()[4] = 0;
+        SendPacket(node, 0, length);
+    }
+}
+
+// After a tic is built: commands that could never travel in one packet are left out,
+// alike for every node.
+static void D_CheckTicLength(int t) {
+    int slot = t % BACKUPTICS;
+    size_t length;
+    NC_SlotCommands(slot, &length);
+    toolong[slot] = 2 + length + 1 + MAXPACKEDUSERCMD > MAXPACKET - 8;
+    if (toolong[slot]) C_Print(PRINT_HIGH, "NetUpdate: the commands of tic %d are too long to send\n", t);
+}
+
+void NetUpdate() {
+    if (OneTicPerFrame) return;
+    int now = I_TicCount() / TicDup;
+    int newtics = now - clockbase;
+    clockbase = now;
+    if (newtics > 0) {
+        if (skiptics <= newtics) {
+            newtics -= skiptics;
+            skiptics = 0;
+        } else {
+            skiptics -= newtics;
+            newtics = 0;
+        }
+        for (int i = 0; i < newtics; i++) {
+            I_PollInput();
+            D_DispatchEvents();
+            if (MakeTic - GameTic / TicDup >= MAXAHEADTICS) break;
+            G_MakeTicCmd(&LocalCmds[MakeTic % BACKUPTICS]);
+            MakeTic++;
+            NC_StartMakeTic();
+            D_CheckTicLength(MakeTic - 1);
+        }
+        for (int i = 0; i < Kragcom->numnodes; i++)
+            if (NetNodes[i].ingame) D_SendTicsTo(i);
+    }
+    ReceiveTics();
+}
+
+//
+// Receiving tics.
+//
+static int D_NodePlayer(int node) { return node == 0 ? ConsolePlayer : NetNodes[node].player; }
+
+// An exit notice: the player leaves once the game has run every tic the node sent
+// (declared: the tic it would have built next), alike on every node.
+static void D_NoteExit(int node, int declared) {
+    NetNode *n = &NetNodes[node];
+    if (n->leavetic >= 0) return;
+    n->leavetic = declared < n->nettics ? n->nettics : declared;
+    n->leavetime = I_TicCount();
+    if (DebugFile) fprintf(DebugFile, "node %i leaves at tic %i (received up to %i)\n", node, n->leavetic, n->nettics);
+}
+
+void D_ReadPacket() {
+    const byte *buf = NetBuffer();
+    int node = Kragcom->remotenode;
+    uint32_t word = D_ReadLE32(buf);
+    if (word & NCMD_SETUP) return;
+    if (node < 0 || node >= Kragcom->numnodes || !NetNodes[node].ingame) return;
+    NetNode *n = &NetNodes[node];
+    int player = buf[6] & 127;
+    if (player != D_NodePlayer(node)) {
+        if (DebugFile) fprintf(DebugFile, "node %i sent tics of player %i\n", node, player);
+        return;
+    }
+    PacketTime[player][1] = PacketTime[player][0];
+    PacketTime[player][0] = I_Milliseconds();
+    int start = ExpandTics(buf[5]);
+    int end = start + buf[7];
+
+    if (word & NCMD_EXIT) {
+        D_NoteExit(node, start);
+        return;
+    }
+    if (word & NCMD_KILL) I_RecoverableError("Killed by network driver");
+    nodeforplayer[player] = node;
+
+    if (n->resendcount <= 0 && (word & NCMD_RETRANSMIT)) {
+        int from = ExpandTics(buf[4]);
+        // Only tics still in the local rings can be sent again.
+        if (from >= 0 && from <= MakeTic && from > MakeTic - BACKUPTICS) {
+            n->resendto = from;
+            if (DebugFile) fprintf(DebugFile, "retransmit from %i\n", from);
+            n->resendcount = RESENDLIMIT;
+        } else if (DebugFile) {
+            fprintf(DebugFile, "cannot retransmit from %i\n", from);
+        }
+    } else {
+        n->resendcount--;
+    }
+
+    if (end == n->nettics) return;
+    if (end < n->nettics) {
+        if (DebugFile) fprintf(DebugFile, "out of order packet (%i + %i)\n", start, buf[7]);
+        return;
+    }
+    if (start > n->nettics) {
+        if (DebugFile) fprintf(DebugFile, "missed tics from %i (%i - %i)\n", node, start, n->nettics);
+        n->remoteresend = true;
+        return;
+    }
+    n->remoteresend = false;
+    ByteReader r;
+    M_InitReader(&r, buf + 8, (size_t)Kragcom->datalength - 8);
+    NC_SkipTics(&r, n->nettics - start);
+    while (n->nettics < end) {
+        // A slot is written again only once its tic has run; a leaving node sends nothing past its end.
+        if (n->nettics >= GameTic / TicDup + BACKUPTICS) break;
+        if (n->leavetic >= 0 && n->nettics >= n->leavetic) break;
+        int slot = n->nettics % BACKUPTICS;
+        if (!NC_ReadTic(&TicCmds[player][slot], &r, player, slot)) break;
+        n->nettics++;
+    }
+}
+
+void ReceiveTics() {
+    while (ReceivePacket()) D_ReadPacket();
+}
+
+//
+// Leaving players.
+//
+static void D_RemovePlayer(int node) {
+    NetNode *n = &NetNodes[node];
+    int player = n->player;
+    n->ingame = false;
+    if (player < 0 || player >= MAXPLAYERS || !PlayerInGame[player]) return;
+    PlayerInGame[player] = false;
+    Player *p = &players[player];
+    CVar *deathmatch = C_LookupCVar("deathmatch");
+    if (deathmatch && deathmatch->value != 0)
+        C_Print(PRINT_HIGH, "%s left the game with %d frags\n", p->userinfo.name, p->fragtotal);
+    else
+        C_Print(PRINT_HIGH, "%s left the game\n", p->userinfo.name);
+    if (Actor *body = p->body) {
+        p->body = nullptr;
+        body->player = nullptr;
+        if (World.removeactor) World.removeactor(body);
+    }
+    if (DisplayPlayer == player) DisplayPlayer = ConsolePlayer;
+}
+
+// Players whose node has left go out of the game when their last tic is due. A node
+// whose last tics never came is given up a second after its notice.
+static void D_RunLeaves() {
+    for (int i = 1; i < Kragcom->numnodes; i++) {
+        NetNode *n = &NetNodes[i];
+        if (!n->ingame || n->leavetic < 0) continue;
+        if (n->nettics < n->leavetic && I_TicCount() - n->leavetime > 35) {
+            if (DebugFile) fprintf(DebugFile, "node %i: tics %i .. %i never came\n", i, n->nettics, n->leavetic - 1);
+            n->leavetic = n->nettics;
+        }
+        if (GameTic / TicDup >= n->leavetic) D_RemovePlayer(i);
+    }
+}
+
+static int D_LowTic() {
+    D_RunLeaves();
+    int low = INT32_MAX;
+    for (int i = 0; i < Kragcom->numnodes; i++)
+        if (NetNodes[i].ingame && NetNodes[i].nettics < low) low = NetNodes[i].nettics;
+    return low;
+}
+
+//
+// Running tics.
+//
+static void D_RunOneTic() {
+    if (TitleStepPending) D_StepTitleCycle();
+    C_Tick();
+    C_TickCommandBuffer();
+    G_RunTic();
+    if (DebugFile) {  // flushed, so that the trace of a node that dies is complete
+        fprintf(DebugFile, "tic %i digest %016llx\n", GameTic, (unsigned long long)G_GameStateDigest());
+        fflush(DebugFile);
+    }
+    GameTic++;
+}
+
+// Pacing: every machine but the lowest player's keeps level with that one.
+static void D_Pace() {
+    int lowest = 0;
+    while (lowest < MAXPLAYERS && !PlayerInGame[lowest]) lowest++;
+    if (lowest == MAXPLAYERS || lowest == ConsolePlayer) return;
+    int k = nodeforplayer[lowest];
+    if (k < 0 || k >= MAXNETNODES) return;
+    if (NetNodes[0].nettics <= NetNodes[k].nettics) clockbase--;
+    frameskip[framecount & 7] = oldnettics > NetNodes[k].nettics;
+    oldnettics = NetNodes[0].nettics;
+    bool all = true;
+    for (bool f : frameskip) all = all && f;
+    skiptics = all ? 1 : 0;
+}
+
+void TryRunTics() {
+    I_WaitTicPast(lastentry * TicDup);
+    int entry = I_TicCount() / TicDup;
+    int real = entry - lastentry;
+    lastentry = entry;
+
+    NetUpdate();
+    int lowtic = D_LowTic();
+    int count = D_TicsToRun(real, lowtic - GameTic / TicDup);
+    if (DebugFile) fprintf(DebugFile, "=======real: %i  avail: %i  game: %i\n", real, lowtic - GameTic / TicDup, count);
+    framecount++;
+    if (!DemoPlayback) D_Pace();
+
+    while (lowtic < GameTic / TicDup + count) {
+        NetUpdate();
+        lowtic = D_LowTic();
+        if (lowtic < GameTic / TicDup) I_RecoverableError("TryRunTics: lowtic < gametic");
+        if (I_TicCount() / TicDup - entry >= STALLTICS) {
+            C_Tick();
+            return;
+        }
+        // Sleep until a packet comes or a quarter of a tic has gone, so that waiting costs no processor time.
+        if (lowtic < GameTic / TicDup + count) I_WaitForPacket(7);
+    }
+
+    for (int i = 0; i < count; i++) {
+        D_RunLeaves();
+        for (int j = 0; j < TicDup; j++) {
+            if (GameTic / TicDup > lowtic) I_RecoverableError("gametic>lowtic");
+            D_RunOneTic();
+            if (j != TicDup - 1) {
+                // A pause or save in a duplicated command happens once.
+                int slot = (GameTic / TicDup) % BACKUPTICS;
+                for (int p = 0; p < MAXPLAYERS; p++)
+                    if (TicCmds[p][slot].buttons & TCB_SPECIAL) TicCmds[p][slot].buttons = 0;
+            }
+        }
+        NetUpdate();
+    }
+}
+
+// Single-tic mode: the console player's command goes straight into its ring through
+// the stream a packet carries, and the local node keeps count.
+void D_RunSingleTic() {
+    I_PollInput();
+    D_DispatchEvents();
+    int slot = MakeTic % BACKUPTICS;
+    TicCmd *cmd = &LocalCmds[slot];
+    G_MakeTicCmd(cmd);
+    size_t length;
+    const byte *commands = NC_SlotCommands(slot, &length);
+    ByteWriter w;
+    M_InitGrowingWriter(&w, length + 3 + MAXPACKEDUSERCMD);
+    M_WriteBE16(&w, cmd->consistency);
+    M_WriteBytes(&w, commands, length);
+    NC_PutUserCmd(cmd, &w);
+    ByteReader r;
+    M_InitReader(&r, w.data, w.size);
+    NC_ReadTic(&TicCmds[ConsolePlayer][slot], &r, ConsolePlayer, slot);
+    M_FreeWriter(&w);
+    MakeTic++;
+    NC_StartMakeTic();
+    NetNodes[0].nettics = NetNodes[0].resendto = MakeTic;
+    D_RunOneTic();
+    clockbase = I_TicCount() / TicDup;
+    lastentry = clockbase;
+}
+
+//
+// Start-up and exit.
+//
+void D_CheckNetGame() {
+    for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
+    for (int &n : nodeforplayer) n = 0;
+    NC_InitBuffers();
+    I_OpenNetwork();
+    if (Kragcom->id != KRAGCOM_ID) I_DieWithError("Kragcom buffer invalid!");
+    ConsolePlayer = DisplayPlayer = Kragcom->consoleplayer;
+    D_InitLocalUserInfo();
+    NetNodes[0].player = ConsolePlayer;
+    if (NetGame) D_JoinNetGame();
+    TicDup = Kragcom->ticdup;
+    for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i < Kragcom->numplayers;
+    for (int i = 0; i < Kragcom->numnodes; i++) NetNodes[i].ingame = true;
+    C_Print(PRINT_HIGH, "player %i of %i (%i nodes)\n", ConsolePlayer + 1, Kragcom->numplayers, Kragcom->numnodes);
+}
+
+// The player description: byte 5 how many nodes this one has heard, byte 6 its player, then its user information.
+static void D_SendPlayerDescription(int node, int heard) {
+    byte *buf = NetBuffer();
+    buf[4] = 0;
+    buf[5] = (byte)heard;
+    buf[6] = (byte)ConsolePlayer;
+    buf[7] = 0;
+    ByteWriter w;
+    M_InitWriter(&w, buf + 8, MAXPACKET - 8);
+    D_PutUserInfo(ConsolePlayer, &w);
+    SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
+}
+
+// The game description of the first player: the start map, the random seed, the server information.
+static void D_SendGameDescription(int node) {
+    byte *buf = NetBuffer();
+    buf[4] = 0;
+    buf[5] = 0;
+    buf[6] = NETVERSION;
+    buf[7] = 0;
+    ByteWriter w;
+    M_InitWriter(&w, buf + 8, MAXPACKET - 8);
+    M_WriteString(&w, FirstMapName);
+    M_WriteBE32(&w, RandomSeed);
+    byte *pos = buf + 8 + w.size;
+    C_PackCVars(&pos, buf + MAXPACKET, CVAR_SERVERINFO);
+    SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
+}
+
+static bool D_ReadGameDescription(size_t length) {
+    const byte *buf = NetBuffer();
+    if (buf[6] != NETVERSION) I_RecoverableError("Different KRAG versions cannot play a net game!");
+    ByteReader r;
+    M_InitReader(&r, buf + 8, length - 8);
+    char map[9];
+    M_ReadString(&r, map, sizeof(map));
+    uint32_t seed = M_ReadBE32(&r);
+    if (r.failed) return false;
+    const byte *pos = r.data + r.pos;
+    if (!C_UnpackCVars(&pos, buf + length, CVAR_MASK_NETWORK)) return false;
+    memcpy(FirstMapName, map, sizeof(map));
+    RandomSeed = seed;
+    return true;
+}
+
+void D_JoinNetGame() {
+    int numnodes = Kragcom->numnodes;
+    if (numnodes < 2) return;
+    LaunchIntoGame = true;
+    int heard[MAXNETNODES] = {1};
+    // Only a node that has the game description counts itself ready; until then it
+    // tells the others it has heard one node fewer, so the first player keeps sending.
+    bool described = ConsolePlayer == 0;
+    int heardall = I_TicCount();
+    C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", numnodes - 1, numnodes == 2 ? "" : "s");
+    for (;;) {
+        int ready = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
+        bool done = ready >= numnodes;
+        for (int i = 1; i < numnodes; i++) done = done && heard[i] >= numnodes;
+        if (done) break;
+        // Every node is known, so the first player's node is sending its description.
+        if (heard[0] < numnodes || described) heardall = I_TicCount();
+        else if (I_TicCount() - heardall > DESCRIPTIONTICS)
+            I_DieWithError("D_JoinNetGame: no game description came from player 1");
+
+        C_Print(PRINT_HIGH, "%s", "");
+        I_WaitTicPast(I_TicCount() + 2);
+        I_PollInput();
+        Event ev;
+        while (D_NextEvent(&ev))
+            if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE) I_DieWithError("Network game synchronization aborted.");
+
+        for (int k = 0; k < 10 && ReceivePacket(); k++) {
+            int node = Kragcom->remotenode;
+            if (node <= 0 || node >= numnodes) continue;
+            NetNode *n = &NetNodes[node];
+            const byte *buf = NetBuffer();
+            uint32_t word = D_ReadLE32(buf);
+            size_t length = (size_t)Kragcom->datalength;
+            if (!(word & NCMD_SETUP)) {
+                // Tics from a node mean that it has finished its handshake.
+                if (n->player >= 0) heard[node] = numnodes;
+                continue;
+            }
+            if (!(word & NCMD_KILL)) {
+                if (!described && n->player == 0) described = D_ReadGameDescription(length);
+                continue;
+            }
+            heard[node] = buf[5] > numnodes ? numnodes : buf[5];
+            int player = buf[6];
+            if (n->player >= 0) continue;
+            if (player >= numnodes) I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, numnodes);
+            for (int i = 0; i < numnodes; i++)
+                if (i != node && D_NodePlayer(i) == player)
+                    I_DieWithError("D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
+            n->player = player;
+            nodeforplayer[player] = node;
+            heard[0]++;
+            ByteReader r;
+            M_InitReader(&r, buf + 8, length - 8);
+            D_ApplyUserInfo(player, &r, false);
+            C_Print(PRINT_HIGH, "%s joined the game (node %d, player %d)\n", players[player].userinfo.name, node, player + 1);
+        }
+
+        int report = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
+        for (int i = 1; i < numnodes; i++) D_SendPlayerDescription(i, report);
+        if (ConsolePlayer == 0)
+            for (int i = 1; i < numnodes; i++) D_SendGameDescription(i);
+    }
+    nodeforplayer[ConsolePlayer] = 0;
+}
+
+void D_LeaveNetGame() {
+    if (DebugFile) {
+        fclose(DebugFile);
+        DebugFile = nullptr;
+    }
+    if (!Kragcom) return;
+    if (NetGame && UserGame && !DemoPlayback) {
+        int first = MakeTic - (BACKUPTICS - 1);
+        if (first < 0) first = 0;
+        for (int round = 0; round < 4; round++) {
+            for (int i = 1; i < Kragcom->numnodes; i++) {
+                if (!NetNodes[i].ingame) continue;
+                // The last tics once more, in case the ones that carried them were lost.
+                NetBuffer()[4] = 0;
+                NetBuffer()[6] = (byte)ConsolePlayer;
+                size_t length;
+                D_PackTics(first, MakeTic, &length);
+                SendPacket(i, 0, length);
+                NetBuffer()[5] = (byte)MakeTic;
+                NetBuffer()[7] = 0;
+                SendPacket(i, NCMD_EXIT, 8);
+            }
+            I_SleepTics(1);
+        }
+    }
+    // Alone from now on.
+    for (int i = 1; i < MAXNETNODES; i++) NetNodes[i].ingame = false;
+    Kragcom->numnodes = 1;
+    Kragcom->numplayers = 1;
+}
+
+void D_OpenDebugFile() {
+    if (!M_FindArg("-debugfile")) return;
+    char name[32];
+    snprintf(name, sizeof(name), "debug%i.txt", ConsolePlayer);
+    DebugFile = fopen(name, "w");
+    if (DebugFile) C_Print(PRINT_HIGH, "debug output to: %s\n", name);
+    else C_Print(PRINT_HIGH, "D_OpenDebugFile: cannot write %s\n", name);
+}

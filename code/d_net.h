@@ -1,0 +1,59 @@
+// d_net: lock-step tic synchronisation (packets, per-node bookkeeping, retransmission, pacing, the
+// start-up handshake, the exit notice, the single-player loop-back and the debug file).
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+#include "i_net.h"
+#include "m_types.h"
+
+// Word 0 of a packet: bits 0..27 are the checksum, the rest are flags.
+enum : uint32_t {
+    NCMD_CHECKSUM = 0x0fffffff,
+    NCMD_KILL = 0x10000000,  // a normal packet: the driver ends the game; a setup packet: a player description
+    NCMD_SETUP = 0x20000000,
+    NCMD_RETRANSMIT = 0x40000000,
+    NCMD_EXIT = 0x80000000,
+};
+#define NETVERSION 117   // byte 6 of the game description
+#define MAXAHEADTICS 5   // tics built ahead of the game tic
+#define RESENDLIMIT 10   // packets between two honoured retransmit requests
+#define STALLTICS 20     // a stalled pass returns to draw after this many tics
+
+// What this node knows of each node (node 0 is this machine).
+struct NetNode {
+    bool ingame;
+    int resendto;       // the first tic to send it next time
+    bool remoteresend;  // a gap was seen: ask it to retransmit
+    int nettics;        // the first tic not yet received from it
+    int resendcount;    // counts down; a retransmit request is honoured only at 0 or below
+    int player;         // the player it carries; -1 until it has described itself
+    int leavetic;       // its exit notice came: its player leaves when this tic is due; -1 while it plays
+    int leavetime;      // the tic count when the exit notice came
+};
+extern NetNode NetNodes[MAXNETNODES];
+extern FILE *DebugFile;  // "-debugfile"
+
+// The checksum of the words from offset 4 up to the last whole word of length bytes.
+uint32_t NetChecksum(const byte *packet, size_t length);
+// A tic from its low 8 bits, taken as the one nearest to MakeTic.
+int ExpandTics(int low);
+// How many tics a pass runs: real tics went by, available can run.
+int D_TicsToRun(int real, int available);
+
+void D_CheckNetGame();  // start-up: the transport, the handshake, the players in the game
+void D_JoinNetGame();
+void D_LeaveNetGame();  // exit routine and the recoverable error: the exit notice, alone from now on
+void D_OpenDebugFile();
+
+void NetUpdate();  // builds the local tic commands that are due and sends them; then ReceiveTics
+void ReceiveTics();
+void TryRunTics();       // one pass of the main loop: waits, exchanges and runs the tics that are ready
+void D_RunSingleTic();   // one pass in single-tic mode: one tic, no packets
+
+void SendPacket(int node, uint32_t flags, size_t length);
+bool ReceivePacket();
+// The checks of ReceivePacket on Kragcom's packet of length bytes: length and checksum.
+bool D_PacketIsWhole(size_t length);
+// Acts on the whole packet in Kragcom from Kragcom->remotenode (tics, retransmit, exit).
+void D_ReadPacket();
