@@ -177,6 +177,11 @@ bool P_SetActorState(Actor *actor, int s) {
 //
 // Spawning and removal.
 //
+static Fixed P_KeepBoxInRange(Fixed v, Fixed radius) {
+    int64_t lo = (int64_t)INT32_MIN + (radius > 0 ? radius : 0), hi = (int64_t)INT32_MAX - (radius > 0 ? radius : 0);
+    return lo > hi ? 0 : v < lo ? (Fixed)lo : v > hi ? (Fixed)hi : v;
+}
+
 Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type) {
     if (type < 0 || type >= NUMACTORTYPES) I_DieWithError("P_SpawnActor: actor row %d does not exist", type);
     Actor *a = (Actor *)Z_Malloc(sizeof(Actor), PU_LEVEL, nullptr);
@@ -184,8 +189,9 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type) {
     const ActorDef *info = &ActorDefs[type];
     a->type = type;
     a->info = info;
-    a->x = x;
-    a->y = y;
+    // Its box has to fit the fixed-point range, so a thing set at the very edge moves in.
+    a->x = P_KeepBoxInRange(x, info->radius);
+    a->y = P_KeepBoxInRange(y, info->radius);
     a->radius = info->radius;
     a->height = info->height;
     a->flags = info->flags;

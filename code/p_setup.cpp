@@ -215,8 +215,9 @@ static void P_LoadLines() {
         ld->v1 = &vertexes[v1];
         ld->v2 = &vertexes[v2];
         ld->alpha = 255;
-        ld->dx = ld->v2->x - ld->v1->x;
-        ld->dy = ld->v2->y - ld->v1->y;
+        // Lines longer than 32767 units wrap, as everywhere the fixed-point maths meets them.
+        ld->dx = (Fixed)((uint32_t)ld->v2->x - (uint32_t)ld->v1->x);
+        ld->dy = (Fixed)((uint32_t)ld->v2->y - (uint32_t)ld->v1->y);
         if (!ld->dx) ld->slopetype = ST_VERTICAL;
         else if (!ld->dy) ld->slopetype = ST_HORIZONTAL;
         else ld->slopetype = DivFixed(ld->dy, ld->dx) > 0 ? ST_POSITIVE : ST_NEGATIVE;
@@ -522,6 +523,13 @@ static void P_LoadNodes() {
     }
 }
 
+// Moves a vertex, unless the place lies beyond the fixed-point range.
+static void P_MoveVertex(Vertex *v, int64_t x, int64_t y) {
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+    v->x = (Fixed)x;
+    v->y = (Fixed)y;
+}
+
 static void P_LoadSegs() {
     MapLumpData m = P_MapLump(MAPLUMP_SEGS, 12);
     numsegs = m.count;
@@ -563,15 +571,14 @@ static void P_LoadSegs() {
         if ((d >> 19) * 360 / 8192 != 0) {
             int64_t dx = (seg->v2->x >> FRACBITS) - (seg->v1->x >> FRACBITS);
             int64_t dy = (seg->v2->y >> FRACBITS) - (seg->v1->y >> FRACBITS);
-            Fixed len = (Fixed)std::sqrt((double)(dx * dx + dy * dy));
+            int64_t len = (int64_t)std::sqrt((double)(dx * dx + dy * dy));
             int fine = seg->angle >> ANGLETOFINESHIFT;
+            int64_t ox = len * CosineTable[fine], oy = len * SineTable[fine];
             if (v2 > v1 && !marked[(size_t)v2]) {
-                seg->v2->x = seg->v1->x + MulFixed(len * FRACUNIT, CosineTable[fine]);
-                seg->v2->y = seg->v1->y + MulFixed(len * FRACUNIT, SineTable[fine]);
+                P_MoveVertex(seg->v2, seg->v1->x + ox, seg->v1->y + oy);
                 marked[(size_t)v2] = 1;
             } else if (!marked[(size_t)v1]) {
-                seg->v1->x = seg->v2->x - MulFixed(len * FRACUNIT, CosineTable[fine]);
-                seg->v1->y = seg->v2->y - MulFixed(len * FRACUNIT, SineTable[fine]);
+                P_MoveVertex(seg->v1, seg->v2->x - ox, seg->v2->y - oy);
                 marked[(size_t)v1] = 1;
             }
         }

@@ -301,3 +301,50 @@ thing 128 128 type 14 tid 7
     }
     EXPECT_FALSE(ExtendedMap);
 }
+
+// Vertices at the ends of the map coordinate range: lines longer than 32767 units wrap as the
+// fixed-point maths does, and a stray seg vertex is not moved beyond the fixed-point range.
+TEST_F(MapLoading, VerticesAtTheRangeEndsLoad) {
+    Open({TwoRooms}, [](WadWriter &wad) {
+        for (WadLump &l : wad.lumps) {
+            if (l.name == "VERTEXES") {
+                l.data[0] = l.data[2] = 0x00;  // vertex 0 at (-32768, -32768)
+                l.data[1] = l.data[3] = 0x80;
+                for (int coord : {0, -32144, 0, 600}) PutLE16(l.data, coord);  // new vertices 8 and 9
+            } else if (l.name == "SEGS") {
+                l.data[0] = 9;  // seg 0 now runs down from 9 to 8 but keeps its upward angle
+                l.data[2] = 8;
+            }
+        }
+    });
+    P_OpenMap("MAP01", 0);
+    for (int i = 0; i < numlines; i++) {
+        EXPECT_EQ((uint32_t)lines[i].dx, (uint32_t)lines[i].v2->x - (uint32_t)lines[i].v1->x) << "line " << i;
+        EXPECT_EQ((uint32_t)lines[i].dy, (uint32_t)lines[i].v2->y - (uint32_t)lines[i].v1->y) << "line " << i;
+    }
+    EXPECT_EQ(vertexes[9].y, 600 * FRACUNIT);  // moving it would leave the range
+}
+
+// A thing set at the corner of the coordinate range is moved in until its box fits.
+TEST_F(MapLoading, ThingAtTheRangeCornerKeepsItsBoxInRange) {
+    Open({TwoRooms}, [](WadWriter &wad) {
+        for (WadLump &l : wad.lumps)
+            if (l.name == "THINGS") {  // the second thing, an item for every skill, to (32767, -32768)
+                l.data[10] = 0xff;
+                l.data[11] = 0x7f;
+                l.data[12] = 0x00;
+                l.data[13] = 0x80;
+            }
+    });
+    P_OpenMap("MAP01", 0);
+    bool found = false;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t)) continue;
+        Actor *a = (Actor *)t;
+        if (a->spawnthing.x != 32767) continue;
+        found = true;
+        EXPECT_LE((int64_t)a->x + a->radius, INT32_MAX);
+        EXPECT_GE((int64_t)a->y - a->radius, INT32_MIN);
+    }
+    EXPECT_TRUE(found);
+}

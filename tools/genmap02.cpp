@@ -1,6 +1,7 @@
 // genmap02: writes the source of MAP02, a large generated level for benchmarks and stress: a
 // grid of outdoor cells at rolling heights, each with pillars, platforms, pavilions, pools or
 // flickering kiosks, and several hundred monsters.
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -19,9 +20,12 @@ static std::string Out;
 
 static void Emit(const std::string &s) { Out += s; }
 
-template <typename... Args> static std::string Fmt(const char *fmt, Args... args) {
+__attribute__((format(printf, 1, 2))) static std::string Fmt(const char *fmt, ...) {
     char buf[256];
-    snprintf(buf, sizeof buf, fmt, args...);
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
     return buf;
 }
 

@@ -1,0 +1,77 @@
+// fuzz_mapload: map loading over arbitrary map lumps. The first input byte picks the format
+// (bit 0: extended, with a BEHAVIOR lump); the rest is cut into THINGS, LINEDEFS, SIDEDEFS,
+// VERTEXES, SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP (and BEHAVIOR), each a 16-bit
+// little-endian length and that many bytes, which follow the small base lumps as MAP01.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "c_cvars.h"
+#include "i_system.h"
+#include "m_argv.h"
+#include "mini_game.h"
+#include "p_info.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "v_palette.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+static std::string path;
+static WadWriter base;  // the base lumps, made once
+
+static std::vector<uint8_t> NextChunk(const uint8_t *data, size_t size, size_t &pos) {
+    size_t len = 0;
+    if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
+    pos = pos + 2 < size ? pos + 2 : size;
+    if (len > size - pos) len = size - pos;
+    std::vector<uint8_t> out(data + pos, data + pos + len);
+    pos += len;
+    return out;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool ready = [] {
+        M_SetArgs(0, nullptr);
+        PrintSuppressed = true;
+        Z_StartupBytes(256 << 20);
+        C_CreateStaticCVars();
+        base.iwad = true;
+        AddMiniBaseLumps(base);
+        path = "/tmp/fuzz_mapload_" + std::to_string(getpid()) + ".wad";
+        // The palette tables take long to build and do not depend on the map.
+        const char *files[] = {path.c_str(), nullptr};
+        bool ok = base.write(path);
+        W_InitMultipleFiles(files);
+        ok = ok && V_LoadGamePalette("PLAYPAL");
+        W_Shutdown();
+        return ok;
+    }();
+    if (!ready || size == 0) return 0;
+
+    static const char *const maplumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
+                                           "NODES", "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR"};
+    bool extended = data[0] & 1;
+    WadWriter wad = base;
+    wad.add("MAP01");
+    size_t pos = 1;
+    for (int i = 0; i < (extended ? 11 : 10); i++) wad.add(maplumps[i], NextChunk(data, size, pos));
+    if (!wad.write(path)) return 0;
+
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    if (!R_TryLoadGraphics() && !R_TryLoadSpriteDefs(SpriteNames, 1)) {
+        ErrorJumpArmed = true;
+        try {
+            P_OpenMap("MAP01", 0);
+        } catch (...) {
+            ErrorText[0] = 0;
+        }
+        ErrorJumpArmed = false;
+    }
+    R_FreeGraphics();
+    W_Shutdown();
+    return 0;
+}
