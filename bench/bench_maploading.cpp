@@ -38,13 +38,7 @@ static bool SetUpGame() {
     C_CreateStaticCVars();
     std::string path = WriteMiniGame("/tmp/", {GridMap(71)}, "bench-maploading.wad");
     if (path.empty()) return false;
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    R_LoadGraphics();
-    R_LoadSpriteDefs(SpriteNames, 1);
-    G_Init();
-    P_Init();
+    OpenGameFile(path);
     done = 1;
     return true;
 }

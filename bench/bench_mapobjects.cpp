@@ -25,13 +25,7 @@ static void SetUpLevel() {
     Z_StartupBytes(64 << 20);
     C_CreateStaticCVars();
     std::string path = WriteMiniGame("/tmp/", {Field}, "bench-mapobjects.wad");
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    R_LoadGraphics();
-    R_LoadSpriteDefs(SpriteNames, 1);
-    G_Init();
-    P_Init();
+    OpenGameFile(path);
     P_OpenMap("MAP01", 0);
     for (int i = 0; i < 2000; i++) {
         Fixed x = (128 + (i % 45) * 85) * FRACUNIT, y = (128 + (i / 45) * 85) * FRACUNIT;

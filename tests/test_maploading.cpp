@@ -52,11 +52,7 @@ class MapLoading : public ::testing::Test {
         if (edit) edit(wad);
         std::string path = dir + "game.wad";
         ASSERT_TRUE(wad.write(path));
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-        R_LoadGraphics();
-        R_LoadSpriteDefs(SpriteNames, 1);
+        ASSERT_TRUE(OpenGameFile(path));
     }
 };
 

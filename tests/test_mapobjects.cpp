@@ -30,13 +30,7 @@ class MapObjects : public ::testing::Test {
         Z_StartupBytes(32 << 20);
         C_CreateStaticCVars();
         std::string path = WriteMiniGame(MakeTempDir(), {Box});
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-        R_LoadGraphics();
-        R_LoadSpriteDefs(SpriteNames, 1);
-        G_Init();
-        P_Init();
+        ASSERT_TRUE(OpenGameFile(path));
         P_OpenMap("MAP01", 0);
     }
     // A plain object in the middle of the room, away from everything.

@@ -39,14 +39,8 @@ class PlayerTest : public ::testing::Test {
         C_CreateStaticCVars();
         std::string dir = MakeTempDir();
         std::string path = WriteMiniGame(dir, {Hall});
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-        R_LoadGraphics();
-        R_LoadSpriteDefs(SpriteNames, 1);
         P_InitMessages();
-        G_Init();
-        P_Init();
+        ASSERT_TRUE(OpenGameFile(path));
         PlayerInGame[0] = true;
         G_ResetPlayer(0);
         P_OpenMap("MAP01", 0);

@@ -3,8 +3,13 @@
 
 #include <cstdio>
 
+#include "g_game.h"
 #include "map_compile.h"
 #include "map_source.h"
+#include "p_tick.h"
+#include "r_data.h"
+#include "v_palette.h"
+#include "w_wad.h"
 
 // A grey ramp palette repeated 14 times and a plain light-level colormap.
 static void AddPalette(WadWriter &wad) {
@@ -111,4 +116,14 @@ std::string WriteMiniGame(const std::string &dir, const std::vector<std::string>
         if (!AddCompiledMap(wad, src)) return "";
     std::string path = dir + name;
     return wad.write(path) ? path : "";
+}
+
+bool OpenGameFile(const std::string &path) {
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    if (!V_LoadGamePalette("PLAYPAL")) return false;
+    R_LoadGraphics();
+    G_Init();
+    P_Init();
+    return true;
 }

@@ -18,3 +18,8 @@ bool AddCompiledMap(WadWriter &wad, const std::string &source, std::string *erro
 // path, or "" when a map did not compile or the file could not be written.
 std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
                           const std::string &name = "mini.wad");
+
+// Opens path as the only data file and starts what a level needs: the palette, the
+// graphics, and the game and play modules (which load the sprite definitions).
+// False when the file has no usable palette. The zone and the cvars must exist.
+bool OpenGameFile(const std::string &path);
