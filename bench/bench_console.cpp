@@ -29,14 +29,16 @@ struct Silence {
 static void BM_PrintLine(benchmark::State &state) {
     Silence quiet;
     C_StartConsole((int)state.range(0), (int)state.range(1), false);
-    for (auto _ : state) C_Print(PRINT_HIGH, "%s\n", "R_Init: Init refresh daemon - a line of ordinary length");
+    for (auto _ : state)
+        C_Print(PRINT_HIGH, "%s\n", "R_Init: Init refresh daemon - a line of ordinary length");
 }
 BENCHMARK(BM_PrintLine)->Args({320, 200})->Args({1600, 1200})->Args({4096, 1024});
 
 static void BM_Resize(benchmark::State &state) {
     Silence quiet;
     C_StartConsole(640, 480, false);
-    for (int i = 0; i < 2000; i++) C_Print(PRINT_HIGH, "line %d of the scroll-back, long enough to wrap at 320 pixels\n", i);
+    for (int i = 0; i < 2000; i++)
+        C_Print(PRINT_HIGH, "line %d of the scroll-back, long enough to wrap at 320 pixels\n", i);
     bool small = false;
     for (auto _ : state) {
         C_StartConsole(small ? 640 : 320, small ? 480 : 200, false);

@@ -21,9 +21,10 @@ static std::string GridMap(int n) {
         for (int x = 0; x < n; x++) {
             int x0 = x * 64, y0 = y * 64;
             src += "sector s" + std::to_string(y * n + x) + " floor " + std::to_string(((x + y) % 3) * 8) +
-                   " ceiling 128 walls WALL1 face WALL1\n  loop " + std::to_string(x0) + " " + std::to_string(y0) +
-                   "  " + std::to_string(x0) + " " + std::to_string(y0 + 64) + "  " + std::to_string(x0 + 64) + " " +
-                   std::to_string(y0 + 64) + "  " + std::to_string(x0 + 64) + " " + std::to_string(y0) + "\n";
+                   " ceiling 128 walls WALL1 face WALL1\n  loop " + std::to_string(x0) + " " +
+                   std::to_string(y0) + "  " + std::to_string(x0) + " " + std::to_string(y0 + 64) + "  " +
+                   std::to_string(x0 + 64) + " " + std::to_string(y0 + 64) + "  " + std::to_string(x0 + 64) +
+                   " " + std::to_string(y0) + "\n";
         }
     src += "thing 32 32 type 1\n";
     return src;

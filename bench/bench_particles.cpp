@@ -70,7 +70,8 @@ static void StartSnowyMap() {
     Fixed dx = MulFixed(CosineTable[angle >> ANGLETOFINESHIFT], 96 * FRACUNIT);
     Fixed dy = MulFixed(SineTable[angle >> ANGLETOFINESHIFT], 96 * FRACUNIT);
     for (int i = 0; i < 64; i++)
-        P_SpawnActor(x + dx + ((i % 8) - 4) * 12 * FRACUNIT, y + dy + ((i / 8) - 4) * 12 * FRACUNIT, ONFLOORZ, MT_TROOP + (i % 3));
+        P_SpawnActor(x + dx + ((i % 8) - 4) * 12 * FRACUNIT, y + dy + ((i / 8) - 4) * 12 * FRACUNIT, ONFLOORZ,
+                     MT_TROOP + (i % 3));
     FillWithSnow(x + dx, y + dy, sec->ceilingheight - FRACUNIT, 256 * FRACUNIT);
 }
 
@@ -97,7 +98,8 @@ static void TickFullPool(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
     state.counters["ns/particle"] =
-        benchmark::Counter((double)state.iterations() * NumParticles * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter((double)state.iterations() * NumParticles * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TickFullPool);
 

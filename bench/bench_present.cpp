@@ -20,4 +20,8 @@ static void BM_ConvertFrame(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * width * height);
 }
-BENCHMARK(BM_ConvertFrame)->Args({320, 200})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertFrame)
+    ->Args({320, 200})
+    ->Args({640, 480})
+    ->Args({1280, 1024})
+    ->Unit(benchmark::kMicrosecond);

@@ -68,7 +68,8 @@ static void RenderFrames(benchmark::State &state) {
     double pixels = (double)state.range(1) * state.range(2);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The whole frame drawn by the column drawer through a light table, one column at a time,
@@ -96,7 +97,8 @@ static void BareColumnFill(benchmark::State &state) {
     V_UnlockCanvas(&Screen);
     double pixels = (double)state.range(1) * state.range(2);
     state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The whole frame drawn by the span drawer, one row at a time, with a floor's stepping.
@@ -124,7 +126,8 @@ static void BareSpanFill(benchmark::State &state) {
     V_UnlockCanvas(&Screen);
     double pixels = (double)state.range(1) * state.range(2);
     state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Arguments: map (0 MAP01, 1 MAP02), width, height, column method.
@@ -134,7 +137,8 @@ static void FrameArgs(benchmark::internal::Benchmark *b) {
             for (int method = 0; method < 2; method++) b->Args({map, size.first, size.second, method});
 }
 static void FillArgs(benchmark::internal::Benchmark *b) {
-    for (auto size : {std::pair{320, 200}, std::pair{640, 400}, std::pair{1280, 1024}}) b->Args({0, size.first, size.second});
+    for (auto size : {std::pair{320, 200}, std::pair{640, 400}, std::pair{1280, 1024}})
+        b->Args({0, size.first, size.second});
 }
 BENCHMARK(RenderFrames)->Apply(FrameArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareColumnFill)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);

@@ -22,8 +22,8 @@ static const std::string &BaseFile() {
     path = "/tmp/bench_wad_" + std::to_string(getpid()) + ".wad";
     WadWriter w;
     w.iwad = true;
-    const char *maplumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
-                              "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    const char *maplumps[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                              "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
     std::vector<uint8_t> mapdata(30000, 7), flat(4096, 3), sprite(2600, 5), patch(9000, 9);
     char name[16];
     for (int m = 1; m <= 32; m++) {

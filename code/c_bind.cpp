@@ -9,6 +9,7 @@
 #include "c_console.h"
 #include "i_system.h"
 
+// clang-format off
 static const char *const keynames[NUMKEYS] = {
     // 0
     nullptr, "escape", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "backspace", "tab",
@@ -63,10 +64,11 @@ static const char *const keynames[NUMKEYS] = {
     // 288
     "joy25", "joy26", "joy27", "joy28", "joy29", "joy30", "joy31", "joy32",
 };
+// clang-format on
 
 static char *bindings[NUMKEYS];
 static char *doublebindings[NUMKEYS];
-static bool doubleclicked[NUMKEYS];  // the key's current press is a double click
+static bool doubleclicked[NUMKEYS];    // the key's current press is a double click
 static int doubleclicklimit[NUMKEYS];  // tic before which a further press is a double click
 
 //
@@ -88,6 +90,7 @@ int C_GetKeyFromName(const char *name) {
     return 0;
 }
 
+// clang-format off
 const char *C_KeyName(int key) {
     static char numbered[16];
     if (key > 0 && key < NUMKEYS && keynames[key] && C_GetKeyFromName(keynames[key]) == key) return keynames[key];
@@ -258,3 +261,4 @@ const CommandDef BindCommands[] = {
     {"binddefaults", Cmd_BindDefaults},
     {nullptr, nullptr},
 };
+// clang-format on

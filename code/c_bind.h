@@ -16,8 +16,8 @@ int C_GetKeyFromName(const char *name);
 // The text lives in a shared buffer until the next call.
 const char *C_KeyName(int key);
 
-const char *C_GetBinding(int key);        // null when unbound or out of range
-const char *C_GetDoubleBinding(int key);  // likewise
+const char *C_GetBinding(int key);                // null when unbound or out of range
+const char *C_GetDoubleBinding(int key);          // likewise
 void C_SetBinding(int key, const char *command);  // null unbinds
 void C_SetDoubleBinding(int key, const char *command);
 void C_UnbindAll();

@@ -44,7 +44,9 @@ static int oldestrow;  // physical index of logical row 0
 static int writepos;   // column reached on the newest row
 static int highlight;  // 0, or 0x80 while printing a highlighted message
 
-static byte *C_Row(int logical) { return scrollback + (size_t)((oldestrow + logical) % rows) * (columns + 2); }
+static byte *C_Row(int logical) {
+    return scrollback + (size_t)((oldestrow + logical) % rows) * (columns + 2);
+}
 static byte *C_NewestRow() { return C_Row(rows - 1); }
 
 // Starts a new newest row; the one before it continues into it when continued.
@@ -120,7 +122,9 @@ static void C_CreateColourCVars() {
 
 static CVar *msgcvar, *showmessages, *notifytime, *midtime, *scaletext;
 
-static int C_TextScale() { return C_CachedValue(&scaletext, "con_scaletext") != 0 && UiScaleX > 0 ? UiScaleX : 1; }
+static int C_TextScale() {
+    return C_CachedValue(&scaletext, "con_scaletext") != 0 && UiScaleX > 0 ? UiScaleX : 1;
+}
 
 //
 // Notify lines.
@@ -174,11 +178,13 @@ static void C_AddNotify(const char *s, int level) {
     addmode = end == '\n' ? ADD_NEWLINE : end == '\r' ? ADD_REPLACE : ADD_APPEND;
     // Line breaking drops trailing blanks; the next part of the message needs them.
     size_t kept = text.find_last_not_of(" \t");
-    snprintf(appendspace, sizeof(appendspace), "%s", kept == std::string::npos ? "" : text.c_str() + kept + 1);
+    snprintf(appendspace, sizeof(appendspace), "%s",
+             kept == std::string::npos ? "" : text.c_str() + kept + 1);
 }
 
 const char *C_NotifyLine(int i, int *level) {
-    if (i < 0 || i >= CONSOLE_NUMNOTIFY || !notify[i].text[0] || notify[i].expiry <= I_TicCount()) return nullptr;
+    if (i < 0 || i >= CONSOLE_NUMNOTIFY || !notify[i].text[0] || notify[i].expiry <= I_TicCount())
+        return nullptr;
     *level = notify[i].level;
     return notify[i].text;
 }
@@ -216,7 +222,9 @@ void C_CentrePrint(const char *text) {
     centreexpiry = I_TicCount() + (int)(C_CachedValue(&midtime, "con_midtime") * 35);
 }
 
-const char *C_CentreLine(int i) { return centrelines && i >= 0 && i < centrecount ? centrelines[i].text : nullptr; }
+const char *C_CentreLine(int i) {
+    return centrelines && i >= 0 && i < centrecount ? centrelines[i].text : nullptr;
+}
 
 void C_DrawCentreMessage() {
     if (!centrelines) return;
@@ -376,7 +384,8 @@ static bool C_DrawTitleBackdrop() {
 
 static void C_BuildBackdrop() {
     backdropbuilt = true;
-    const Patch *conback = W_CheckNumForName("CONBACK") >= 0 ? V_CachePatchName("CONBACK", PU_CACHE) : nullptr;
+    const Patch *conback =
+        W_CheckNumForName("CONBACK") >= 0 ? V_CachePatchName("CONBACK", PU_CACHE) : nullptr;
     bool made;
     if (conback) {
         made = V_AllocCanvas(&backdrop, conback->width, conback->height, 8);
@@ -555,7 +564,8 @@ static void C_TabComplete() {
     }
     completeindex++;
     std::string line(inputline, prefixstart);
-    if (completeindex < C_NameCount() && !strncasecmp(C_NameAt(completeindex), completeprefix, prefixlength)) {
+    if (completeindex < C_NameCount() &&
+        !strncasecmp(C_NameAt(completeindex), completeprefix, prefixlength)) {
         line += C_NameAt(completeindex);
         line += ' ';
     } else {
@@ -604,18 +614,10 @@ static bool C_HandleConsoleKey(const Event *ev) {
     case KEY_RIGHTARROW:
         if (cursorpos < inputlength) cursorpos++;
         break;
-    case KEY_HOME:
-        cursorpos = 0;
-        break;
-    case KEY_END:
-        cursorpos = inputlength;
-        break;
-    case KEY_TAB:
-        C_TabComplete();
-        break;
-    case KEY_SHIFT:
-        shiftheld = true;
-        break;
+    case KEY_HOME: cursorpos = 0; break;
+    case KEY_END: cursorpos = inputlength; break;
+    case KEY_TAB: C_TabComplete(); break;
+    case KEY_SHIFT: shiftheld = true; break;
     case KEY_UPARROW:
         if (historypos + 1 < historycount) C_SetInputLine(history[++historypos]);
         break;
@@ -635,12 +637,9 @@ static bool C_HandleConsoleKey(const Event *ev) {
         if (shiftheld) scrolloffset = 0;
         else scrolldir = SCROLL_DOWN;
         break;
-    case KEY_ENTER:
-        C_EnterLine();
-        break;
+    case KEY_ENTER: C_EnterLine(); break;
     case KEY_CTRL:
-    case KEY_ALT:
-        break;
+    case KEY_ALT: break;
     default:
         if (key == KEY_ESCAPE || ch == '`') {
             if (C_PinnedDown()) return false;
@@ -678,9 +677,7 @@ bool C_ConsoleInput(const Event *ev) {
         repeatevent = *ev;
         repeattics = (int)KeyRepeatDelay;
         break;
-    default:
-        repeating = false;
-        break;
+    default: repeating = false; break;
     }
     return C_HandleConsoleKey(ev);
 }
@@ -737,7 +734,8 @@ static void C_DrawProgressBar() {
     int n = snprintf(text, sizeof(text), "%s: ", progresslabel);
     unsigned current = progresscurrent < progressmaximum ? progresscurrent : progressmaximum;
     char percent[16];
-    snprintf(percent, sizeof(percent), " %u%%", (unsigned)((unsigned long long)current * 100 / progressmaximum));
+    snprintf(percent, sizeof(percent), " %u%%",
+             (unsigned)((unsigned long long)current * 100 / progressmaximum));
     int barlength = columns - n - (int)strlen(percent);
     if (barlength > 248) barlength = 248;
     if (barlength >= 3) {
@@ -753,7 +751,8 @@ static void C_DrawProgressBar() {
 
 void C_Draw() {
     static int lastbottom;
-    if (bottom < lastbottom && RunState == RS_LEVEL && Link(ConsoleGame.viewreduced)) Call(ConsoleGame.redrawborder);
+    if (bottom < lastbottom && RunState == RS_LEVEL && Link(ConsoleGame.viewreduced))
+        Call(ConsoleGame.redrawborder);
     lastbottom = bottom;
     if (!Screen.buffer || !scrollback) return;
     if (consolestate == CONSOLE_UP) {
@@ -765,7 +764,8 @@ void C_Draw() {
     if (backdrop.surface) {
         int part = backdrop.height * height / Screen.height;
         if (part < 1) part = 1;
-        I_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width, height);
+        I_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width,
+               height);
     } else {
         V_FillArea(0, 0, Screen.width, height, &Screen, 0);
     }
@@ -820,9 +820,6 @@ static void Cmd_Echo(Player *, int argc, char **argv) {
 static void Cmd_ToggleConsole(Player *, int, char **) { C_FlipConsole(); }
 
 const CommandDef ConsoleCommands[] = {
-    {"history", Cmd_History},
-    {"clear", Cmd_Clear},
-    {"echo", Cmd_Echo},
-    {"toggleconsole", Cmd_ToggleConsole},
+    {"history", Cmd_History}, {"clear", Cmd_Clear}, {"echo", Cmd_Echo}, {"toggleconsole", Cmd_ToggleConsole},
     {nullptr, nullptr},
 };

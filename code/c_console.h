@@ -7,9 +7,9 @@
 
 // Message levels of C_Print.
 enum {
-    PRINT_LOW = 0,       // item pick-ups
-    PRINT_MEDIUM = 1,    // obituaries
-    PRINT_HIGH = 2,      // critical and normal messages
+    PRINT_LOW = 0,     // item pick-ups
+    PRINT_MEDIUM = 1,  // obituaries
+    PRINT_HIGH = 2,    // critical and normal messages
     PRINT_CHAT = 3,
     PRINT_TEAMCHAT = 4,
     PRINT_ECHO = 127,    // echo of an entered command line
@@ -69,7 +69,7 @@ void C_SetProgressBar(const char *label, unsigned current, unsigned maximum);
 
 // State the menus, the ticker and the tests look at.
 int C_ConsoleState();
-int C_ConsoleBottom();        // visible height in pixels
+int C_ConsoleBottom();  // visible height in pixels
 int C_ScrollbackRowCount();
 int C_ScrollbackColumns();
 // A row counted back from the newest (0); its length and continued flag. Null past the oldest.

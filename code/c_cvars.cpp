@@ -445,9 +445,6 @@ static void Cmd_CVarList(Player *, int, char **) {
 }
 
 const CommandDef CVarCommands[] = {
-    {"get", Cmd_Get},
-    {"toggle", Cmd_Toggle},
-    {"cvarlist", Cmd_CVarList},
-    {"set", Cmd_Set},
-    {nullptr, nullptr},
+    {"get", Cmd_Get}, {"toggle", Cmd_Toggle}, {"cvarlist", Cmd_CVarList},
+    {"set", Cmd_Set}, {nullptr, nullptr},
 };

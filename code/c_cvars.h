@@ -31,9 +31,9 @@ struct CVar {
     CVarCallback callback;  // called after a change when CVAR_CALLBACK is set
     char *latched;          // pending text of a latched cvar, or null
     uint32_t flags;
-    int modified;           // set to 1 whenever a value is stored or latched
-    float value;            // text read as a decimal number (0 when it is none)
-    CVar *next;             // the list runs from the newest cvar to the oldest
+    int modified;  // set to 1 whenever a value is stored or latched
+    float value;   // text read as a decimal number (0 when it is none)
+    CVar *next;    // the list runs from the newest cvar to the oldest
 };
 
 extern CVar *CVarList;

@@ -43,15 +43,24 @@ struct Button {
 };
 
 static const Button buttons[] = {
-    {"use", BUTTON_USE, 1033},           {"back", BUTTON_BACK, 1869},
-    {"left", BUTTON_LEFT, 2020},         {"jump", BUTTON_JUMP, 2070},
-    {"klook", BUTTON_KLOOK, 4205},       {"mlook", BUTTON_MLOOK, 4253},
-    {"right", BUTTON_RIGHT, 4312},       {"speed", BUTTON_SPEED, 4362},
-    {"attack", BUTTON_ATTACK, 8133},     {"lookup", BUTTON_LOOKUP, 8622},
-    {"moveup", BUTTON_MOVEUP, 8702},     {"strafe", BUTTON_STRAFE, 8981},
-    {"forward", BUTTON_FORWARD, 16836},  {"lookdown", BUTTON_LOOKDOWN, 34696},
-    {"moveleft", BUTTON_MOVELEFT, 35012}, {"movedown", BUTTON_MOVEDOWN, 35016},
-    {"moveright", BUTTON_MOVERIGHT, 70248}, {"showscores", BUTTON_SHOWSCORES, 143693},
+    {"use", BUTTON_USE, 1033},
+    {"back", BUTTON_BACK, 1869},
+    {"left", BUTTON_LEFT, 2020},
+    {"jump", BUTTON_JUMP, 2070},
+    {"klook", BUTTON_KLOOK, 4205},
+    {"mlook", BUTTON_MLOOK, 4253},
+    {"right", BUTTON_RIGHT, 4312},
+    {"speed", BUTTON_SPEED, 4362},
+    {"attack", BUTTON_ATTACK, 8133},
+    {"lookup", BUTTON_LOOKUP, 8622},
+    {"moveup", BUTTON_MOVEUP, 8702},
+    {"strafe", BUTTON_STRAFE, 8981},
+    {"forward", BUTTON_FORWARD, 16836},
+    {"lookdown", BUTTON_LOOKDOWN, 34696},
+    {"moveleft", BUTTON_MOVELEFT, 35012},
+    {"movedown", BUTTON_MOVEDOWN, 35016},
+    {"moveright", BUTTON_MOVERIGHT, 70248},
+    {"showscores", BUTTON_SHOWSCORES, 143693},
 };
 #define NUMBUTTONS ((int)(sizeof(buttons) / sizeof(buttons[0])))
 
@@ -225,7 +234,9 @@ const char *C_NameAt(int index) { return index >= 0 && index < numnames ? names[
 // Text: tokens and ';' pieces. Inside double quotes \" is a quote, \\ a backslash
 // and \$ a dollar sign that names no cvar.
 //
-static inline bool C_IsEscape(const char *p) { return p[0] == '\\' && (p[1] == '"' || p[1] == '\\' || p[1] == '$'); }
+static inline bool C_IsEscape(const char *p) {
+    return p[0] == '\\' && (p[1] == '"' || p[1] == '\\' || p[1] == '$');
+}
 
 const char *C_NextToken(const char *text, std::string *token) {
     const char *p = text;
@@ -475,8 +486,9 @@ static void Cmd_Wait(Player *, int argc, char **argv) {
 static void Cmd_Alias(Player *, int argc, char **argv) {
     if (argc == 1) {
         C_Print(PRINT_HIGH, "Current alias commands:\n");
-        C_ForEachAlias([](const char *name, const char *text, void *) { C_Print(PRINT_HIGH, "%s : %s\n", name, text); },
-                       nullptr);
+        C_ForEachAlias(
+            [](const char *name, const char *text, void *) { C_Print(PRINT_HIGH, "%s : %s\n", name, text); },
+            nullptr);
     } else if (argc == 2) {
         C_RemoveAlias(argv[1]);
     } else if (argc == 3) {
@@ -521,7 +533,8 @@ static void C_CutComment(std::string *line) {
 
 bool C_ExecFile(const char *path) {
     char found[4096];
-    FILE *f = strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
+    FILE *f =
+        strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
     if (!f) {
         C_Print(PRINT_HIGH, "Could not open \"%s\"\n", path);
         return false;

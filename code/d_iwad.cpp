@@ -15,21 +15,22 @@ int DataEdition = ED_UNDETERMINED;
 int DataSeries = SER_EPISODIC;
 
 static const char *const EpisodicQuitSounds[8] = {
-    "player/male/death1", "demon/pain", "grunt/pain", "misc/gibbed",
-    "misc/teleport", "grunt/sight1", "grunt/sight3", "demon/melee",
+    "player/male/death1", "demon/pain",   "grunt/pain",   "misc/gibbed",
+    "misc/teleport",      "grunt/sight1", "grunt/sight3", "demon/melee",
 };
 static const char *const CommercialQuitSounds[8] = {
-    "vile/active", "misc/p_pkup", "brain/cube", "misc/gibbed",
+    "vile/active",    "misc/p_pkup",  "brain/cube",  "misc/gibbed",
     "skeleton/swing", "knight/death", "baby/active", "demon/melee",
 };
 
-static const ViewBorder KragBorder = {8, 8, "brdr_tl", "brdr_t", "brdr_tr", "brdr_l",
-                                      "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
-static const ViewBorder SisterBorder = {4, 16, "bordtl", "bordt", "bordtr", "bordl",
-                                        "bordr", "bordbl", "bordb", "bordbr"};
+static const ViewBorder KragBorder = {8,        8,        "brdr_tl", "brdr_t", "brdr_tr",
+                                      "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
+static const ViewBorder SisterBorder = {4,       16,      "bordtl", "bordt", "bordtr",
+                                        "bordl", "bordr", "bordbl", "bordb", "bordbr"};
 
 // The records, by game. The sister games of the other maker share this family's
 // pages, music and timing; they differ in their border and switch levels.
+// clang-format off
 enum {
     GAME_SHAREWARE,
     GAME_REGISTERED,
@@ -40,7 +41,9 @@ enum {
     GAME_SISTER_COMMERCIAL,
     NUMGAMES
 };
+// clang-format on
 
+// clang-format off
 static const GameInfoRecord GameInfos[NUMGAMES] = {
     {GI_KRAGEPISODIC | GI_SHAREWARE, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
      {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 1, "FLOOR7_2", &KragBorder},
@@ -57,6 +60,7 @@ static const GameInfoRecord GameInfos[NUMGAMES] = {
     {GI_MAPXX | GI_FOUREPISODES | GI_NOEPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat",
      "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, CommercialQuitSounds, 0x21, "GRNROCK", &SisterBorder},
 };
+// clang-format on
 
 GameInfoRecord GameInfo = GameInfos[GAME_SHAREWARE];
 
@@ -71,7 +75,8 @@ static const char *const ProbeNames[NUMPROBES] = {
 };
 
 static inline int32_t D_LE32(const byte *p) {
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
+    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
+                     ((uint32_t)p[3] << 24));
 }
 
 // Counts the probe names in a WAD's directory. A file that is not a WAD, or

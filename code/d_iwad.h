@@ -21,8 +21,8 @@ enum {
 
 // Flags of the game-information record.
 enum {
-    GI_MAPXX = 0x1,          // levels are named MAPxx
-    GI_RAWPAGES = 0x2,       // title pages are 320 x 200 raw pictures, drawn scaled
+    GI_MAPXX = 0x1,     // levels are named MAPxx
+    GI_RAWPAGES = 0x2,  // title pages are 320 x 200 raw pictures, drawn scaled
     GI_SHAREWARE = 0x4,
     GI_FOUREPISODES = 0x20,  // four-episode menu
     GI_NOEPISODES = 0x40,    // with GI_FOUREPISODES: no episode menu
@@ -49,8 +49,8 @@ struct GameInfoRecord {
     const char *helppage;  // shown by the menu's help command
     const char *finalepages[4];
     const char *const *quitsounds;  // 8 sound names, one played when quitting
-    int32_t switchlevel;  // which entries of the switch list are active
-    const char *borderflat;  // tiled around a reduced view
+    int32_t switchlevel;            // which entries of the switch list are active
+    const char *borderflat;         // tiled around a reduced view
     const ViewBorder *border;
 };
 

@@ -138,7 +138,8 @@ static void D_LoadPage(const char *name) {
             V_FreeCanvas(&pagecanvas);
             return;
         }
-        if (pagecanvas.surface && (pagecanvas.width != 320 || pagecanvas.height != 200)) V_FreeCanvas(&pagecanvas);
+        if (pagecanvas.surface && (pagecanvas.width != 320 || pagecanvas.height != 200))
+            V_FreeCanvas(&pagecanvas);
         if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, 320, 200, 8)) return;
         V_LockCanvas(&pagecanvas);
         V_DrawBlock(0, 0, &pagecanvas, 320, 200, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
@@ -207,16 +208,14 @@ void D_StepTitleCycle() {
             demonumber = 0;  // the next pass begins with DEMO1 again
         }
         [[fallthrough]];
-    default:
-        D_ShowTitlePage();
-        return;
+    default: D_ShowTitlePage(); return;
     }
 }
 
-
 void D_DrawPage() {
     if (pagecanvas.surface) {
-        I_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width, Screen.height);
+        I_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
+               Screen.height);
         return;
     }
     V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);
@@ -249,17 +248,13 @@ void D_DrawFrame() {
         C_DrawCentreMessage();
         break;
     case RS_INTERMISSION:
-    case RS_FINALE:
-        break;
-    case RS_DEMOSCREEN:
-        D_DrawPage();
-        break;
+    case RS_FINALE: break;
+    case RS_DEMOSCREEN: D_DrawPage(); break;
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
         I_PresentFrame();
         return;
-    default:
-        break;
+    default: break;
     }
 
     if (PendingPageLump[0]) {
@@ -356,7 +351,8 @@ void D_StartUp() {
     int p = M_FindArg("-file");
     if (p) {
         ModifiedGame = true;
-        for (p++; p < ArgCount && ArgList[p][0] != '-' && ArgList[p][0] != '+'; p++) D_QueueWadFile(ArgList[p]);
+        for (p++; p < ArgCount && ArgList[p][0] != '-' && ArgList[p][0] != '+'; p++)
+            D_QueueWadFile(ArgList[p]);
     }
     // 24
     if (!M_FindArg("-playdemo") && !M_FindArg("-timedemo") && M_FindArg("-fastdemo")) I_SelectTimeBase(true);
@@ -434,7 +430,7 @@ void D_StartUp() {
     }
     // 51.2 .. 51.8
     D_NotBuilt("loading a saved game");
-    CVarsReady = true;  // 51.3
+    CVarsReady = true;        // 51.3
     M_RunCommandLine(false);  // 51.4
     if (PendingAction != 3) {
         if (!LaunchIntoGame && !NetGame) {

@@ -47,7 +47,8 @@ static uint32_t D_ReadLE32(const byte *p) {
 
 uint32_t NetChecksum(const byte *packet, size_t length) {
     uint32_t c = 0x1234567;
-    for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++) c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
+    for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++)
+        c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
     return c & NCMD_CHECKSUM;
 }
 
@@ -143,8 +144,8 @@ bool ReceivePacket() {
             if (word & NCMD_SETUP) {
                 fprintf(DebugFile, "setup packet\n");
             } else {
-                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, ExpandTics(buf[5]), buf[7],
-                        word & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, ExpandTics(buf[5]),
+                        buf[7], word & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
                 D_DebugBytes(length);
             }
         }
@@ -255,7 +256,8 @@ static void D_NoteExit(int node, int declared) {
     if (n->leavetic >= 0) return;
     n->leavetic = declared < n->nettics ? n->nettics : declared;
     n->leavetime = I_TicCount();
-    if (DebugFile) fprintf(DebugFile, "node %i leaves at tic %i (received up to %i)\n", node, n->leavetic, n->nettics);
+    if (DebugFile)
+        fprintf(DebugFile, "node %i leaves at tic %i (received up to %i)\n", node, n->leavetic, n->nettics);
 }
 
 void D_ReadPacket() {
@@ -337,8 +339,7 @@ static void D_RemovePlayer(int node) {
     CVar *deathmatch = C_LookupCVar("deathmatch");
     if (deathmatch && deathmatch->value != 0)
         C_Print(PRINT_HIGH, "%s left the game with %d frags\n", p->userinfo.name, p->fragtotal);
-    else
-        C_Print(PRINT_HIGH, "%s left the game\n", p->userinfo.name);
+    else C_Print(PRINT_HIGH, "%s left the game\n", p->userinfo.name);
     if (Actor *body = p->body) {
         p->body = nullptr;
         body->player = nullptr;
@@ -354,7 +355,8 @@ static void D_RunLeaves() {
         NetNode *n = &NetNodes[i];
         if (!n->ingame || n->leavetic < 0) continue;
         if (n->nettics < n->leavetic && I_TicCount() - n->leavetime > 35) {
-            if (DebugFile) fprintf(DebugFile, "node %i: tics %i .. %i never came\n", i, n->nettics, n->leavetic - 1);
+            if (DebugFile)
+                fprintf(DebugFile, "node %i: tics %i .. %i never came\n", i, n->nettics, n->leavetic - 1);
             n->leavetic = n->nettics;
         }
         if (GameTic / TicDup >= n->leavetic) D_RemovePlayer(i);
@@ -408,7 +410,8 @@ void TryRunTics() {
     NetUpdate();
     int lowtic = D_LowTic();
     int count = D_TicsToRun(real, lowtic - GameTic / TicDup);
-    if (DebugFile) fprintf(DebugFile, "=======real: %i  avail: %i  game: %i\n", real, lowtic - GameTic / TicDup, count);
+    if (DebugFile)
+        fprintf(DebugFile, "=======real: %i  avail: %i  game: %i\n", real, lowtic - GameTic / TicDup, count);
     framecount++;
     if (!DemoPlayback) D_Pace();
 
@@ -483,7 +486,8 @@ void D_CheckNetGame() {
     TicDup = Kragcom->ticdup;
     for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i < Kragcom->numplayers;
     for (int i = 0; i < Kragcom->numnodes; i++) NetNodes[i].ingame = true;
-    C_Print(PRINT_HIGH, "player %i of %i (%i nodes)\n", ConsolePlayer + 1, Kragcom->numplayers, Kragcom->numnodes);
+    C_Print(PRINT_HIGH, "player %i of %i (%i nodes)\n", ConsolePlayer + 1, Kragcom->numplayers,
+            Kragcom->numnodes);
 }
 
 // The player description: byte 5 how many nodes this one has heard, byte 6 its player, then its user information.
@@ -556,7 +560,8 @@ void D_JoinNetGame() {
         I_PollInput();
         Event ev;
         while (D_NextEvent(&ev))
-            if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE) I_DieWithError("Network game synchronization aborted.");
+            if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE)
+                I_DieWithError("Network game synchronization aborted.");
 
         for (int k = 0; k < 10 && ReceivePacket(); k++) {
             int node = Kragcom->remotenode;
@@ -577,7 +582,8 @@ void D_JoinNetGame() {
             heard[node] = buf[5] > numnodes ? numnodes : buf[5];
             int player = buf[6];
             if (n->player >= 0) continue;
-            if (player >= numnodes) I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, numnodes);
+            if (player >= numnodes)
+                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, numnodes);
             for (int i = 0; i < numnodes; i++)
                 if (i != node && D_NodePlayer(i) == player)
                     I_DieWithError("D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
@@ -587,7 +593,8 @@ void D_JoinNetGame() {
             ByteReader r;
             M_InitReader(&r, buf + 8, length - 8);
             D_ApplyUserInfo(player, &r, false);
-            C_Print(PRINT_HIGH, "%s joined the game (node %d, player %d)\n", players[player].userinfo.name, node, player + 1);
+            C_Print(PRINT_HIGH, "%s joined the game (node %d, player %d)\n", players[player].userinfo.name,
+                    node, player + 1);
         }
 
         int report = described || heard[0] < numnodes ? heard[0] : numnodes - 1;

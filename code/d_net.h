@@ -10,15 +10,16 @@
 // Word 0 of a packet: bits 0..27 are the checksum, the rest are flags.
 enum : uint32_t {
     NCMD_CHECKSUM = 0x0fffffff,
-    NCMD_KILL = 0x10000000,  // a normal packet: the driver ends the game; a setup packet: a player description
+    NCMD_KILL =
+        0x10000000,  // a normal packet: the driver ends the game; a setup packet: a player description
     NCMD_SETUP = 0x20000000,
     NCMD_RETRANSMIT = 0x40000000,
     NCMD_EXIT = 0x80000000,
 };
-#define NETVERSION 117   // byte 6 of the game description
-#define MAXAHEADTICS 5   // tics built ahead of the game tic
-#define RESENDLIMIT 10   // packets between two honoured retransmit requests
-#define STALLTICS 20     // a stalled pass returns to draw after this many tics
+#define NETVERSION 117  // byte 6 of the game description
+#define MAXAHEADTICS 5  // tics built ahead of the game tic
+#define RESENDLIMIT 10  // packets between two honoured retransmit requests
+#define STALLTICS 20    // a stalled pass returns to draw after this many tics
 
 // What this node knows of each node (node 0 is this machine).
 struct NetNode {
@@ -48,8 +49,8 @@ void D_OpenDebugFile();
 
 void NetUpdate();  // builds the local tic commands that are due and sends them; then ReceiveTics
 void ReceiveTics();
-void TryRunTics();       // one pass of the main loop: waits, exchanges and runs the tics that are ready
-void D_RunSingleTic();   // one pass in single-tic mode: one tic, no packets
+void TryRunTics();      // one pass of the main loop: waits, exchanges and runs the tics that are ready
+void D_RunSingleTic();  // one pass in single-tic mode: one tic, no packets
 
 void SendPacket(int node, uint32_t flags, size_t length);
 bool ReceivePacket();

@@ -161,13 +161,9 @@ static void NC_SkipCommand(int code, ByteReader *stream) {
     case NC_USERINFO:
     case NC_SERVERINFO:
     case NC_GIVECHEAT:
-    case NC_CHANGEMAP:
-        M_SkipString(stream);
-        break;
+    case NC_CHANGEMAP: M_SkipString(stream); break;
     case NC_GENERICCHEAT:
-    case NC_DEMOLEAVE:
-        M_SkipBytes(stream, 1);
-        break;
+    case NC_DEMOLEAVE: M_SkipBytes(stream, 1); break;
     case NC_SAY:
         M_SkipBytes(stream, 1);
         M_SkipString(stream);
@@ -313,9 +309,7 @@ void NC_Execute(int code, ByteReader *stream, int player) {
     case NC_CENTERPRINT:
         if (NC_ReadText(stream, text)) C_CentrePrint(text);
         return;
-    case NC_USERINFO:
-        D_ApplyUserInfo(player, stream, true);
-        return;
+    case NC_USERINFO: D_ApplyUserInfo(player, stream, true); return;
     case NC_SERVERINFO:
         if (NC_ReadText(stream, text)) NC_ApplyServerInfo(player, text);
         return;
@@ -346,8 +340,7 @@ void NC_Execute(int code, ByteReader *stream, int player) {
         if (NetCommandLink.killself) NetCommandLink.killself(p);
         else NC_Missing("suicide");
         return;
-    default:
-        I_RecoverableError("Unknown net command: %d", code);
+    default: I_RecoverableError("Unknown net command: %d", code);
     }
 }
 
@@ -378,7 +371,9 @@ static int32_t D_ClampedInteger(const char *text) {
 
 static uint32_t D_ColorOf(const char *text) { return V_ParseColorOrName(text) & 0xffffff; }
 
-static int D_SkinOf(const char *name) { return NetCommandLink.skinnumber ? NetCommandLink.skinnumber(name) : 0; }
+static int D_SkinOf(const char *name) {
+    return NetCommandLink.skinnumber ? NetCommandLink.skinnumber(name) : 0;
+}
 
 static void D_CopyName(char *out, const char *text) { snprintf(out, MAXPLAYERNAME, "%s", text); }
 
@@ -415,10 +410,11 @@ void D_PutUserInfo(int player, ByteWriter *stream) {
     const char *skin = NetCommandLink.skinname ? NetCommandLink.skinname(u->skin) : "base";
     int gender = u->gender >= 0 && u->gender < NUMGENDERS ? u->gender : GENDER_MALE;
     char text[MAXINFODESCRIPTOR * 2];
-    snprintf(text, sizeof(text),
-             "\\name\\%s\\autoaim\\%g\\color\\%x %x %x\\skin\\%s\\team\\%s\\gender\\%s\\neverswitchonpickup\\%d",
-             u->name, u->aimdist / 16384.0, (unsigned)(u->color >> 16 & 0xff), (unsigned)(u->color >> 8 & 0xff),
-             (unsigned)(u->color & 0xff), skin, u->team, gendernames[gender], (int)u->neverswitch);
+    snprintf(
+        text, sizeof(text),
+        "\\name\\%s\\autoaim\\%g\\color\\%x %x %x\\skin\\%s\\team\\%s\\gender\\%s\\neverswitchonpickup\\%d",
+        u->name, u->aimdist / 16384.0, (unsigned)(u->color >> 16 & 0xff), (unsigned)(u->color >> 8 & 0xff),
+        (unsigned)(u->color & 0xff), skin, u->team, gendernames[gender], (int)u->neverswitch);
     M_WriteString(stream, text);
 }
 

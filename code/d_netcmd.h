@@ -19,7 +19,7 @@ enum {
     NC_MUSIC = 4,
     NC_PRINT = 5,
     NC_CENTERPRINT = 6,
-    NC_DEMOEND = 7,     // demos only
+    NC_DEMOEND = 7,  // demos only
     NC_USERINFO = 8,
     NC_SERVERINFO = 9,
     NC_GENERICCHEAT = 10,

@@ -58,8 +58,7 @@ void D_ParseStartOptions(StartOptions *o, bool commercial, uint32_t dmflags) {
             char *end;
             errno = 0;
             long n = strtol(s, &end, 10);
-            if (*end || errno || n < 0 || n > 99999)
-                C_Print(PRINT_HIGH, "-warp %s: not a map number\n", s);
+            if (*end || errno || n < 0 || n > 99999) C_Print(PRINT_HIGH, "-warp %s: not a map number\n", s);
             else {
                 snprintf(o->firstmap, sizeof(o->firstmap), "MAP%02ld", n);
                 o->launch = true;

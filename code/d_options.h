@@ -3,14 +3,14 @@
 #include <cstdint>
 
 struct StartOptions {
-    uint32_t dmflags;    // the start value with -nomonsters, -respawn, -fast, -altdeath/-deathmatch applied
-    bool deathmatch;     // -deathmatch or -altdeath
+    uint32_t dmflags;  // the start value with -nomonsters, -respawn, -fast, -altdeath/-deathmatch applied
+    bool deathmatch;   // -deathmatch or -altdeath
     bool devparm;
-    int skill;           // 0..4, or -1 when not given
+    int skill;  // 0..4, or -1 when not given
     char firstmap[9];
-    bool launch;         // start a game at once
-    double turbo;        // 100 unless -turbo
-    double timelimit;    // minutes, or -1 when not given
+    bool launch;       // start a game at once
+    double turbo;      // 100 unless -turbo
+    double timelimit;  // minutes, or -1 when not given
 };
 
 // Reads the options; prints the messages that go with them. commercial selects

@@ -17,7 +17,7 @@ struct UserInfo {
     uint32_t color;            // 0x00RRGGBB
     int32_t skin;              // index into the skin table
     int32_t gender;
-    int32_t neverswitch;       // "neverswitchonpickup"
+    int32_t neverswitch;  // "neverswitchonpickup"
 };
 
 enum { PST_LIVE, PST_DEAD, PST_REBORN };
@@ -68,7 +68,7 @@ struct Player {
     Fixed velx, vely;  // own momentum, only for the bob
     int health;
     int armorvalue, armorclass;  // class 1 or 2, 0 none
-    int powers[NUMPOWERS];  // tics left
+    int powers[NUMPOWERS];       // tics left
     int cards[NUMCARDS];
     int backpack;
     int frags[MAXPLAYERS];  // kills of each player; the own slot counts suicides
@@ -86,10 +86,10 @@ struct Player {
     int forcedcolormap;       // 0, 1 (light amplification) or 32 (invulnerability)
     int viewshake;            // cleared every think; earthquakes set it
     WeaponOverlay overlays[NUMOVERLAYS];
-    int jumptics;     // delay before the next jump
-    int respawntime;  // level time before which a dead player cannot respawn
-    Fixed prevvel[3]; // the body's momentum after the last tic
-    Actor *camera;    // what the view follows
+    int jumptics;      // delay before the next jump
+    int respawntime;   // level time before which a dead player cannot respawn
+    Fixed prevvel[3];  // the body's momentum after the last tic
+    Actor *camera;     // what the view follows
 };
 
 extern Player players[MAXPLAYERS];

@@ -174,8 +174,9 @@ void G_Init() {
 //
 // Bindings that work while a demo or the title pages show; any other key opens the menu.
 static bool G_DemoScreenCommand(const char *binding) {
-    static const char *const allowed[] = {"toggleconsole", "sizeup", "sizedown", "togglemap", "spynext",
-                                          "spyprev", "chase", "+showscores", "bumpgamma", "screenshot"};
+    static const char *const allowed[] = {"toggleconsole", "sizeup",    "sizedown", "togglemap",
+                                          "spynext",       "spyprev",   "chase",    "+showscores",
+                                          "bumpgamma",     "screenshot"};
     if (!binding) return false;
     if (!strncasecmp(binding, "menu_", 5)) return true;
     for (const char *name : allowed)
@@ -224,9 +225,7 @@ bool G_TakeEvent(const Event *ev) {
     case EV_KEYDOWN:
         if (G_RunBinding(ev)) return true;
         break;
-    case EV_KEYUP:
-        G_RunBinding(ev);
-        break;
+    case EV_KEYUP: G_RunBinding(ev); break;
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
         float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
@@ -350,8 +349,7 @@ uint16_t G_ConsistencyValue(int player) {
 
 static void G_RunAction(int action) {
     switch (action) {
-    case GA_VICTORY:
-        return;
+    case GA_VICTORY: return;
     case GA_SCREENSHOT:
         if (GameLink.actions[action]) GameLink.actions[action]();
         else G_Note("the screenshot");
@@ -363,7 +361,8 @@ static void G_RunAction(int action) {
         else RunState = RS_FULLCONSOLE;
         return;
     default:
-        if (action > GA_NOTHING && action < GA_FULLCONSOLE && GameLink.actions[action]) GameLink.actions[action]();
+        if (action > GA_NOTHING && action < GA_FULLCONSOLE && GameLink.actions[action])
+            GameLink.actions[action]();
         else G_Note("that pending action");
     }
 }
@@ -388,7 +387,8 @@ static void G_TakeCommands() {
         if (cmd->forwardmove > 12800 && (GameTic & 31) == 0 && ((GameTic >> 5) & 3) == i)
             C_Print(PRINT_HIGH, "%s is turbo!\n", players[i].userinfo.name);
         if (NetGame && !DemoPlayback && GameTic % TicDup == 0) {
-            if (GameTic > BACKUPTICS && Consistency[i][slot] != cmd->consistency) PlayerInconsistent[i] = true;
+            if (GameTic > BACKUPTICS && Consistency[i][slot] != cmd->consistency)
+                PlayerInconsistent[i] = true;
             Consistency[i][slot] = G_ConsistencyValue(i);
         }
     }
@@ -400,9 +400,7 @@ static void G_GameCommands() {
         int buttons = players[i].cmd.buttons;
         if (!(buttons & TCB_SPECIAL)) continue;
         switch (buttons & TCB_SPECIALMASK) {
-        case TCBS_PAUSE:
-            G_SetPause(!Paused);
-            break;
+        case TCBS_PAUSE: G_SetPause(!Paused); break;
         case TCBS_SAVEGAME:
             if (!SaveDescription[0]) snprintf(SaveDescription, sizeof(SaveDescription), "NET GAME");
             SaveSlot = (buttons & TCBS_SAVEMASK) >> TCBS_SAVESHIFT;
@@ -439,12 +437,8 @@ void G_RunTic() {
         G_Tick(GameLink.statusbartick);
         G_Tick(GameLink.automaptick);
         break;
-    case RS_INTERMISSION:
-        G_Tick(GameLink.intermissiontick);
-        break;
-    case RS_FINALE:
-        G_Tick(GameLink.finaletick);
-        break;
+    case RS_INTERMISSION: G_Tick(GameLink.intermissiontick); break;
+    case RS_FINALE: G_Tick(GameLink.finaletick); break;
     case RS_DEMOSCREEN:
         if (--PageTics < 0) TitleStepPending = true;
         break;
@@ -492,7 +486,8 @@ void G_RespawnPlayer(int player) {
     }
     // Another player's start; those the level does not have are no spot.
     for (int i = 0; i < MAXPLAYERS; i++) {
-        if ((World.playerstartfound && !World.playerstartfound[i]) || !G_SpotIsFree(player, &starts[i])) continue;
+        if ((World.playerstartfound && !World.playerstartfound[i]) || !G_SpotIsFree(player, &starts[i]))
+            continue;
         G_PlaceAs(player, &starts[i]);
         return;
     }
@@ -654,7 +649,7 @@ static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }
 static void Cmd_SpyPrev(Player *, int, char **) { G_Spy(-1); }
 
 const CommandDef GameCommands[] = {
-    {"turn180", Cmd_Turn180},     {"spynext", Cmd_SpyNext},   {"spyprev", Cmd_SpyPrev},
+    {"turn180", Cmd_Turn180},       {"spynext", Cmd_SpyNext},   {"spyprev", Cmd_SpyPrev},
     {"centerview", Cmd_CenterView}, {"pause", Cmd_Pause},       {"impulse", Cmd_Impulse},
-    {"weapnext", Cmd_WeapNext},   {"weapprev", Cmd_WeapPrev}, {nullptr, nullptr},
+    {"weapnext", Cmd_WeapNext},     {"weapprev", Cmd_WeapPrev}, {nullptr, nullptr},
 };

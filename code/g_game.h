@@ -32,14 +32,14 @@ static_assert(sizeof(TicCmd) == 18, "a tic command is 18 bytes");
 enum {
     TCB_ATTACK = 0x01,
     TCB_USE = 0x02,
-    TCB_CHANGE = 0x04,        // weapon change: the weapon number minus one in bits 3..5
+    TCB_CHANGE = 0x04,  // weapon change: the weapon number minus one in bits 3..5
     TCB_WEAPONMASK = 0x38,
     TCB_WEAPONSHIFT = 3,
     TCB_JUMP = 0x48,
-    TCB_SPECIAL = 0x80,       // a game command: bits 0..1 give its kind
+    TCB_SPECIAL = 0x80,  // a game command: bits 0..1 give its kind
     TCB_SPECIALMASK = 0x03,
     TCBS_PAUSE = 1,
-    TCBS_SAVEGAME = 2,        // the slot in bits 2..4
+    TCBS_SAVEGAME = 2,  // the slot in bits 2..4
     TCBS_SAVESHIFT = 2,
     TCBS_SAVEMASK = 0x1c,
 };
@@ -63,9 +63,9 @@ enum {
 };
 
 // Game state every node shares.
-extern int GameTic;   // the next tic to run
-extern int MakeTic;   // the next tic command to build
-extern int TicDup;    // game tics per built command
+extern int GameTic;  // the next tic to run
+extern int MakeTic;  // the next tic command to build
+extern int TicDup;   // game tics per built command
 extern bool NetGame;
 extern bool DemoPlayback;
 extern bool DemoRecording;
@@ -123,8 +123,8 @@ struct GameLinks {
     bool (*automapresponder)(const Event *ev);
     bool (*finaleresponder)(const Event *ev);
     bool (*automapactive)();
-    bool (*handlekey)(const Event *ev);       // runs a key's binding; true when taken
-    const char *(*keybinding)(int key);       // the key's binding or null
+    bool (*handlekey)(const Event *ev);  // runs a key's binding; true when taken
+    const char *(*keybinding)(int key);  // the key's binding or null
     void (*openmainmenu)();
     void (*pausesound)(bool pause);
     // Pending actions of the level, savegame, demo and screenshot code.
@@ -150,7 +150,7 @@ extern GameLinks GameLink;
 // How respawning and the digest reach the level and its map objects: G_Init points
 // it at the play simulation; tests put small worlds of their own in its place.
 struct GameWorld {
-    Thinker *thinkers;  // sentinel of the thinker list
+    Thinker *thinkers;                 // sentinel of the thinker list
     bool (*islive)(const Thinker *t);  // a map object that is not removed
     Sector *const *sectors;
     const int *numsectors;

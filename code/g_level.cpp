@@ -71,8 +71,9 @@ static const char *const CommercialMusic[32] = {
     "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_KRAG2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
     "D_STLKS3", "D_ZANTHO", "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3",
     "D_ADRIAN", "D_MESSG2", "D_ZANTH2", "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA"};
-static const char *const ClusterFlats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3", "SLIME16",
-                                                             "RROCK14",  "RROCK07", "RROCK17", "RROCK13", "RROCK19"};
+static const char *const ClusterFlats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3",
+                                                             "SLIME16",  "RROCK14", "RROCK07", "RROCK17",
+                                                             "RROCK13",  "RROCK19"};
 
 // The record defaults every MAPINFO "map" starts from.
 static void G_ClearLevelInfo(LevelInfo *info) {
@@ -101,17 +102,13 @@ static void G_BuildBuiltinLevels() {
             snprintf(info->mapname, LEVELNAMESIZE, "E%dM%d", e, m);
             info->levelnum = (e - 1) * 10 + m;
             snprintf(info->titlepatch, LEVELNAMESIZE, "WILV%d%d", e - 1, m - 1);
-            if (m == 8)
-                snprintf(info->nextmap, LEVELNAMESIZE, "EndGame%d", e);
-            else
-                snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : m + 1);
+            if (m == 8) snprintf(info->nextmap, LEVELNAMESIZE, "EndGame%d", e);
+            else snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : m + 1);
             snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : 9);
             info->partime = e < 4 ? EpisodeParTimes[e - 1][m - 1] : 0;
             snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", e);
-            if (e < 4)
-                snprintf(info->music, LEVELNAMESIZE, "D_E%dM%d", e, m);
-            else
-                G_CopyName(info->music, Episode4Music[m - 1]);
+            if (e < 4) snprintf(info->music, LEVELNAMESIZE, "D_E%dM%d", e, m);
+            else G_CopyName(info->music, Episode4Music[m - 1]);
             info->cluster = e;
         }
     }
@@ -127,15 +124,11 @@ static void G_BuildBuiltinLevels() {
         snprintf(info->mapname, LEVELNAMESIZE, "MAP%02d", map);
         info->levelnum = map;
         snprintf(info->titlepatch, LEVELNAMESIZE, "CWILV%02d", map - 1);
-        if (map == 30)
-            strcpy(info->nextmap, "EndGameC");
-        else
-            snprintf(info->nextmap, LEVELNAMESIZE, "MAP%02d", map >= 31 ? 16 : map + 1);
+        if (map == 30) strcpy(info->nextmap, "EndGameC");
+        else snprintf(info->nextmap, LEVELNAMESIZE, "MAP%02d", map >= 31 ? 16 : map + 1);
         int secret = map == 15 ? 31 : map == 31 ? 32 : 0;
-        if (secret)
-            snprintf(info->secretmap, LEVELNAMESIZE, "MAP%02d", secret);
-        else
-            strcpy(info->secretmap, info->nextmap);
+        if (secret) snprintf(info->secretmap, LEVELNAMESIZE, "MAP%02d", secret);
+        else strcpy(info->secretmap, info->nextmap);
         info->partime = CommercialParTimes[map - 1];
         snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", map <= 11 ? 1 : map <= 20 ? 2 : 3);
         G_CopyName(info->music, CommercialMusic[map - 1]);
@@ -195,12 +188,9 @@ static void G_NameBuiltinRecords() {
         info->cluster = c + 1;
         strcpy(info->music, c < 4 ? "D_VICTOR" : "D_READ_M");
         G_CopyName(info->flat, ClusterFlats[c]);
-        if (c < 4)
-            info->exittext = G_CopyText(P_Message(MSG_E1TEXT + c));
-        else if (c < 8)
-            info->exittext = G_CopyText(P_Message(texts + c - 4));
-        else
-            info->entertext = G_CopyText(P_Message(texts + c - 4));
+        if (c < 4) info->exittext = G_CopyText(P_Message(MSG_E1TEXT + c));
+        else if (c < 8) info->exittext = G_CopyText(P_Message(texts + c - 4));
+        else info->entertext = G_CopyText(P_Message(texts + c - 4));
     }
     memset(&BuiltinClusters[NUMBUILTINCLUSTERS], 0, sizeof(ClusterInfo));
 }
@@ -226,10 +216,8 @@ ClusterInfo *G_FindCluster(int cluster) {
 
 const char *G_MapName(int episode, int map) {
     static char name[LEVELNAMESIZE + 8];
-    if (GameInfo.flags & GI_MAPXX)
-        snprintf(name, sizeof(name), "MAP%02d", map);
-    else
-        snprintf(name, sizeof(name), "E%cM%c", '0' + episode % 10, '0' + map % 10);
+    if (GameInfo.flags & GI_MAPXX) snprintf(name, sizeof(name), "MAP%02d", map);
+    else snprintf(name, sizeof(name), "E%cM%c", '0' + episode % 10, '0' + map % 10);
     return name;
 }
 
@@ -294,7 +282,6 @@ struct MapInfoReader {
     int index;  // the map or cluster record of the block
 };
 
-
 static void G_MapInfoWarning(const MapInfoReader *r, const char *what, const char *token) {
     C_Print(PRINT_HIGH, "G_ReadMapInfo: %s line %d: %s \"%s\"\n", r->name, r->line, what, token);
 }
@@ -313,7 +300,8 @@ static bool G_MapInfoToken(MapInfoReader *r) {
     if (!*p) return false;
     const char *next = M_NextToken(p);
     if (!next) return false;
-    if (*p == '"' && !*next && (next - p < 2 || next[-1] != '"')) G_MapInfoWarning(r, "unclosed quote at", TokenText);
+    if (*p == '"' && !*next && (next - p < 2 || next[-1] != '"'))
+        G_MapInfoWarning(r, "unclosed quote at", TokenText);
     for (; p < next; p++) r->line += *p == '\n';
     r->pos = next;
     return true;
@@ -365,8 +353,21 @@ static void G_MapInfoMapName(char dest[LEVELNAMESIZE], const char *text) {
 }
 
 enum {
-    MI_LEVELNUM, MI_NEXT, MI_SECRETNEXT, MI_CLUSTER, MI_SKY1, MI_SKY2, MI_FADE, MI_OUTSIDEFOG, MI_TITLEPATCH,
-    MI_PAR, MI_MUSIC, MI_FADETABLE, MI_FLAG, MI_NOTHING, MI_IGNOREDARGUMENT
+    MI_LEVELNUM,
+    MI_NEXT,
+    MI_SECRETNEXT,
+    MI_CLUSTER,
+    MI_SKY1,
+    MI_SKY2,
+    MI_FADE,
+    MI_OUTSIDEFOG,
+    MI_TITLEPATCH,
+    MI_PAR,
+    MI_MUSIC,
+    MI_FADETABLE,
+    MI_FLAG,
+    MI_NOTHING,
+    MI_IGNOREDARGUMENT
 };
 
 struct MapInfoKeyword {
@@ -495,34 +496,18 @@ static bool G_MapKeyword(MapInfoReader *r, const MapInfoKeyword *k) {
         }
         return true;
     }
-    case MI_FLAG:
-        info->flags = (info->flags & ~k->clear) | k->set;
-        return true;
-    case MI_NOTHING:
-        return true;
-    default:
-        break;
+    case MI_FLAG: info->flags = (info->flags & ~k->clear) | k->set; return true;
+    case MI_NOTHING: return true;
+    default: break;
     }
     if (!G_MapInfoArgument(r, k->name)) return false;
     switch (k->kind) {
-    case MI_NEXT:
-        G_MapInfoMapName(info->nextmap, TokenText);
-        break;
-    case MI_SECRETNEXT:
-        G_CopyName(info->secretmap, TokenText);
-        break;
-    case MI_FADE:
-        info->fadeto = V_ParseColorOrName(TokenText);
-        break;
-    case MI_OUTSIDEFOG:
-        info->outsidefog = V_ParseColorOrName(TokenText);
-        break;
-    case MI_TITLEPATCH:
-        G_CopyName(info->titlepatch, TokenText);
-        break;
-    case MI_MUSIC:
-        G_CopyName(info->music, TokenText);
-        break;
+    case MI_NEXT: G_MapInfoMapName(info->nextmap, TokenText); break;
+    case MI_SECRETNEXT: G_CopyName(info->secretmap, TokenText); break;
+    case MI_FADE: info->fadeto = V_ParseColorOrName(TokenText); break;
+    case MI_OUTSIDEFOG: info->outsidefog = V_ParseColorOrName(TokenText); break;
+    case MI_TITLEPATCH: G_CopyName(info->titlepatch, TokenText); break;
+    case MI_MUSIC: G_CopyName(info->music, TokenText); break;
     case MI_FADETABLE:
         W_UpperName(info->fadetable, TokenText);
         info->fadetable[8] = 0;
@@ -631,8 +616,6 @@ void G_ReadMapInfo() {
     }
 }
 
-
-
 //
 // The current level.
 //
@@ -649,9 +632,9 @@ LevelLinks LevelLink;
 
 static char currentmap[LEVELNAMESIZE];  // the map the next G_EnterLevel builds
 static char chosennext[LEVELNAMESIZE];  // the map that follows the completed level
-static char newgamemap[64];  // of a deferred new game; a longer name than a map's is refused then
-static int leaveposition;  // where the player arrives in the next level
-static int lastposition;   // of the last G_EnterLevel
+static char newgamemap[64];             // of a deferred new game; a longer name than a map's is refused then
+static int leaveposition;               // where the player arrives in the next level
+static int lastposition;                // of the last G_EnterLevel
 
 static bool G_Deathmatch() { return C_LookupCVar("deathmatch")->value != 0; }
 
@@ -737,10 +720,8 @@ static void G_BuildLevel(int position) {
 }
 
 void G_EnterLevel(int position) {
-    if (position == -1)
-        position = lastposition;
-    else
-        lastposition = position;
+    if (position == -1) position = lastposition;
+    else lastposition = position;
     if (!G_MapExists(currentmap)) I_RecoverableError("G_EnterLevel: Could not find map %s", currentmap);
     G_SetupLevelState(currentmap);
 
@@ -967,18 +948,14 @@ void G_AfterIntermission() {
     const LevelInfo *next = G_FindLevel(chosennext);
     if (next->cluster == level.cluster || G_Deathmatch()) return;
     const ClusterInfo *nextcluster = G_FindCluster(next->cluster);
-    if (nextcluster->entertext)
-        G_StartFinale(nextcluster, nextcluster->entertext);
-    else if (thiscluster->exittext)
-        G_StartFinale(thiscluster, thiscluster->exittext);
+    if (nextcluster->entertext) G_StartFinale(nextcluster, nextcluster->entertext);
+    else if (thiscluster->exittext) G_StartFinale(thiscluster, thiscluster->exittext);
 }
 
 void G_NextLevel() {
     RunState = RS_LEVEL;
-    if (chosennext[0])
-        strcpy(currentmap, chosennext);
-    else
-        C_Print(PRINT_HIGH, "No next map specified.\n");
+    if (chosennext[0]) strcpy(currentmap, chosennext);
+    else C_Print(PRINT_HIGH, "No next map specified.\n");
     G_EnterLevel(leaveposition);
     leaveposition = 0;
     PendingAction = GA_NOTHING;
@@ -1005,7 +982,8 @@ static void G_CmdChangeLevel(Player *, int argc, char **argv) {
     if (argc < 2 || strlen(argv[1]) != 2 || !isdigit((unsigned char)argv[1][0]) ||
         !isdigit((unsigned char)argv[1][1]))
         return;
-    const char *name = G_MapName(argv[1][0] - '0', (GameInfo.flags & GI_MAPXX) ? atoi(argv[1]) : argv[1][1] - '0');
+    const char *name =
+        G_MapName(argv[1][0] - '0', (GameInfo.flags & GI_MAPXX) ? atoi(argv[1]) : argv[1][1] - '0');
     if (!G_MapExists(name)) return;
     C_Print(PRINT_HIGH, "%s\n", P_Message(MSG_STSTR_CLEV));
     G_QueueNewGame(name);

@@ -23,7 +23,7 @@ enum {
     LEVEL_JUMP_YES = 0x8000,
     LEVEL_FREELOOK_NO = 0x10000,
     LEVEL_FREELOOK_YES = 0x20000,
-    LEVEL_MAPINFO = 0x20000000,     // the record came from MAPINFO
+    LEVEL_MAPINFO = 0x20000000,         // the record came from MAPINFO
     LEVEL_CHANGEMAPCHEAT = 0x40000000,  // the map was changed by a "changemap" network command
     LEVEL_VISITED = 0x80000000,
 };
@@ -37,7 +37,7 @@ enum {
 struct LevelInfo {
     char mapname[LEVELNAMESIZE];
     int32_t levelnum;
-    char *levelname;  // owned; null in a record that carries no information
+    char *levelname;                 // owned; null in a record that carries no information
     char titlepatch[LEVELNAMESIZE];  // intermission title picture
     char nextmap[LEVELNAMESIZE];     // or "EndGame1".."EndGame4", "EndGameC"
     char secretmap[LEVELNAMESIZE];
@@ -49,10 +49,10 @@ struct LevelInfo {
     void *snapshot;  // the level kept for a hub (the savegame code owns it)
     void *deferred;  // deferred script actions for the level (the script code owns them)
     char skypic2[LEVELNAMESIZE];
-    Fixed skyspeed1, skyspeed2;  // per tic
-    uint32_t fadeto;      // 0x00RRGGBB, 0 none
+    Fixed skyspeed1, skyspeed2;     // per tic
+    uint32_t fadeto;                // 0x00RRGGBB, 0 none
     char fadetable[LEVELNAMESIZE];  // colormap lump
-    uint32_t outsidefog;  // 0xFF000000 none
+    uint32_t outsidefog;            // 0xFF000000 none
 };
 
 enum { CLUSTER_HUB = 0x1 };
@@ -100,7 +100,7 @@ struct LevelLocals {
     uint32_t fadeto;
     char fadetable[LEVELNAMESIZE];
     uint32_t outsidefog;
-    int starttime;  // I_TicCount() when the level was entered
+    int starttime;                // I_TicCount() when the level was entered
     int32_t mapvars[NUMMAPVARS];  // script map variables, cleared at each level start
 };
 extern LevelLocals level;
@@ -117,7 +117,7 @@ struct LevelCompletion {
     int episode;  // cluster - 1
     char lastmap[LEVELNAMESIZE], nextmap[LEVELNAMESIZE];
     char lastpic[LEVELNAMESIZE], nextpic[LEVELNAMESIZE];  // title pictures, may be empty
-    const char *lastname, *nextname;  // level names, never null
+    const char *lastname, *nextname;                      // level names, never null
     int maxkills, maxitems, maxsecrets;
     int partime;  // tics
     int consoleplayer;
@@ -125,26 +125,26 @@ struct LevelCompletion {
 };
 extern LevelCompletion Completion;
 
-extern bool SecretExit;       // the level is being left by its secret exit
-extern bool RestoringWorld;   // a saved world is being restored: no snapshot clearing, no resets
-extern bool FastMonsters;     // the setting the last new game applied
+extern bool SecretExit;      // the level is being left by its secret exit
+extern bool RestoringWorld;  // a saved world is being restored: no snapshot clearing, no resets
+extern bool FastMonsters;    // the setting the last new game applied
 extern bool RespawnMonsters;
-extern bool UserGame;         // a game the player started (not a demo)
-extern bool ViewActive;       // the 3D view is shown (not hidden by the intermission)
+extern bool UserGame;    // a game the player started (not a demo)
+extern bool ViewActive;  // the 3D view is shown (not hidden by the intermission)
 
 // Links to the modules that level flow drives but that are not part of this one; each
 // fills its entry when it initialises. A null entry is left out.
 struct LevelLinks {
     void (*clearsoundchannels)();
     void (*closeautomap)();
-    void (*forcewipe)();            // the next frame wipes even when no state was drawn
+    void (*forcewipe)();  // the next frame wipes even when no state was drawn
     void (*hideconsole)();
     void (*clearnotify)();
     void (*startstatusbar)();
     void (*playerfinished)(int player);  // loses powers, keys and effects at the end of a level
     void (*startintermission)(const LevelCompletion *info);
     void (*startfinale)(const char *music, const char *flat, const char *text);
-    void (*starttiming)();          // the first level load of a timed demo
+    void (*starttiming)();  // the first level load of a timed demo
 };
 extern LevelLinks LevelLink;
 
@@ -175,9 +175,9 @@ void G_LoadLevel();               // action 1: the level again from its last pos
 void G_LeaveLevel(int position);
 void G_LeaveLevelSecret(int position);
 void G_ChangeMap(const char *mapname);  // network command 14
-void G_LevelCompleted();    // action 6
-void G_AfterIntermission();  // when the intermission ends
-void G_NextLevel();          // action 8
+void G_LevelCompleted();                // action 6
+void G_AfterIntermission();             // when the intermission ends
+void G_NextLevel();                     // action 8
 
 // "map", "vxclev", "changemap".
 extern const CommandDef LevelCommands[];

@@ -13,9 +13,9 @@ extern unsigned KeyRepeatRate;
 // What the input devices ask of the console, the menus and the game; they fill
 // the links in when they initialise. A null link answers false or does nothing.
 struct InputLinks {
-    bool (*consoledown)();  // the console is down or coming down
-    bool (*menuactive)();   // a menu is open
-    bool (*paused)();       // the game is paused
+    bool (*consoledown)();           // the console is down or coming down
+    bool (*menuactive)();            // a menu is open
+    bool (*paused)();                // the game is paused
     void (*pausesound)(bool pause);  // sound stops while the window has no focus (unless paused anyway)
 };
 extern InputLinks InputGame;

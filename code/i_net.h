@@ -11,18 +11,18 @@ enum { CMD_SEND = 1, CMD_GET = 2 };
 
 // The record the tic synchroniser and the transport share. Numbers in machine order.
 struct KragCom {
-    int32_t id;             // KRAGCOM_ID once the transport has filled it in
+    int32_t id;  // KRAGCOM_ID once the transport has filled it in
     int16_t unused1;
-    int16_t command;        // CMD_SEND or CMD_GET
-    int16_t remotenode;     // destination when sending; source after receiving, -1 for none
-    int16_t datalength;     // bytes of data
+    int16_t command;     // CMD_SEND or CMD_GET
+    int16_t remotenode;  // destination when sending; source after receiving, -1 for none
+    int16_t datalength;  // bytes of data
     int16_t numnodes;
-    int16_t ticdup;         // game tics per built command
-    int16_t extratics;      // 0 or 1: already-sent tics repeated in every packet
+    int16_t ticdup;     // game tics per built command
+    int16_t extratics;  // 0 or 1: already-sent tics repeated in every packet
     int16_t consoleplayer;
     int16_t numplayers;
     int16_t unused2;
-    byte data[MAXPACKET];   // the packet buffer
+    byte data[MAXPACKET];  // the packet buffer
 };
 static_assert(sizeof(KragCom) == 1424, "the communication record is 1424 bytes");
 

@@ -60,8 +60,8 @@ extern ModeRequest VideoModeRequest;
 
 // Takes 256 colours 0x00RRGGBB; they are sent with the next presented frame.
 void I_QueuePalette(const uint32_t *colours);
-int I_PendingPalettes();               // queued palettes not yet sent
-const uint32_t *I_DisplayPalette();    // the 256 colours being shown
+int I_PendingPalettes();             // queued palettes not yet sent
+const uint32_t *I_DisplayPalette();  // the 256 colours being shown
 // Presents the main canvas (locked once by the frame loop; this unlocks it).
 void I_PresentFrame();
 // Copies the main canvas row by row (width bytes per pixel per row) into buffer.

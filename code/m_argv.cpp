@@ -84,12 +84,9 @@ void M_RegroupLooseFiles() {
         const char *a = ArgList[first];
         size_t len = strlen(a);
         const char *ext = len >= 4 ? a + len - 4 : "";
-        if (len < 4 || ext[0] != '.' || !strcasecmp(ext, ".wad"))
-            files.push_back(ArgList[first]);
-        else if (!strcasecmp(ext, ".lmp"))
-            demos.push_back(ArgList[first]);
-        else if (!strcasecmp(ext, ".deh") || !strcasecmp(ext, ".bex"))
-            patches.push_back(ArgList[first]);
+        if (len < 4 || ext[0] != '.' || !strcasecmp(ext, ".wad")) files.push_back(ArgList[first]);
+        else if (!strcasecmp(ext, ".lmp")) demos.push_back(ArgList[first]);
+        else if (!strcasecmp(ext, ".deh") || !strcasecmp(ext, ".bex")) patches.push_back(ArgList[first]);
         first++;
     }
     if (files.empty() && patches.empty() && demos.empty()) return;

@@ -36,7 +36,7 @@ void M_CheckReader(const ByteReader *r, const char *what);
 // as needed. A fixed writer that is full writes nothing more and sets failed.
 struct ByteWriter {
     byte *data;
-    size_t size;      // bytes written
+    size_t size;  // bytes written
     size_t capacity;
     bool growing;
     bool failed;

@@ -17,15 +17,20 @@ static Angle AngleOfVector(uint32_t dx, uint32_t dy) {
     bool westward = (int32_t)dx < 0, southward = (int32_t)dy < 0;
     uint32_t ax = westward ? 0u - dx : dx, ay = southward ? 0u - dy : dy;
     if (!westward) {
-        if (!southward) return ax > ay ? ArctanTable[SlopeIndex(ay, ax)] : 0x3fffffffu - ArctanTable[SlopeIndex(ax, ay)];
+        if (!southward)
+            return ax > ay ? ArctanTable[SlopeIndex(ay, ax)] : 0x3fffffffu - ArctanTable[SlopeIndex(ax, ay)];
         return ax > ay ? 0u - ArctanTable[SlopeIndex(ay, ax)] : ANG270 + ArctanTable[SlopeIndex(ax, ay)];
     }
-    if (!southward) return ax > ay ? 0x7fffffffu - ArctanTable[SlopeIndex(ay, ax)] : ANG90 + ArctanTable[SlopeIndex(ax, ay)];
+    if (!southward)
+        return ax > ay ? 0x7fffffffu - ArctanTable[SlopeIndex(ay, ax)]
+                       : ANG90 + ArctanTable[SlopeIndex(ax, ay)];
     return ax > ay ? ANG180 + ArctanTable[SlopeIndex(ay, ax)] : 0xbfffffffu - ArctanTable[SlopeIndex(ax, ay)];
 }
 
 // Differences wrap in 32 bits, as the map coordinates do.
-Angle R_AngleToPoint(Fixed x, Fixed y) { return AngleOfVector((uint32_t)x - (uint32_t)ViewX, (uint32_t)y - (uint32_t)ViewY); }
+Angle R_AngleToPoint(Fixed x, Fixed y) {
+    return AngleOfVector((uint32_t)x - (uint32_t)ViewX, (uint32_t)y - (uint32_t)ViewY);
+}
 
 Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
     return AngleOfVector((uint32_t)x2 - (uint32_t)x1, (uint32_t)y2 - (uint32_t)y1);

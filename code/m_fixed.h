@@ -37,6 +37,6 @@ inline Fixed DivFixed(Fixed a, Fixed b) {
 // Index into ArctanTable of the slope num / den (callers pass num <= den); 0..SLOPERANGE.
 int SlopeIndex(uint32_t num, uint32_t den);
 
-Angle R_AngleToPoint(Fixed x, Fixed y);                       // from the view origin
+Angle R_AngleToPoint(Fixed x, Fixed y);                        // from the view origin
 Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2);  // from (x1, y1) to (x2, y2)
-Fixed R_DistanceToPoint(Fixed x, Fixed y);                    // from the view origin; 0 there
+Fixed R_DistanceToPoint(Fixed x, Fixed y);                     // from the view origin; 0 there

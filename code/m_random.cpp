@@ -13,10 +13,8 @@ static void M_CheckStream(const char *function, int index) {
 
 int M_RandomByte(int index) {
     M_CheckStream("M_RandomByte", index);
-    if (index == 0)
-        zerocalls++;
-    else
-        othercalls++;
+    if (index == 0) zerocalls++;
+    else othercalls++;
     uint32_t s = streams[index];
     streams[index] = s * 1664525u + 2u * (uint32_t)index + 221297u;
     return (int)((s >> 20) & 0xff);

@@ -3,6 +3,7 @@
 
 #include "p_mobj.h"
 
+// clang-format off
 const char *SpriteNames[NUMSPRITES + 1] = {
     "TROO", "SHTG", "PUNG", "PISG", "PISF", "SHTF", "SHT2", "CHGG", "CHGF", "MISG", "MISF", "SAWG",
     "PLSG", "PLSF", "BFGG", "BFGF", "BLUD", "PUFF", "BAL1", "BAL2", "PLSS", "PLSE", "MISL", "BFS1",
@@ -19,10 +20,12 @@ const char *SpriteNames[NUMSPRITES + 1] = {
     "GIB5", "GIB6", "GIB7", "UNKN", "TLGL",
     nullptr,
 };
+// clang-format on
 
 // Fields: thing number, spawn, health, see, see sound, reaction, attack sound, pain, pain chance,
 // pain sound, melee, missile, death, extreme death, death sound, speed, radius, height, mass,
 // damage, active sound, flags, moreflags, raise, alpha.
+// clang-format off
 ActorDef ActorDefs[NUMACTORTYPES] = {
     // 0 MT_PLAYER
     {-1, S_PLAY, 100, S_PLAY_RUN1, nullptr, 0, nullptr, S_PLAY_PAIN, 255, "*pain100_1", 0, S_PLAY_ATK1,
@@ -602,7 +605,9 @@ ActorDef ActorDefs[NUMACTORTYPES] = {
     {-1, S_SNOWMAKER, 1000, 0, nullptr, 8, nullptr, 0, 0, nullptr, 0, 0, 0, 0, nullptr, 0, 3 * FRACUNIT,
      3 * FRACUNIT, 100, 0, nullptr, MF_NOGRAVITY, MF2_DONTDRAW, 0, FRACUNIT},
 };
+// clang-format on
 
+// clang-format off
 const int BuiltinHeights[NUMBUILTINHEIGHTS] = {
     56, 56, 56, 56, 16, 56, 8, 16, 64, 8, 56, 56, 56, 56, 56, 64, 8, 64, 56, 100,
     64, 110, 56, 56, 72, 16, 32, 32, 32, 16, 42, 8, 8, 8, 8, 8, 8, 16, 16, 16,
@@ -612,7 +617,9 @@ const int BuiltinHeights[NUMBUILTINHEIGHTS] = {
     60, 68, 84, 84, 68, 52, 84, 68, 52, 52, 68, 16, 16, 16, 16, 16, 16, 16, 16, 16,
     64, 16, 56, 42, 64, 64, 108, 32, 88, 88, 64, 64, 64, 64, 4, 1, 4,
 };
+// clang-format on
 
+// clang-format off
 WeaponDef WeaponDefs[NUMWEAPONS] = {
     {AMMO_NONE, S_PUNCHUP, S_PUNCHDOWN, S_PUNCH, S_PUNCH1, 0},
     {AMMO_BULLETS, S_PISTOLUP, S_PISTOLDOWN, S_PISTOL, S_PISTOL1, S_PISTOLFLASH},
@@ -624,10 +631,12 @@ WeaponDef WeaponDefs[NUMWEAPONS] = {
     {AMMO_NONE, S_SAWUP, S_SAWDOWN, S_SAW, S_SAW1, 0},
     {AMMO_SHELLS, S_DSGUNUP, S_DSGUNDOWN, S_DSGUN, S_DSGUN1, S_DSGUNFLASH1},
 };
+// clang-format on
 
 int MaxAmmo[NUMAMMO] = {200, 50, 300, 50};
 int ClipAmmo[NUMAMMO] = {10, 4, 20, 1};
 
+// clang-format off
 const char *const PatchSoundNames[NUMPATCHSOUNDS] = {
     nullptr,
     "weapons/pistol", "weapons/shotgf", "weapons/shotgr", "weapons/sshotf", "weapons/sshoto",
@@ -648,3 +657,4 @@ const char *const PatchSoundNames[NUMPATCHSOUNDS] = {
     "brain/pain", "brain/death", "fatso/attack", "gatso/death", "kestor/sight", "kestor/death", "quor/pain",
     "quor/death", "skeleton/active", "skeleton/sight", "skeleton/attack", "misc/chat",
 };
+// clang-format on

@@ -90,14 +90,16 @@ Particle *P_TakeParticle(int lifetime) {
 
 void P_SetupParticleColors() {
     static const byte rgb[NUMPARTICLECOLORS][3] = {
-        {85, 85, 85},    {171, 171, 171}, {50, 50, 50},    {210, 210, 210}, {128, 128, 128}, {255, 0, 0},
-        {0, 200, 0},     {0, 0, 255},     {255, 255, 0},   {0, 0, 0},       {255, 120, 0},   {255, 170, 0},
-        {154, 49, 49},   {255, 127, 127}, {127, 255, 127}, {127, 127, 255}, {255, 255, 180}, {120, 0, 160},
-        {200, 30, 255},  {255, 255, 255}, {81, 81, 255},   {0, 0, 227},     {0, 0, 130},     {0, 0, 80},
-        {80, 0, 0},      {125, 24, 24},
+        {85, 85, 85},   {171, 171, 171}, {50, 50, 50},    {210, 210, 210}, {128, 128, 128}, {255, 0, 0},
+        {0, 200, 0},    {0, 0, 255},     {255, 255, 0},   {0, 0, 0},       {255, 120, 0},   {255, 170, 0},
+        {154, 49, 49},  {255, 127, 127}, {127, 255, 127}, {127, 127, 255}, {255, 255, 180}, {120, 0, 160},
+        {200, 30, 255}, {255, 255, 255}, {81, 81, 255},   {0, 0, 227},     {0, 0, 130},     {0, 0, 80},
+        {80, 0, 0},     {125, 24, 24},
     };
     for (int i = 0; i < NUMPARTICLECOLORS; i++)
-        ParticleColors[i] = GamePalette ? V_NearestColor(GamePalette->colours, rgb[i][0], rgb[i][1], rgb[i][2], GamePalette->count) : 0;
+        ParticleColors[i] = GamePalette ? V_NearestColor(GamePalette->colours, rgb[i][0], rgb[i][1],
+                                                         rgb[i][2], GamePalette->count)
+                                        : 0;
 }
 
 //
@@ -159,9 +161,11 @@ static void P_ForgetSnowMaker(Actor *gone) {
 
 static bool P_RejectHides(const Actor *actor) {
     if (rejectempty || !rejectmatrix || !actor->subsector) return false;
-    const Actor *body = ConsolePlayer >= 0 && ConsolePlayer < MAXPLAYERS ? players[ConsolePlayer].body : nullptr;
+    const Actor *body =
+        ConsolePlayer >= 0 && ConsolePlayer < MAXPLAYERS ? players[ConsolePlayer].body : nullptr;
     if (!body || !body->subsector) return false;
-    int64_t bit = (int64_t)(body->subsector->sector - sectors) * numsectors + (actor->subsector->sector - sectors);
+    int64_t bit =
+        (int64_t)(body->subsector->sector - sectors) * numsectors + (actor->subsector->sector - sectors);
     if (bit < 0 || (bit >> 3) >= rejectlength) return false;
     return rejectmatrix[bit >> 3] & (1 << (bit & 7));
 }
@@ -199,7 +203,8 @@ void P_ActorParticles(Actor *a, uint32_t effects) {
     int f = (int)(moveangle >> ANGLETOFINESHIFT);
     Fixed twice = P_Wrap((int64_t)a->radius * 2);
     Fixed backx = MulFixed(CosineTable[f], twice), backy = MulFixed(SineTable[f], twice);
-    Fixed backz = P_Wrap((int64_t)a->z + (int64_t)a->height * 2 / 3 - (int64_t)(a->velz >> 16) * (a->height >> 3));
+    Fixed backz =
+        P_Wrap((int64_t)a->z + (int64_t)a->height * 2 / 3 - (int64_t)(a->velz >> 16) * (a->height >> 3));
 
     if ((effects & 3) && P_RocketTrails()) {
         if (effects & 1) {
@@ -343,10 +348,12 @@ void P_RailParticles(const double start[3], const double end[3]) {
     // A vector across the trail, length 3, and the one across both.
     double ref[3] = {0, 0, 1};
     if (std::fabs(dir[2]) > 0.9) ref[0] = 1, ref[2] = 0;
-    double perp[3] = {dir[1] * ref[2] - dir[2] * ref[1], dir[2] * ref[0] - dir[0] * ref[2], dir[0] * ref[1] - dir[1] * ref[0]};
+    double perp[3] = {dir[1] * ref[2] - dir[2] * ref[1], dir[2] * ref[0] - dir[0] * ref[2],
+                      dir[0] * ref[1] - dir[1] * ref[0]};
     double pl = std::sqrt(perp[0] * perp[0] + perp[1] * perp[1] + perp[2] * perp[2]);
     for (double &v : perp) v = v / pl * 3;
-    double cross[3] = {dir[1] * perp[2] - dir[2] * perp[1], dir[2] * perp[0] - dir[0] * perp[2], dir[0] * perp[1] - dir[1] * perp[0]};
+    double cross[3] = {dir[1] * perp[2] - dir[2] * perp[1], dir[2] * perp[0] - dir[0] * perp[2],
+                       dir[0] * perp[1] - dir[1] * perp[0]};
     double step[3] = {dir[0] * 3, dir[1] * 3, dir[2] * 3};
 
     double pos[3] = {start[0], start[1], start[2]};

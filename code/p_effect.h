@@ -8,14 +8,14 @@ struct Particle {
     Fixed x, y, z;
     Fixed velx, vely, velz;  // per tic
     Fixed accx, accy, accz;  // added to the velocity every tic
-    byte ttl;    // tics left
-    byte trans;  // opacity, 255 opaque
-    byte size;   // edge length in quarter map units
-    byte fade;   // opacity lost per tic
-    int32_t color;  // palette index
-    int32_t next;   // next particle of its list, -1 ends it
-    int32_t snow;   // 1 for a snowflake
-    Actor *owner;   // the snow maker that released a snowflake
+    byte ttl;                // tics left
+    byte trans;              // opacity, 255 opaque
+    byte size;               // edge length in quarter map units
+    byte fade;               // opacity lost per tic
+    int32_t color;           // palette index
+    int32_t next;            // next particle of its list, -1 ends it
+    int32_t snow;            // 1 for a snowflake
+    Actor *owner;            // the snow maker that released a snowflake
 };
 
 #define DEFAULTPARTICLES 4000
@@ -28,9 +28,32 @@ extern int ActiveParticles;    // head of the active list
 extern int InactiveParticles;  // head of the free list
 
 enum {
-    PC_GREY1, PC_GREY2, PC_GREY3, PC_GREY4, PC_GREY5, PC_RED, PC_GREEN, PC_BLUE, PC_YELLOW, PC_BLACK,
-    PC_ORANGE, PC_GOLD, PC_BLOOD1, PC_LIGHTRED, PC_LIGHTGREEN, PC_LIGHTBLUE, PC_LIGHTYELLOW, PC_PURPLE,
-    PC_VIOLET, PC_WHITE, PC_RAIL1, PC_RAIL2, PC_RAIL3, PC_RAIL4, PC_DARKRED, PC_BLOOD2,
+    PC_GREY1,
+    PC_GREY2,
+    PC_GREY3,
+    PC_GREY4,
+    PC_GREY5,
+    PC_RED,
+    PC_GREEN,
+    PC_BLUE,
+    PC_YELLOW,
+    PC_BLACK,
+    PC_ORANGE,
+    PC_GOLD,
+    PC_BLOOD1,
+    PC_LIGHTRED,
+    PC_LIGHTGREEN,
+    PC_LIGHTBLUE,
+    PC_LIGHTYELLOW,
+    PC_PURPLE,
+    PC_VIOLET,
+    PC_WHITE,
+    PC_RAIL1,
+    PC_RAIL2,
+    PC_RAIL3,
+    PC_RAIL4,
+    PC_DARKRED,
+    PC_BLOOD2,
     NUMPARTICLECOLORS
 };
 extern int ParticleColors[NUMPARTICLECOLORS];

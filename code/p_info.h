@@ -9,6 +9,7 @@ struct Actor;
 struct Player;
 struct WeaponOverlay;
 
+// clang-format off
 enum SpriteNum {
     SPR_TROO, SPR_SHTG, SPR_PUNG, SPR_PISG, SPR_PISF, SPR_SHTF, SPR_SHT2, SPR_CHGG, SPR_CHGF, SPR_MISG,
     SPR_MISF, SPR_SAWG, SPR_PLSG, SPR_PLSF, SPR_BFGG, SPR_BFGF, SPR_BLUD, SPR_PUFF, SPR_BAL1, SPR_BAL2,
@@ -27,7 +28,9 @@ enum SpriteNum {
     SPR_GIB1, SPR_GIB2, SPR_GIB3, SPR_GIB4, SPR_GIB5, SPR_GIB6, SPR_GIB7, SPR_UNKN, SPR_TLGL,
     NUMSPRITES
 };
+// clang-format on
 
+// clang-format off
 enum StateNum {
     S_NULL, S_LIGHTDONE, S_PUNCH, S_PUNCHDOWN, S_PUNCHUP, S_PUNCH1, S_PUNCH2, S_PUNCH3, S_PUNCH4, S_PUNCH5,
     S_PISTOL, S_PISTOLDOWN, S_PISTOLUP, S_PISTOL1, S_PISTOL2, S_PISTOL3, S_PISTOL4, S_PISTOLFLASH, S_SGUN,
@@ -152,7 +155,9 @@ enum StateNum {
     S_GLOWLIGHT2, S_GLOWLIGHT3, S_GLOWLIGHT4, S_GLOWLIGHT5, S_SNOWMAKER,
     NUMSTATES
 };
+// clang-format on
 
+// clang-format off
 enum ActorType {
     MT_PLAYER, MT_POSSESSED, MT_SHOTGUY, MT_VILE, MT_FIRE, MT_UNDEAD, MT_TRACER, MT_SMOKE, MT_FATSO,
     MT_FATSHOT, MT_CHAINGUY, MT_TROOP, MT_SERGEANT, MT_SHADOWS, MT_HEAD, MT_BRUISER, MT_BRUISERSHOT,
@@ -180,7 +185,9 @@ enum ActorType {
     MT_TELEPORTDEST2, MT_SECURITYCAMERA, MT_SPARK, MT_FOUNTAIN, MT_SNOWMAKER,
     NUMACTORTYPES
 };
+// clang-format on
 
+// clang-format off
 enum ActionNum {
     ACT_NONE,
     ACT_MonsterRail, ACT_FireRailgun, ACT_FireRailgunLeft, ACT_FireRailgunRight, ACT_RailWait, ACT_Light0,
@@ -199,6 +206,7 @@ enum ActionNum {
     ACT_SnowMaker,
     NUMACTIONS
 };
+// clang-format on
 
 //
 // Action routines. A map object entering a state runs its action as (object, nullptr,
@@ -234,7 +242,7 @@ struct State {
     int32_t tics;             // -1 = forever
     const ActionDef *action;  // run on entering the state; nullptr for none
     int32_t nextstate;
-    int32_t misc1, misc2;     // zero unless patched; weapon overlays take them as offsets
+    int32_t misc1, misc2;  // zero unless patched; weapon overlays take them as offsets
 };
 extern State States[NUMSTATES];
 
@@ -295,7 +303,15 @@ extern const int BuiltinHeights[NUMBUILTINHEIGHTS];
 //
 enum AmmoType { AMMO_BULLETS, AMMO_SHELLS, AMMO_CELLS, AMMO_ROCKETS, NUMAMMO, AMMO_NONE = 5 };
 enum WeaponType {
-    WP_FIST, WP_PISTOL, WP_SHOTGUN, WP_CHAINGUN, WP_MISSILE, WP_PLASMA, WP_BFG, WP_CHAINSAW, WP_SUPERSHOTGUN,
+    WP_FIST,
+    WP_PISTOL,
+    WP_SHOTGUN,
+    WP_CHAINGUN,
+    WP_MISSILE,
+    WP_PLASMA,
+    WP_BFG,
+    WP_CHAINSAW,
+    WP_SUPERSHOTGUN,
     NUMWEAPONS
 };
 struct WeaponDef {
@@ -317,6 +333,7 @@ extern const char *const PatchSoundNames[NUMPATCHSOUNDS];
 //
 // Message strings.
 //
+// clang-format off
 enum MessageNum {
     MSG_D_DEVSTR, MSG_D_CDROM, MSG_PRESSKEY, MSG_PRESSYN, MSG_QUITMSG, MSG_LOADNET, MSG_QLOADNET,
     MSG_QSAVESPOT, MSG_SAVEDEAD, MSG_QSPROMPT, MSG_QLPROMPT, MSG_NEWGAME, MSG_NIGHTMARE, MSG_SWSTRING,
@@ -372,12 +389,13 @@ enum MessageNum {
     MSG_OB_RAILGUN, MSG_SAVEGAMENAME, MSG_STARTUP1, MSG_STARTUP2, MSG_STARTUP3, MSG_STARTUP4, MSG_STARTUP5,
     NUMMESSAGES
 };
+// clang-format on
 
 struct MessageString {
-    int32_t changed;      // a patch gave the entry its text
-    const char *key;      // the name patches use
+    int32_t changed;  // a patch gave the entry its text
+    const char *key;  // the name patches use
     const char *builtin;
-    char *text;           // current text: a heap copy, nullptr before start-up
+    char *text;  // current text: a heap copy, nullptr before start-up
 };
 extern MessageString MessageStrings[NUMMESSAGES];
 

@@ -41,7 +41,8 @@ bool P_GiveAmmo(Player *p, int type, int clips) {
     if (before) return true;
     switch (type) {
     case AMMO_BULLETS:
-        if (p->heldweapon == WP_FIST) p->wantedweapon = p->ownedweapons[WP_CHAINGUN] ? WP_CHAINGUN : WP_PISTOL;
+        if (p->heldweapon == WP_FIST)
+            p->wantedweapon = p->ownedweapons[WP_CHAINGUN] ? WP_CHAINGUN : WP_PISTOL;
         break;
     case AMMO_SHELLS:
         if ((p->heldweapon == WP_FIST || p->heldweapon == WP_PISTOL) && p->ownedweapons[WP_SHOTGUN])
@@ -61,7 +62,8 @@ bool P_GiveAmmo(Player *p, int type, int clips) {
 // A weapon whose raise frame has no picture cannot be taken.
 static bool P_WeaponHasPicture(int weapon) {
     const State *st = &States[WeaponDefs[weapon].raisestate];
-    return st->sprite >= 0 && st->sprite < NumSprites && (st->frame & FF_FRAMEMASK) < Sprites[st->sprite].numframes;
+    return st->sprite >= 0 && st->sprite < NumSprites &&
+           (st->frame & FF_FRAMEMASK) < Sprites[st->sprite].numframes;
 }
 
 bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
@@ -168,7 +170,12 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         if (!p->armorclass) p->armorclass = Settings.greenarmorclass;
         message = MSG_GOTARMBONUS;
         break;
-    case SPR_BKEY: case SPR_YKEY: case SPR_RKEY: case SPR_BSKU: case SPR_YSKU: case SPR_RSKU: {
+    case SPR_BKEY:
+    case SPR_YKEY:
+    case SPR_RKEY:
+    case SPR_BSKU:
+    case SPR_YSKU:
+    case SPR_RSKU: {
         static const int sprites[6] = {SPR_BKEY, SPR_YKEY, SPR_RKEY, SPR_BSKU, SPR_YSKU, SPR_RSKU};
         static const int messages[6] = {MSG_GOTBLUECARD, MSG_GOTYELWCARD, MSG_GOTREDCARD,
                                         MSG_GOTBLUESKUL, MSG_GOTYELWSKUL, MSG_GOTREDSKUL};
@@ -176,7 +183,8 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         while (sprites[card] != special->sprite) card++;
         if (!P_AwardKey(p, card)) message = messages[card];
         if (NetGame) {
-            if (message >= 0 && toucher == players[ConsolePlayer].camera) C_Print(PRINT_LOW, "%s\n", P_Message(message));
+            if (message >= 0 && toucher == players[ConsolePlayer].camera)
+                C_Print(PRINT_LOW, "%s\n", P_Message(message));
             return;  // the key stays for the others
         }
         break;
@@ -198,12 +206,17 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         message = MSG_GOTSUPER;
         sound = SND_POWER;
         break;
-    case SPR_PINV: case SPR_PSTR: case SPR_PINS: case SPR_SUIT: case SPR_PMAP: case SPR_PVIS: {
+    case SPR_PINV:
+    case SPR_PSTR:
+    case SPR_PINS:
+    case SPR_SUIT:
+    case SPR_PMAP:
+    case SPR_PVIS: {
         static const int sprites[6] = {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS};
         static const int messages[6] = {MSG_GOTINVUL, MSG_GOTBERSERK, MSG_GOTINVIS,
-                                        MSG_GOTSUIT, MSG_GOTMAP, MSG_GOTVISOR};
+                                        MSG_GOTSUIT,  MSG_GOTMAP,     MSG_GOTVISOR};
         static const int powers[6] = {pw_invulnerability, pw_strength, pw_invisibility,
-                                      pw_ironfeet, pw_allmap, pw_infrared};
+                                      pw_ironfeet,        pw_allmap,   pw_infrared};
         int k = 0;
         while (sprites[k] != special->sprite) k++;
         taken = P_AwardPower(p, powers[k]);
@@ -223,12 +236,18 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         taken = P_GiveAmmo(p, AMMO_BULLETS, (special->flags & MF_DROPPED) ? 0 : 1);
         message = MSG_GOTCLIP;
         break;
-    case SPR_AMMO: case SPR_ROCK: case SPR_BROK: case SPR_CELL: case SPR_CELP: case SPR_SHEL: case SPR_SBOX: {
+    case SPR_AMMO:
+    case SPR_ROCK:
+    case SPR_BROK:
+    case SPR_CELL:
+    case SPR_CELP:
+    case SPR_SHEL:
+    case SPR_SBOX: {
         static const struct {
             int sprite, ammo, clips, message;
         } boxes[7] = {{SPR_AMMO, AMMO_BULLETS, 5, MSG_GOTCLIPBOX}, {SPR_ROCK, AMMO_ROCKETS, 1, MSG_GOTROCKET},
                       {SPR_BROK, AMMO_ROCKETS, 5, MSG_GOTROCKBOX}, {SPR_CELL, AMMO_CELLS, 1, MSG_GOTCELL},
-                      {SPR_CELP, AMMO_CELLS, 5, MSG_GOTCELLBOX}, {SPR_SHEL, AMMO_SHELLS, 1, MSG_GOTSHELLS},
+                      {SPR_CELP, AMMO_CELLS, 5, MSG_GOTCELLBOX},   {SPR_SHEL, AMMO_SHELLS, 1, MSG_GOTSHELLS},
                       {SPR_SBOX, AMMO_SHELLS, 5, MSG_GOTSHELLBOX}};
         int k = 0;
         while (boxes[k].sprite != special->sprite) k++;
@@ -244,14 +263,21 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
         message = MSG_GOTBACKPACK;
         break;
-    case SPR_BFUG: case SPR_MGUN: case SPR_CSAW: case SPR_LAUN: case SPR_PLAS: case SPR_SHOT: case SPR_SGN2: {
+    case SPR_BFUG:
+    case SPR_MGUN:
+    case SPR_CSAW:
+    case SPR_LAUN:
+    case SPR_PLAS:
+    case SPR_SHOT:
+    case SPR_SGN2: {
         static const struct {
             int sprite, weapon, message;
             bool dropcounts;
-        } guns[7] = {{SPR_BFUG, WP_BFG, MSG_GOTBFG9000, false}, {SPR_MGUN, WP_CHAINGUN, MSG_GOTCHAINGUN, true},
-                     {SPR_CSAW, WP_CHAINSAW, MSG_GOTCHAINSAW, false}, {SPR_LAUN, WP_MISSILE, MSG_GOTLAUNCHER, false},
-                     {SPR_PLAS, WP_PLASMA, MSG_GOTPLASMA, false}, {SPR_SHOT, WP_SHOTGUN, MSG_GOTSHOTGUN, true},
-                     {SPR_SGN2, WP_SUPERSHOTGUN, MSG_GOTSHOTGUN2, true}};
+        } guns[7] = {
+            {SPR_BFUG, WP_BFG, MSG_GOTBFG9000, false},         {SPR_MGUN, WP_CHAINGUN, MSG_GOTCHAINGUN, true},
+            {SPR_CSAW, WP_CHAINSAW, MSG_GOTCHAINSAW, false},   {SPR_LAUN, WP_MISSILE, MSG_GOTLAUNCHER, false},
+            {SPR_PLAS, WP_PLASMA, MSG_GOTPLASMA, false},       {SPR_SHOT, WP_SHOTGUN, MSG_GOTSHOTGUN, true},
+            {SPR_SGN2, WP_SUPERSHOTGUN, MSG_GOTSHOTGUN2, true}};
         int k = 0;
         while (guns[k].sprite != special->sprite) k++;
         taken = P_AwardWeapon(p, guns[k].weapon, guns[k].dropcounts && (special->flags & MF_DROPPED));
@@ -259,8 +285,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         sound = SND_WEAPON;
         break;
     }
-    default:
-        I_RecoverableError("P_SpecialThing: Unknown gettable thing");
+    default: I_RecoverableError("P_SpecialThing: Unknown gettable thing");
     }
     if (!taken) return;
 
@@ -354,7 +379,8 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
         if (P_ActorRemoved(target)) return;
     }
     target->reactiontics = 0;
-    if ((!target->threshold || target->type == MT_VILE) && source && source != target && source->type != MT_VILE) {
+    if ((!target->threshold || target->type == MT_VILE) && source && source != target &&
+        source->type != MT_VILE) {
         if (!(target->lastenemy && target->lastenemy->player && target->lastenemy->health > 0))
             target->lastenemy = target->target;
         target->target = source;
@@ -405,7 +431,8 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
     }
 
     int state = target->info->deathstate;
-    if (target->health < -target->info->spawnhealth && target->info->xdeathstate) state = target->info->xdeathstate;
+    if (target->health < -target->info->spawnhealth && target->info->xdeathstate)
+        state = target->info->xdeathstate;
     if (!P_SetActorState(target, state)) return;
     target->tics -= M_RandomByte(24) & 3;
     if (target->tics < 1) target->tics = 1;
@@ -465,11 +492,11 @@ struct RowMessage {
 };
 
 static int P_MonsterObituary(const Actor *attacker, uint32_t mod) {
-    static const int stealth[12] = {MSG_OB_STEALTHBABY, MSG_OB_STEALTHVILE, MSG_OB_STEALTHBARON,
-                                    MSG_OB_STEALTHCACO, MSG_OB_STEALTHCHAINGUY, MSG_OB_STEALTHDEMON,
-                                    MSG_OB_STEALTHKNIGHT, MSG_OB_STEALTHIMP, MSG_OB_STEALTHFATSO,
-                                    MSG_OB_STEALTHUNDEAD, MSG_OB_STEALTHSHOTGUY, MSG_OB_STEALTHZOMBIE};
-    static const RowMessage melee[] = {{MT_UNDEAD, MSG_OB_UNDEADHIT}, {MT_TROOP, MSG_OB_IMPHIT},
+    static const int stealth[12] = {MSG_OB_STEALTHBABY,   MSG_OB_STEALTHVILE,     MSG_OB_STEALTHBARON,
+                                    MSG_OB_STEALTHCACO,   MSG_OB_STEALTHCHAINGUY, MSG_OB_STEALTHDEMON,
+                                    MSG_OB_STEALTHKNIGHT, MSG_OB_STEALTHIMP,      MSG_OB_STEALTHFATSO,
+                                    MSG_OB_STEALTHUNDEAD, MSG_OB_STEALTHSHOTGUY,  MSG_OB_STEALTHZOMBIE};
+    static const RowMessage melee[] = {{MT_UNDEAD, MSG_OB_UNDEADHIT},  {MT_TROOP, MSG_OB_IMPHIT},
                                        {MT_SERGEANT, MSG_OB_DEMONHIT}, {MT_SHADOWS, MSG_OB_SPECTREHIT},
                                        {MT_HEAD, MSG_OB_CACOHIT},      {MT_BRUISER, MSG_OB_BARONHIT},
                                        {MT_KNIGHT, MSG_OB_KNIGHTHIT}};
@@ -513,7 +540,9 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
     }
     if (message < 0 && attacker) {
         if (attacker == victim) {
-            message = mod == MOD_ROCKET ? MSG_OB_ROCKET : mod == MOD_R_SPLASH ? MSG_OB_R_SPLASH : MSG_OB_KILLEDSELF;
+            message = mod == MOD_ROCKET     ? MSG_OB_ROCKET
+                      : mod == MOD_R_SPLASH ? MSG_OB_R_SPLASH
+                                            : MSG_OB_KILLEDSELF;
         } else if (!attacker->player) {
             message = P_MonsterObituary(attacker, mod);
         } else if (m & MOD_FRIENDLY_FIRE) {  // said of the killer, without a full stop
@@ -521,15 +550,38 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
             kp->fragtotal -= 2;
             kp->frags[kp - players]++;
             int r = M_RandomByte(54);
-            message = r < 64 ? MSG_OB_FRIENDLY1 : r < 128 ? MSG_OB_FRIENDLY2 : r < 192 ? MSG_OB_FRIENDLY3 : MSG_OB_FRIENDLY4;
+            message = r < 64    ? MSG_OB_FRIENDLY1
+                      : r < 128 ? MSG_OB_FRIENDLY2
+                      : r < 192 ? MSG_OB_FRIENDLY3
+                                : MSG_OB_FRIENDLY4;
             P_FillGender(text, sizeof(text), P_Message(message), kp->userinfo.gender);
             C_Print(PRINT_MEDIUM, "%s %s\n", kp->userinfo.name, text);
             return;
         } else {
-            static const int bymod[24] = {-1, MSG_OB_MPFIST, MSG_OB_MPPISTOL, MSG_OB_MPSHOTGUN, MSG_OB_MPCHAINGUN,
-                                          MSG_OB_MPROCKET, MSG_OB_MPR_SPLASH, MSG_OB_MPPLASMARIFLE, MSG_OB_MPBFG_BOOM,
-                                          MSG_OB_MPBFG_SPLASH, MSG_OB_MPCHAINSAW, MSG_OB_MPSSHOTGUN, -1, -1, -1, -1,
-                                          MSG_OB_MPTELEFRAG, -1, -1, -1, -1, -1, -1, MSG_OB_RAILGUN};
+            static const int bymod[24] = {-1,
+                                          MSG_OB_MPFIST,
+                                          MSG_OB_MPPISTOL,
+                                          MSG_OB_MPSHOTGUN,
+                                          MSG_OB_MPCHAINGUN,
+                                          MSG_OB_MPROCKET,
+                                          MSG_OB_MPR_SPLASH,
+                                          MSG_OB_MPPLASMARIFLE,
+                                          MSG_OB_MPBFG_BOOM,
+                                          MSG_OB_MPBFG_SPLASH,
+                                          MSG_OB_MPCHAINSAW,
+                                          MSG_OB_MPSSHOTGUN,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          MSG_OB_MPTELEFRAG,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          -1,
+                                          MSG_OB_RAILGUN};
             if (mod < 24 && bymod[mod] >= 0) {
                 // "<victim> <message>", the message's %s naming the killer.
                 P_FillGender(text, sizeof(text), P_Message(bymod[mod]), vp->userinfo.gender);

@@ -152,7 +152,10 @@ static bool ThingBlocksMove(Actor *thing) {
             if (!thing->player && !MonstersInfight) return false;
         }
         if (!(thing->flags & MF_SHOOTABLE)) return !(thing->flags & MF_SOLID);
-        int means = mover->type == MT_ROCKET ? 5 : mover->type == MT_PLASMA ? 7 : mover->type == MT_BFG ? 8 : 0;
+        int means = mover->type == MT_ROCKET   ? 5
+                    : mover->type == MT_PLASMA ? 7
+                    : mover->type == MT_BFG    ? 8
+                                               : 0;
         P_LinkedHurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
         return false;
     }
@@ -250,8 +253,7 @@ bool P_TryMoveTo(Actor *actor, Fixed x, Fixed y, bool dropoff) {
         Actor *blocker = StopperActor;
         if (!BlockedByThing || !blocker || blocker->player || !actor->player) goto blocked;
         int64_t top = (int64_t)blocker->z + blocker->height;
-        if (top - actor->z > STEPHEIGHT ||
-            blocker->subsector->sector->ceilingheight - top < actor->height ||
+        if (top - actor->z > STEPHEIGHT || blocker->subsector->sector->ceilingheight - top < actor->height ||
             PlaceCeilingZ - top < actor->height)
             goto blocked;
         if (!(actor->moreflags & MF2_PASSMOBJ)) return false;
@@ -642,7 +644,8 @@ static Fixed WallBox[4];
 static Fixed WallFromX, WallFromY, WallToX, WallToY;
 
 static bool WallBetweenLine(Line *line) {
-    if (line->backsector && !(line->flags & (ML_BLOCKING | ML_BLOCKMONSTERS | ML_BLOCKEVERYTHING))) return true;
+    if (line->backsector && !(line->flags & (ML_BLOCKING | ML_BLOCKMONSTERS | ML_BLOCKEVERYTHING)))
+        return true;
     if (!P_BoxesOverlap(WallBox, line->bbox)) return true;
     return P_LineSide(WallFromX, WallFromY, line) == P_LineSide(WallToX, WallToY, line);
 }

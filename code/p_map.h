@@ -33,9 +33,9 @@ struct PlaceCheckState {
     Fixed box[4];
 };
 extern PlaceCheckState PlaceCheck;
-extern Fixed PlaceFloorZ;    // highest floor under the box
-extern Fixed PlaceCeilingZ;  // lowest ceiling over it
-extern Fixed PlaceDropoffZ;  // lowest floor under it
+extern Fixed PlaceFloorZ;       // highest floor under the box
+extern Fixed PlaceCeilingZ;     // lowest ceiling over it
+extern Fixed PlaceDropoffZ;     // lowest floor under it
 extern Line *CeilingLimitLine;  // gave the lowest ceiling
 extern Line *StopperLine;       // the last line that set the floor or ceiling or blocked
 extern Actor *StopperActor;     // the object that blocked

@@ -11,10 +11,10 @@
 // (touching) and the sector's (touching_thinglist).
 struct SectorNode {
     Sector *sector;
-    Actor *actor;  // null while a rebuild has not found the sector again
+    Actor *actor;               // null while a rebuild has not found the sector again
     SectorNode *tprev, *tnext;  // the object's list
     SectorNode *sprev, *snext;  // the sector's list
-    bool visited;  // used by P_SectorHeightChanged
+    bool visited;               // used by P_SectorHeightChanged
 };
 
 // |dx| + |dy| - min(|dx|, |dy|) / 2.

@@ -26,7 +26,9 @@ Thinker thinkercap;
 
 void P_ThinkerRemoved(Thinker *) {}
 void P_ActorRetired(Thinker *) {}
-bool P_ThinkerIsRetired(const Thinker *t) { return t->function == P_ThinkerRemoved || t->function == P_ActorRetired; }
+bool P_ThinkerIsRetired(const Thinker *t) {
+    return t->function == P_ThinkerRemoved || t->function == P_ActorRetired;
+}
 
 void P_ClearThinkerList() { thinkercap.prev = thinkercap.next = &thinkercap; }
 
@@ -52,7 +54,9 @@ bool P_ActorRemoved(const Actor *actor) { return actor->thinker.function == P_Ac
 // The think function of live map objects.
 static void P_ActorThinker(Thinker *t) { P_ActorThink((Actor *)t); }
 
-bool P_ThinkerIsActor(const Thinker *t) { return t->function == P_ActorThinker || t->function == P_ActorRetired; }
+bool P_ThinkerIsActor(const Thinker *t) {
+    return t->function == P_ActorThinker || t->function == P_ActorRetired;
+}
 
 // Clears every reference to an object that is about to be freed.
 static void P_SweepReferences(Actor *gone) {
@@ -178,7 +182,8 @@ bool P_SetActorState(Actor *actor, int s) {
 // Spawning and removal.
 //
 static Fixed P_KeepBoxInRange(Fixed v, Fixed radius) {
-    int64_t lo = (int64_t)INT32_MIN + (radius > 0 ? radius : 0), hi = (int64_t)INT32_MAX - (radius > 0 ? radius : 0);
+    int64_t lo = (int64_t)INT32_MIN + (radius > 0 ? radius : 0),
+            hi = (int64_t)INT32_MAX - (radius > 0 ? radius : 0);
     return lo > hi ? 0 : v < lo ? (Fixed)lo : v > hi ? (Fixed)hi : v;
 }
 
@@ -247,7 +252,8 @@ void P_ClearItemRespawnQueue() { iquehead = iquetail = 0; }
 void P_RemoveActor(Actor *actor) {
     if (P_ActorRemoved(actor)) return;
     if ((actor->flags & MF_SPECIAL) && !(actor->flags & MF_DROPPED) &&
-        !((actor->type == MT_INVULNERABILITY || actor->type == MT_INVISIBILITY) && !(P_DMFlags() & 0x40000))) {
+        !((actor->type == MT_INVULNERABILITY || actor->type == MT_INVISIBILITY) &&
+          !(P_DMFlags() & 0x40000))) {
         itemrespawnque[iquehead] = actor->spawnthing;
         itemrespawntime[iquehead] = LevelTime;
         iquehead = (iquehead + 1) & (ITEMQUESIZE - 1);
@@ -265,14 +271,12 @@ void P_RemoveActor(Actor *actor) {
 //
 // 8 sin(2 pi i / 64) units, the height of a floating bob.
 static const Fixed BobHeights[64] = {
-    0, 51389, 102283, 152192, 200636, 247147, 291278, 332604,
-    370727, 405280, 435929, 462380, 484378, 501712, 514213, 521763,
-    524288, 521763, 514213, 501712, 484378, 462380, 435929, 405280,
-    370727, 332604, 291278, 247147, 200636, 152192, 102283, 51389,
-    0, -51389, -102283, -152192, -200636, -247147, -291278, -332604,
-    -370727, -405280, -435929, -462380, -484378, -501712, -514213, -521763,
-    -524288, -521763, -514213, -501712, -484378, -462380, -435929, -405280,
-    -370727, -332604, -291278, -247147, -200636, -152192, -102283, -51389,
+    0,       51389,   102283,  152192,  200636,  247147,  291278,  332604,  370727,  405280,  435929,
+    462380,  484378,  501712,  514213,  521763,  524288,  521763,  514213,  501712,  484378,  462380,
+    435929,  405280,  370727,  332604,  291278,  247147,  200636,  152192,  102283,  51389,   0,
+    -51389,  -102283, -152192, -200636, -247147, -291278, -332604, -370727, -405280, -435929, -462380,
+    -484378, -501712, -514213, -521763, -524288, -521763, -514213, -501712, -484378, -462380, -435929,
+    -405280, -370727, -332604, -291278, -247147, -200636, -152192, -102283, -51389,
 };
 
 #define MAXMOVE (30 * FRACUNIT)
@@ -372,11 +376,13 @@ static void P_ApplyFriction(Actor *a) {
     }
     if (a->flags & (MF_MISSILE | MF_SKULLFLY)) return;
     if (a->z > a->floorbelow && !(a->moreflags & MF2_ONMOBJ)) return;
-    if ((a->flags & MF_CORPSE) && (a->velx > FRACUNIT / 4 || a->velx < -FRACUNIT / 4 || a->vely > FRACUNIT / 4 ||
-                                   a->vely < -FRACUNIT / 4) &&
+    if ((a->flags & MF_CORPSE) &&
+        (a->velx > FRACUNIT / 4 || a->velx < -FRACUNIT / 4 || a->vely > FRACUNIT / 4 ||
+         a->vely < -FRACUNIT / 4) &&
         a->floorbelow != a->subsector->sector->floorheight)
         return;  // sliding off a ledge
-    bool moving = a->velx >= STOPSPEED || a->velx <= -STOPSPEED || a->vely >= STOPSPEED || a->vely <= -STOPSPEED;
+    bool moving =
+        a->velx >= STOPSPEED || a->velx <= -STOPSPEED || a->vely >= STOPSPEED || a->vely <= -STOPSPEED;
     if (moving || P_PlayerCommandMoves(a)) {
         int movefactor;
         int friction = P_FrictionUnder(a, &movefactor);
@@ -660,7 +666,8 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
     if (!AimTarget) {
         slope = pitchslope;
     } else if (source->player && !(P_DMFlags() & 0x20000) &&
-               P_PlayerAutoaimDistance(source) < (Fixed)(slope > pitchslope ? slope - pitchslope : pitchslope - slope)) {
+               P_PlayerAutoaimDistance(source) <
+                   (Fixed)(slope > pitchslope ? slope - pitchslope : pitchslope - slope)) {
         an = source->angle;
         slope = pitchslope;
     }
@@ -713,7 +720,8 @@ bool P_ActivateActor(Actor *a) {
         return true;
     }
     if (a->type == MT_SPARK) {
-        if (MapHooks.sprayburst) MapHooks.sprayburst(a->args[0] ? a->args[0] : 32, a->x, a->y, a->z, a->angle, 2, 1);
+        if (MapHooks.sprayburst)
+            MapHooks.sprayburst(a->args[0] ? a->args[0] : 32, a->x, a->y, a->z, a->angle, 2, 1);
         char name[16];
         snprintf(name, sizeof(name), "world/spark%d", M_RandomByte(0) % 3 + 1);
         P_StartActorSound(a, name, 0, 3);
@@ -740,8 +748,9 @@ bool P_DeactivateActor(Actor *a) {
 
 static_assert(MT_SKULL == 18 && MT_TROOPSHOT == 31 && MT_ROCKET == 33 && MT_PUFF == 37 && MT_BLOOD == 38 &&
                   MT_TFOG == 39 && MT_IFOG == 40 && MT_TELEPORTMAN == 41 && MT_INVULNERABILITY == 56 &&
-                  MT_INVISIBILITY == 58 && MT_BFG9000 == 72 && MT_SUPERSHOTGUN == 78 && MT_UNKNOWNTHING == 157 &&
-                  MT_AMBIENTSOUND == 164 && MT_TELEPORTDEST2 == 165 && MT_SPARK == 167 && MT_FOUNTAIN == 168,
+                  MT_INVISIBILITY == 58 && MT_BFG9000 == 72 && MT_SUPERSHOTGUN == 78 &&
+                  MT_UNKNOWNTHING == 157 && MT_AMBIENTSOUND == 164 && MT_TELEPORTDEST2 == 165 &&
+                  MT_SPARK == 167 && MT_FOUNTAIN == 168,
               "actor rows with roles in code");
 
 Actor *P_SpawnFromRecord(int row, const MapThing *mt) {
@@ -778,7 +787,8 @@ int P_FindActorRow(int thingtype) {
 }
 
 void P_RespawnItems() {
-    if (!C_CachedValue(&cv_deathmatch, "deathmatch") && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) return;
+    if (!C_CachedValue(&cv_deathmatch, "deathmatch") && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags"))
+        return;
     if (!(P_DMFlags() & 0x4000)) return;
     if (iquehead == iquetail) return;
     if (LevelTime - itemrespawntime[iquetail] < 30 * 35) return;

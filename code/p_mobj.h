@@ -130,8 +130,8 @@ struct Actor {
     Fixed floorbelow, ceilingabove;  // floor and ceiling at the position
     Fixed radius, height;
     Fixed velx, vely, velz;  // momentum per tic
-    int visitstamp;  // traversal stamp
-    int type;  // actor table row
+    int visitstamp;          // traversal stamp
+    int type;                // actor table row
     const ActorDef *info;
     int tics;  // -1 forever
     const State *state;

@@ -145,8 +145,10 @@ static void P_FlashState(Player *p, int offset) {
 //
 static void A_WeaponReady(Actor *body, Player *p, WeaponOverlay *ov) {
     if (!p) return;
-    if (body->state == &States[S_PLAY_ATK1] || body->state == &States[S_PLAY_ATK2]) P_SetActorState(body, S_PLAY);
-    if (p->heldweapon == WP_CHAINSAW && ov->state == &States[S_SAW]) P_StartActorSound(body, "weapons/sawidle", 1, 1);
+    if (body->state == &States[S_PLAY_ATK1] || body->state == &States[S_PLAY_ATK2])
+        P_SetActorState(body, S_PLAY);
+    if (p->heldweapon == WP_CHAINSAW && ov->state == &States[S_SAW])
+        P_StartActorSound(body, "weapons/sawidle", 1, 1);
     if (p->wantedweapon != WP_NOCHANGE || !p->health) {
         P_SetOverlay(p, ov_weapon, WeaponDefs[p->heldweapon].lowerstate);
         return;
@@ -360,7 +362,9 @@ static void A_BFGSpray(Actor *ball, Player *, WeaponOverlay *) {
     }
 }
 
-static void A_BFGsound(Actor *body, Player *, WeaponOverlay *) { P_StartActorSound(body, "weapons/bfgf", 1, 1); }
+static void A_BFGsound(Actor *body, Player *, WeaponOverlay *) {
+    P_StartActorSound(body, "weapons/bfgf", 1, 1);
+}
 
 static void A_OpenShotgun2(Actor *body, Player *, WeaponOverlay *) {
     P_StartActorSound(body, "weapons/sshoto", 1, 1);
@@ -406,15 +410,32 @@ void P_InstallWeaponActions() {
         int action;
         ActionFunc func;
     } table[] = {
-        {ACT_FireRailgun, A_FireRailgun}, {ACT_FireRailgunLeft, A_FireRailgunLeft},
-        {ACT_FireRailgunRight, A_FireRailgunRight}, {ACT_RailWait, A_RailWait}, {ACT_Light0, A_Light0},
-        {ACT_WeaponReady, A_WeaponReady}, {ACT_Lower, A_Lower}, {ACT_Raise, A_Raise}, {ACT_Punch, A_Punch},
-        {ACT_ReFire, A_ReFire}, {ACT_FirePistol, A_FirePistol}, {ACT_Light1, A_Light1},
-        {ACT_FireShotgun, A_FireShotgun}, {ACT_Light2, A_Light2}, {ACT_FireShotgun2, A_FireShotgun2},
-        {ACT_CheckReload, A_CheckReload}, {ACT_OpenShotgun2, A_OpenShotgun2},
-        {ACT_LoadShotgun2, A_LoadShotgun2}, {ACT_CloseShotgun2, A_CloseShotgun2}, {ACT_FireCGun, A_FireCGun},
-        {ACT_GunFlash, A_GunFlash}, {ACT_FireMissile, A_FireMissile}, {ACT_Saw, A_Saw},
-        {ACT_FirePlasma, A_FirePlasma}, {ACT_BFGsound, A_BFGsound}, {ACT_FireBFG, A_FireBFG},
+        {ACT_FireRailgun, A_FireRailgun},
+        {ACT_FireRailgunLeft, A_FireRailgunLeft},
+        {ACT_FireRailgunRight, A_FireRailgunRight},
+        {ACT_RailWait, A_RailWait},
+        {ACT_Light0, A_Light0},
+        {ACT_WeaponReady, A_WeaponReady},
+        {ACT_Lower, A_Lower},
+        {ACT_Raise, A_Raise},
+        {ACT_Punch, A_Punch},
+        {ACT_ReFire, A_ReFire},
+        {ACT_FirePistol, A_FirePistol},
+        {ACT_Light1, A_Light1},
+        {ACT_FireShotgun, A_FireShotgun},
+        {ACT_Light2, A_Light2},
+        {ACT_FireShotgun2, A_FireShotgun2},
+        {ACT_CheckReload, A_CheckReload},
+        {ACT_OpenShotgun2, A_OpenShotgun2},
+        {ACT_LoadShotgun2, A_LoadShotgun2},
+        {ACT_CloseShotgun2, A_CloseShotgun2},
+        {ACT_FireCGun, A_FireCGun},
+        {ACT_GunFlash, A_GunFlash},
+        {ACT_FireMissile, A_FireMissile},
+        {ACT_Saw, A_Saw},
+        {ACT_FirePlasma, A_FirePlasma},
+        {ACT_BFGsound, A_BFGsound},
+        {ACT_FireBFG, A_FireBFG},
         {ACT_BFGSpray, A_BFGSpray},
     };
     for (const auto &t : table) ActionDefs[t.action].func = t.func;

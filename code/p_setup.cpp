@@ -116,7 +116,8 @@ static void P_BadMap(const char *format, ...) {
     I_RecoverableError("P_OpenMap: %s: %s", mapname, text);
 }
 
-template <typename T> static T *P_LevelArray(int count) {
+template <typename T>
+static T *P_LevelArray(int count) {
     return (T *)memset(Z_Malloc((size_t)(count ? count : 1) * sizeof(T), PU_LEVEL, nullptr), 0,
                        (size_t)(count ? count : 1) * sizeof(T));
 }
@@ -145,10 +146,11 @@ static void P_LoadSectors() {
     if (!numsectors) P_BadMap("the map has no sectors");
     sectors = P_LevelArray<Sector>(numsectors);
     uint32_t fade = MapSettings.fadecolor, fog = MapSettings.outsidefog;
-    SectorColormap *plain = V_GetSectorColormap(255, 255, 255, (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
-    SectorColormap *outside =
-        fog == 0xff000000u ? nullptr
-                           : V_GetSectorColormap(255, 255, 255, (fog >> 16) & 0xff, (fog >> 8) & 0xff, fog & 0xff);
+    SectorColormap *plain =
+        V_GetSectorColormap(255, 255, 255, (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
+    SectorColormap *outside = fog == 0xff000000u ? nullptr
+                                                 : V_GetSectorColormap(255, 255, 255, (fog >> 16) & 0xff,
+                                                                       (fog >> 8) & 0xff, fog & 0xff);
     SkyFlatNum = R_FlatNumForName(SkyFlatName);
     for (int i = 0; i < numsectors; i++) {
         const byte *r = m.data + i * 26;
@@ -248,7 +250,8 @@ static int P_TextureOrColor(const char *name, uint32_t *color) {
 
 // Names that the colormap lookup knows as colormaps rather than colours.
 static bool P_IsColormapName(const char *name) {
-    return !strcasecmp(name, "COLORMAP") || !strcasecmp(name, "WATERMAP") || W_LookupLump(name, ns_colormaps) >= 0;
+    return !strcasecmp(name, "COLORMAP") || !strcasecmp(name, "WATERMAP") ||
+           W_LookupLump(name, ns_colormaps) >= 0;
 }
 
 static void P_AllocSides() {
@@ -277,8 +280,9 @@ static void P_LoadSides() {
             sd->toptexture = (int16_t)P_TextureOrColor(upper, &light);
             sd->midtexture = (int16_t)R_TextureOrDefault(middle);
             if (fade != 0 || light != 0xffffff) {
-                SectorColormap *cm = V_GetSectorColormap((light >> 16) & 0xff, (light >> 8) & 0xff, light & 0xff,
-                                                         (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
+                SectorColormap *cm =
+                    V_GetSectorColormap((light >> 16) & 0xff, (light >> 8) & 0xff, light & 0xff,
+                                        (fade >> 16) & 0xff, (fade >> 8) & 0xff, fade & 0xff);
                 for (int s = 0; s < numsectors; s++)
                     if (sectors[s].tag == sd->tag) sectors[s].floorcolormap = sectors[s].ceilingcolormap = cm;
             }
@@ -456,7 +460,9 @@ static bool P_LoadBlockmap() {
         if (!ok) Z_Free(blockmaplump);
     }
     Z_ChangeTag((void *)data, PU_CACHE);
-    if (!ok) C_Print(PRINT_HIGH, "P_OpenMap: %s: the BLOCKMAP does not fit the map; building a new one\n", mapname);
+    if (!ok)
+        C_Print(PRINT_HIGH, "P_OpenMap: %s: the BLOCKMAP does not fit the map; building a new one\n",
+                mapname);
     return ok;
 }
 
@@ -501,8 +507,8 @@ static void P_LoadNodes() {
             for (int k = 0; k < 4; k++) no->bbox[side][k] = P_Short(r + 8 + side * 8 + k * 2) * FRACUNIT;
             uint16_t child = P_Word(r + 24 + side * 2);
             if (child & NF_SUBSECTOR ? (child & ~NF_SUBSECTOR) >= numsubsectors : child >= numnodes)
-                P_BadMap("node %d has child %s %d out of range", i, child & NF_SUBSECTOR ? "subsector" : "node",
-                         child & ~NF_SUBSECTOR);
+                P_BadMap("node %d has child %s %d out of range", i,
+                         child & NF_SUBSECTOR ? "subsector" : "node", child & ~NF_SUBSECTOR);
             no->children[side] = child;
         }
     }
@@ -846,7 +852,8 @@ static void P_TagTeleportDestinations() {
             for (Thinker *t = thinkercap.next; t != &thinkercap && !done; t = t->next) {
                 if (P_ThinkerIsRetired(t) || !t->function) continue;
                 Actor *a = (Actor *)t;
-                if (!P_ThinkerIsActor(t) || (a->type != MT_TELEPORTMAN && a->type != MT_TELEPORTDEST2)) continue;
+                if (!P_ThinkerIsActor(t) || (a->type != MT_TELEPORTMAN && a->type != MT_TELEPORTDEST2))
+                    continue;
                 if (a->subsector->sector != &sectors[s]) continue;
                 if (a->thingid != tag) {
                     P_RemoveFromTIDHash(a);
@@ -901,7 +908,8 @@ void P_OpenMap(const char *name, int position) {
     P_BeginLevelLoad();
 
     maplump = W_GetNumForName(name);
-    ExtendedMap = maplump + MAPLUMP_BEHAVIOR < numlumps && W_LumpNameIs(maplump + MAPLUMP_BEHAVIOR, "BEHAVIOR");
+    ExtendedMap =
+        maplump + MAPLUMP_BEHAVIOR < numlumps && W_LumpNameIs(maplump + MAPLUMP_BEHAVIOR, "BEHAVIOR");
 
     P_LoadVertexes();
     P_LoadSectors();

@@ -33,8 +33,8 @@ struct Sector {
     int seqtype;           // sound sequence, -1 none
     int linecount;
     Line **lines;
-    int bottommap, midmap, topmap;  // colormap selections of transferred heights
-    int heightsec;                  // sector whose heights are transferred here, -1 none
+    int bottommap, midmap, topmap;       // colormap selections of transferred heights
+    int heightsec;                       // sector whose heights are transferred here, -1 none
     int floorlightsec, ceilinglightsec;  // further sector links, -1 none
     float gravity;
     SectorColormap *floorcolormap, *ceilingcolormap;
@@ -46,10 +46,10 @@ struct Sector {
     Fixed floor_xoffs, floor_yoffs, ceiling_xoffs, ceiling_yoffs;
     Angle floor_angle, ceiling_angle;
     Fixed floor_xscale, floor_yscale, ceiling_xscale, ceiling_yscale;
-    int soundtraversed;   // monster sound propagation
+    int soundtraversed;  // monster sound propagation
     Actor *soundtarget;
     int visitstamp;
-    int sky;              // sky selection for two-sky levels
+    int sky;  // sky selection for two-sky levels
 };
 
 struct Side {
@@ -168,10 +168,10 @@ extern int32_t *blockmaplump;  // header (origin x, origin y, width, height), of
 extern int32_t *blockmap;      // the offset table: blockmaplump + 4
 extern int bmapwidth, bmapheight;
 extern Fixed bmaporgx, bmaporgy;
-extern Actor **blocklinks;     // thing chain heads, bmapwidth * bmapheight
+extern Actor **blocklinks;  // thing chain heads, bmapwidth * bmapheight
 
 extern const byte *rejectmatrix;
-extern int rejectlength;       // bytes of rejectmatrix
+extern int rejectlength;  // bytes of rejectmatrix
 extern bool rejectempty;
 
 extern MapThing playerstarts[MAXPLAYERS];
@@ -192,8 +192,8 @@ extern MapLoadSettings MapSettings;
 extern char SkyFlatName[9];  // "F_SKY1", or "F_SKY" for numbered level information
 extern int SkyFlatNum;       // its flat number, found at each load
 
-extern bool ExtendedMap;  // the level is in the extended format
-extern bool NumberedMapInfo;  // set by the level code when MAPINFO used the numbered style
+extern bool ExtendedMap;       // the level is in the extended format
+extern bool NumberedMapInfo;   // set by the level code when MAPINFO used the numbered style
 extern bool LoadingSavedGame;  // set by the savegame code while it restores a level
 
 #define MAPBLOCKSHIFT (FRACBITS + 7)

@@ -4,6 +4,7 @@
 #define A(name) (&ActionDefs[ACT_##name])
 #define BRIGHT FF_FULLBRIGHT
 
+// clang-format off
 State States[NUMSTATES] = {
     {SPR_TROO, 0, -1, nullptr, S_NULL, 0, 0},  // 0 S_NULL
     {SPR_SHTG, 4, 0, A(Light0), S_NULL, 0, 0},  // 1 S_LIGHTDONE
@@ -990,4 +991,4 @@ State States[NUMSTATES] = {
     {SPR_TLGL, 4|BRIGHT, 4, nullptr, S_GLOWLIGHT, 0, 0},  // 982 S_GLOWLIGHT5
     {SPR_TLMP, 0, 15, A(SnowMaker), S_SNOWMAKER, 0, 0},  // 983 S_SNOWMAKER
 };
-
+// clang-format on

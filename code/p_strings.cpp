@@ -17,23 +17,27 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "'%s'?\n"
      "\n"
-     "press y or n.", nullptr},
+     "press y or n.",
+     nullptr},
     {0, "NEWGAME",
      "you can't start a new game\n"
      "while in a network game.\n"
      "\n"
-     "press a key.", nullptr},
+     "press a key.",
+     nullptr},
     {0, "NIGHTMARE",
      "are you sure? this skill level\n"
      "isn't even remotely fair.\n"
      "\n"
-     "press y or n.", nullptr},
+     "press y or n.",
+     nullptr},
     {0, "SWSTRING",
      "this is the shareware version of krag.\n"
      "\n"
      "you need to order the entire trilogy.\n"
      "\n"
-     "press a key.", nullptr},
+     "press a key.",
+     nullptr},
     {0, "MSGOFF", "Messages OFF", nullptr},
     {0, "MSGON", "Messages ON", nullptr},
     {0, "NETEND", "you can't end a netgame!\n\npress a key.", nullptr},
@@ -252,7 +256,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "still hums. Something on the other\n"
      "side wants you to follow.\n"
      "\n"
-     "You step through.", nullptr},
+     "You step through.",
+     nullptr},
     {0, "E2TEXT",
      "The second moon is taken back, room\n"
      "by room. From its highest tower you\n"
@@ -261,7 +266,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "no map has ever shown.\n"
      "\n"
      "There is only one way home now, and\n"
-     "it runs straight through that fire.", nullptr},
+     "it runs straight through that fire.",
+     nullptr},
     {0, "E3TEXT",
      "The great beast that ruled this place\n"
      "is ash. Its halls fall silent, and\n"
@@ -270,7 +276,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "You climb towards it, tired and\n"
      "still armed. Home will look different\n"
-     "after everything you have seen.", nullptr},
+     "after everything you have seen.",
+     nullptr},
     {0, "E4TEXT",
      "The last of them has fallen. No more\n"
      "gates open, no more voices call from\n"
@@ -278,7 +285,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "is clear for the first time in months.\n"
      "\n"
      "Somewhere a bell rings. You put the\n"
-     "weapon down and listen.", nullptr},
+     "weapon down and listen.",
+     nullptr},
     {0, "C1TEXT",
      "You have fought your way out of the\n"
      "ruined starport. The streets outside\n"
@@ -287,7 +295,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "The survivors are gathering at the\n"
      "launch field. They need someone to\n"
-     "clear the way. That someone is you.", nullptr},
+     "clear the way. That someone is you.",
+     nullptr},
     {0, "C2TEXT",
      "You reach the launch field in time.\n"
      "One by one the ships rise into the\n"
@@ -296,7 +305,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "You stay behind. The invaders came\n"
      "from somewhere, and that somewhere is\n"
-     "close. Time to find it.", nullptr},
+     "close. Time to find it.",
+     nullptr},
     {0, "C3TEXT",
      "The trail leads into the old town, to\n"
      "a ruin that was once a cathedral. The\n"
@@ -305,7 +315,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "The source of the invasion is here,\n"
      "beneath your feet. You load your\n"
-     "weapons and go down.", nullptr},
+     "weapons and go down.",
+     nullptr},
     {0, "C4TEXT",
      "The towering face of the beast falls\n"
      "apart in fire and thunder. The gate\n"
@@ -314,7 +325,8 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "It is over. You walk out into a quiet\n"
      "morning, the first snow of a new year\n"
-     "settling on your armour.", nullptr},
+     "settling on your armour.",
+     nullptr},
     {0, "C5TEXT",
      "You have found a hidden passage, far\n"
      "from any path the invaders use.\n"
@@ -322,66 +334,77 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "\n"
      "Whatever waits at the end, it was not\n"
      "meant to be found. All the more reason\n"
-     "to go on.", nullptr},
+     "to go on.",
+     nullptr},
     {0, "C6TEXT",
      "The passage goes deeper still, to a\n"
      "place even stranger than the last.\n"
      "The invaders avoid it.\n"
      "\n"
-     "You do not.", nullptr},
+     "You do not.",
+     nullptr},
     {0, "Y1TEXT",
      "The first laboratory is yours again.\n"
      "Behind you the gate generator lies in\n"
      "pieces, but the signal it carried has\n"
      "already gone out.\n"
      "\n"
-     "Further in, something has answered.", nullptr},
+     "Further in, something has answered.",
+     nullptr},
     {0, "Y2TEXT",
      "The answer was an army. You met it at\n"
      "the gate and it did not get through.\n"
      "\n"
      "The road ahead leads down into the\n"
-     "dark, where the army came from.", nullptr},
+     "dark, where the army came from.",
+     nullptr},
     {0, "Y3TEXT",
      "The dark gives way to fire, and the\n"
      "fire to a fortress of bone and iron.\n"
      "Its master waits behind the walls.\n"
      "\n"
-     "You have come too far to knock.", nullptr},
+     "You have come too far to knock.",
+     nullptr},
     {0, "Y4TEXT",
      "The master of the fortress is dead\n"
      "and its gates are open. The way back\n"
      "to the world lies before you, cold and\n"
      "clear.\n"
      "\n"
-     "You leave the fire behind for good.", nullptr},
+     "You leave the fire behind for good.",
+     nullptr},
     {0, "Y5TEXT",
      "A hidden door, a cold wind, and a\n"
      "place that should not exist. You go\n"
-     "in anyway.", nullptr},
+     "in anyway.",
+     nullptr},
     {0, "Y6TEXT",
      "Stranger still. Whatever built this\n"
      "place is long gone. Its guardians\n"
-     "are not.", nullptr},
+     "are not.",
+     nullptr},
     {0, "X1TEXT",
      "The research station is silent. The\n"
      "scientists who opened the gate are\n"
      "gone, and the gate is still open.\n"
      "\n"
      "The only way to close it is from the\n"
-     "other side.", nullptr},
+     "other side.",
+     nullptr},
     {0, "X2TEXT",
      "The other side is a wasteland of\n"
      "machines and fire. The gate's power\n"
      "comes from somewhere ahead.\n"
      "\n"
-     "Follow the cables.", nullptr},
+     "Follow the cables.",
+     nullptr},
     {0, "X3TEXT",
      "The cables end in a great engine\n"
      "built into a mountain. It feeds every\n"
      "gate the invaders have opened.\n"
      "\n"
-     "It is time to switch it off.", nullptr},
+     "It is time to switch it off.",
+     nullptr},
     {0, "X4TEXT",
      "The engine is dead and the gates fall\n"
      "dark one after another. The last of\n"
@@ -389,12 +412,14 @@ MessageString MessageStrings[NUMMESSAGES] = {
      "storm of light.\n"
      "\n"
      "The snow outside has never looked so\n"
-     "good.", nullptr},
+     "good.",
+     nullptr},
     {0, "X5TEXT",
      "You have found a way into a place the\n"
      "invaders keep to themselves.\n"
      "\n"
-     "You are not invited. You go anyway.", nullptr},
+     "You are not invited. You go anyway.",
+     nullptr},
     {0, "X6TEXT", "The secret goes deeper. So do you.", nullptr},
     {0, "CC_ZOMBIE", "ZOMBIEMAN", nullptr},
     {0, "CC_SHOTGUN", "SHOTGUN GUY", nullptr},

@@ -154,7 +154,8 @@ static void ResetTraversals() {
 
 // One axis of the grid walk: from cell t1 to cell t2, the step (+1, -1 or 0), the
 // partial distance to the first cell boundary and the slope of the other axis per cell.
-static Fixed AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed absdelta, int *step, Fixed *slope) {
+static Fixed AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed absdelta, int *step,
+                      Fixed *slope) {
     if (t1 == t2) {
         *step = 0;
         *slope = 256 * FRACUNIT;
@@ -192,7 +193,8 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
 
     int mapxstep, mapystep;
     Fixed xstep, ystep;
-    Fixed dxabs = Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2), dyabs = Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
+    Fixed dxabs = Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2),
+          dyabs = Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
     Fixed partial = AxisStep(xt1, xt2, rx1 >> tofrac, ry2 - ry1, dxabs, &mapxstep, &ystep);
     Fixed yintercept = Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
     partial = AxisStep(yt1, yt2, ry1 >> tofrac, rx2 - rx1, dyabs, &mapystep, &xstep);
@@ -361,7 +363,8 @@ static bool PTR_ShotScan(Intercept *in) {
     if (!SlopeMeets(th, MulFixed(ShotRange, in->frac))) return true;
     Fixed frac = in->frac - DivFixed(10 * FRACUNIT, ShotRange);
     Fixed x = PathX(frac), y = PathY(frac), z = HeightAt(frac);
-    if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE)) P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
+    if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE))
+        P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
     else P_SprayBlood(x, y, z, ShotAngle - ANG180, ShotDamage);
     if (ShotDamage > 0) P_LinkedHurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
     return false;
@@ -490,7 +493,8 @@ void P_FireRail(Actor *source, int damage, int offset) {
         double len = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         for (int i = 0; i < 3; i++) end[i] = start[i] + RAILRANGE * v[i] / len;
     }
-    Angle back = R_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
+    Angle back =
+        R_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
     for (int i = 0; i < RailHitCount; i++) {
         RailHit &hit = RailHits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);
@@ -664,7 +668,8 @@ static bool PTR_CameraScan(Intercept *in) {
 
 void P_PlaceChaseCamera(Actor *viewer) {
     float dist = cv_chasedist || (cv_chasedist = C_LookupCVar("chase_dist")) ? cv_chasedist->value : 90;
-    float height = cv_chaseheight || (cv_chaseheight = C_LookupCVar("chase_height")) ? cv_chaseheight->value : -8;
+    float height =
+        cv_chaseheight || (cv_chaseheight = C_LookupCVar("chase_height")) ? cv_chaseheight->value : -8;
     Fixed range = DoubleToFixed(dist * 65536.0);
     int fine = (viewer->angle + ANG180) >> ANGLETOFINESHIFT;
     CamStartX = viewer->x;

@@ -68,7 +68,9 @@ static Fixed eyez[MAXPLAYERS];
 
 Fixed P_PlayerEyeZ(const Player *player) { return eyez[player - players]; }
 
-static bool P_OnGround(const Actor *body) { return body->z <= body->floorbelow || (body->moreflags & MF2_ONMOBJ); }
+static bool P_OnGround(const Actor *body) {
+    return body->z <= body->floorbelow || (body->moreflags & MF2_ONMOBJ);
+}
 
 static void P_Thrust(Fixed *vx, Fixed *vy, Angle angle, Fixed amount) {
     *vx += MulFixed(amount, CosineTable[angle >> ANGLETOFINESHIFT]);
@@ -165,7 +167,8 @@ static void P_DeadPlayerTick(Player *p) {
         p->hurttint--;
     }
 
-    bool forced = (C_CachedValue(&cv_deathmatch, "deathmatch") || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) &&
+    bool forced = (C_CachedValue(&cv_deathmatch, "deathmatch") ||
+                   C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) &&
                   (P_DMFlags() & 0x100);
     if (LevelTime >= p->respawntime && ((p->cmd.buttons & 0x02) || forced)) p->lifestate = PST_REBORN;
 }

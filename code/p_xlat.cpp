@@ -6,11 +6,12 @@
 struct ClassicRow {
     byte activation;  // becomes line flags bits 8..15
     byte special;
-    byte args[5];     // TAG stands for the line's tag
+    byte args[5];  // TAG stands for the line's tag
 };
 #define TAG 123
 
 // Rows by classic type: activation byte (line flags bits 8..15), special, arguments.
+// clang-format off
 static const ClassicRow classicrows[273] = {
     {0, 0, {0, 0, 0, 0, 0}},  // 0
     {0x26, 12, {0, 16, 150, 0, 0}},  // 1
@@ -286,6 +287,7 @@ static const ClassicRow classicrows[273] = {
     {0x00, 190, {TAG, 255, 0, 0, 0}},  // 271
     {0x00, 190, {TAG, 255, 1, 0, 0}},  // 272
 };
+// clang-format on
 
 // Activation byte of a kind and repeat flag, as the rows store it.
 static inline byte P_Activation(int kind, bool repeat) { return (byte)((kind << 2) | (repeat ? 0x02 : 0)); }
@@ -295,7 +297,7 @@ static const byte speeds_plane[4] = {8, 16, 32, 64};
 // Packed generalized types (above 0x2f80): unpacks the bit fields into the
 // generic door, floor, ceiling, lift, stair and crusher specials.
 static void P_TranslateGeneralized(Line *line, int t, uint16_t f, int tag) {
-    static const byte triggerkind[8] = {SPAC_CROSS, SPAC_CROSS, SPAC_USE, SPAC_USE,
+    static const byte triggerkind[8] = {SPAC_CROSS,  SPAC_CROSS,  SPAC_USE, SPAC_USE,
                                         SPAC_IMPACT, SPAC_IMPACT, SPAC_USE, SPAC_USE};
     int trigger = t & 7;
     int kind = triggerkind[trigger];

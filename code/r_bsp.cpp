@@ -211,22 +211,27 @@ void R_Subsector(int number) {
     int floorlight, ceilinglight;
     Sector *front = R_ViewSector(real, &frontcopy, &floorlight, &ceilinglight);
     FrontSector = front;
-    const Sector *control = real->heightsec >= 0 && real->heightsec < numsectors ? &sectors[real->heightsec] : nullptr;
+    const Sector *control =
+        real->heightsec >= 0 && real->heightsec < numsectors ? &sectors[real->heightsec] : nullptr;
 
     FogFlag = FadeColor != 0 || (front->ceilingcolormap && front->ceilingcolormap->fade) ||
               (front->floorcolormap && front->floorcolormap->fade);
     PlaneLightTables = R_SectorTables(front->ceilingcolormap);
     CeilingPlane = nullptr;
-    if (front->ceilingheight > ViewZ || front->ceilingpic == SkyFlatNum || (control && control->floorpic == SkyFlatNum)) {
+    if (front->ceilingheight > ViewZ || front->ceilingpic == SkyFlatNum ||
+        (control && control->floorpic == SkyFlatNum)) {
         int pic = front->ceilingpic;
         if (pic == SkyFlatNum && front->sky < 0) pic = front->sky;
-        CeilingPlane = R_LookupPlane(front->ceilingheight, pic, ceilinglight, front->ceiling_xoffs, front->ceiling_yoffs);
+        CeilingPlane = R_LookupPlane(front->ceilingheight, pic, ceilinglight, front->ceiling_xoffs,
+                                     front->ceiling_yoffs);
         CeilingPlane->flatcolor = (int)((real - sectors) * 4 & 0x7c);
     }
     PlaneLightTables = R_SectorTables(front->floorcolormap);
     FloorPlane = nullptr;
-    if (front->floorheight < ViewZ || front->floorpic == SkyFlatNum || (control && control->ceilingpic == SkyFlatNum)) {
-        FloorPlane = R_LookupPlane(front->floorheight, front->floorpic, floorlight, front->floor_xoffs, front->floor_yoffs);
+    if (front->floorheight < ViewZ || front->floorpic == SkyFlatNum ||
+        (control && control->ceilingpic == SkyFlatNum)) {
+        FloorPlane = R_LookupPlane(front->floorheight, front->floorpic, floorlight, front->floor_xoffs,
+                                   front->floor_yoffs);
         FloorPlane->flatcolor = (int)((real - sectors) * 4 & 0x7c);
     }
     R_ProjectSectorThings(real, (floorlight + ceilinglight) / 2);
@@ -252,10 +257,13 @@ void R_WalkBsp(int number) {
 Sector *R_ViewSector(Sector *sector, Sector *scratch, int *floorlight, int *ceilinglight) {
     auto lights = [&](const Sector *s) {
         if (floorlight)
-            *floorlight = s->floorlightsec >= 0 && s->floorlightsec < numsectors ? sectors[s->floorlightsec].lightlevel : s->lightlevel;
+            *floorlight = s->floorlightsec >= 0 && s->floorlightsec < numsectors
+                              ? sectors[s->floorlightsec].lightlevel
+                              : s->lightlevel;
         if (ceilinglight)
-            *ceilinglight = s->ceilinglightsec >= 0 && s->ceilinglightsec < numsectors ? sectors[s->ceilinglightsec].lightlevel
-                                                                                      : s->lightlevel;
+            *ceilinglight = s->ceilinglightsec >= 0 && s->ceilinglightsec < numsectors
+                                ? sectors[s->ceilinglightsec].lightlevel
+                                : s->lightlevel;
     };
     if (sector->heightsec < 0 || sector->heightsec >= numsectors) {
         lights(sector);

@@ -8,9 +8,9 @@ struct Sector;
 // The seg being drawn and its sectors as the viewer sees them (height transfers applied).
 extern Seg *CurSeg;
 extern Sector *FrontSector, *BackSector;
-extern bool BackClosed;     // the back sector closes the opening
-extern Angle SegAngle1;     // angle from the view to the seg's first vertex
-extern int ViewHeightSec;   // the control sector of the viewer's sector, -1 none
+extern bool BackClosed;    // the back sector closes the opening
+extern Angle SegAngle1;    // angle from the view to the seg's first vertex
+extern int ViewHeightSec;  // the control sector of the viewer's sector, -1 none
 // The planes of the current subsector (null when not visible).
 struct VisiblePlane;
 extern VisiblePlane *FloorPlane, *CeilingPlane;

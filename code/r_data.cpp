@@ -166,7 +166,8 @@ static int R_GenerateLookup(int texnum) {
     int64_t size = 0;
     for (int x = width - 1; x >= 0; x--) {
         if (!patches[x] && tex->patchcount) {
-            C_Print(PRINT_HIGH, "\nR_GenerateLookup: Column %d is without a patch in texture %.8s", x, tex->name);
+            C_Print(PRINT_HIGH, "\nR_GenerateLookup: Column %d is without a patch in texture %.8s", x,
+                    tex->name);
             errors++;
         }
         if (patches[x] != 1) {  // composite; a texture without patches is empty
@@ -278,7 +279,8 @@ static int R_DirectoryCount(const byte *data, int len, int entrysize, const char
     int32_t count = len >= 4 ? R_LE32(data) : 0;
     int room = len >= 4 ? (len - 4) / entrysize : 0;
     if (count < 0 || count > room) {
-        C_Print(PRINT_HIGH, "R_InitTextures: %s lists %d entries but has room for %d\n", what, (int)count, room);
+        C_Print(PRINT_HIGH, "R_InitTextures: %s lists %d entries but has room for %d\n", what, (int)count,
+                room);
         count = count < 0 ? 0 : room;
     }
     return count;
@@ -568,10 +570,8 @@ static bool R_AddSpriteLump(int lump, unsigned frame, unsigned rotation, bool fl
         f.width[r] = SPRITEWIDTH_UNCACHED;
     }
     // A frame keeps its rotations when a one-angle picture fills the gaps.
-    if (rotation)
-        f.rotate = 1;
-    else if (f.rotate == -1)
-        f.rotate = 0;
+    if (rotation) f.rotate = 1;
+    else if (f.rotate == -1) f.rotate = 0;
     return true;
 }
 
@@ -599,7 +599,8 @@ void R_InstallSpriteLump(int lump, unsigned frame, unsigned rotation, bool flipp
 }
 
 void R_InstallSprite(const char *name, int sprite) {
-    if ((unsigned)sprite >= (unsigned)NumSprites) I_DieWithError("R_InstallSprite: sprite %d >= %d", sprite, NumSprites);
+    if ((unsigned)sprite >= (unsigned)NumSprites)
+        I_DieWithError("R_InstallSprite: sprite %d >= %d", sprite, NumSprites);
     if (!R_FinishSprite(name, sprite)) I_DieWithError("%s", failure);
 }
 
@@ -626,7 +627,8 @@ const char *R_TryLoadSpriteDefs(const char *const *names, int skincount) {
             const char *n = lumpinfo[l].name;
             if (lumpinfo[l].nspace != ns_sprites || strncmp(n, names[s], 4)) continue;
             if (!R_AddSpriteLump(l, (unsigned)(n[4] - 'A'), (unsigned)(n[5] - '0'), false)) return failure;
-            if (n[6] && !R_AddSpriteLump(l, (unsigned)(n[6] - 'A'), (unsigned)(n[7] - '0'), true)) return failure;
+            if (n[6] && !R_AddSpriteLump(l, (unsigned)(n[6] - 'A'), (unsigned)(n[7] - '0'), true))
+                return failure;
         }
         if (!R_FinishSprite(names[s], s)) return failure;
     }
@@ -687,10 +689,11 @@ void R_FreeGraphics() {
         if (TextureColumnOffset) R_ZoneFree(TextureColumnOffset[i]);
         R_ZoneFree(Textures[i]);
     }
-    void **tables[] = {(void **)&Textures, (void **)&TextureColumnLump, (void **)&TextureColumnOffset,
-                       (void **)&TextureComposite, (void **)&TextureCompositeSize, (void **)&TextureWidthMask,
-                       (void **)&TextureHeight, (void **)&TextureHeightMask, (void **)&TextureTranslation,
-                       (void **)&FlatTranslation, (void **)&colormapblock, (void **)&ColormapRecords};
+    void **tables[] = {
+        (void **)&Textures,         (void **)&TextureColumnLump,    (void **)&TextureColumnOffset,
+        (void **)&TextureComposite, (void **)&TextureCompositeSize, (void **)&TextureWidthMask,
+        (void **)&TextureHeight,    (void **)&TextureHeightMask,    (void **)&TextureTranslation,
+        (void **)&FlatTranslation,  (void **)&colormapblock,        (void **)&ColormapRecords};
     for (void **t : tables) {
         R_ZoneFree(*t);
         *t = nullptr;

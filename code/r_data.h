@@ -26,12 +26,12 @@ extern WallTexture **Textures;
 // composite buffer.
 extern int32_t **TextureColumnLump;
 extern int32_t **TextureColumnOffset;
-extern byte **TextureComposite;       // purgeable; nullptr until built
+extern byte **TextureComposite;  // purgeable; nullptr until built
 extern int32_t *TextureCompositeSize;
-extern int32_t *TextureWidthMask;     // largest power of two not above the width, minus 1
+extern int32_t *TextureWidthMask;  // largest power of two not above the width, minus 1
 extern Fixed *TextureHeight;
-extern byte *TextureHeightMask;       // smallest power of two not below the height, minus 1 (8 bits)
-extern int32_t *TextureTranslation;   // animations change it
+extern byte *TextureHeightMask;      // smallest power of two not below the height, minus 1 (8 bits)
+extern int32_t *TextureTranslation;  // animations change it
 
 // The height mask of the column R_TextureColumn returned last; the column drawers read it.
 extern int DrawHeightMask;
@@ -64,14 +64,14 @@ int R_FlatNumForName(const char *name);
 //
 extern int FirstSpriteLump, NumSpriteLumps;
 
-#define MAXSPRITEFRAMES 29          // 'A' .. ']'
+#define MAXSPRITEFRAMES 29  // 'A' .. ']'
 #define SPRITEWIDTH_UNCACHED 0x7fffffff
 
 struct SpriteFrame {
-    int32_t rotate;      // -1 none found, 0 one picture for all angles, 1 eight rotations
-    int32_t lump[8];     // lump per rotation 1 .. 8
-    byte flip[8];        // drawn mirrored
-    Fixed width[8];      // SPRITEWIDTH_UNCACHED until R_CacheSpriteFrames
+    int32_t rotate;   // -1 none found, 0 one picture for all angles, 1 eight rotations
+    int32_t lump[8];  // lump per rotation 1 .. 8
+    byte flip[8];     // drawn mirrored
+    Fixed width[8];   // SPRITEWIDTH_UNCACHED until R_CacheSpriteFrames
     Fixed topoffset[8];
     Fixed leftoffset[8];
 };

@@ -23,8 +23,9 @@ int FuzzOffsets[64];
 int FuzzPos;
 
 static const signed char fuzzsigns[64] = {
-    1, -1, 1, -1, 1, 1, -1, 1, 1, -1, 1, 1, 1, -1, 1, 1, 1, -1, -1, -1, -1, 1, -1, -1, 1, 1, 1, 1, -1, 1, -1, 1,
-    1, -1, -1, 1, 1, -1, -1, -1, -1, 1, 1, 1, 1, -1, 1, 1, -1, 1, 1, 1, -1, 1, 1, 1, -1, 1, 1, -1, 1, 1, -1, 1,
+    1,  -1, 1, -1, 1,  1, -1, 1, 1,  -1, 1, 1,  1,  -1, 1, 1,  1,  -1, -1, -1, -1, 1,
+    -1, -1, 1, 1,  1,  1, -1, 1, -1, 1,  1, -1, -1, 1,  1, -1, -1, -1, -1, 1,  1,  1,
+    1,  -1, 1, 1,  -1, 1, 1,  1, -1, 1,  1, 1,  -1, 1,  1, -1, 1,  1,  -1, 1,
 };
 
 //
@@ -40,7 +41,7 @@ static inline byte R_Blend(byte fg, byte bg, int level) {
 
 template <int MODE>
 static inline byte R_Pixel(byte texel, [[maybe_unused]] byte dest, [[maybe_unused]] const byte *cmap,
-                            [[maybe_unused]] const byte *tlate, [[maybe_unused]] int level) {
+                           [[maybe_unused]] const byte *tlate, [[maybe_unused]] int level) {
     if constexpr (MODE == PX_MAPPED) return cmap[texel];
     else if constexpr (MODE == PX_COPY) return texel;
     else if constexpr (MODE == PX_TRANSLATED) return cmap[tlate[texel]];
@@ -182,7 +183,8 @@ void R_SizeQuadBuffer(int rows) {
     // A lane holds at most one range per row (ranges of one lane do not overlap
     // in practice; adjacent pieces each take a slot).
     quadbuffer = (byte *)M_Realloc(quadbuffer, (size_t)rows * 4);
-    for (int i = 0; i < 4; i++) quadranges[i] = (RowRange *)M_Realloc(quadranges[i], sizeof(RowRange) * (size_t)(rows + 1));
+    for (int i = 0; i < 4; i++)
+        quadranges[i] = (RowRange *)M_Realloc(quadranges[i], sizeof(RowRange) * (size_t)(rows + 1));
     quadrows = rows;
 }
 
@@ -190,8 +192,8 @@ void R_BeginQuad() { quadcount[0] = quadcount[1] = quadcount[2] = quadcount[3] =
 
 // Texels stepped into the buffer lane, four rows per round, through a light table or not.
 template <uint32_t MASK, bool LIT>
-static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, uint32_t step, int count, uint32_t mask,
-                                  [[maybe_unused]] const byte *cmap) {
+static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, uint32_t step, int count,
+                                  uint32_t mask, [[maybe_unused]] const byte *cmap) {
     const uint32_t m = MASK ? MASK : mask;
     auto texel = [&](uint32_t f) { return LIT ? cmap[src[(f >> 16) & m]] : src[(f >> 16) & m]; };
     for (; count >= 4; count -= 4, dest += 16) {
@@ -260,7 +262,8 @@ static void R_WriteLanes(int x, int first, int count, int yl, int yh) {
                 uint32_t v;
                 memcpy(&v, src, 4);
                 if constexpr (MODE != PX_COPY)
-                    v = pixel((byte)v) | pixel((byte)(v >> 8)) << 8 | pixel((byte)(v >> 16)) << 16 | pixel((byte)(v >> 24)) << 24;
+                    v = pixel((byte)v) | pixel((byte)(v >> 8)) << 8 | pixel((byte)(v >> 16)) << 16 |
+                        pixel((byte)(v >> 24)) << 24;
                 memcpy(dest, &v, 4);
             }
             return;
@@ -279,8 +282,8 @@ static void R_WriteLanes(int x, int first, int count, int yl, int yh) {
 
 typedef void (*LaneWriter)(int x, int first, int count, int yl, int yh);
 static const LaneWriter lanewriters[NUM_QUADMODES] = {
-    R_WriteLanes<PX_MAPPED>, R_WriteLanes<PX_COPY>, R_WriteLanes<PX_TRANSLATED>, R_WriteLanes<PX_TRANSLUCENT>,
-    R_WriteLanes<PX_TLATEDTRANS>,
+    R_WriteLanes<PX_MAPPED>,      R_WriteLanes<PX_COPY>,        R_WriteLanes<PX_TRANSLATED>,
+    R_WriteLanes<PX_TRANSLUCENT>, R_WriteLanes<PX_TLATEDTRANS>,
 };
 
 // Merges the range lists of lanes first..first+count-1 from the top: rows every lane
@@ -323,7 +326,8 @@ static void R_FlushLanes(int x, int first, int count, int mode) {
             // written are skipped.
             top[l] = end + 1;
             while (next[l] < quadcount[l] && top[l] > quadranges[l][next[l]].yh) {
-                if (++next[l] < quadcount[l] && quadranges[l][next[l]].yl > end) top[l] = quadranges[l][next[l]].yl;
+                if (++next[l] < quadcount[l] && quadranges[l][next[l]].yl > end)
+                    top[l] = quadranges[l][next[l]].yl;
             }
         }
     }

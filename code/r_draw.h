@@ -4,16 +4,16 @@
 
 // What the column drawers draw; the wall, plane, sky and sprite code fill it in.
 struct ColumnDraw {
-    int x;                     // view column
-    int yl, yh;                // rows, inclusive; nothing when yh < yl
-    const byte *source;        // texel column
-    const byte *colormap;      // light table applied to each texel
-    Fixed iscale;              // texel step per row
-    Fixed texturemid;          // texel position at the centre row
-    int mask;                  // texel index mask (height mask)
-    const byte *translation;   // colour translation of the translated drawers
-    int translevel;            // translucency level 0..255, times 256
-    int color;                 // the solid colour of flat-colour mode
+    int x;                    // view column
+    int yl, yh;               // rows, inclusive; nothing when yh < yl
+    const byte *source;       // texel column
+    const byte *colormap;     // light table applied to each texel
+    Fixed iscale;             // texel step per row
+    Fixed texturemid;         // texel position at the centre row
+    int mask;                 // texel index mask (height mask)
+    const byte *translation;  // colour translation of the translated drawers
+    int translevel;           // translucency level 0..255, times 256
+    int color;                // the solid colour of flat-colour mode
 };
 extern ColumnDraw Dc;
 
@@ -21,7 +21,7 @@ extern ColumnDraw Dc;
 struct SpanDraw {
     int y, x1, x2;
     Fixed xfrac, yfrac, xstep, ystep;
-    const byte *source;    // 64x64 flat
+    const byte *source;  // 64x64 flat
     const byte *colormap;
     int color;
 };
@@ -30,11 +30,11 @@ extern SpanDraw Ds;
 typedef void (*DrawFunc)();
 
 // The drawer slots, chosen at every view-size change.
-extern DrawFunc R_ColumnFunc;            // texel through the light table
-extern DrawFunc R_FuzzColumnFunc;        // the shadow effect
-extern DrawFunc R_TransColumnFunc;       // lit texel blended with the destination
-extern DrawFunc R_TranslatedColumnFunc;  // light table[translation[texel]]
-extern DrawFunc R_TlatedTransColumnFunc; // translated and blended
+extern DrawFunc R_ColumnFunc;             // texel through the light table
+extern DrawFunc R_FuzzColumnFunc;         // the shadow effect
+extern DrawFunc R_TransColumnFunc;        // lit texel blended with the destination
+extern DrawFunc R_TranslatedColumnFunc;   // light table[translation[texel]]
+extern DrawFunc R_TlatedTransColumnFunc;  // translated and blended
 extern DrawFunc R_SpanFunc;
 // The wall's column and span routines of the frame: normal or flat colour.
 extern DrawFunc R_WallColumnFunc;
@@ -42,14 +42,14 @@ extern DrawFunc R_PlaneSpanFunc;
 
 // Plain drawers.
 void R_DrawColumn();
-void R_DrawUnlitColumn();   // the texel itself (the sky)
-void R_DrawSolidColumn();   // Dc.color
+void R_DrawUnlitColumn();  // the texel itself (the sky)
+void R_DrawSolidColumn();  // Dc.color
 void R_DrawFuzzColumn();
 void R_DrawTranslucentColumn();
 void R_DrawTranslatedColumn();
 void R_DrawTlatedTransColumn();
 void R_DrawSpan();
-void R_DrawSolidSpan();     // Ds.color
+void R_DrawSolidSpan();  // Ds.color
 
 // Picks the drawers for the current screen and rebuilds the pitch-dependent data
 // (fuzz offsets). Called at every view-size change.
@@ -69,21 +69,21 @@ extern int FuzzPos;
 // The four-column method. Lane n of the buffer holds column n of the current quad;
 // each lane remembers the row ranges drawn into it.
 enum {
-    QUAD_MAPPED,        // through the light table
-    QUAD_COPY,          // texels as they are (sky, flat colour)
-    QUAD_TRANSLATED,    // translation, then light table
-    QUAD_TRANSLUCENT,   // lit and blended at Dc.translevel
-    QUAD_TLATEDTRANS,   // translated, lit and blended
+    QUAD_MAPPED,       // through the light table
+    QUAD_COPY,         // texels as they are (sky, flat colour)
+    QUAD_TRANSLATED,   // translation, then light table
+    QUAD_TRANSLUCENT,  // lit and blended at Dc.translevel
+    QUAD_TLATEDTRANS,  // translated, lit and blended
     NUM_QUADMODES
 };
 // Sizes the buffer for a screen height (called at every mode change).
 void R_SizeQuadBuffer(int rows);
 void R_BeginQuad();
-void R_BufferColumn();       // Dc into lane Dc.x AND 3, unlit
+void R_BufferColumn();  // Dc into lane Dc.x AND 3, unlit
 // Dc into the lane through the batch's light table (written out with QUAD_COPY).
 void R_BufferLitColumn();
 extern const byte *QuadLight;  // the light table of the batch, null until its first column
-void R_BufferSolidColumn();  // Dc.color into the lane
+void R_BufferSolidColumn();    // Dc.color into the lane
 void R_FlushQuad(int x, int mode);
 void R_FlushPair(int lane, int x, int mode);
 void R_FlushColumn(int lane, int x, int mode);
@@ -144,8 +144,8 @@ void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F
 // R_PieceFunc, clipped between MaskedTopClip[x] and MaskedBottomClip[x].
 extern const int16_t *MaskedTopClip;
 extern const int16_t *MaskedBottomClip;
-extern Fixed MaskedScale;          // screen rows per texel row
-extern int64_t MaskedTopScreen;    // screen position of the column's top, 16.16 in 64 bits
+extern Fixed MaskedScale;        // screen rows per texel row
+extern int64_t MaskedTopScreen;  // screen position of the column's top, 16.16 in 64 bits
 void R_DrawMaskedPosts(const byte *column);
 
 // After a frame drawn with detail reduction, fills the skipped rows and columns of the

@@ -84,10 +84,10 @@ Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 static CVar *r_detail, *r_columnmethod, *r_drawflat, *r_viewsize, *screenblocks, *r_stretchsky, *st_scale;
 static bool sizerequested = true;
 static int detail, pendingdetail = -1;
-static bool bordernew;          // the view size changed: the border is redrawn
+static bool bordernew;  // the view size changed: the border is redrawn
 bool BorderTopDirty;
 static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
-static const byte *watertables;  // its light tables
+static const byte *watertables;             // its light tables
 
 // Level flag of even wall lighting.
 static constexpr uint32_t LEVEL_EVENLIGHTING = 0x800;
@@ -163,7 +163,8 @@ static void R_BuildRowTable() {
     if (!c->buffer || (c->buffer == rowbuffer && c->pitch == rowpitch)) return;
     rowbuffer = c->buffer;
     rowpitch = c->pitch;
-    for (int i = 0; i < ViewHeight; i++) RowStart[i] = c->buffer + (ptrdiff_t)c->pitch * ((i << DetailYShift) + windowtop);
+    for (int i = 0; i < ViewHeight; i++)
+        RowStart[i] = c->buffer + (ptrdiff_t)c->pitch * ((i << DetailYShift) + windowtop);
     DrawPitch = c->pitch << DetailYShift;
     R_SelectDrawers();
 }
@@ -222,7 +223,8 @@ void R_ApplyViewSize() {
     CenterXFrac = CenterX << FRACBITS;
     CenterYFrac = CenterY << FRACBITS;
     Projection = CenterXFrac;
-    VerticalProjection = (int)(((int64_t)CenterX * (sh >> DetailYShift) * 320 / 200) / (sw >> DetailXShift)) << FRACBITS;
+    VerticalProjection = (int)(((int64_t)CenterX * (sh >> DetailYShift) * 320 / 200) / (sw >> DetailXShift))
+                         << FRACBITS;
 
     windowleft = (sw - (ViewWidth << DetailXShift)) / 2;
     for (int i = 0; i <= ViewWidth; i++) ColumnOffset[i] = windowleft + (i << DetailXShift);
@@ -269,7 +271,8 @@ void R_ApplyViewSize() {
         int dy = ((i - FullDrawnHeight) << FRACBITS) | 0x8000;
         SlopeTable[i] = DivFixed(VerticalProjection, abs(dy));
     }
-    for (int x = 0; x < ViewWidth; x++) DistScale[x] = DivFixed(FRACUNIT, abs(CosineTable[XToAngle[x] >> ANGLETOFINESHIFT]));
+    for (int x = 0; x < ViewWidth; x++)
+        DistScale[x] = DivFixed(FRACUNIT, abs(CosineTable[XToAngle[x] >> ANGLETOFINESHIFT]));
 
     for (int i = 0; i < LIGHTLEVELS; i++) {
         int start = (LIGHTLEVELS - 1 - i) * 4;
@@ -395,11 +398,15 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
     R_CheckSky();
     ViewSin = SineTable[ViewAngle >> ANGLETOFINESHIFT];
     ViewCos = CosineTable[ViewAngle >> ANGLETOFINESHIFT];
-    ViewHeightSec = viewsector && viewsector->heightsec >= 0 && viewsector->heightsec < numsectors ? viewsector->heightsec : -1;
+    ViewHeightSec = viewsector && viewsector->heightsec >= 0 && viewsector->heightsec < numsectors
+                        ? viewsector->heightsec
+                        : -1;
     uint32_t water = 0;
     if (ViewHeightSec >= 0) {
         const Sector *hs = &sectors[ViewHeightSec];
-        water = (uint32_t)(ViewZ < hs->floorheight ? hs->bottommap : ViewZ > hs->ceilingheight ? hs->topmap : hs->midmap);
+        water = (uint32_t)(ViewZ < hs->floorheight     ? hs->bottommap
+                           : ViewZ > hs->ceilingheight ? hs->topmap
+                                                       : hs->midmap);
     }
     R_ApplyWaterColormap(water);
     BaseLightTables = watertables ? watertables : DefaultColormap.maps;
@@ -468,7 +475,8 @@ void R_PrepareView(Player *player) {
         bordernew = false;
         BorderTopDirty = false;
         if (ScreenBlocks < 10)
-            V_DrawViewBorder(Screen.height - R_StatusBarHeight(), ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight);
+            V_DrawViewBorder(Screen.height - R_StatusBarHeight(), ViewWindowX, ViewWindowY, RealViewWidth,
+                             RealViewHeight);
     } else if (BorderTopDirty && ScreenBlocks < 10) {
         BorderTopDirty = false;
         V_DrawTopBorder(ViewWindowX, ViewWindowY, RealViewWidth);
@@ -495,8 +503,8 @@ void R_RenderView() {
     R_DrawMaskedThings();
     R_ExpandReducedDetail();
     if (ViewCanvas != &Screen)
-        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX, ViewWindowY,
-               RealViewWidth, RealViewHeight);
+        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX,
+               ViewWindowY, RealViewWidth, RealViewHeight);
 }
 
 void R_DrawPlayerView(Player *player) {

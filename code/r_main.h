@@ -19,13 +19,13 @@ int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy)
 //
 extern Fixed ViewZ;
 extern Angle ViewAngle;
-extern Angle ViewAngleOffset;   // added to the camera's angle
+extern Angle ViewAngleOffset;  // added to the camera's angle
 extern Fixed ViewSin, ViewCos;
-extern int ExtraLight;          // the player's, when the camera is his body
-extern const byte *FixedColormap;  // one light table for everything, or null
-extern int FixedLightLevel;     // offset of a light table within the base tables, or -1
+extern int ExtraLight;               // the player's, when the camera is his body
+extern const byte *FixedColormap;    // one light table for everything, or null
+extern int FixedLightLevel;          // offset of a light table within the base tables, or -1
 extern const byte *BaseLightTables;  // the frame's tables (underwater colormaps replace the default)
-extern bool FogFlag;            // the frame or the current sector has a fade colour
+extern bool FogFlag;                 // the frame or the current sector has a fade colour
 extern int FrameCount, ValidCount;
 extern Actor *ViewCamera;
 extern Player *ViewPlayer;
@@ -33,9 +33,9 @@ extern Player *ViewPlayer;
 //
 // The view window.
 //
-extern int ScreenBlocks;            // 3..12
-extern bool FullScreenHud;          // screenblocks 11
-extern int ViewWidth, ViewHeight;   // drawn pixels
+extern int ScreenBlocks;                   // 3..12
+extern bool FullScreenHud;                 // screenblocks 11
+extern int ViewWidth, ViewHeight;          // drawn pixels
 extern int RealViewWidth, RealViewHeight;  // screen pixels
 extern int ViewWindowX, ViewWindowY;
 extern int CenterX, CenterY;
@@ -47,9 +47,9 @@ extern int CenterOffset;
 extern Angle *XToAngle;               // ViewWidth + 1 entries
 extern int AngleToX[FINEANGLES / 2];  // by fine angle of the half turn
 extern Angle ClipAngle;
-extern Fixed *DistScale;     // per column
-extern Fixed *SlopeTable;    // 2.5 x the full drawn height
-extern Fixed *PlaneSlope;    // SlopeTable shifted by the frame's free look: row y is PlaneSlope[y]
+extern Fixed *DistScale;   // per column
+extern Fixed *SlopeTable;  // 2.5 x the full drawn height
+extern Fixed *PlaneSlope;  // SlopeTable shifted by the frame's free look: row y is PlaneSlope[y]
 
 #define LIGHTLEVELS 16
 #define LIGHTSEGSHIFT 4

@@ -262,7 +262,9 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
         offset = SkyPos2;
     } else {
         int number = (plane->picture & 0x7fffffff) - 1;
-        if (number < 0 || number >= numlines || lines[number].sidenum[0] < 0 || lines[number].sidenum[0] >= numsides) return;
+        if (number < 0 || number >= numlines || lines[number].sidenum[0] < 0 ||
+            lines[number].sidenum[0] >= numsides)
+            return;
         const Line *line = &lines[number];
         const Side *side = &sides[line->sidenum[0]];
         front = TextureTranslation[side->toptexture];
@@ -270,35 +272,38 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
         if (!line->args[2]) mirror = 0xffffffffu;
     }
     const bool lit = FixedColormap || FixedLightLevel >= 0;
-    const byte *cmap = FixedColormap ? FixedColormap : lit ? BaseLightTables + FixedLightLevel : DefaultColormap.maps;
+    const byte *cmap = FixedColormap ? FixedColormap
+                       : lit         ? BaseLightTables + FixedLightLevel
+                                     : DefaultColormap.maps;
     Dc.iscale = SkyIScale >> (SkyStretch ? 1 : 0);
     Dc.texturemid = SkyTextureMid;
     static byte layered[256];
     const int height = TextureHeight[front] >> FRACBITS;
-    R_ColumnRun(plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, R_BufferColumn,
-                lit ? QUAD_MAPPED : QUAD_COPY, [&](int x) {
-                    Dc.colormap = cmap;
-                    if (plane->top[x] > plane->bottom[x]) return;
-                    Dc.yl = plane->top[x];
-                    Dc.yh = plane->bottom[x];
-                    Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
-                    const byte *column = R_TextureColumn(front, (offset + (Fixed)a) >> FRACBITS);
-                    if (back >= 0 && height > 0) {
-                        // Sky 2 shows through the holes of sky 1, rows wrapping at the texture height.
-                        const byte *behind = R_TextureColumn(back, (backoffset + (Fixed)a) >> FRACBITS);
-                        int first = (int)(((int64_t)(Dc.yl - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
-                        int last = (int)(((int64_t)(Dc.yh - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
-                        if (last - first > 255) last = first + 255;
-                        for (int r = first; r <= last; r++) {
-                            int row = ((r % height) + height) % height;
-                            layered[r & 255] = column[row] ? column[row] : behind[row];
-                        }
-                        column = layered;
-                    }
-                    Dc.source = column;
-                    Dc.mask = 255;
-                    R_PieceFunc();
-                });
+    R_ColumnRun(
+        plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, R_BufferColumn,
+        lit ? QUAD_MAPPED : QUAD_COPY, [&](int x) {
+            Dc.colormap = cmap;
+            if (plane->top[x] > plane->bottom[x]) return;
+            Dc.yl = plane->top[x];
+            Dc.yh = plane->bottom[x];
+            Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
+            const byte *column = R_TextureColumn(front, (offset + (Fixed)a) >> FRACBITS);
+            if (back >= 0 && height > 0) {
+                // Sky 2 shows through the holes of sky 1, rows wrapping at the texture height.
+                const byte *behind = R_TextureColumn(back, (backoffset + (Fixed)a) >> FRACBITS);
+                int first = (int)(((int64_t)(Dc.yl - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
+                int last = (int)(((int64_t)(Dc.yh - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
+                if (last - first > 255) last = first + 255;
+                for (int r = first; r <= last; r++) {
+                    int row = ((r % height) + height) % height;
+                    layered[r & 255] = column[row] ? column[row] : behind[row];
+                }
+                column = layered;
+            }
+            Dc.source = column;
+            Dc.mask = 255;
+            R_PieceFunc();
+        });
 }
 
 //
@@ -328,7 +333,8 @@ void R_RenderPlaneList() {
             planezlight = ZLight[light < 0 ? 0 : light >= LIGHTLEVELS ? LIGHTLEVELS - 1 : light];
             p->top[p->maxx + 1] = PLANE_UNUSED;
             p->top[p->minx - 1] = PLANE_UNUSED;
-            for (int x = p->minx; x <= p->maxx + 1; x++) R_MakeSpans(x, p->top[x - 1], p->bottom[x - 1], p->top[x], p->bottom[x]);
+            for (int x = p->minx; x <= p->maxx + 1; x++)
+                R_MakeSpans(x, p->top[x - 1], p->bottom[x - 1], p->top[x], p->bottom[x]);
             if (flat) Z_ChangeTag(flat, PU_CACHE);
         }
     }

@@ -5,14 +5,14 @@
 struct VisiblePlane {
     VisiblePlane *next;  // in its hash bucket or the free list
     Fixed height;
-    int picture;   // flat, sky flat, SKY2_PICTURE, or 0x80000000 | line number (from 1)
+    int picture;  // flat, sky flat, SKY2_PICTURE, or 0x80000000 | line number (from 1)
     int lightlevel;
     Fixed xoffs, yoffs;
     int minx, maxx;
     const byte *lighttables;
     int flatcolor;
-    bool fog;          // lit without the extra light
-    uint16_t *top;     // per screen column, 0xffff unused; one padding entry each side
+    bool fog;       // lit without the extra light
+    uint16_t *top;  // per screen column, 0xffff unused; one padding entry each side
     uint16_t *bottom;
 };
 #define PLANE_UNUSED 0xffff
@@ -25,7 +25,7 @@ extern int16_t *FloorClip, *CeilingClip;
 extern const byte *PlaneLightTables;
 
 // Sky state.
-extern Fixed SkyPos1, SkyPos2;      // scroll positions (the level ticker advances them)
+extern Fixed SkyPos1, SkyPos2;  // scroll positions (the level ticker advances them)
 extern Fixed SkyTextureMid;
 extern bool SkyStretch;
 extern Fixed SkyIScale, SkyScale;

@@ -156,8 +156,8 @@ static void R_WallColumn(int x) {
 }
 
 static bool R_SameFloor(const Sector *a, const Sector *b) {
-    return a->floorpic == b->floorpic && a->floor_xoffs == b->floor_xoffs && a->floor_yoffs == b->floor_yoffs &&
-           a->floorlightsec == b->floorlightsec;
+    return a->floorpic == b->floorpic && a->floor_xoffs == b->floor_xoffs &&
+           a->floor_yoffs == b->floor_yoffs && a->floorlightsec == b->floorlightsec;
 }
 
 static bool R_SameCeiling(const Sector *a, const Sector *b) {
@@ -211,7 +211,8 @@ void R_StoreWallRange(int start, int stop) {
     if (!back) {
         midtexture = TextureTranslation[side->midtexture];
         markfloor = markceiling = true;
-        if (line->flags & ML_DONTPEGBOTTOM) midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
+        if (line->flags & ML_DONTPEGBOTTOM)
+            midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
         else midtexturemid = worldtop;
         midtexturemid += side->rowoffset;
         wall->silhouette = SIL_BOTH;
@@ -249,20 +250,24 @@ void R_StoreWallRange(int start, int stop) {
         worldhigh = back->ceilingheight - ViewZ;
         worldlow = back->floorheight - ViewZ;
         if (front->ceilingpic == SkyFlatNum && back->ceilingpic == SkyFlatNum) worldtop = worldhigh;
-        const bool samemaps = front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
+        const bool samemaps =
+            front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
         if (flat) {
             markfloor = markceiling = seg->frontsector != seg->backsector;
         } else {
-            markfloor = worldlow != worldbottom || back->lightlevel != front->lightlevel || !R_SameFloor(front, back) ||
-                        !samemaps || frontcontrol;
-            markceiling = !(worldhigh == worldtop && R_SameCeiling(front, back) && back->lightlevel == front->lightlevel &&
-                            samemaps && (!frontcontrol || front->ceilingpic == SkyFlatNum));
+            markfloor = worldlow != worldbottom || back->lightlevel != front->lightlevel ||
+                        !R_SameFloor(front, back) || !samemaps || frontcontrol;
+            markceiling = !(worldhigh == worldtop && R_SameCeiling(front, back) &&
+                            back->lightlevel == front->lightlevel && samemaps &&
+                            (!frontcontrol || front->ceilingpic == SkyFlatNum));
         }
         if (back->ceilingheight <= front->floorheight || back->floorheight >= front->ceilingheight)
             markceiling = markfloor = true;  // closed door
         if (worldhigh < worldtop) {
             toptexture = TextureTranslation[side->toptexture];
-            toptexturemid = line->flags & ML_DONTPEGTOP ? worldtop : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
+            toptexturemid = line->flags & ML_DONTPEGTOP
+                                ? worldtop
+                                : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
             toptexturemid += side->rowoffset;
         }
         if (worldlow > worldbottom) {
@@ -325,7 +330,8 @@ void R_StoreWallRange(int start, int stop) {
     }
 
     if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
-    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY, R_WallColumn);
+    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY,
+                R_WallColumn);
 
     if (((wall->silhouette & SIL_TOP) || maskedtexture) && wall->sprtopclip == CLIP_NONE) {
         memcpy(Openings + NumOpenings, CeilingClip + start, sizeof(int16_t) * (size_t)count);
@@ -367,19 +373,22 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
     Fixed scale = wall->scale1 + (x1 - wall->x1) * wall->scalestep;
     Fixed mid;
     if (line->flags & ML_DONTPEGBOTTOM) {
-        mid = (front->floorheight > back->floorheight ? front->floorheight : back->floorheight) + TextureHeight[texture] - ViewZ;
+        mid = (front->floorheight > back->floorheight ? front->floorheight : back->floorheight) +
+              TextureHeight[texture] - ViewZ;
     } else {
-        mid = (front->ceilingheight < back->ceilingheight ? front->ceilingheight : back->ceilingheight) - ViewZ;
+        mid =
+            (front->ceilingheight < back->ceilingheight ? front->ceilingheight : back->ceilingheight) - ViewZ;
     }
     Dc.texturemid = mid + side->rowoffset;
     Dc.mask = 255;
-    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? R_BufferLitColumn : R_BufferColumn,
-                opaque ? QUAD_COPY : QUAD_TRANSLUCENT,
+    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc,
+                opaque ? R_BufferLitColumn : R_BufferColumn, opaque ? QUAD_COPY : QUAD_TRANSLUCENT,
                 [&](int x) {
                     Dc.colormap = R_ScaledLight(tables, lights, scale);
                     if (cols[x] != MASKED_DONE) {
                         MaskedScale = scale;
-                        MaskedTopScreen = (((int64_t)CenterYFrac << FRACBITS) - (int64_t)scale * Dc.texturemid) >> FRACBITS;
+                        MaskedTopScreen =
+                            (((int64_t)CenterYFrac << FRACBITS) - (int64_t)scale * Dc.texturemid) >> FRACBITS;
                         Dc.iscale = (Fixed)(0xffffffffu / (uint32_t)scale);
                         R_DrawMaskedPosts(R_TextureColumn(texture, cols[x]) - 3);
                         cols[x] = MASKED_DONE;
@@ -390,5 +399,6 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
 
 void R_DrawMaskedWalls() {
     for (int i = NumDrawnWalls - 1; i >= 0; i--)
-        if (DrawnWalls[i].maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(&DrawnWalls[i], DrawnWalls[i].x1, DrawnWalls[i].x2);
+        if (DrawnWalls[i].maskedtexturecol != CLIP_NONE)
+            R_DrawMaskedWallRange(&DrawnWalls[i], DrawnWalls[i].x1, DrawnWalls[i].x2);
 }

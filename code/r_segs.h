@@ -15,7 +15,7 @@ struct DrawnWall {
     int silhouette;
     Fixed bsilheight;  // sprites below this are clipped by the bottom silhouette
     Fixed tsilheight;  // sprites above this are clipped by the top silhouette
-    int sprtopclip;     // offset in Openings of the entry for x1, or a CLIP_ code
+    int sprtopclip;    // offset in Openings of the entry for x1, or a CLIP_ code
     int sprbottomclip;
     int maskedtexturecol;  // CLIP_NONE or an offset; entries 0x7fff once drawn
 };

@@ -3,10 +3,10 @@
 #include "m_types.h"
 
 struct PlayerSkin {
-    char name[17];      // compared ignoring case on 16 characters
-    char face[4];       // prefix of the status-bar faces; empty: the standard faces
-    int32_t sprite;     // in the sprite table
-    int32_t nspace;     // WAD namespace of the skin's lumps; 0 for the built-in skin
+    char name[17];   // compared ignoring case on 16 characters
+    char face[4];    // prefix of the status-bar faces; empty: the standard faces
+    int32_t sprite;  // in the sprite table
+    int32_t nspace;  // WAD namespace of the skin's lumps; 0 for the built-in skin
 };
 
 extern PlayerSkin *Skins;

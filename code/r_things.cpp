@@ -76,7 +76,8 @@ static VisibleSprite *R_NewVisSprite() {
     if (NumVisSprites == MaxVisSprites || !VisSprites) {
         MaxVisSprites = MaxVisSprites ? MaxVisSprites * 2 : 128;
         VisSprites = (VisibleSprite *)M_Realloc(VisSprites, sizeof(VisibleSprite) * (size_t)MaxVisSprites);
-        if (DeveloperMode && MaxVisSprites > 128) C_Print(PRINT_HIGH, "MaxVisSprites increased to %d\n", MaxVisSprites);
+        if (DeveloperMode && MaxVisSprites > 128)
+            C_Print(PRINT_HIGH, "MaxVisSprites increased to %d\n", MaxVisSprites);
     }
     return &VisSprites[NumVisSprites++];
 }
@@ -146,11 +147,13 @@ void R_ProjectSprite(Actor *thing) {
     SpriteDef *def = &Sprites[thing->sprite];
     int frame = thing->frame & FF_FRAMEMASK;
     if (frame >= def->numframes) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite frame %i : %i\n ", thing->sprite, frame);
+        if (DeveloperMode)
+            C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite frame %i : %i\n ", thing->sprite, frame);
         return;
     }
     SpriteFrame *sf = &def->frames[frame];
-    int rot = sf->rotate == 1 ? (int)((R_AngleToPoint(thing->x, thing->y) - thing->angle + 0x90000000u) >> 29) : 0;
+    int rot =
+        sf->rotate == 1 ? (int)((R_AngleToPoint(thing->x, thing->y) - thing->angle + 0x90000000u) >> 29) : 0;
     if (sf->width[rot] == SPRITEWIDTH_UNCACHED) R_CacheSpriteFrames(thing->sprite);
     bool flip = sf->flip[rot] != 0;
 
@@ -161,7 +164,9 @@ void R_ProjectSprite(Actor *thing) {
     if (right < FRACUNIT) return;
     int64_t x2 = (right >> FRACBITS) - 1;
 
-    Fixed gzt = (Fixed)((int64_t)thing->z + sf->topoffset[rot] > INT_MAX ? INT_MAX : thing->z + (int64_t)sf->topoffset[rot]);
+    Fixed gzt =
+        (Fixed)((int64_t)thing->z + sf->topoffset[rot] > INT_MAX ? INT_MAX
+                                                                 : thing->z + (int64_t)sf->topoffset[rot]);
     int heightsec = R_ControlSector(thing);
     if (R_HiddenByTransfer(heightsec, thing->z, gzt)) return;
 
@@ -267,7 +272,8 @@ static void R_DrawParticle(const VisibleSprite *vis) {
     if (x2 > ViewWidth - 1) x2 = ViewWidth - 1;
     if (x1 < 0) x1 = 0;
     if (x1 > x2) return;
-    int64_t y1 = ((int64_t)CenterYFrac - (((int64_t)vis->texturemid * vis->scale) >> FRACBITS) + 0xffff) >> FRACBITS;
+    int64_t y1 =
+        ((int64_t)CenterYFrac - (((int64_t)vis->texturemid * vis->scale) >> FRACBITS) + 0xffff) >> FRACBITS;
     int64_t y2 = y1 + (((int64_t)(x2 - x1) << DetailXShift) >> DetailYShift);
     int top = std::max(MaskedTopClip[x1], MaskedTopClip[x2]) + 1;
     int bottom = std::min(MaskedBottomClip[x1], MaskedBottomClip[x2]) - 1;
@@ -322,7 +328,8 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
     Dc.iscale = DivFixed(FRACUNIT, vis->scale);
     Dc.texturemid = vis->texturemid;
     MaskedScale = vis->scale;
-    MaskedTopScreen = (((int64_t)CenterYFrac << FRACBITS) - (int64_t)vis->scale * vis->texturemid) >> FRACBITS;
+    MaskedTopScreen =
+        (((int64_t)CenterYFrac << FRACBITS) - (int64_t)vis->scale * vis->texturemid) >> FRACBITS;
 
     const byte *base = (const byte *)patch;
     auto column = [&](int x) {
@@ -429,7 +436,8 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
 void R_DrawMaskedThings() {
     R_SizeClipRows();
     if (R_CvarOn(&r_particles, "r_particles", "1", 0) && (numnodes || numsubsectors))
-        for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next) R_PlaceParticle(&Particles[i]);
+        for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next)
+            R_PlaceParticle(&Particles[i]);
 
     if (sortcapacity < MaxVisSprites) {
         sortcapacity = MaxVisSprites;
@@ -461,7 +469,8 @@ void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow) {
     SpriteDef *def = &Sprites[state->sprite];
     int frame = state->frame & FF_FRAMEMASK;
     if (frame >= def->numframes) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite frame %i : %i\n", state->sprite, frame);
+        if (DeveloperMode)
+            C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite frame %i : %i\n", state->sprite, frame);
         return;
     }
     SpriteFrame *sf = &def->frames[frame];

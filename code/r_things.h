@@ -18,10 +18,10 @@ struct VisibleSprite {
     Fixed texturemid;  // gzt - view z
     int patch;         // sprite lump, -1 for a particle
     const byte *colormap;
-    int flags;         // the thing's flags (a particle's opacity)
+    int flags;  // the thing's flags (a particle's opacity)
     const byte *translation;
-    int heightsec;     // height-transfer control sector, -1 none
-    Fixed alpha;       // FRACUNIT opaque
+    int heightsec;  // height-transfer control sector, -1 none
+    Fixed alpha;    // FRACUNIT opaque
 };
 
 extern VisibleSprite *VisSprites;

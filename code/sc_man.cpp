@@ -19,13 +19,13 @@ int ScLine;
 bool ScCrossed;
 bool ScAtEnd;
 
-static char *scname;           // copy of the name given at opening
-static const char *sctext;     // the text and the position after its last byte
+static char *scname;        // copy of the name given at opening
+static const char *sctext;  // the text and the position after its last byte
 static const char *scend;
-static const char *scpos;      // next character to read
+static const char *scpos;  // next character to read
 static bool scopened;
 static bool scpushed;
-static bool scowned;           // the text is a cached lump to free on release
+static bool scowned;  // the text is a cached lump to free on release
 
 // Every byte whose signed value is 32 or less is a blank, 8-bit characters included.
 static bool SC_IsBlank(char c) { return (signed char)c <= ' '; }
@@ -124,8 +124,8 @@ bool SC_GetNumber() {
     long long value = strtoll(ScToken, &stop, 0);
     if (stop == ScToken || *stop) {
         char message[256];
-        snprintf(message, sizeof(message), "SC_GetNumber: Bad numeric constant \"%s\".\nScript %s, Line %d", ScToken,
-                 scname, ScLine);
+        snprintf(message, sizeof(message), "SC_GetNumber: Bad numeric constant \"%s\".\nScript %s, Line %d",
+                 ScToken, scname, ScLine);
         SC_Release();
         I_RecoverableError("%s", message);
     }

@@ -21,11 +21,11 @@ void SC_Open(int lump, const char *name);
 void SC_OpenText(const char *name, const char *text, size_t length);
 void SC_Release();
 
-bool SC_ReadToken();                       // false at the end of the text
-void SC_RequireToken();                    // the end of the text is a script error
-bool SC_GetNumber();                       // a C-style integer constant into ScValue
+bool SC_ReadToken();     // false at the end of the text
+void SC_RequireToken();  // the end of the text is a script error
+bool SC_GetNumber();     // a C-style integer constant into ScValue
 void SC_RequireNumber();
-void SC_PushBack();                        // the next SC_ReadToken returns the same token
+void SC_PushBack();                          // the next SC_ReadToken returns the same token
 int SC_TokenIndex(const char *const *list);  // first entry equal to ScToken ignoring case, or -1
 int SC_RequireTokenIndex(const char *const *list);
 bool SC_TokenIs(const char *text);

@@ -26,15 +26,17 @@ byte *ColorTranslations;
 SectorColormap DefaultColormap = {nullptr, 0xffffff, 0, nullptr};
 float ViewBlend[4];
 
-static Palette *palettes;      // every palette made; only the game palette exists
+static Palette *palettes;  // every palette made; only the game palette exists
 static double appliedgamma = 1.0;
-static int blend[4];           // r, g, b, amount of the current screen blend
+static int blend[4];  // r, g, b, amount of the current screen blend
 static uint32_t screenpal[256];
 
 static inline int RPART(uint32_t c) { return (c >> 16) & 0xff; }
 static inline int GPART(uint32_t c) { return (c >> 8) & 0xff; }
 static inline int BPART(uint32_t c) { return c & 0xff; }
-static inline uint32_t MakeRGB(int r, int g, int b) { return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b; }
+static inline uint32_t MakeRGB(int r, int g, int b) {
+    return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+}
 static inline int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 static byte *AlignTo256(void *block) { return (byte *)(((uintptr_t)block + 255) & ~(uintptr_t)255); }
@@ -61,7 +63,7 @@ int V_NearestColor(const uint32_t *colours, int r, int g, int b, int count) {
 // alone is beyond the best found; ties still go to the lowest index.
 struct ColourSearch {
     int count;
-    short index[256];  // palette indices in order of red, then index
+    short index[256];            // palette indices in order of red, then index
     int r[256], g[256], b[256];  // their channels in that order
 };
 
@@ -117,7 +119,8 @@ static int V_SearchNearest(const ColourSearch *s, int r, int g, int b) {
 static inline int BlendChannel(int c, int t, int amount) { return c + ((amount * (t - c)) >> 8); }
 
 static inline uint32_t BlendColour(uint32_t c, uint32_t target, int amount) {
-    return MakeRGB(BlendChannel(RPART(c), RPART(target), amount), BlendChannel(GPART(c), GPART(target), amount),
+    return MakeRGB(BlendChannel(RPART(c), RPART(target), amount),
+                   BlendChannel(GPART(c), GPART(target), amount),
                    BlendChannel(BPART(c), BPART(target), amount));
 }
 
@@ -191,7 +194,8 @@ static void V_FillIndexTables(byte *maps, const Palette *pal, uint32_t light, ui
         byte *table = maps + n * 256;
         for (int i = 0; i < pal->count; i++) {
             uint32_t c = faded[i];
-            table[i] = (byte)V_SearchNearest(&search, RPART(c) * lr / 255, GPART(c) * lg / 255, BPART(c) * lb / 255);
+            table[i] =
+                (byte)V_SearchNearest(&search, RPART(c) * lr / 255, GPART(c) * lg / 255, BPART(c) * lb / 255);
         }
     }
 }
@@ -204,7 +208,8 @@ static void V_FillTrueColorTables(uint32_t *maps, const Palette *pal, uint32_t l
         uint32_t *table = maps + n * 256;
         BlendList(table, pal->corrected, pal->count, target, n * 8);
         for (int i = 0; i < pal->count; i++)
-            table[i] = MakeRGB(RPART(table[i]) * lr / 255, GPART(table[i]) * lg / 255, BPART(table[i]) * lb / 255);
+            table[i] =
+                MakeRGB(RPART(table[i]) * lr / 255, GPART(table[i]) * lg / 255, BPART(table[i]) * lb / 255);
     }
 }
 
@@ -244,7 +249,8 @@ void V_BuildBlendTables() {
     for (int r = 0; r < 32; r++)
         for (int g = 0; g < 32; g++)
             for (int b = 0; b < 32; b++)
-                Rgb15Inverse[i++] = (byte)V_SearchNearest(&search, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4);
+                Rgb15Inverse[i++] =
+                    (byte)V_SearchNearest(&search, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4);
     for (int level = 0; level <= 64; level++) {
         for (int c = 0; c < 256; c++) {
             uint32_t col = colours[c];
@@ -269,7 +275,8 @@ SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fade
 
     size_t tables = (size_t)NUMCOLORMAPS * 256 * (V_DisplayBits == 8 ? 1 : 4);
     SectorColormap *oldnext = DefaultColormap.next;
-    byte *block = (byte *)Z_Malloc(sizeof(SectorColormap) + 255 + tables, PU_LEVEL, (void **)&DefaultColormap.next);
+    byte *block =
+        (byte *)Z_Malloc(sizeof(SectorColormap) + 255 + tables, PU_LEVEL, (void **)&DefaultColormap.next);
     SectorColormap *cm = (SectorColormap *)block;
     cm->maps = AlignTo256(block + sizeof(SectorColormap));
     cm->color = light;
@@ -291,7 +298,8 @@ static void V_InitTranslations() {
         for (int i = 0; i < 256; i++) V_Translation(t)[i] = (byte)i;
     static const byte ramps[3] = {0x60, 0x40, 0x20};
     for (int k = 0; k < 3; k++)
-        for (int i = 112; i < 128; i++) V_Translation(TRANSLATION_FIXED0 + k)[i] = (byte)((i & 15) | ramps[k]);
+        for (int i = 112; i < 128; i++)
+            V_Translation(TRANSLATION_FIXED0 + k)[i] = (byte)((i & 15) | ramps[k]);
 }
 
 static void RGBtoHSV(double r, double g, double b, double *h, double *s, double *v) {
@@ -357,7 +365,9 @@ static int HexDigit(int c) {
     return -1;
 }
 
-static inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+static inline bool IsBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 uint32_t V_ParseColor(const Palette *palette, const char *text) {
     int channel[3] = {0, 0, 0};
@@ -378,7 +388,8 @@ uint32_t V_ParseColor(const Palette *palette, const char *text) {
         }
         channel[t] = value >> 8;
     }
-    if (palette) return (uint32_t)V_NearestColor(palette->colours, channel[0], channel[1], channel[2], palette->count);
+    if (palette)
+        return (uint32_t)V_NearestColor(palette->colours, channel[0], channel[1], channel[2], palette->count);
     return MakeRGB(channel[0], channel[1], channel[2]);
 }
 
@@ -406,7 +417,8 @@ bool V_FindColorName(const char *text, size_t length, const char *name, int rgb[
         if (!eol) eol = end;
         line = eol < end ? eol : nullptr;
         int c[3];
-        if (!ReadComponent(&p, eol, &c[0]) || !ReadComponent(&p, eol, &c[1]) || !ReadComponent(&p, eol, &c[2]))
+        if (!ReadComponent(&p, eol, &c[0]) || !ReadComponent(&p, eol, &c[1]) ||
+            !ReadComponent(&p, eol, &c[2]))
             continue;
         while (p < eol && (*p == ' ' || *p == '\t')) p++;
         const char *last = eol;
@@ -517,11 +529,8 @@ static void V_CmdSetColor(Player *, int argc, char **argv) {
 }
 
 static const CommandDef PaletteCommands[] = {
-    {"testblend", V_CmdTestBlend},
-    {"testfade", V_CmdTestFade},
-    {"testcolor", V_CmdTestColor},
-    {"setcolor", V_CmdSetColor},
-    {nullptr, nullptr},
+    {"testblend", V_CmdTestBlend}, {"testfade", V_CmdTestFade}, {"testcolor", V_CmdTestColor},
+    {"setcolor", V_CmdSetColor},   {nullptr, nullptr},
 };
 
 //

@@ -23,15 +23,15 @@ struct Palette {
     uint32_t *colours;    // count colours as read from the lump
     int count;            // at most 256
     uint32_t flags;
-    int shift;            // light table n starts at n << shift
+    int shift;  // light table n starts at n << shift
     int refcount;
 };
 
-extern Palette *GamePalette;     // null until V_LoadGamePalette succeeds
+extern Palette *GamePalette;  // null until V_LoadGamePalette succeeds
 extern byte GammaRamp[256];
-extern uint32_t *V_Palette32;    // the game palette's corrected colours
-extern uint32_t FadeColor;       // 0x00RRGGBB the light tables fade toward
-extern int V_DisplayBits;        // 8 or 32: the display output sets it when it changes mode
+extern uint32_t *V_Palette32;  // the game palette's corrected colours
+extern uint32_t FadeColor;     // 0x00RRGGBB the light tables fade toward
+extern int V_DisplayBits;      // 8 or 32: the display output sets it when it changes mode
 
 // Translucency: BlendLevels[level][colour] packs a colour scaled by level/64 in 10-bit
 // channels (r << 20 | b << 10 | g). Two entries whose levels add to 64 sum without carry;

@@ -23,9 +23,9 @@ byte ConsoleFont[256][8][16];
 static byte *V_TextColorBlock() { return ColorTranslations ? V_Translation(TRANSLATION_TEXT0) : nullptr; }
 
 void V_InitTextColors() {
-    static const char *const names[NUM_TEXTCOLORS] = {"CRBRICK",  "CRTAN",   "CRGRAY",   "CRGREEN",
-                                                       "CRBROWN",  "CRGOLD",  "CRRED",    "CRBLUE2",
-                                                       "CRORANGE", "CRYELLOW", "CRBLUE"};
+    static const char *const names[NUM_TEXTCOLORS] = {"CRBRICK",  "CRTAN",    "CRGRAY", "CRGREEN",
+                                                      "CRBROWN",  "CRGOLD",   "CRRED",  "CRBLUE2",
+                                                      "CRORANGE", "CRYELLOW", "CRBLUE"};
     byte *block = V_TextColorBlock();
     if (!block) return;
     for (int i = 0; i < NUM_TEXTCOLORS; i++) {
@@ -162,7 +162,8 @@ TextLine *V_WrapText(int maxwidth, const char *string) {
         int cw = V_CharWidth(c);
         if (c == '\n' || width + cw > maxwidth) {
             const char *end = c == '\n' ? p : (space && space > start ? space : p);
-            if (end == start && c != '\n') end = p + 1;  // a character wider than the line still goes somewhere
+            if (end == start && c != '\n')
+                end = p + 1;  // a character wider than the line still goes somewhere
             V_AddLine(&list, start, end);
             // The break consumes the white space after it, one newline included.
             start = end;
@@ -244,7 +245,8 @@ void V_DrawConsoleChars(int x, int y, const char *string, int length) {
             } else {
                 uint32_t *d = (uint32_t *)dest;
                 for (int i = 0; i < 8; i++) {
-                    uint32_t mask = row[8 + i] ? 0xFFFFFFFFu : 0, colour = row[8 + i] ? 0 : V_Palette32[row[i]];
+                    uint32_t mask = row[8 + i] ? 0xFFFFFFFFu : 0,
+                             colour = row[8 + i] ? 0 : V_Palette32[row[i]];
                     d[i] = (d[i] & mask) ^ colour;
                 }
             }

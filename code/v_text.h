@@ -17,7 +17,8 @@ enum {
     CR_LIGHTBLUE,
     NUM_TEXTCOLORS
 };
-#define TEXTCOLOR_ESCAPE 0x8a  // followed by a letter: "A".."I" colour 0..8, "+" darker, "-" the call's colour
+#define TEXTCOLOR_ESCAPE \
+    0x8a  // followed by a letter: "A".."I" colour 0..8, "+" darker, "-" the call's colour
 
 // Loads the eleven text colour tables (identity where a lump is missing or short).
 void V_InitTextColors();

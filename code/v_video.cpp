@@ -82,7 +82,9 @@ const Patch *V_CachePatch(int lump, int tag) {
     return (const Patch *)data;
 }
 
-const Patch *V_CachePatchName(const char *name, int tag) { return V_CachePatch(W_CheckNumForName(name), tag); }
+const Patch *V_CachePatchName(const char *name, int tag) {
+    return V_CachePatch(W_CheckNumForName(name), tag);
+}
 
 //
 // Canvases.
@@ -141,10 +143,14 @@ void V_UnlockCanvas(Canvas *canvas) {
 //
 
 // 50% blend of two palette indices through the 10-bit-channel tables.
-static inline byte V_Blend8(byte a, byte b) { return V_BlendedIndex(BlendLevels[32][a] + BlendLevels[32][b]); }
+static inline byte V_Blend8(byte a, byte b) {
+    return V_BlendedIndex(BlendLevels[32][a] + BlendLevels[32][b]);
+}
 
 // Each channel halved, then added.
-static inline uint32_t V_Average32(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
+static inline uint32_t V_Average32(uint32_t a, uint32_t b) {
+    return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F);
+}
 
 template <int MODE>
 static inline void V_Put(byte *d, byte s) {
@@ -181,7 +187,8 @@ static void V_DrawScaledColumn(byte *dest, int pitch, const byte *src, int count
     for (; count > 0; count--, dest += pitch, frac += (uint32_t)step) V_Put<MODE>((P *)dest, src[frac >> 16]);
 }
 
-#define DRAWERS(fn, P) {fn<P, 0>, fn<P, 1>, fn<P, 2>, fn<P, 3>, fn<P, 4>, fn<P, 5>}
+#define DRAWERS(fn, P) \
+    { fn<P, 0>, fn<P, 1>, fn<P, 2>, fn<P, 3>, fn<P, 4>, fn<P, 5> }
 // [scaled][32-bit][mode]
 static const ColumnDrawer columndrawers[2][2][NUM_DRAWMODES] = {
     {DRAWERS(V_DrawColumn, byte), DRAWERS(V_DrawColumn, uint32_t)},
@@ -275,8 +282,8 @@ static bool V_PlaceScaled(const char *who, const Canvas *canvas, const Patch *pa
 }
 
 // Draws the columns of a placed picture, mirrored when flipped.
-static void V_DrawScaledColumns(ColumnDrawer draw, Canvas *canvas, const Patch *patch, const ScaledPlace &place,
-                                bool flipped) {
+static void V_DrawScaledColumns(ColumnDrawer draw, Canvas *canvas, const Patch *patch,
+                                const ScaledPlace &place, bool flipped) {
     int bpp = canvas->bytesperpixel;
     byte *origin = canvas->buffer + place.y * canvas->pitch + place.x * bpp;
     int64_t step = flipped ? -place.xstep : place.xstep;
@@ -293,7 +300,8 @@ static void V_DrawScaledColumns(ColumnDrawer draw, Canvas *canvas, const Patch *
     }
 }
 
-void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth, int destheight) {
+void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth,
+                    int destheight) {
     if (!patch || destwidth <= 0 || destheight <= 0) return;
     if (destwidth == patch->width && destheight == patch->height) {
         V_DrawWrapper(mode, x, y, canvas, patch);
@@ -326,8 +334,8 @@ void V_DrawPatchCentered(int mode, int x, int y, Canvas *canvas, const Patch *pa
         V_DrawWrapper(mode, canvas->width / 2 + x - 160, canvas->height / 2 + y - 100, canvas, patch);
         return;
     }
-    V_DrawSWrapper(mode, UiScaleX * (x - 160) + canvas->width / 2, UiScaleY * (y - 100) + canvas->height / 2, canvas,
-                   patch, UiScaleX * patch->width, UiScaleY * patch->height);
+    V_DrawSWrapper(mode, UiScaleX * (x - 160) + canvas->width / 2, UiScaleY * (y - 100) + canvas->height / 2,
+                   canvas, patch, UiScaleX * patch->width, UiScaleY * patch->height);
 }
 
 void V_DrawPatchFactor(int mode, int x, int y, Canvas *canvas, const Patch *patch) {
@@ -364,7 +372,8 @@ void V_CopyRect(int srcx, int srcy, Canvas *src, int width, int height, int dest
 bool I_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
             int destwidth, int destheight) {
     if (!src->surface || !dest->surface) return false;
-    if (!src->is8bit && dest->is8bit) I_DieWithError("Can't I_Blit() an ARGB8888 source to\nan INDEX8 destination");
+    if (!src->is8bit && dest->is8bit)
+        I_DieWithError("Can't I_Blit() an ARGB8888 source to\nan INDEX8 destination");
     if (src->is8bit && !dest->is8bit && !V_Palette32) return false;
     if (srcwidth <= 0 || srcheight <= 0 || destwidth <= 0 || destheight <= 0) return false;
     if (!V_RectInside(src, srcx, srcy, srcwidth, srcheight)) return false;
@@ -434,8 +443,10 @@ void V_FillArea(int left, int top, int right, int bottom, Canvas *canvas, uint32
 }
 
 // Tiles a flat whose column 0 falls at x = originx (and every 64 pixels from there).
-static void V_TileFlatFrom(int originx, int left, int top, int right, int bottom, Canvas *canvas, const byte *flat) {
-    if (!flat || (!canvas->is8bit && !V_Palette32) || !V_ClipRect(canvas, &left, &top, &right, &bottom)) return;
+static void V_TileFlatFrom(int originx, int left, int top, int right, int bottom, Canvas *canvas,
+                           const byte *flat) {
+    if (!flat || (!canvas->is8bit && !V_Palette32) || !V_ClipRect(canvas, &left, &top, &right, &bottom))
+        return;
     for (int y = top; y < bottom; y++) {
         const byte *src = flat + ((y & 63) << 6);
         byte *row = canvas->buffer + (size_t)y * canvas->pitch;
@@ -551,7 +562,8 @@ void V_ReadModeArgs(int *width, int *height, int *format) {
         h = (int)((int64_t)w * 6 / 8);
     }
     p = M_FindArg("-mode");
-    const char *name = p && p + 1 < ArgCount ? ArgList[p + 1] : C_CreateCVar("vid_defid", "INDEX8", CVAR_ARCHIVE)->text;
+    const char *name =
+        p && p + 1 < ArgCount ? ArgList[p + 1] : C_CreateCVar("vid_defid", "INDEX8", CVAR_ARCHIVE)->text;
     int f = I_FormatByName(name);
     *width = w;
     *height = h;
@@ -559,7 +571,8 @@ void V_ReadModeArgs(int *width, int *height, int *format) {
 }
 
 bool V_ChangeMode(int width, int height, int format) {
-    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT || !I_FormatBits(format))
+    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT ||
+        !I_FormatBits(format))
         return false;
     UiScaleX = width / 320;
     UiScaleY = height / 200;
@@ -568,7 +581,8 @@ bool V_ChangeMode(int width, int height, int format) {
     V_FreeCanvas(&Screen);
     I_ConfigureOutput(width, height, format);
     int bits = format == PF_INDEX8 ? 8 : 32;
-    if (!V_AllocCanvas(&Screen, width, height, bits)) I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);
+    if (!V_AllocCanvas(&Screen, width, height, bits))
+        I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);
     V_DisplayBits = bits;
     V_ApplyScreenBlend(0, 0, 0, 0);
     if (bits == 8 && GamePalette) V_BuildColormaps();
@@ -597,7 +611,8 @@ void V_InitDisplay() {
     V_ReadModeArgs(&width, &height, &format);
     if (!V_ChangeModeWithFallback(width, height, format))
         I_DieWithError("Could not set resolution to %d x %d (%s)", width, height, I_FormatName(format));
-    C_Print(PRINT_HIGH, "Resolution: %d x %d (%s)\n", DisplayWidth, DisplayHeight, I_FormatName(DisplayFormat));
+    C_Print(PRINT_HIGH, "Resolution: %d x %d (%s)\n", DisplayWidth, DisplayHeight,
+            I_FormatName(DisplayFormat));
     I_QueuePalette(GamePalette->corrected);
     V_BuildBlendTables();
     V_InitTextColors();

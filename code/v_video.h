@@ -12,10 +12,10 @@ struct Canvas {
     byte *buffer;       // first pixel; valid only while locked
     int width;
     int height;
-    int pitch;          // bytes from one row to the next; refreshed at every lock
-    int is8bit;         // 1 for 8-bit paletted, 0 for 32-bit 0x00RRGGBB
+    int pitch;   // bytes from one row to the next; refreshed at every lock
+    int is8bit;  // 1 for 8-bit paletted, 0 for 32-bit 0x00RRGGBB
     int lockcount;
-    Canvas *next;       // list of allocated canvases
+    Canvas *next;  // list of allocated canvases
 };
 
 extern Canvas Screen;  // the main screen
@@ -27,8 +27,8 @@ extern int UiScaleX, UiScaleY, UiWidth, UiHeight;
 struct Patch {
     int16_t width;
     int16_t height;
-    int16_t leftoffset;  // pixels left of the hot spot
-    int16_t topoffset;   // pixels above the hot spot
+    int16_t leftoffset;    // pixels left of the hot spot
+    int16_t topoffset;     // pixels above the hot spot
     int32_t columnofs[1];  // width entries, offsets from the start of the lump
 };
 
@@ -54,8 +54,8 @@ enum {
     DM_TRANSLUCENT = 1,  // 50% blend with the destination
     DM_TRANSLATED = 2,   // through TextColorTable
     DM_TRANSTRANSLUCENT = 3,
-    DM_FILL = 4,         // every covered pixel becomes V_FillColor
-    DM_SHADED = 5,       // 50% blend of V_FillColor and the destination
+    DM_FILL = 4,    // every covered pixel becomes V_FillColor
+    DM_SHADED = 5,  // 50% blend of V_FillColor and the destination
     NUM_DRAWMODES
 };
 extern const byte *TextColorTable;  // read by the translated modes
@@ -64,7 +64,8 @@ extern uint32_t V_FillColor;        // palette index on 8-bit canvases, 0x00RRGG
 // Picture drawing; a null patch draws nothing. A picture that does not fit its canvas
 // entirely is skipped (developer message).
 void V_DrawWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch);
-void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth, int destheight);
+void V_DrawSWrapper(int mode, int x, int y, Canvas *canvas, const Patch *patch, int destwidth,
+                    int destheight);
 void V_DrawPatchVirtual(int mode, int x, int y, Canvas *canvas, const Patch *patch);   // 320x200 stretched
 void V_DrawPatchCentered(int mode, int x, int y, Canvas *canvas, const Patch *patch);  // 320x200 centred
 void V_DrawPatchFactor(int mode, int x, int y, Canvas *canvas, const Patch *patch);    // magnified in place

@@ -28,7 +28,8 @@ static int numwadfiles;
 #define MAXLUMPS (0x7fffffff / (int)sizeof(LumpInfo) - 8)
 
 static inline int32_t W_LE32(const byte *p) {
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
+    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
+                     ((uint32_t)p[3] << 24));
 }
 
 static inline char W_Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
@@ -73,7 +74,8 @@ static void W_SkipFile(FILE *file, const char *path, const char *reason) {
 }
 
 // Reads and checks a WAD directory; false when the file is damaged (reported, closed).
-static bool W_AddDirectory(FILE *file, const char *path, const char *found, int64_t length, const byte *header) {
+static bool W_AddDirectory(FILE *file, const char *path, const char *found, int64_t length,
+                           const byte *header) {
     int32_t count = W_LE32(header + 4);
     int32_t dirofs = W_LE32(header + 8);
     if (count < 0 || count > MAXLUMPS - numlumps) {

@@ -13,13 +13,13 @@ enum {
 
 // One entry of the merged directory (32 bytes).
 struct LumpInfo {
-    char name[8];       // upper case, zero-padded, not terminated when 8 characters long
-    int32_t handle;     // index of the open file it came from; -1 for the markers made by sorting
-    int32_t position;   // offset of the data in that file
-    int32_t size;       // bytes
-    int32_t next;       // next entry of the same hash chain, -1 at the end
-    int32_t hashhead;   // first entry of the chain whose bucket is this entry's index, -1 when empty
-    int32_t nspace;     // ns_global .. ns_colormaps (skins add their own)
+    char name[8];      // upper case, zero-padded, not terminated when 8 characters long
+    int32_t handle;    // index of the open file it came from; -1 for the markers made by sorting
+    int32_t position;  // offset of the data in that file
+    int32_t size;      // bytes
+    int32_t next;      // next entry of the same hash chain, -1 at the end
+    int32_t hashhead;  // first entry of the chain whose bucket is this entry's index, -1 when empty
+    int32_t nspace;    // ns_global .. ns_colormaps (skins add their own)
 };
 
 extern LumpInfo *lumpinfo;

@@ -37,8 +37,7 @@ static inline bool Z_HasRealOwner(const MemBlock *b) { return (uintptr_t)b->owne
 void Z_StartupBytes(size_t bytes) {
     Z_Shutdown();
     bytes &= ~(size_t)(ZONE_ALIGN - 1);
-    if (bytes < sizeof(MemZone) + 2 * ZONE_HEADER)
-        bytes = sizeof(MemZone) + 2 * ZONE_HEADER;
+    if (bytes < sizeof(MemZone) + 2 * ZONE_HEADER) bytes = sizeof(MemZone) + 2 * ZONE_HEADER;
     zone = (MemZone *)aligned_alloc(ZONE_ALIGN, bytes);
     if (!zone) I_DieWithError("Z_Startup: could not allocate a heap of %zu bytes", bytes);
     zone->size = (int64_t)bytes;
@@ -70,8 +69,7 @@ void Z_Startup() {
         if (end == ArgList[p + 1] || *end || !(v >= 1.0 && v <= 4096.0))
             printf("Z_Startup: -heapsize %s is not a size from 1 to 4096 megabytes; using 8\n",
                    ArgList[p + 1]);
-        else
-            megabytes = v;
+        else megabytes = v;
     }
     Z_StartupBytes((size_t)(megabytes * 1048576.0));
     I_AtExit(Z_FreeHeapAtExit);
@@ -116,8 +114,7 @@ void Z_Free(void *ptr) {
 
 void *Z_Malloc(size_t size, int tag, void **owner) {
     if (!zone) I_DieWithError("Z_Malloc: no heap");
-    if (size > (size_t)zone->size)
-        I_DieWithError("Z_Malloc: failed on allocation of %zu bytes", size);
+    if (size > (size_t)zone->size) I_DieWithError("Z_Malloc: failed on allocation of %zu bytes", size);
     int64_t need = (int64_t)((size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1)) + ZONE_HEADER;
 
     MemBlock *base = zone->rover;
@@ -200,7 +197,8 @@ int Z_GetTag(const void *ptr) {
 
 // The three consistency rules; returns the message of the first one broken, or null.
 static const char *Z_BlockFault(MemBlock *block) {
-    if ((uint8_t *)block + block->size != (uint8_t *)block->next) return "block size does not touch the next block";
+    if ((uint8_t *)block + block->size != (uint8_t *)block->next)
+        return "block size does not touch the next block";
     if (block->next->prev != block) return "next block doesn't have proper back link";
     if (!block->owner && !block->next->owner) return "two consecutive free blocks";
     return nullptr;
@@ -211,9 +209,11 @@ void Z_CheckHeap() {
         if ((uint8_t *)block + block->size != (uint8_t *)block->next)
             I_DieWithError("Z_CheckHeap: block size does not touch the next block\n");
         if (block->next->prev != block)
-            I_DieWithError("Z_CheckHeap: next block doesn't have proper back link\n(Next is %p, Back is %p, This is %p",
-                           (void *)block->next, (void *)block->next->prev, (void *)block);
-        if (!block->owner && !block->next->owner) I_DieWithError("Z_CheckHeap: two consecutive free blocks\n");
+            I_DieWithError(
+                "Z_CheckHeap: next block doesn't have proper back link\n(Next is %p, Back is %p, This is %p",
+                (void *)block->next, (void *)block->next->prev, (void *)block);
+        if (!block->owner && !block->next->owner)
+            I_DieWithError("Z_CheckHeap: two consecutive free blocks\n");
     }
 }
 
@@ -262,9 +262,10 @@ void Z_MemoryStats() {
     C_Print(2,
             "%u blocks:\n%5u used      (%u, %u)\n %5u purgable (%u, %u)\n %5u locked   (%u, %u)\n"
             "%5u unused    (%u, %u)\n%5u p-free    (%u, %u)\n",
-            blocks, purgeCount + lockedCount, purgeSize + lockedSize, lockedLargest > run ? lockedLargest : run,
-            purgeCount, purgeSize, run, lockedCount, lockedSize, lockedLargest, freeCount, freeSize, freeLargest,
-            freeCount + purgeCount, freeSize + purgeSize, freeLargest > run ? freeLargest : run);
+            blocks, purgeCount + lockedCount, purgeSize + lockedSize,
+            lockedLargest > run ? lockedLargest : run, purgeCount, purgeSize, run, lockedCount, lockedSize,
+            lockedLargest, freeCount, freeSize, freeLargest, freeCount + purgeCount, freeSize + purgeSize,
+            freeLargest > run ? freeLargest : run);
 }
 
 size_t Z_FreeBytes() {

@@ -4,20 +4,20 @@
 #include <cstdint>
 
 enum {
-    PU_STATIC = 1,     // until the program ends
-    PU_LEVEL = 50,     // the current level's data
-    PU_LEVSPEC = 51,   // the current level's thinkers
-    PU_SCRIPTS = 52,   // action-code script instances
+    PU_STATIC = 1,    // until the program ends
+    PU_LEVEL = 50,    // the current level's data
+    PU_LEVSPEC = 51,  // the current level's thinkers
+    PU_SCRIPTS = 52,  // action-code script instances
     PU_PURGELEVEL = 100,
-    PU_CACHE = 101,    // purgeable lump cache
+    PU_CACHE = 101,  // purgeable lump cache
 };
 
 #define ZONEID 0x001d4a11u
 
 // 48-byte block header in front of every block (16-byte aligned for 64-bit records).
 struct MemBlock {
-    int64_t size;     // bytes including this header
-    void **owner;     // nullptr free, ZONE_NOOWNER in use without owner, else the owner's pointer
+    int64_t size;  // bytes including this header
+    void **owner;  // nullptr free, ZONE_NOOWNER in use without owner, else the owner's pointer
     int32_t tag;
     uint32_t id;
     MemBlock *next;
@@ -29,8 +29,8 @@ struct MemBlock {
 #define ZONE_HEADER ((int64_t)sizeof(MemBlock))
 #define ZONE_SPLIT_MIN 64
 
-void Z_Startup();                    // reads -heapsize (megabytes, default 8)
-void Z_StartupBytes(size_t bytes);   // makes a heap of an exact size (Z_Startup and tests)
+void Z_Startup();                   // reads -heapsize (megabytes, default 8)
+void Z_StartupBytes(size_t bytes);  // makes a heap of an exact size (Z_Startup and tests)
 void Z_Shutdown();
 void *Z_Malloc(size_t size, int tag, void **owner);
 void Z_Free(void *ptr);

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     switch (data[0] % 3) {
     case 0: {  // settings from a savegame, demo or peer, exactly as long as given
         const uint8_t *pos = rest;
-        while (pos < rest + len) C_UnpackCVars(&pos, rest + len, data[0] & 0x80 ? CVAR_MASK_DEMO : CVAR_MASK_NETWORK);
+        while (pos < rest + len)
+            C_UnpackCVars(&pos, rest + len, data[0] & 0x80 ? CVAR_MASK_DEMO : CVAR_MASK_NETWORK);
         break;
     }
     case 1: {  // a console line

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (pushed) SC_PushBack();
         }
         SC_RequireToken();
-    } catch (const RecoverableUnwind &) {
-    }
+    } catch (const RecoverableUnwind &) {}
     SC_Release();
     return 0;
 }

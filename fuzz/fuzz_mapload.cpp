@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }();
     if (!ready || size == 0) return 0;
 
-    static const char *const maplumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
-                                           "NODES", "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR"};
+    static const char *const maplumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                           "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                           "REJECT", "BLOCKMAP", "BEHAVIOR"};
     bool extended = data[0] & 1;
     WadWriter wad = base;
     wad.add("MAP01");

@@ -49,7 +49,8 @@ static double TextureArea(const std::vector<uint8_t> &lump) {
     for (int32_t i = 0; i >= 0 && i < count && 8 + 4 * (size_t)i <= lump.size(); i++) {
         int32_t ofs = LE(lump, 4 + 4 * (size_t)i, 4);
         if (ofs < 0 || (size_t)ofs + 22 > lump.size()) break;
-        int32_t width = LE(lump, ofs + 12, 2), height = LE(lump, ofs + 14, 2), patches = LE(lump, ofs + 20, 2);
+        int32_t width = LE(lump, ofs + 12, 2), height = LE(lump, ofs + 14, 2),
+                patches = LE(lump, ofs + 20, 2);
         if (width <= 0 || height <= 0) continue;  // loaded as an empty 1x1 texture
         area += (double)(width + 2) * (height + 2) + 64.0 * (patches > 0 ? patches : 0);
     }

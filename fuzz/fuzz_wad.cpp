@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         try {
             const uint8_t *p = (const uint8_t *)W_CacheLumpNum(i, PU_CACHE);
             if (p[W_LumpLength(i)] != 0) __builtin_trap();
-        } catch (const RecoverableUnwind &) {
-        }
+        } catch (const RecoverableUnwind &) {}
     }
     ErrorJumpArmed = false;
     W_Shutdown();

@@ -46,14 +46,15 @@ struct Strip {
     int x0, x1, floor = 0, ceiling = 128;
 };
 
-inline std::string StripsMap(const std::vector<Strip> &strips, const std::string &extra = "", int depth = 256) {
+inline std::string StripsMap(const std::vector<Strip> &strips, const std::string &extra = "",
+                             int depth = 256) {
     std::string src = "map MAP01\nformat extended\n";
     int n = 0;
     for (const Strip &s : strips) {
         src += "sector s" + std::to_string(n++) + " floor " + std::to_string(s.floor) + " ceiling " +
                std::to_string(s.ceiling) + " walls WALL1 face WALL1\n";
-        src += "  loop " + std::to_string(s.x0) + " 0 " + std::to_string(s.x0) + " " + std::to_string(depth) + " " +
-               std::to_string(s.x1) + " " + std::to_string(depth) + " " + std::to_string(s.x1) + " 0\n";
+        src += "  loop " + std::to_string(s.x0) + " 0 " + std::to_string(s.x0) + " " + std::to_string(depth) +
+               " " + std::to_string(s.x1) + " " + std::to_string(depth) + " " + std::to_string(s.x1) + " 0\n";
     }
     return src + extra;
 }

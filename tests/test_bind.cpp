@@ -47,11 +47,31 @@ TEST(Bind, KeyNamesReadBackAsTheirKeys) {
         const char *name;
         int key;
     } cases[] = {
-        {"escape", 1},  {"ESCAPE", 1},    {"-", 12},        {"#40", 40},       {"`", 41},
-        {"\\", 43},     {";", 39},        {"kp*", 55},      {"f15", 102},      {"kp,", 179},
-        {"pause", 255}, {"mouse1", 256},  {"mwheeldown", 261}, {"joy1", 264},  {"JOY32", 295},
-        {"#1", 1},      {"#295", 295},    {"#296", 0},      {"#99999999999999", 0}, {"#12a", 0},
-        {"#-1", 0},     {"#", 0},         {"", 0},          {"nosuch", 0},     {"rshift", 0},
+        {"escape", 1},
+        {"ESCAPE", 1},
+        {"-", 12},
+        {"#40", 40},
+        {"`", 41},
+        {"\\", 43},
+        {";", 39},
+        {"kp*", 55},
+        {"f15", 102},
+        {"kp,", 179},
+        {"pause", 255},
+        {"mouse1", 256},
+        {"mwheeldown", 261},
+        {"joy1", 264},
+        {"JOY32", 295},
+        {"#1", 1},
+        {"#295", 295},
+        {"#296", 0},
+        {"#99999999999999", 0},
+        {"#12a", 0},
+        {"#-1", 0},
+        {"#", 0},
+        {"", 0},
+        {"nosuch", 0},
+        {"rshift", 0},
     };
     for (const auto &c : cases) EXPECT_EQ(C_GetKeyFromName(c.name), c.key) << c.name;
 
@@ -101,9 +121,9 @@ TEST(Bind, DefaultsAreExactlyTheDefaultText) {
         int key;
         const char *command;
     } cases[] = {
-        {KEY_GRAVE, "toggleconsole"}, {KEY_1, "impulse 1"},     {KEY_MINUS, "sizedown"},
+        {KEY_GRAVE, "toggleconsole"},    {KEY_1, "impulse 1"},           {KEY_MINUS, "sizedown"},
         {KEY_CAPSLOCK, "toggle cl_run"}, {KEY_BACKSLASH, "+showscores"}, {KEY_COMMA, "+moveleft"},
-        {KEY_JOY1 + 3, "+use"},       {KEY_F12, "spynext"},     {KEY_SYSRQ, "screenshot"},
+        {KEY_JOY1 + 3, "+use"},          {KEY_F12, "spynext"},           {KEY_SYSRQ, "screenshot"},
     };
     for (const auto &c : cases) EXPECT_STREQ(C_GetBinding(c.key), c.command) << c.key;
 }
@@ -200,7 +220,7 @@ TEST(Bind, DoubleClicksWithinTwentyTicsRunTheDoubleBinding) {
         {1030, EV_KEYUP, KEY_X, true, "-other"},    // and its release
         {1031, EV_KEYDOWN, KEY_X, true, "+note"},   // third quick press: the limit was reset
         {1032, EV_KEYUP, KEY_X, true, "-note"},
-        {1051, EV_KEYDOWN, KEY_X, true, "+note"},   // 20 tics later is no double click
+        {1051, EV_KEYDOWN, KEY_X, true, "+note"},  // 20 tics later is no double click
         {1052, EV_KEYUP, KEY_X, true, "-note"},
         {2000, EV_KEYDOWN, KEY_Y, false, nullptr},  // only a double binding: the first press does nothing
         {2001, EV_KEYUP, KEY_Y, false, nullptr},

@@ -86,8 +86,9 @@ TEST(Config, HostileValuesReadBackExactly) {
     EXPECT_STREQ(C_GetBinding(KEY_BACKSLASH), "+showscores");  // defaults when there is no file
 
     const char *hostile[] = {
-        "say \"hi\"; quit", "back\\slash\\", "\\", "\"", "$skill", "\\$skill", "a // not a comment",
-        "", "  blanks  ", "tab\there", "semi;colon;", "\\\"\\\\\"",
+        "say \"hi\"; quit", "back\\slash\\",      "\\", "\"",         "$skill",
+        "\\$skill",         "a // not a comment", "",   "  blanks  ", "tab\there",
+        "semi;colon;",      "\\\"\\\\\"",
     };
     for (size_t i = 0; i < sizeof(hostile) / sizeof(hostile[0]); i++) {
         C_CreateCVar(("hostile" + std::to_string(i)).c_str(), hostile[i], CVAR_ARCHIVE);
@@ -135,7 +136,8 @@ TEST(Config, CreatedCvarsAreArchivedAndLineBreaksAreRefused) {
     ASSERT_NE(C_LookupCVar("madeup"), nullptr);
     EXPECT_TRUE(C_LookupCVar("madeup")->flags & CVAR_ARCHIVE);
     ASSERT_NE(C_LookupCVar("fromauto"), nullptr);
-    EXPECT_FALSE(C_LookupCVar("fromauto")->flags & CVAR_ARCHIVE) << "only the configuration file archives what it creates";
+    EXPECT_FALSE(C_LookupCVar("fromauto")->flags & CVAR_ARCHIVE)
+        << "only the configuration file archives what it creates";
     EXPECT_STREQ(C_AliasText("fromauto2"), "echo auto");
 
     // A value with a line break would run its second line as a command.
@@ -177,14 +179,14 @@ TEST(Config, OlderFilesAreUpgraded) {
     const UpgradeCase cases[] = {
         {"set configver 113\nset dimamount 0.8\nunbindall\nbind f5 menu_video\n", "0.2", "messagemode",
          "+showscores", "spynext", "screenshot", "menu_display"},
-        {"set configver 113\nunbindall\nbind f5 MENU_VIDEO\n", "0.05", "messagemode", "+showscores", "spynext",
-         "screenshot", "menu_display"},
-        {"set configver 112\nunbindall\nbind f5 menu_options\n", "0.05", "messagemode", "+showscores", "spynext",
-         "screenshot", "menu_options"},
-        {"set configver 117.1\nset dimamount 0.8\nunbindall\nbind f5 menu_video\n", "0.2", nullptr, nullptr, nullptr,
-         nullptr, "menu_video"},
-        {"set configver 117.2\nset dimamount 0.8\nunbindall\nbind f5 menu_video\n", "0.8", nullptr, nullptr, nullptr,
-         nullptr, "menu_video"},
+        {"set configver 113\nunbindall\nbind f5 MENU_VIDEO\n", "0.05", "messagemode", "+showscores",
+         "spynext", "screenshot", "menu_display"},
+        {"set configver 112\nunbindall\nbind f5 menu_options\n", "0.05", "messagemode", "+showscores",
+         "spynext", "screenshot", "menu_options"},
+        {"set configver 117.1\nset dimamount 0.8\nunbindall\nbind f5 menu_video\n", "0.2", nullptr, nullptr,
+         nullptr, nullptr, "menu_video"},
+        {"set configver 117.2\nset dimamount 0.8\nunbindall\nbind f5 menu_video\n", "0.8", nullptr, nullptr,
+         nullptr, nullptr, "menu_video"},
         {"set dimamount 0.8\nunbindall\n", "0.8", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
     StartTables();
@@ -210,8 +212,8 @@ TEST(Config, OlderFilesAreUpgraded) {
 
 TEST(Config, SetCommandsRunFirstAndWhole) {
     StartTables();
-    SetArgs({"+alias", "probe", "echo", "$v", "+set", "v", "a;b", "-skill", "3", "+SET", "w", "-5",
-             "+set", "z", "$v"});
+    SetArgs({"+alias", "probe", "echo", "$v", "+set", "v", "a;b", "-skill", "3", "+SET", "w", "-5", "+set",
+             "z", "$v"});
     M_RunCommandLine(true);
     for (const char *name : {"v", "w", "z"}) ASSERT_NE(C_LookupCVar(name), nullptr) << name;
     EXPECT_STREQ(C_LookupCVar("v")->text, "a;b");
@@ -234,8 +236,8 @@ TEST(Config, SettingsSurviveARestart) {
     std::vector<std::string> base = {"-iwad", DataPath("sample.wad"), "-config", cfg};
 
     std::vector<std::string> first = base;
-    for (const char *a : {"+dimamount", "0.35", "+bind", "k", "echo \"key; k\"", "+alias", "greet", "echo hello",
-                          "+fromauto", "+quit"})
+    for (const char *a : {"+dimamount", "0.35", "+bind", "k", "echo \"key; k\"", "+alias", "greet",
+                          "echo hello", "+fromauto", "+quit"})
         first.push_back(a);
     RunResult r = RunVelka(first, 60, dir);
     ASSERT_EQ(r.status, 0) << r.output;
@@ -249,7 +251,8 @@ TEST(Config, SettingsSurviveARestart) {
     EXPECT_NE(r.output.find("echo \"key; k\""), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("hello"), std::string::npos) << r.output;
 
-    std::vector<std::string> fatal = {"-iwad", dir + "/missing.wad", "-config", cfg, "+set", "dimamount", "0.45"};
+    std::vector<std::string> fatal = {"-iwad", dir + "/missing.wad", "-config", cfg,
+                                      "+set",  "dimamount",          "0.45"};
     r = RunVelka(fatal, 60, dir);
     EXPECT_NE(r.status, 0) << r.output;
     EXPECT_NE(ReadFile(cfg).find("set \"dimamount\" \"0.45\"\n"), std::string::npos) << ReadFile(cfg);

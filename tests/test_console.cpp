@@ -94,7 +94,7 @@ TEST(Console, PrintWrapsHighlightsAndFilters) {
     EXPECT_EQ(Row(1), "shown");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("hidden"), std::string::npos);
-    EXPECT_NE(out.find("xyz\n"), std::string::npos);   // no escapes or highlight bits
+    EXPECT_NE(out.find("xyz\n"), std::string::npos);  // no escapes or highlight bits
     EXPECT_NE(out.find("bcd\n"), std::string::npos);
     EXPECT_NE(out.find("end\nshown\n"), std::string::npos);
 }
@@ -299,9 +299,11 @@ TEST(Console, EnterRunsTheLineAndKeepsOneHistoryEntryForRepeats) {
 
 TEST(Console, TabCyclesThroughMatchingNamesAndBack) {
     StartDown();
-    for (const char *name : {"am_showtime", "am_showmonsters", "am_rotate", "amx", "am_showsecrets"}) C_AddName(name);
+    for (const char *name : {"am_showtime", "am_showmonsters", "am_rotate", "amx", "am_showsecrets"})
+        C_AddName(name);
     Type("  am_s");
-    const char *cycle[] = {"  am_showmonsters ", "  am_showsecrets ", "  am_showtime ", "  am_s", "  am_showmonsters "};
+    const char *cycle[] = {"  am_showmonsters ", "  am_showsecrets ", "  am_showtime ", "  am_s",
+                           "  am_showmonsters "};
     for (const char *expected : cycle) {
         Key(KEY_TAB);
         EXPECT_STREQ(C_InputLine(), expected);
@@ -395,8 +397,9 @@ TEST(Console, KeyRepeatRunsHeldEditingKeys) {
 }
 
 TEST(Console, ProgramShowsTheConsoleHeadless) {
-    RunResult r = RunVelka({"-iwad", "sample.wad", "+echo", "Hello\x8a+ there", "+bind", "f11", "+toggleconsole",
-                            "+wait", "10", "+quit"}, 20);
+    RunResult r = RunVelka({"-iwad", "sample.wad", "+echo", "Hello\x8a+ there", "+bind", "f11",
+                            "+toggleconsole", "+wait", "10", "+quit"},
+                           20);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Hello there\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"f11\" = \"\"\n"), std::string::npos) << r.output;
@@ -422,7 +425,7 @@ TEST(Console, DrawPutsRowsAbovePromptAndScrollsBack) {
     Type("Q");
     V_LockCanvas(&Screen);
     C_Draw();
-    EXPECT_EQ(Pixel(8, 172), 'B');   // the newest full row, just above the prompt
+    EXPECT_EQ(Pixel(8, 172), 'B');  // the newest full row, just above the prompt
     EXPECT_EQ(Pixel(8, 164), 'A');
     EXPECT_EQ(Pixel(16, 180), 'Q');  // the input line after "]"
     EXPECT_EQ(Pixel(0, 172), 0);     // not scrolled back: no marker

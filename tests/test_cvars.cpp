@@ -46,8 +46,8 @@ TEST(CVars, TextIsReadAsADecimalNumber) {
         const char *text;
         float value;
     } cases[] = {
-        {"1.5", 1.5f}, {" 7", 7},  {"-2", -2},   {"3abc", 3},  {".5", 0.5f}, {"abc", 0},   {"", 0},
-        {"0x10", 0},   {"inf", 0}, {"nan", 0},   {"1e40", 0},  {"-1e40", 0}, {"40 cf 00", 40},
+        {"1.5", 1.5f}, {" 7", 7},  {"-2", -2}, {"3abc", 3}, {".5", 0.5f}, {"abc", 0},       {"", 0},
+        {"0x10", 0},   {"inf", 0}, {"nan", 0}, {"1e40", 0}, {"-1e40", 0}, {"40 cf 00", 40},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -131,7 +131,9 @@ static int userinfosent;
 static int playernumber;
 static bool IsNetGame() { return true; }
 static int PlayerNumber() { return playernumber; }
-static void SendServerInfo(const CVar *v, const char *text) { sent.push_back(std::string(v->name) + "=" + text); }
+static void SendServerInfo(const CVar *v, const char *text) {
+    sent.push_back(std::string(v->name) + "=" + text);
+}
 static void SendUserInfo() { userinfosent++; }
 
 TEST(CVars, ServerInfoGoesThroughTheNetworkAndOnlyPlayerOneMayChangeIt) {

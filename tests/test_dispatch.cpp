@@ -126,7 +126,8 @@ TEST(Dispatch, QuotedAliasTextRunsSeveralCommands) {
     C_ExecuteText("alias +fire \"rec on\"; +fire");
     EXPECT_EQ(calls.back(), "on");
     // Bucket by bucket: "many" hashes to bucket 29, "+fire" to 87, "both" to 199.
-    EXPECT_EQ(Output("alias"), "Current alias commands:\nmany : rec \"a;b\" c\n+fire : rec on\nboth : rec x; rec y\n");
+    EXPECT_EQ(Output("alias"),
+              "Current alias commands:\nmany : rec \"a;b\" c\n+fire : rec on\nboth : rec x; rec y\n");
     C_ExecuteText("alias both");
     EXPECT_EQ(C_AliasText("both"), nullptr);
     EXPECT_EQ(Output("both"), "Unknown command \"both\"\n");
@@ -158,8 +159,9 @@ TEST(Dispatch, AliasesThatFanOutStopAfterTooManyCommands) {
     StartTables();
     // Forty levels of two calls each would run 2^40 commands.
     std::string text;
-    for (int i = 0; i < 40; i++) text += "alias f" + std::to_string(i) + " \"f" + std::to_string(i + 1) + "; f" +
-                                         std::to_string(i + 1) + "\";";
+    for (int i = 0; i < 40; i++)
+        text += "alias f" + std::to_string(i) + " \"f" + std::to_string(i + 1) + "; f" +
+                std::to_string(i + 1) + "\";";
     text += "alias f40 \"rec leaf\"";
     C_ExecuteText(text.c_str());
     std::string out = Output("f0; rec after");
@@ -191,7 +193,8 @@ TEST(Dispatch, JoinArgsQuotesWhatWouldNotComeBackAsOneToken) {
         free(j);
     }
     // Quoting gives back exactly the text through the tokeniser.
-    const char *texts[] = {"", "a b", "q\"uo\"te", "back\\slash\\", "semi;colon", "\\\"", "$skill", "a $skill \\$"};
+    const char *texts[] = {"",           "a b",  "q\"uo\"te", "back\\slash\\",
+                           "semi;colon", "\\\"", "$skill",    "a $skill \\$"};
     C_CreateCVar("skill", "2", 0);
     for (const char *t : texts) {
         std::string token;
@@ -209,7 +212,8 @@ TEST(Dispatch, NameListIsSortedAndCounted) {
     EXPECT_TRUE(equal);
     std::vector<std::string> found;
     for (; C_NameAt(i) && !strncasecmp(C_NameAt(i), "am_s", 4); i++) found.push_back(C_NameAt(i));
-    EXPECT_EQ(found, (std::vector<std::string>{"am_show", "am_showmonsters", "am_showsecrets", "am_showtime"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"am_show", "am_showmonsters", "am_showsecrets", "am_showtime"}));
     C_FindNamePosition("zzzz", 4, &equal);
     EXPECT_FALSE(equal);
     EXPECT_TRUE(C_FindNamePosition("+use", 4, &equal) >= 0 && equal);
@@ -241,8 +245,8 @@ TEST(Dispatch, ExecRunsLongCrlfLinesAndCutsComments) {
 
 TEST(Dispatch, QuotedValuesComeBackExactlyThroughAFile) {
     StartTables();
-    const char *values[] = {"a;b", "say \"hi\"; quit", "c:\\dir\\", "http://x.org // no", "$skill", "\\", "",
-                            "semi;\"quote\\\"", "x\\$y"};
+    const char *values[] = {"a;b", "say \"hi\"; quit", "c:\\dir\\", "http://x.org // no", "$skill", "\\",
+                            "",    "semi;\"quote\\\"", "x\\$y"};
     std::string file;
     for (size_t i = 0; i < std::size(values); i++)
         file += "set zz_v" + std::to_string(i) + " " + C_QuoteString(values[i]) + " // note\r\n";
@@ -334,9 +338,32 @@ TEST(Dispatch, CommandLineCommandsRunInStartUpOrderAndWaitForTics) {
     wad.add("MAP01");
     wad.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
     ASSERT_TRUE(wad.write(dir + "maps.wad"));
-    RunResult r = RunVelka({"-file", dir + "maps.wad", "+get", "skill", "+set", "skill", "3", "+wait", "35", "+set", "name", "Big Guy", "-skill",
-                            "1", "+get", "name", "+r_viewsize", "4", "+set", "chase_height", "-20", "+get",
-                            "chase_height", "+quit", "+get", "skill"},
+    RunResult r = RunVelka({"-file",
+                            dir + "maps.wad",
+                            "+get",
+                            "skill",
+                            "+set",
+                            "skill",
+                            "3",
+                            "+wait",
+                            "35",
+                            "+set",
+                            "name",
+                            "Big Guy",
+                            "-skill",
+                            "1",
+                            "+get",
+                            "name",
+                            "+r_viewsize",
+                            "4",
+                            "+set",
+                            "chase_height",
+                            "-20",
+                            "+get",
+                            "chase_height",
+                            "+quit",
+                            "+get",
+                            "skill"},
                            10, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     // "+set" runs right after the configuration; -skill 1 comes later in start-up and wins.

@@ -63,7 +63,7 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
         {{"-height", "600"}, 800, 600, 2, 3},
         {{"-width", "1280", "-height", "1024"}, 1280, 1024, 4, 5},
         {{"-width", "640", "-height", "400", "-mode", "index8"}, 640, 400, 2, 2},
-        {{"-width", "640", "-mode", "NOSUCH"}, 640, 480, 2, 2},  // unknown format: INDEX8
+        {{"-width", "640", "-mode", "NOSUCH"}, 640, 480, 2, 2},    // unknown format: INDEX8
         {{"-width", "640", "-mode", "ARGB8888"}, 320, 200, 1, 1},  // not listed: falls back
         {{"-width", "800", "-height", "601"}, 320, 200, 1, 1},
         {{"-width", "100"}, 320, 200, 1, 1},
@@ -86,7 +86,8 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
         EXPECT_EQ(UiScaleX, c.scalex);
         EXPECT_EQ(UiScaleY, c.scaley);
         EXPECT_EQ(UiWidth, c.width / c.scalex);
-        EXPECT_NE(out.find("Resolution: " + std::to_string(c.width) + " x " + std::to_string(c.height) + " (INDEX8)\n"),
+        EXPECT_NE(out.find("Resolution: " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                           " (INDEX8)\n"),
                   std::string::npos)
             << out;
     }

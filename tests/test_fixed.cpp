@@ -18,13 +18,13 @@ TEST(FixedArithmetic, MulFixedKeepsTheLowBitsOfTheShiftedProduct) {
         {0x10000, 12345, 12345},
         {0x10000, -98765, -98765},
         {0x10000, INT32_MIN, INT32_MIN},
-        {0x18000, 0x20000, 0x30000},                 // 1.5 * 2
+        {0x18000, 0x20000, 0x30000},  // 1.5 * 2
         {-0x10000, 0x18000, -0x18000},
-        {-1, 1, -1},                                 // the shift is arithmetic: rounds down
+        {-1, 1, -1},  // the shift is arithmetic: rounds down
         {1, 1, 0},
         {0x7fffffff, 0x7fffffff, (Fixed)0xffff0000},  // 0x3fffffff00000001 >> 16, low 32 bits
-        {INT32_MIN, INT32_MIN, 0},                   // 2^62 >> 16 = 2^46: low bits are zero
-        {0x1000000, 0x1000000, 0},                   // 256 * 256 wraps to 0
+        {INT32_MIN, INT32_MIN, 0},                    // 2^62 >> 16 = 2^46: low bits are zero
+        {0x1000000, 0x1000000, 0},                    // 256 * 256 wraps to 0
     };
     for (const BinaryCase &c : cases) EXPECT_EQ(MulFixed(c.a, c.b), c.expected) << c.a << " * " << c.b;
 }
@@ -34,20 +34,20 @@ TEST(FixedArithmetic, DivFixedTruncatesAndSaturates) {
         {3 * FRACUNIT, 2 * FRACUNIT, 98304},
         {-3 * FRACUNIT, 2 * FRACUNIT, -98304},
         {1, 3, 21845},
-        {-1, 3, -21845},                        // truncated toward zero
+        {-1, 3, -21845},  // truncated toward zero
         {1, INT32_MIN, 0},
-        {0x3fff, 1, 0x3fff0000},                 // the largest quotient below the limit
-        {0x7fff, 1, INT32_MAX},                  // (|a| >> 14) == |b|
-        {0x40000000, 0x10000, INT32_MAX},        // saturates although the exact 0x40000000 fits
-        {0x10000, 0, INT32_MAX},                 // division by zero goes by the sign of a
+        {0x3fff, 1, 0x3fff0000},           // the largest quotient below the limit
+        {0x7fff, 1, INT32_MAX},            // (|a| >> 14) == |b|
+        {0x40000000, 0x10000, INT32_MAX},  // saturates although the exact 0x40000000 fits
+        {0x10000, 0, INT32_MAX},           // division by zero goes by the sign of a
         {0, 0, INT32_MAX},
         {-1, 0, INT32_MIN},
         {-0x10000, 1, INT32_MIN},
         {0x10000, -1, INT32_MIN},
-        {INT32_MIN, 0x10000, INT32_MIN},         // the most negative dividend overflows ...
+        {INT32_MIN, 0x10000, INT32_MIN},  // the most negative dividend overflows ...
         {INT32_MIN, -0x10000, INT32_MAX},
         {INT32_MIN, 0x20000, INT32_MIN},
-        {INT32_MIN, 0x40000, -0x20000000},       // ... unless the divisor is large enough
+        {INT32_MIN, 0x40000, -0x20000000},  // ... unless the divisor is large enough
         {INT32_MIN, INT32_MIN, FRACUNIT},
         {INT32_MAX, INT32_MIN, -0xffff},
     };
@@ -66,8 +66,8 @@ TEST(FixedArithmetic, SlopeIndex) {
         {0, 65536, 0},
         {32768, 65536, 1024},
         {1, 512, 4},
-        {600, 512, 2048},                 // above 1 is capped
-        {0x20000000, 0x40000000, 0},      // num * 8 wraps in 32 bits
+        {600, 512, 2048},             // above 1 is capped
+        {0x20000000, 0x40000000, 0},  // num * 8 wraps in 32 bits
         {0x1fffffff, 0x40000000, 1023},
     };
     for (const Case &c : cases) EXPECT_EQ(SlopeIndex(c.num, c.den), c.expected) << c.num << " / " << c.den;
@@ -123,7 +123,8 @@ TEST(TrigTables, SymmetriesHoldEntryByEntry) {
     for (int i = 0; i < FINEANGLES / 4; i++) EXPECT_EQ(SineTable[i], SineTable[FINEANGLES / 2 - 1 - i]) << i;
     for (int i = 0; i < FINEANGLES / 2; i++) EXPECT_EQ(SineTable[i], -SineTable[i + FINEANGLES / 2]) << i;
     for (int i = 0; i < FINEANGLES / 4; i++) EXPECT_EQ(SineTable[i], SineTable[i + FINEANGLES]) << i;
-    for (int i = 0; i < FINEANGLES / 2; i++) EXPECT_EQ(TangentTable[i], -TangentTable[FINEANGLES / 2 - 1 - i]) << i;
+    for (int i = 0; i < FINEANGLES / 2; i++)
+        EXPECT_EQ(TangentTable[i], -TangentTable[FINEANGLES / 2 - 1 - i]) << i;
     for (int i = 1; i <= SLOPERANGE; i++) EXPECT_GT(ArctanTable[i], ArctanTable[i - 1]) << i;
 }
 
@@ -152,7 +153,7 @@ TEST(AngleQueries, AxesAndExactDiagonals) {
         {0, d, 0x3fffffffu},
         {-d, 0, 0x7fffffffu},
         {0, -d, 0xc0000000u},
-        {d, d, 0x20000000u},   // on a diagonal the steeper form applies
+        {d, d, 0x20000000u},  // on a diagonal the steeper form applies
         {-d, d, 0x5fffffffu},
         {-d, -d, 0xa0000000u},
         {d, -d, 0xdfffffffu},
@@ -173,7 +174,8 @@ TEST(AngleQueries, EveryOctantAgainstAFloatingReference) {
         for (double frac : {0.02, 0.25, 0.5, 0.75, 0.98}) {
             double theta = (octant + frac) * pi / 4;
             double radius = 3000.0 * FRACUNIT;
-            Fixed x = (Fixed)std::lround(radius * std::cos(theta)), y = (Fixed)std::lround(radius * std::sin(theta));
+            Fixed x = (Fixed)std::lround(radius * std::cos(theta)),
+                  y = (Fixed)std::lround(radius * std::sin(theta));
             Angle a = R_AngleBetween(0, 0, x, y);
             EXPECT_EQ(a >> 29, (Angle)octant) << octant << " " << frac;
             double expected = std::fmod(std::atan2((double)y, (double)x) + 2 * pi, 2 * pi) / (2 * pi) * turn;
@@ -193,11 +195,12 @@ TEST(AngleQueries, TheMostNegativeDifferenceIsMeasuredInItsOctant) {
 TEST(DistanceQuery, AgainstAFloatingReference) {
     ViewX = -1234 * FRACUNIT;
     ViewY = 777 * FRACUNIT;
-    const double points[][2] = {{1, 0},     {0, 1},       {-5, 0},    {0, -5},     {3, 4},       {-3, 4},
-                                {100, 100}, {-100, -100}, {1000, 1},  {1, -1000},  {250.5, -17.25},
-                                {-8000, 6000}, {0.25, 0.5}, {12000, -3}, {11000, 11000}};
+    const double points[][2] = {{1, 0},          {0, 1},        {-5, 0},      {0, -5},     {3, 4},
+                                {-3, 4},         {100, 100},    {-100, -100}, {1000, 1},   {1, -1000},
+                                {250.5, -17.25}, {-8000, 6000}, {0.25, 0.5},  {12000, -3}, {11000, 11000}};
     for (const auto &p : points) {
-        Fixed x = ViewX + (Fixed)std::lround(p[0] * FRACUNIT), y = ViewY + (Fixed)std::lround(p[1] * FRACUNIT);
+        Fixed x = ViewX + (Fixed)std::lround(p[0] * FRACUNIT),
+              y = ViewY + (Fixed)std::lround(p[1] * FRACUNIT);
         double expected = std::hypot(p[0], p[1]) * FRACUNIT;
         EXPECT_NEAR(R_DistanceToPoint(x, y), expected, expected * 1e-3 + 2) << p[0] << "," << p[1];
     }

@@ -469,11 +469,13 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
 static std::vector<std::string> DigestLines(const std::string &text) {
     std::vector<std::string> lines;
     size_t at = 0;
-    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(text.substr(at, nl - at));
     return lines;
 }
 
-static std::string RunWithDigest(const std::string &dir, const std::vector<std::string> &args, const char *name) {
+static std::string RunWithDigest(const std::string &dir, const std::vector<std::string> &args,
+                                 const char *name) {
     std::string path = dir + name;
     std::vector<std::string> all = {"-digest", path};
     all.insert(all.end(), args.begin(), args.end());
@@ -503,8 +505,9 @@ TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
         EXPECT_EQ(tic, (int)i);
         EXPECT_EQ(strlen(hex), 16u);
         differing += lines[i] != otherlines[i];
-        changes += i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
+        changes +=
+            i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
     }
-    EXPECT_GT(differing, 0);  // another seed, another game
+    EXPECT_GT(differing, 0);                    // another seed, another game
     EXPECT_EQ(changes, (int)lines.size() - 1);  // the level's clock runs
 }

@@ -86,13 +86,26 @@ TEST(KeyCodes, ScancodesBecomeTheEngineNumbers) {
         int sc;
         int key;
     } cases[] = {
-        {SDL_SCANCODE_ESCAPE, KEY_ESCAPE}, {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_A, 30},              {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},
-        {SDL_SCANCODE_KP_8, 72},           {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RALT, 184},
-        {SDL_SCANCODE_RCTRL, 157},         {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_DELETE, 211},
-        {SDL_SCANCODE_PRINTSCREEN, 183},   {SDL_SCANCODE_PAUSE, 255},    {SDL_SCANCODE_F12, 88},
-        {SDL_SCANCODE_KP_DIVIDE, 181},     {SDL_SCANCODE_LGUI, 219},     {SDL_SCANCODE_F24, 0},
-        {-1, 0},                           {SDL_NUM_SCANCODES, 0},
+        {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+        {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_A, 30},
+        {SDL_SCANCODE_APOSTROPHE, 40},
+        {SDL_SCANCODE_GRAVE, 41},
+        {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_KP_ENTER, 156},
+        {SDL_SCANCODE_RALT, 184},
+        {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_UP, 200},
+        {SDL_SCANCODE_DELETE, 211},
+        {SDL_SCANCODE_PRINTSCREEN, 183},
+        {SDL_SCANCODE_PAUSE, 255},
+        {SDL_SCANCODE_F12, 88},
+        {SDL_SCANCODE_KP_DIVIDE, 181},
+        {SDL_SCANCODE_LGUI, 219},
+        {SDL_SCANCODE_F24, 0},
+        {-1, 0},
+        {SDL_NUM_SCANCODES, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(I_KeyFromScancode(c.sc), c.key) << c.sc;
 }
@@ -104,10 +117,10 @@ TEST_F(Input, KeypadFollowsTheConsoleAndRemapSetting) {
         SDL_Scancode sc;
         Event down;
     } cases[] = {
-        {true, false, "1", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 9, '8', '8')},   // types the main-row 8
+        {true, false, "1", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 9, '8', '8')},  // types the main-row 8
         {false, false, "1", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 200)},         // the Up arrow
         {false, false, "0", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 72, '8', 0)},
-        {true, true, "1", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 200)},           // a menu takes the keypad back
+        {true, true, "1", SDL_SCANCODE_KP_8, Ev(EV_KEYDOWN, 200)},  // a menu takes the keypad back
         {true, false, "1", SDL_SCANCODE_KP_0, Ev(EV_KEYDOWN, 11, '0', '0')},
         {false, false, "1", SDL_SCANCODE_KP_PERIOD, Ev(EV_KEYDOWN, 211)},
         {true, false, "1", SDL_SCANCODE_KP_PERIOD, Ev(EV_KEYDOWN, 83, '.', '.')},
@@ -156,9 +169,9 @@ TEST_F(Input, CharactersFollowTheModifiers) {
     PushKey(SDL_SCANCODE_2, true);
     PushKey(SDL_SCANCODE_TAB, true);
     PushKey(SDL_SCANCODE_RSHIFT, false);
-    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_KEYDOWN, 42), Ev(EV_KEYDOWN, 30, 'a', 'A'),
-                                          Ev(EV_KEYDOWN, 3, '2', '@'), Ev(EV_KEYDOWN, 15, 9, 0),
-                                          Ev(EV_KEYUP, 42)}));
+    EXPECT_EQ(Poll(),
+              (std::vector<Event>{Ev(EV_KEYDOWN, 42), Ev(EV_KEYDOWN, 30, 'a', 'A'),
+                                  Ev(EV_KEYDOWN, 3, '2', '@'), Ev(EV_KEYDOWN, 15, 9, 0), Ev(EV_KEYUP, 42)}));
 
     PushKey(SDL_SCANCODE_LCTRL, true);
     PushKey(SDL_SCANCODE_C, true);
@@ -166,8 +179,9 @@ TEST_F(Input, CharactersFollowTheModifiers) {
     PushKey(SDL_SCANCODE_LCTRL, false);
     PushKey(SDL_SCANCODE_TAB, false);
     PushKey(SDL_SCANCODE_SPACE, true);
-    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_KEYDOWN, 29), Ev(EV_KEYDOWN, 46, 'c', 3), Ev(EV_KEYDOWN, 15, 9, 0),
-                                          Ev(EV_KEYUP, 29), Ev(EV_KEYUP, 15, 9, 9), Ev(EV_KEYDOWN, 57, ' ', ' ')}));
+    EXPECT_EQ(Poll(),
+              (std::vector<Event>{Ev(EV_KEYDOWN, 29), Ev(EV_KEYDOWN, 46, 'c', 3), Ev(EV_KEYDOWN, 15, 9, 0),
+                                  Ev(EV_KEYUP, 29), Ev(EV_KEYUP, 15, 9, 9), Ev(EV_KEYDOWN, 57, ' ', ' ')}));
 
     // With Alt held no character has a layout entry.
     PushKey(SDL_SCANCODE_LALT, true);
@@ -266,7 +280,7 @@ TEST_F(Input, MouseModeIsClampedAndSwitches) {
     struct Case {
         const char *set, *stored;
         int mode;
-    } cases[] = {{"5", "2", MOUSE_DIRECT}, {"1", "1", MOUSE_CURSOR}, {"-1", "0", MOUSE_DIRECT},
+    } cases[] = {{"5", "2", MOUSE_DIRECT},     {"1", "1", MOUSE_CURSOR}, {"-1", "0", MOUSE_DIRECT},
                  {"1.5", "1.5", MOUSE_CURSOR}, {"2", "2", MOUSE_DIRECT}, {"x", "x", MOUSE_DIRECT}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.set);
@@ -300,7 +314,8 @@ TEST_F(Input, JoystickPostsItsPositionAndButtonChanges) {
     SDL_JoystickSetVirtualButton(stick, 0, 1);
     SDL_JoystickSetVirtualButton(stick, 31, 1);
     SDL_JoystickSetVirtualButton(stick, 35, 1);  // beyond the 32 buttons
-    EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYDOWN, 264), Ev(EV_KEYDOWN, 295)}));
+    EXPECT_EQ(Poll(),
+              (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYDOWN, 264), Ev(EV_KEYDOWN, 295)}));
     SDL_JoystickSetVirtualButton(stick, 0, 0);
     EXPECT_EQ(Poll(), (std::vector<Event>{Ev(EV_JOYSTICK, 0, 255, 255), Ev(EV_KEYUP, 264)}));
 
@@ -317,18 +332,18 @@ TEST(Joystick, AxisDeadZoneAndSensitivity) {
         int value;
     } cases[] = {
         {c, 0.15, 1, 1, 0},
-        {65535, 0.15, 1, 1, 255},         // a full push
+        {65535, 0.15, 1, 1, 255},  // a full push
         {0, 0.15, 1, 1, -255},
-        {c + 4915, 0.15, 1, 1, 0},        // inside the dead zone of 4915
-        {c + 4916 + 1000, 0.15, 1, 1, 9}, // 1001 units past it
+        {c + 4915, 0.15, 1, 1, 0},         // inside the dead zone of 4915
+        {c + 4916 + 1000, 0.15, 1, 1, 9},  // 1001 units past it
         {c - 4916 - 1000, 0.15, 1, 1, -9},
         {65535, 0.15, -1, 1, -255},
         {0, 0.15, -1, 1, 255},
         {c + 10000, 0.15, 0.5, 2, 46},
         {c + 10000, 0, 1, 1, 78},
-        {65535, 1, 1, 1, 0},              // a dead zone over everything
+        {65535, 1, 1, 1, 0},  // a dead zone over everything
         {65535, 2, 1, 1, 0},
-        {c + 10000, -3, 1, 1, 78},        // a negative threshold is none
+        {c + 10000, -3, 1, 1, 78},  // a negative threshold is none
         {c + 10000, NAN, 1, 1, 78},
         {c + 10, 0.15, 1e30, 1e30, 0},
         {c + 10000, 0.15, 1e30, 1e30, 256},

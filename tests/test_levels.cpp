@@ -135,7 +135,8 @@ TEST_F(BuiltinTables, LevelNamesLoseTheirPrefix) {
     P_SetMessage(MSG_YHUSTR_2, "level 2: Mission Three");
     DataSeries = SER_COMMERCIAL;
     G_InitLevels();
-    EXPECT_STREQ(G_FindLevel("E1M3")->levelname, "Toxin Refinery");  // "3:" is the map's number in its episode
+    EXPECT_STREQ(G_FindLevel("E1M3")->levelname,
+                 "Toxin Refinery");  // "3:" is the map's number in its episode
     EXPECT_STREQ(G_FindLevel("E3M3")->levelname, "Pandemonium");
     EXPECT_STREQ(G_FindLevel("E2M1")->levelname, "No prefix here");
     EXPECT_STREQ(G_FindLevel("MAP12")->levelname, "The Factory");
@@ -228,10 +229,8 @@ struct LevelFlow : testing::Test {
     }
     // Leaves the level and carries out the pending actions as the ticker does.
     static void Leave(bool secret) {
-        if (secret)
-            G_LeaveLevelSecret(0);
-        else
-            G_LeaveLevel(0);
+        if (secret) G_LeaveLevelSecret(0);
+        else G_LeaveLevel(0);
         EXPECT_EQ(PendingAction, GA_COMPLETED);
         G_LevelCompleted();
     }
@@ -522,8 +521,9 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     wad.add("MAPINFO", "map MAP01 \"First hall\"\nmap MAP02 \"Second hall\"\n");
     std::string path = dir + "game.wad";
     ASSERT_TRUE(wad.write(path));
-    RunResult r = RunVelka(
-        {"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+map", "MAP02", "+wait", "5", "+quit"}, 20, dir);
+    RunResult r = RunVelka({"-iwad", path, "+map", "MAP01", "+wait", "5", "+map", "MAP03", "+map", "MAP02",
+                            "+wait", "5", "+quit"},
+                           20, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     size_t first = r.output.find("\n\nFirst hall\n\n");
     size_t missing = r.output.find("No map MAP03\n");
@@ -538,7 +538,8 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     EXPECT_EQ(Count(r.output, "Second hall"), 1u) << r.output;
 
     // A missing first map leaves the program at the console, as a recoverable error does.
-    r = RunVelka({"-iwad", path, "+map", "MAP07", "+wait", "3", "+map", "MAP01", "+wait", "3", "+quit"}, 20, dir);
+    r = RunVelka({"-iwad", path, "+map", "MAP07", "+wait", "3", "+map", "MAP01", "+wait", "3", "+quit"}, 20,
+                 dir);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Could not find map MAP07\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
@@ -556,8 +557,8 @@ TEST(SampleGame, TheFirstMapLoadsAndTheConsoleChangesLevel) {
     std::string first = std::string("\n\n") + G_FindLevel("MAP01")->levelname + "\n\n";
     std::string second = std::string("\n\n") + G_FindLevel("MAP02")->levelname + "\n\n";
 
-    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+map", "MAP02",
-                            "+wait", "10", "+quit"},
+    RunResult r = RunVelka({"-iwad", "sample.wad", "+map", "MAP01", "+wait", "10", "+map", "NOSUCHMP", "+map",
+                            "MAP02", "+wait", "10", "+quit"},
                            30);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Could not find map"), std::string::npos) << r.output;

@@ -42,7 +42,9 @@ TEST(ScriptLexer, TokensCommentsAndLines) {
         {"\"two\nlines\" z", {{"two\nlines", 2}, {"z", 2}}},
         {"a\"b c", {{"a\"b", 1}, {"c", 1}}},
         {"/ x/y", {{"/", 1}, {"x/y", 1}}},  // only ';' and "//" start a comment
-        {"a\xe9\x80" "b\tc\r\nd", {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}}},
+        {"a\xe9\x80"
+         "b\tc\r\nd",
+         {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}}},
         {std::string("a\0b", 3), {{"a", 1}, {"b", 1}}},
         {word70 + " next", {{std::string(63, 'w'), 1}, {"next", 1}}},
         {"\"" + spaced70 + "\" next", {{spaced70.substr(0, 63), 1}, {"next", 1}}},
@@ -81,8 +83,15 @@ TEST(ScriptLexer, Numbers) {
         const char *text;
         int value;
     } const cases[] = {
-        {"0x10", 16}, {"0X1f", 31}, {"010", 8}, {"0", 0}, {"-5", -5}, {"+7", 7},
-        {"123456", 123456}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"010", 8},
+        {"0", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {"123456", 123456},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
     };
     for (const Case &c : cases) {
         SC_OpenText("TEST", c.text, strlen(c.text));
@@ -100,18 +109,37 @@ TEST(ScriptLexer, ErrorsNameTheScriptAndLine) {
         void (*call)();
         const char *message;
     } const cases[] = {
-        {"\n12abc", [] { SC_GetNumber(); }, "SC_GetNumber: Bad numeric constant \"12abc\".\nScript SNDSEQ, Line 2"},
+        {"\n12abc", [] { SC_GetNumber(); },
+         "SC_GetNumber: Bad numeric constant \"12abc\".\nScript SNDSEQ, Line 2"},
         {"0x", [] { SC_GetNumber(); }, "SC_GetNumber: Bad numeric constant \"0x\".\nScript SNDSEQ, Line 1"},
         {"-", [] { SC_GetNumber(); }, "SC_GetNumber: Bad numeric constant \"-\".\nScript SNDSEQ, Line 1"},
         {"\"\"", [] { SC_GetNumber(); }, "SC_GetNumber: Bad numeric constant \"\".\nScript SNDSEQ, Line 1"},
-        {"a\n\n", [] { SC_RequireToken(); SC_RequireToken(); }, "Script error, \"SNDSEQ\" line 3: Missing string."},
-        {"5\n", [] { SC_RequireNumber(); SC_RequireNumber(); }, "Script error, \"SNDSEQ\" line 2: Missing integer."},
-        {"\n\nplay", [] { static const char *const words[] = {"door", "Play", nullptr};
-                          SC_RequireToken(); EXPECT_EQ(SC_RequireTokenIndex(words), 1);
-                          SC_RequireToken(); },
+        {"a\n\n",
+         [] {
+             SC_RequireToken();
+             SC_RequireToken();
+         },
          "Script error, \"SNDSEQ\" line 3: Missing string."},
-        {"bogus", [] { static const char *const words[] = {"door", nullptr};
-                       SC_RequireToken(); SC_RequireTokenIndex(words); },
+        {"5\n",
+         [] {
+             SC_RequireNumber();
+             SC_RequireNumber();
+         },
+         "Script error, \"SNDSEQ\" line 2: Missing integer."},
+        {"\n\nplay",
+         [] {
+             static const char *const words[] = {"door", "Play", nullptr};
+             SC_RequireToken();
+             EXPECT_EQ(SC_RequireTokenIndex(words), 1);
+             SC_RequireToken();
+         },
+         "Script error, \"SNDSEQ\" line 3: Missing string."},
+        {"bogus",
+         [] {
+             static const char *const words[] = {"door", nullptr};
+             SC_RequireToken();
+             SC_RequireTokenIndex(words);
+         },
          "Script error, \"SNDSEQ\" line 1: Bad syntax."},
         {"x", [] { SC_Fail("Nested"); }, "Script error, \"SNDSEQ\" line 1: Nested"},
     };
@@ -203,14 +231,17 @@ TEST(TextTokeniser, Tokens) {
         {"sky1=SKY2", {"sky1", "=", "SKY2"}},
         {"a{b", {"a", "{", "b"}},
         {"{}()':=", {"{", "}", "(", ")", "'", ":", "="}},
-        {"map MAP01 \"Entryway\" // first\n{ next = MAP02 }", {"map", "MAP01", "Entryway", "{", "next", "=", "MAP02", "}"}},
+        {"map MAP01 \"Entryway\" // first\n{ next = MAP02 }",
+         {"map", "MAP01", "Entryway", "{", "next", "=", "MAP02", "}"}},
         {"\"\" x", {"", "x"}},
         {"\"a b\"c", {"a b", "c"}},
         {"\"a//b {}\"", {"a//b {}"}},
         {"\"unclosed {to} the end", {"unclosed {to} the end"}},
         {"a//b", {"a//b"}},  // a comment starts only at the beginning of a token
         {"x;y", {"x;y"}},
-        {"a\xe9\x80" "b\r\nc", {"a", "b", "c"}},
+        {"a\xe9\x80"
+         "b\r\nc",
+         {"a", "b", "c"}},
         {"a\"b", {"a\"b"}},
         {"// only\n// comments", {}},
         {"", {}},

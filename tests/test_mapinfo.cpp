@@ -47,7 +47,8 @@ struct MapInfoCase {
 
 TEST_F(MapInfo, FixturesGiveTheirRecords) {
     const MapInfoCase cases[] = {
-        {"a numbered name becomes MAPxx with the numbered flags", "map 1 \"Entryway\"\nsky1 SKY2 2", [] {
+        {"a numbered name becomes MAPxx with the numbered flags", "map 1 \"Entryway\"\nsky1 SKY2 2",
+         [] {
              LevelInfo *info = Record("MAP01");
              ASSERT_NE(info, nullptr);
              EXPECT_STREQ(info->levelname, "Entryway");
@@ -56,20 +57,23 @@ TEST_F(MapInfo, FixturesGiveTheirRecords) {
              EXPECT_STREQ(info->skypic1, "SKY2");
              EXPECT_EQ(info->skyspeed1, 512);
          }},
-        {"the numbered style lasts for the rest of the lump", "map 1 \"a\"\nmap MAP02 \"b\" sky2 SKY3 3", [] {
+        {"the numbered style lasts for the rest of the lump", "map 1 \"a\"\nmap MAP02 \"b\" sky2 SKY3 3",
+         [] {
              LevelInfo *info = Record("MAP02");
              ASSERT_NE(info, nullptr);
              EXPECT_EQ(info->flags, (uint32_t)LEVEL_MAPINFO);
              EXPECT_EQ(info->skyspeed2, 768);
          }},
-        {"next takes numbers as MAPxx, secretnext as written", "map MAP04 \"x\" next 5 secretnext 5", [] {
+        {"next takes numbers as MAPxx, secretnext as written", "map MAP04 \"x\" next 5 secretnext 5",
+         [] {
              LevelInfo *info = Record("MAP04");
              ASSERT_NE(info, nullptr);
              EXPECT_STREQ(info->nextmap, "MAP05");
              EXPECT_STREQ(info->secretmap, "5");
              EXPECT_EQ(info->levelnum, 4);
          }},
-        {"decimal sky speeds", "map E1M1 \"x\" sky1 SKY2 0.5 sky2 SKY4 -1.25 doublesky", [] {
+        {"decimal sky speeds", "map E1M1 \"x\" sky1 SKY2 0.5 sky2 SKY4 -1.25 doublesky",
+         [] {
              LevelInfo *info = Record("E1M1");
              ASSERT_NE(info, nullptr);
              EXPECT_EQ(info->skyspeed1, 32768);
@@ -79,21 +83,26 @@ TEST_F(MapInfo, FixturesGiveTheirRecords) {
              EXPECT_EQ(info->flags, (uint32_t)(LEVEL_DOUBLESKY | LEVEL_MAPINFO));
          }},
         {"flag pairs: the later word wins",
-         "map MAP02 \"t\" nojump allowjump nofreelook specialaction_opendoor specialaction_lowerfloor", [] {
+         "map MAP02 \"t\" nojump allowjump nofreelook specialaction_opendoor specialaction_lowerfloor",
+         [] {
              LevelInfo *info = Record("MAP02");
              ASSERT_NE(info, nullptr);
-             EXPECT_EQ(info->flags, (uint32_t)(LEVEL_JUMP_YES | LEVEL_FREELOOK_NO | LEVEL_SPECLOWERFLOOR | LEVEL_MAPINFO));
+             EXPECT_EQ(info->flags,
+                       (uint32_t)(LEVEL_JUMP_YES | LEVEL_FREELOOK_NO | LEVEL_SPECLOWERFLOOR | LEVEL_MAPINFO));
          }},
         {"exitlevel clears both special actions, allowfreelook clears nofreelook",
-         "map MAP03 \"t\" specialaction_opendoor specialaction_exitlevel nofreelook allowfreelook nojump", [] {
-             EXPECT_EQ(Record("MAP03")->flags, (uint32_t)(LEVEL_FREELOOK_YES | LEVEL_JUMP_NO | LEVEL_MAPINFO));
+         "map MAP03 \"t\" specialaction_opendoor specialaction_exitlevel nofreelook allowfreelook nojump",
+         [] {
+             EXPECT_EQ(Record("MAP03")->flags,
+                       (uint32_t)(LEVEL_FREELOOK_YES | LEVEL_JUMP_NO | LEVEL_MAPINFO));
          }},
         {"every plain flag word",
          "map MAP05 \"f\" nointermission nosoundclipping allowmonstertelefrags map07special baronspecial "
          "cyberdemonspecial spidermastermindspecial evenlighting noautosequences forcenoskystretch lightning",
          [] { EXPECT_EQ(Record("MAP05")->flags, 0x3cf9u | LEVEL_MAPINFO); }},
         {"defaultmap gives later maps its settings",
-         "defaultmap sky1 SKYD 1.5 music D_X nointermission\nmap MAP03 \"c\"\nmap MAP04 \"d\" sky1 SKYE 0", [] {
+         "defaultmap sky1 SKYD 1.5 music D_X nointermission\nmap MAP03 \"c\"\nmap MAP04 \"d\" sky1 SKYE 0",
+         [] {
              LevelInfo *c = Record("MAP03"), *d = Record("MAP04");
              ASSERT_TRUE(c && d);
              EXPECT_STREQ(c->skypic1, "SKYD");
@@ -104,7 +113,8 @@ TEST_F(MapInfo, FixturesGiveTheirRecords) {
              EXPECT_STREQ(d->music, "D_X");
          }},
         {"a second defaultmap starts again from the defaults",
-         "defaultmap music D_A par 9\ndefaultmap cluster 3\nmap MAP06 \"e\"", [] {
+         "defaultmap music D_A par 9\ndefaultmap cluster 3\nmap MAP06 \"e\"",
+         [] {
              LevelInfo *info = Record("MAP06");
              EXPECT_STREQ(info->music, "");
              EXPECT_EQ(info->partime, 0);
@@ -126,30 +136,33 @@ TEST_F(MapInfo, FixturesGiveTheirRecords) {
              EXPECT_EQ(info->fadeto, 0xff8000u);
              EXPECT_EQ(info->outsidefog, 0x0000ffu);
          }},
-        {"ignored keywords take their argument", "map MAP08 \"h\" cdtrack 5 warptrans 3 cd_start_track 2 par 7", [] {
-             EXPECT_EQ(Record("MAP08")->partime, 7);
-         }},
-        {"unknown words are skipped", "frobnicate\nmap MAP10 \"j\" wibble par 100", [] {
-             EXPECT_EQ(Record("MAP10")->partime, 100);
-         }},
-        {"comments", "; map MAP09 \"no\"\nmap MAP08 \"yes\" // map MAP07 \"no\"\n;par 3\npar 4", [] {
+        {"ignored keywords take their argument",
+         "map MAP08 \"h\" cdtrack 5 warptrans 3 cd_start_track 2 par 7",
+         [] { EXPECT_EQ(Record("MAP08")->partime, 7); }},
+        {"unknown words are skipped", "frobnicate\nmap MAP10 \"j\" wibble par 100",
+         [] { EXPECT_EQ(Record("MAP10")->partime, 100); }},
+        {"comments", "; map MAP09 \"no\"\nmap MAP08 \"yes\" // map MAP07 \"no\"\n;par 3\npar 4",
+         [] {
              EXPECT_EQ(Record("MAP09"), nullptr);
              EXPECT_EQ(Record("MAP07"), nullptr);
              EXPECT_EQ(Record("MAP08")->partime, 4);
          }},
-        {"names are kept to 8 characters", "map LONGMAPNAME \"x\" music D_VERYLONGNAME next 123456789", [] {
+        {"names are kept to 8 characters", "map LONGMAPNAME \"x\" music D_VERYLONGNAME next 123456789",
+         [] {
              LevelInfo *info = Record("LONGMAPN");
              ASSERT_NE(info, nullptr);
              EXPECT_STREQ(info->mapname, "LONGMAPN");
              EXPECT_STREQ(info->music, "D_VERYLO");
              EXPECT_STREQ(info->nextmap, "MAP12345");
          }},
-        {"a map defined again starts afresh", "map MAP11 \"a\" par 5\nmap map11 \"b\"", [] {
+        {"a map defined again starts afresh", "map MAP11 \"a\" par 5\nmap map11 \"b\"",
+         [] {
              EXPECT_EQ(NumMapInfoLevels, 1);
              EXPECT_STREQ(Record("MAP11")->levelname, "b");
              EXPECT_EQ(Record("MAP11")->partime, 0);
          }},
-        {"clusters", "clusterdef 3 exittext \"bye\" entertext \"hi\" music D_MUSICLONG flat FLATX hub par 6", [] {
+        {"clusters", "clusterdef 3 exittext \"bye\" entertext \"hi\" music D_MUSICLONG flat FLATX hub par 6",
+         [] {
              ClusterInfo *c = G_FindCluster(3);
              ASSERT_EQ(NumMapInfoClusters, 1);
              EXPECT_EQ(c, &MapInfoClusters[0]);
@@ -159,16 +172,19 @@ TEST_F(MapInfo, FixturesGiveTheirRecords) {
              EXPECT_STREQ(c->flat, "FLATX");
              EXPECT_EQ(c->flags, (uint32_t)CLUSTER_HUB);
          }},
-        {"clusterdef ends the map block", "map MAP12 \"k\" clusterdef 2 par 9", [] {
+        {"clusterdef ends the map block", "map MAP12 \"k\" clusterdef 2 par 9",
+         [] {
              EXPECT_EQ(Record("MAP12")->partime, 0);
              EXPECT_EQ(G_FindCluster(2)->flags, 0u);
          }},
-        {"in the numbered style cluster makes a hub", "map 2 \"b\" cluster 7\nmap 3 \"c\"", [] {
+        {"in the numbered style cluster makes a hub", "map 2 \"b\" cluster 7\nmap 3 \"c\"",
+         [] {
              EXPECT_EQ(Record("MAP02")->cluster, 7);
              EXPECT_EQ(G_FindCluster(7)->cluster, 7);
              EXPECT_EQ(G_FindCluster(7)->flags, (uint32_t)CLUSTER_HUB);
          }},
-        {"the plain style does not", "map MAP02 \"b\" cluster 7", [] { EXPECT_EQ(G_FindCluster(7)->cluster, 0); }},
+        {"the plain style does not", "map MAP02 \"b\" cluster 7",
+         [] { EXPECT_EQ(G_FindCluster(7)->cluster, 0); }},
     };
     for (const MapInfoCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +211,9 @@ TEST_F(MapInfo, RecordsAreKeptAcrossLumps) {
     std::string dir = MakeTempDir();
     WadWriter w;
     w.add("MAPINFO", "map MAP01 \"First\" par 10 next MAP05\nclusterdef 4 entertext \"in\"");
-    w.add("MAPINFO", "map MAP02 \"Second\"\nclusterdef 4 exittext \"out\"\nmap MAP01 \"Again\" music D_AGAIN\n"
-                     "defaultmap par 77");
+    w.add("MAPINFO",
+          "map MAP02 \"Second\"\nclusterdef 4 exittext \"out\"\nmap MAP01 \"Again\" music D_AGAIN\n"
+          "defaultmap par 77");
     w.add("MAPINFO", "map MAP03 \"Third\"");  // the defaults of an earlier lump still hold
     std::string path = dir + "a.wad";
     ASSERT_TRUE(w.write(path));
@@ -299,7 +316,8 @@ TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
     G_InitLevels();
     GameInfo.flags = 0;
     testing::internal::CaptureStdout();
-    for (const char *text : {"vxclev", "vxclev 1", "vxclev 155", "vxclev 1x", "vxclev 16"}) C_ExecuteText(text);
+    for (const char *text : {"vxclev", "vxclev 1", "vxclev 155", "vxclev 1x", "vxclev 16"})
+        C_ExecuteText(text);
     EXPECT_EQ(PendingAction, 0);
     C_ExecuteText("vxclev 15");
     std::string out = testing::internal::GetCapturedStdout();

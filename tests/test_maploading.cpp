@@ -36,7 +36,7 @@ thing 330 100 type 11 flags 7
 )";
 
 class MapLoading : public ::testing::Test {
-  protected:
+protected:
     std::string dir;
     void SetUp() override {
         Z_StartupBytes(32 << 20);
@@ -261,7 +261,8 @@ thing 400 128 type 14
 }
 
 TEST_F(MapLoading, EleventhDeathmatchStartDoublesTheArray) {
-    std::string src = "map MAP01\nsector a walls WALL1\n  loop 0 0  0 512  512 512  512 0\nthing 8 8 type 1\n";
+    std::string src =
+        "map MAP01\nsector a walls WALL1\n  loop 0 0  0 512  512 512  512 0\nthing 8 8 type 1\n";
     for (int i = 0; i < 11; i++) src += "thing " + std::to_string(32 + 32 * i) + " 64 type 11\n";
     Open({src});
     P_OpenMap("MAP01", 0);
@@ -293,8 +294,7 @@ thing 128 128 type 14 tid 7
     ErrorJumpArmed = true;
     try {
         P_OpenMap("MAP01", 0);
-    } catch (...) {
-    }
+    } catch (...) {}
     EXPECT_FALSE(ExtendedMap);
 }
 

@@ -25,7 +25,7 @@ thing 64 64 type 1
 )";
 
 class MapObjects : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Z_StartupBytes(32 << 20);
         C_CreateStaticCVars();
@@ -165,9 +165,10 @@ TEST_F(MapObjects, FreedObjectsLeaveNoReferences) {
 TEST(Determinism, TwoRunsGiveTheSameDigests) {
     std::string dir = MakeTempDir();
     for (int run = 0; run < 2; run++) {
-        RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-seed", "77", "-digest",
-                                dir + "digest" + std::to_string(run), "+map", "MAP01", "+wait", "60", "+quit"},
-                               60);
+        RunResult r =
+            RunVelka({"-iwad", DataPath("sample.wad"), "-seed", "77", "-digest",
+                      dir + "digest" + std::to_string(run), "+map", "MAP01", "+wait", "60", "+quit"},
+                     60);
         ASSERT_EQ(r.status, 0) << r.output;
     }
     std::string a = ReadFile(dir + "digest0"), b = ReadFile(dir + "digest1");

@@ -98,7 +98,8 @@ static void CheckNodes(const MapData &map, int step) {
             EXPECT_EQ(map.sides[n.segs[a].side ? l.back : l.front].sector, sector) << "subsector " << i;
             for (int b = ss.firstseg; b < ss.firstseg + ss.numsegs; b++) {
                 for (int v : {n.segs[b].v1, n.segs[b].v2}) {
-                    double d = SegCross(n, n.segs[a], n.vertices[v].x, n.vertices[v].y) / SegLength(n, n.segs[a]);
+                    double d =
+                        SegCross(n, n.segs[a], n.vertices[v].x, n.vertices[v].y) / SegLength(n, n.segs[a]);
                     EXPECT_LT(d, 1.5) << "subsector " << i << " is not convex";
                 }
             }
@@ -118,7 +119,9 @@ static void CheckNodes(const MapData &map, int step) {
             for (const NodeSeg &seg : n.segs) {
                 if (seg.line != (int)li || seg.side != side) continue;
                 auto along = [&](int v) {
-                    return ((n.vertices[v].x - s.x) * (double)(e.x - s.x) + (n.vertices[v].y - s.y) * (double)(e.y - s.y)) / len;
+                    return ((n.vertices[v].x - s.x) * (double)(e.x - s.x) +
+                            (n.vertices[v].y - s.y) * (double)(e.y - s.y)) /
+                           len;
                 };
                 double t1 = along(seg.v1), t2 = along(seg.v2);
                 // The loader moves a vertex when a seg's own direction is a degree or more off
@@ -136,7 +139,8 @@ static void CheckNodes(const MapData &map, int step) {
             std::sort(pieces.begin(), pieces.end());
             EXPECT_NEAR(pieces.front().first, 0.0, 1e-9);
             EXPECT_NEAR(pieces.back().second, len, 1e-9);
-            for (size_t k = 1; k < pieces.size(); k++) EXPECT_NEAR(pieces[k].first, pieces[k - 1].second, 1.0);
+            for (size_t k = 1; k < pieces.size(); k++)
+                EXPECT_NEAR(pieces[k].first, pieces[k - 1].second, 1.0);
         }
     }
 
@@ -214,7 +218,8 @@ static std::string OddPolygonField() {
         seed = seed * 1103515245u + 12345u;
         return (int)((seed >> 16) % (unsigned)n);
     };
-    std::string outer = "map MAP01\nsector outer walls STONE1\n loop -2000 -2000 -2000 2000 2000 2000 2000 -2000\n";
+    std::string outer =
+        "map MAP01\nsector outer walls STONE1\n loop -2000 -2000 -2000 2000 2000 2000 2000 -2000\n";
     std::string inner;
     for (int i = 0; i < 12; i++)
         for (int j = 0; j < 12; j++) {
@@ -228,7 +233,9 @@ static std::string OddPolygonField() {
                        std::to_string((int)std::lround(cy + r * std::sin(a)));
             }
             outer += " hole" + pts + "\n";
-            if ((i + j) % 2) inner += "sector s" + std::to_string(i) + "_" + std::to_string(j) + " floor 16 walls METAL1\n loop" + pts + "\n";
+            if ((i + j) % 2)
+                inner += "sector s" + std::to_string(i) + "_" + std::to_string(j) +
+                         " floor 16 walls METAL1\n loop" + pts + "\n";
         }
     return outer + inner;
 }
@@ -351,20 +358,27 @@ line 64 200 192 200 special 38 tag 2
     EXPECT_TRUE(MC_CheckTextures(map, error)) << error;
     CheckNodes(map, 9);
     // One that touches a wall, crosses into the next room or lies outside is refused.
-    for (const char *bad : {"line 0 100 100 100 special 1", "line 200 100 300 100 special 1", "line 500 10 600 10 special 1"}) {
+    for (const char *bad :
+         {"line 0 100 100 100 special 1", "line 200 100 300 100 special 1", "line 500 10 600 10 special 1"}) {
         error = ParseError(std::string("map MAP01\nsector a walls STONE1\n loop 0 0 0 256 256 256 256 0\n"
-                                       "sector b walls STONE1\n loop 256 0 256 256 400 256 400 0\n") + bad + "\n");
-        EXPECT_NE(error.find("does not lie wholly inside one sector"), std::string::npos) << bad << ": " << error;
+                                       "sector b walls STONE1\n loop 256 0 256 256 400 256 400 0\n") +
+                           bad + "\n");
+        EXPECT_NE(error.find("does not lie wholly inside one sector"), std::string::npos)
+            << bad << ": " << error;
     }
 }
 
 TEST(MapSource, NumbersAreDecimalOrHexadecimal) {
-    MapData map = Parse("map MAP01\nsector a light 010 special 0x10\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1 angle -0x5A\n");
+    MapData map = Parse(
+        "map MAP01\nsector a light 010 special 0x10\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1 angle "
+        "-0x5A\n");
     EXPECT_EQ(map.sectors[0].light, 10);
     EXPECT_EQ(map.sectors[0].special, 16);
     EXPECT_EQ(map.things[0].angle, -90);
-    EXPECT_NE(ParseError("map MAP01\nsector a tag -0x2\n loop 0 0 0 64 64 64 64 0\n").find("out of range"), std::string::npos);
-    EXPECT_NE(ParseError("map MAP01\nsector a light 1e3\n").find("expected a number, found \"1e3\""), std::string::npos);
+    EXPECT_NE(ParseError("map MAP01\nsector a tag -0x2\n loop 0 0 0 64 64 64 64 0\n").find("out of range"),
+              std::string::npos);
+    EXPECT_NE(ParseError("map MAP01\nsector a light 1e3\n").find("expected a number, found \"1e3\""),
+              std::string::npos);
 }
 
 TEST(MapSource, ExtendedLinesAndThings) {
@@ -396,8 +410,9 @@ thing 64 64 type 3004 tid 7 z 16 special 72 args 1 2 3 4 5 angle 45 ambush
     ASSERT_EQ(wad.lumps.size(), 12u);
     EXPECT_EQ(wad.lumps[11].name, "BEHAVIOR");
     EXPECT_EQ(wad.lumps[11].data, MC_EmptyBehavior());
-    EXPECT_EQ(std::string(wad.lumps[11].data.begin(), wad.lumps[11].data.begin() + 4), std::string("ACS\0", 4));
-    EXPECT_EQ(wad.lumps[1].data.size(), 20u);                    // one thing of 20 bytes
+    EXPECT_EQ(std::string(wad.lumps[11].data.begin(), wad.lumps[11].data.begin() + 4),
+              std::string("ACS\0", 4));
+    EXPECT_EQ(wad.lumps[1].data.size(), 20u);                     // one thing of 20 bytes
     EXPECT_EQ(wad.lumps[2].data.size(), 16u * map.lines.size());  // lines of 16 bytes
     const std::vector<uint8_t> &th = wad.lumps[1].data;
     EXPECT_EQ(th[0], 7);    // thing identifier
@@ -417,13 +432,13 @@ thing 32 16 type 2012 angle 180 flags 12
     WadWriter wad;
     std::string error;
     ASSERT_TRUE(MC_AddMapLumps(map, wad, error)) << error;
-    const char *order[] = {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
-                           "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    const char *order[] = {"MAP01",    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                           "SSECTORS", "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP"};
     ASSERT_EQ(wad.lumps.size(), 11u);
     for (int i = 0; i < 11; i++) EXPECT_EQ(wad.lumps[i].name, order[i]);
     EXPECT_EQ(wad.lumps[1].data, (std::vector<uint8_t>{32, 0, 16, 0, 180, 0, 2012 & 255, 2012 >> 8, 12, 0}));
-    std::vector<uint8_t> sector = {0xF8, 0xFF, 72, 0, 'F', 'L', 'O', 'O', 'R', '4', 0, 0,
-                                   'C', 'E', 'I', 'L', '2', 0, 0, 0, 200, 0, 17, 0, 4, 0};
+    std::vector<uint8_t> sector = {0xF8, 0xFF, 72,  0,   'F', 'L', 'O', 'O', 'R', '4', 0, 0, 'C',
+                                   'E',  'I',  'L', '2', 0,   0,   0,   200, 0,   17,  0, 4, 0};
     EXPECT_EQ(wad.lumps[8].data, sector);
     ASSERT_EQ(wad.lumps[2].data.size(), 14u * 4);
     ASSERT_EQ(wad.lumps[3].data.size(), 30u * 4);
@@ -432,9 +447,9 @@ thing 32 16 type 2012 angle 180 flags 12
         const uint8_t *l = &wad.lumps[2].data[i * 14];
         if (l[6] != 11) continue;
         found = true;
-        EXPECT_EQ(l[8], 2);              // tag
-        EXPECT_EQ(l[4], ML_BLOCKING);    // flags
-        EXPECT_EQ(l[12], 0xFF);          // no back side
+        EXPECT_EQ(l[8], 2);            // tag
+        EXPECT_EQ(l[4], ML_BLOCKING);  // flags
+        EXPECT_EQ(l[12], 0xFF);        // no back side
         const uint8_t *s = &wad.lumps[3].data[l[10] * 30];
         EXPECT_EQ(s[0], 16);
         EXPECT_EQ(s[2], 0xFC);
@@ -443,7 +458,7 @@ thing 32 16 type 2012 angle 180 flags 12
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(wad.lumps[9].data, std::vector<uint8_t>{0});  // one sector sees itself
-    EXPECT_EQ(wad.lumps[6].data.size(), 4u);                 // a single convex subsector
+    EXPECT_EQ(wad.lumps[6].data.size(), 4u);                // a single convex subsector
 }
 
 // Each malformed source is refused with a message that names the place.
@@ -451,21 +466,30 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
     struct Case {
         const char *text, *message;
     } cases[] = {
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nbogus 1\n", "test.txt:4: unknown statement \"bogus\""},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nbogus 1\n",
+         "test.txt:4: unknown statement \"bogus\""},
         {"map MAP01\nsector a wibble 3\n", "test.txt:2: unknown sector key \"wibble\""},
         {"map MAP01\nsector a light 300\n", "300 is out of range 0..255"},
         {"map MAP01\nsector a walls $NOPE\n", "unknown name $NOPE"},
         {"map MAP01\nsector a walls VERYLONGNAME\n", "longer than 8 characters"},
         {"map MAP01\nsector a\n", "sector a has no outline"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 args 1 2 3 4 5\n", "classic maps give a line a tag"},
-        {"map MAP01\nformat extended\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 tag 3\n", "extended maps give a line arguments"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 100 0 164 special 1\n", "test.txt:4: no line lies along (0,100)-(0,164)"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 500 500 type 1\n", "test.txt:4: thing at (500,500) lies outside the map"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 16 16 16 32 32 32 32 16\n", "sector a overlaps the corner (16,16)"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n", "sectors a and b overlap along"},
-        {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n", "crosses or overlaps"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 args 1 2 3 4 5\n",
+         "classic maps give a line a tag"},
+        {"map MAP01\nformat extended\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 0 0 64 tag 3\n",
+         "extended maps give a line arguments"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nline 0 100 0 164 special 1\n",
+         "test.txt:4: no line lies along (0,100)-(0,164)"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 500 500 type 1\n",
+         "test.txt:4: thing at (500,500) lies outside the map"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 16 16 16 32 32 32 32 16\n",
+         "sector a overlaps the corner (16,16)"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 0 0 0 64 64 64 64 0\n",
+         "sectors a and b overlap along"},
+        {"map MAP01\nsector a\n loop 0 20 0 40 100 40 100 20\nsector b\n loop 40 0 40 100 60 100 60 0\n",
+         "crosses or overlaps"},
         {"sector a\n loop 0 0 0 64 64 0\n", "no \"map\" statement"},
-        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n", "test.txt:4: the hole's corner (100,48) lies outside"},
+        {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n hole 32 32 32 48 100 48\n",
+         "test.txt:4: the hole's corner (100,48) lies outside"},
     };
     for (const Case &c : cases) {
         std::string error = ParseError(c.text);
@@ -475,7 +499,8 @@ TEST(MapSource, BadSourcesAreRefusedWithTheirPlace) {
 
 // Maps built by hand, broken in each way the checks must catch.
 TEST(MapCheck, RefusesOpenSectorsCrossingLinesAndBadReferences) {
-    MapData good = Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 64 0 64 64 128 64 128 0\n");
+    MapData good =
+        Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nsector b\n loop 64 0 64 64 128 64 128 0\n");
     std::string error;
     ASSERT_TRUE(MC_CheckMap(good, error)) << error;
     struct Case {
@@ -528,10 +553,12 @@ TEST(MapCheck, VisibleWallPartsNeedTextures) {
         const char *text, *message;
     } cases[] = {
         {"map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\n", "line 0 (0,0)-(0,64) has no middle texture"},
-        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 floor 8\n loop 64 0 64 64 128 64 128 0\n"
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 floor 8\n loop "
+         "64 0 64 64 128 64 128 0\n"
          "line 64 64 64 0 front.lower -\n",
          "has no lower texture on its front side"},
-        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 tag 3\n loop 64 0 64 64 128 64 128 0\n"
+        {"map MAP01\nsector a walls STONE1\n loop 0 0 0 64 64 64 64 0\nsector b walls STONE1 tag 3\n loop 64 "
+         "0 64 64 128 64 128 0\n"
          "line 64 64 64 0 front.upper -\n",
          "has no upper texture on its front side"},
     };
@@ -541,8 +568,9 @@ TEST(MapCheck, VisibleWallPartsNeedTextures) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     // Two skies meeting need no upper texture; equal floors need no lower one.
-    MapData skies = Parse("map MAP01\nsector a walls STONE1 ceiling 200 ceilingflat F_SKY1\n loop 0 0 0 64 64 64 64 0\n"
-                          "sector b walls STONE1 ceilingflat F_SKY1\n loop 64 0 64 64 128 64 128 0\nline 0 0 0 1 special 0\n");
+    MapData skies = Parse(
+        "map MAP01\nsector a walls STONE1 ceiling 200 ceilingflat F_SKY1\n loop 0 0 0 64 64 64 64 0\n"
+        "sector b walls STONE1 ceilingflat F_SKY1\n loop 64 0 64 64 128 64 128 0\nline 0 0 0 1 special 0\n");
     for (MCSide &s : skies.sides)
         if (s.middle == "-") s.upper = s.lower = "-";
     EXPECT_TRUE(MC_CheckTextures(skies, error)) << error;
@@ -575,7 +603,8 @@ TEST(Blockmap, EveryBlockALineTouchesListsIt) {
             double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
             int c = (int)std::floor((x - ox) / 128), r = (int)std::floor((y - oy) / 128);
             ASSERT_TRUE(c >= 0 && c < w && r >= 0 && r < h);
-            EXPECT_TRUE(listed(r * w + c, (int)li)) << "line " << li << " missing from block " << c << "," << r;
+            EXPECT_TRUE(listed(r * w + c, (int)li))
+                << "line " << li << " missing from block " << c << "," << r;
         }
     }
     // Each list starts with the conventional 0.
@@ -606,7 +635,8 @@ sector e
     for (int s1 = 0; s1 < n; s1++)
         for (int s2 = 0; s2 < n; s2++) {
             bool expect = false;
-            for (const auto &h : hidden) expect = expect || (h[0] == s1 && h[1] == s2) || (h[0] == s2 && h[1] == s1);
+            for (const auto &h : hidden)
+                expect = expect || (h[0] == s1 && h[1] == s2) || (h[0] == s2 && h[1] == s1);
             EXPECT_EQ(blocked(s1, s2), expect) << s1 << " " << s2;
         }
 }
@@ -697,8 +727,8 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
     std::string path = DataPath("gen/samplemaps.wad");
     const char *files[] = {path.c_str(), nullptr};
     W_InitMultipleFiles(files);
-    const char *lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
-                           "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    const char *lumps[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                           "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
     for (const char *name : {"MAP01", "MAP02", "MAP03"}) {
         int marker = W_CheckNumForName(name);
         ASSERT_GE(marker, 0) << name;
@@ -729,8 +759,9 @@ TEST(MapCompile, SampleMapsWadRoundTrip) {
 }
 
 TEST(MapCheck, UnknownThingTypes) {
-    MapData map = Parse("map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1\nthing 16 16 type 3004\n"
-                        "thing 20 20 type 1403\nthing 24 24 type 14020\nthing 32 32 type 9300\n");
+    MapData map = Parse(
+        "map MAP01\nsector a\n loop 0 0 0 64 64 64 64 0\nthing 8 8 type 1\nthing 16 16 type 3004\n"
+        "thing 20 20 type 1403\nthing 24 24 type 14020\nthing 32 32 type 9300\n");
     std::string error;
     EXPECT_TRUE(MC_CheckThingTypes(map, error)) << error;
     map.things[1].type = 4321;
@@ -740,7 +771,8 @@ TEST(MapCheck, UnknownThingTypes) {
 
 // Every thing of the sample maps is a start or a row of the actor table.
 TEST(MapCompile, SampleMapThingsAreKnownTypes) {
-    for (const std::string &path : {SourcePath("map01.txt"), DataPath("gen/map02.txt"), SourcePath("map03.txt")}) {
+    for (const std::string &path :
+         {SourcePath("map01.txt"), DataPath("gen/map02.txt"), SourcePath("map03.txt")}) {
         MapData map = ParseFile(path);
         int monsters = 0;
         for (const MCThing &t : map.things) {
@@ -763,9 +795,11 @@ TEST(MapCompile, GeneratedMapIsWalkable) {
     for (size_t i = 0; i < map.lines.size(); i++) {
         const MCLine &l = map.lines[i];
         if (l.back < 0) continue;
-        const MCSector &a = map.sectors[map.sides[l.front].sector], &b = map.sectors[map.sides[l.back].sector];
+        const MCSector &a = map.sectors[map.sides[l.front].sector],
+                       &b = map.sectors[map.sides[l.back].sector];
         EXPECT_LE(std::abs(a.floorheight - b.floorheight), 24) << "line " << i;
-        EXPECT_GE(std::min(a.ceilingheight, b.ceilingheight) - std::max(a.floorheight, b.floorheight), 56) << "line " << i;
+        EXPECT_GE(std::min(a.ceilingheight, b.ceilingheight) - std::max(a.floorheight, b.floorheight), 56)
+            << "line " << i;
     }
 }
 
@@ -795,7 +829,8 @@ TEST(SampleMaps, LoadWithoutComplaint) {
         testing::internal::CaptureStdout();
         P_OpenMap(sm.name, 0);
         std::string out = testing::internal::GetCapturedStdout();
-        for (const char *complaint : {"not found", "Unknown type", "has no frames", "Reject matrix is empty", "out of range"})
+        for (const char *complaint :
+             {"not found", "Unknown type", "has no frames", "Reject matrix is empty", "out of range"})
             EXPECT_EQ(out.find(complaint), std::string::npos) << out;
         EXPECT_EQ(ExtendedMap, sm.extended);
         EXPECT_EQ(numsectors, (int)map.sectors.size());
@@ -806,7 +841,8 @@ TEST(SampleMaps, LoadWithoutComplaint) {
         W_ReadLump(marker + 4, vx.data());
         ASSERT_EQ(numvertexes, (int)vx.size() / 4);
         for (int i = 0; i < numvertexes; i++) {
-            int16_t x = (int16_t)(vx[4 * i] | (vx[4 * i + 1] << 8)), y = (int16_t)(vx[4 * i + 2] | (vx[4 * i + 3] << 8));
+            int16_t x = (int16_t)(vx[4 * i] | (vx[4 * i + 1] << 8)),
+                    y = (int16_t)(vx[4 * i + 2] | (vx[4 * i + 3] << 8));
             ASSERT_EQ(vertexes[i].x, x * FRACUNIT) << "vertex " << i << " was moved";
             ASSERT_EQ(vertexes[i].y, y * FRACUNIT) << "vertex " << i << " was moved";
         }

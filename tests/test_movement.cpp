@@ -7,7 +7,7 @@
 #include "m_fixed.h"
 #include "movement_level.h"
 
-#define U(v) ((Fixed)((v) * FRACUNIT))
+#define U(v) ((Fixed)((v)*FRACUNIT))
 
 //
 // Geometry on lines and boxes.
@@ -31,7 +31,9 @@ static Line *Finish(TestLine &t) {
     l.v2 = &t.v2;
     l.dx = t.v2.x - t.v1.x;
     l.dy = t.v2.y - t.v1.y;
-    l.slopetype = !l.dx ? ST_VERTICAL : !l.dy ? ST_HORIZONTAL : (DivFixed(l.dy, l.dx) > 0 ? ST_POSITIVE : ST_NEGATIVE);
+    l.slopetype = !l.dx   ? ST_VERTICAL
+                  : !l.dy ? ST_HORIZONTAL
+                          : (DivFixed(l.dy, l.dx) > 0 ? ST_POSITIVE : ST_NEGATIVE);
     l.sidenum[0] = 0;
     l.sidenum[1] = -1;
     return &l;
@@ -57,22 +59,31 @@ TEST(Geometry, PointSideOfEverySlopeType) {
         int px, py, side;
     } cases[] = {
         // Vertical, going north: the east is the front.
-        {0, 0, 0, 100, 10, 50, 0}, {0, 0, 0, 100, -10, 50, 1}, {0, 0, 0, 100, 0, 50, 1},
+        {0, 0, 0, 100, 10, 50, 0},
+        {0, 0, 0, 100, -10, 50, 1},
+        {0, 0, 0, 100, 0, 50, 1},
         // Vertical, going south.
-        {0, 100, 0, 0, 10, 50, 1}, {0, 100, 0, 0, -10, 50, 0},
+        {0, 100, 0, 0, 10, 50, 1},
+        {0, 100, 0, 0, -10, 50, 0},
         // Horizontal, going east: the south is the front.
-        {0, 0, 100, 0, 50, -10, 0}, {0, 0, 100, 0, 50, 10, 1}, {0, 0, 100, 0, 50, 0, 0},
+        {0, 0, 100, 0, 50, -10, 0},
+        {0, 0, 100, 0, 50, 10, 1},
+        {0, 0, 100, 0, 50, 0, 0},
         // Horizontal, going west.
-        {100, 0, 0, 0, 50, -10, 1}, {100, 0, 0, 0, 50, 10, 0},
+        {100, 0, 0, 0, 50, -10, 1},
+        {100, 0, 0, 0, 50, 10, 0},
         // Diagonals.
-        {0, 0, 100, 100, 60, 40, 0}, {0, 0, 100, 100, 40, 60, 1}, {0, 0, 100, 100, 50, 50, 1},
-        {0, 100, 100, 0, 60, 60, 1}, {0, 100, 100, 0, 40, 40, 0},
+        {0, 0, 100, 100, 60, 40, 0},
+        {0, 0, 100, 100, 40, 60, 1},
+        {0, 0, 100, 100, 50, 50, 1},
+        {0, 100, 100, 0, 60, 60, 1},
+        {0, 100, 100, 0, 40, 40, 0},
     };
     for (const Case &c : cases) {
         TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
         Line *l = Finish(t);
-        EXPECT_EQ(P_LineSide(U(c.px), U(c.py), l), c.side)
-            << "line " << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " point " << c.px << "," << c.py;
+        EXPECT_EQ(P_LineSide(U(c.px), U(c.py), l), c.side) << "line " << c.x1 << "," << c.y1 << "-" << c.x2
+                                                           << "," << c.y2 << " point " << c.px << "," << c.py;
         DirectedLine d = {l->v1->x, l->v1->y, l->dx, l->dy};
         EXPECT_EQ(P_SideOfTrace(U(c.px), U(c.py), &d), c.side) << "as a trace";
     }
@@ -84,16 +95,19 @@ TEST(Geometry, BoxSideOfLine) {
         int top, bottom, left, right;
         int side;
     } cases[] = {
-        {0, 0, 0, 100, 60, 40, 10, 20, 0}, {0, 0, 0, 100, 60, 40, -20, -10, 1}, {0, 0, 0, 100, 60, 40, -5, 5, -1},
-        {0, 100, 0, 0, 60, 40, 10, 20, 1},
-        {0, 0, 100, 0, -10, -20, 40, 60, 0}, {0, 0, 100, 0, 20, 10, 40, 60, 1}, {0, 0, 100, 0, 5, -5, 40, 60, -1},
-        {0, 0, 100, 100, 30, 10, 60, 80, 0}, {0, 0, 100, 100, 80, 60, 10, 30, 1}, {0, 0, 100, 100, 60, 40, 40, 60, -1},
-        {0, 100, 100, 0, 90, 70, 70, 90, 1}, {0, 100, 100, 0, 30, 10, 10, 30, 0}, {0, 100, 100, 0, 60, 40, 40, 60, -1},
+        {0, 0, 0, 100, 60, 40, 10, 20, 0},    {0, 0, 0, 100, 60, 40, -20, -10, 1},
+        {0, 0, 0, 100, 60, 40, -5, 5, -1},    {0, 100, 0, 0, 60, 40, 10, 20, 1},
+        {0, 0, 100, 0, -10, -20, 40, 60, 0},  {0, 0, 100, 0, 20, 10, 40, 60, 1},
+        {0, 0, 100, 0, 5, -5, 40, 60, -1},    {0, 0, 100, 100, 30, 10, 60, 80, 0},
+        {0, 0, 100, 100, 80, 60, 10, 30, 1},  {0, 0, 100, 100, 60, 40, 40, 60, -1},
+        {0, 100, 100, 0, 90, 70, 70, 90, 1},  {0, 100, 100, 0, 30, 10, 10, 30, 0},
+        {0, 100, 100, 0, 60, 40, 40, 60, -1},
     };
     for (const Case &c : cases) {
         TestLine t = MakeLine(c.x1, c.y1, c.x2, c.y2);
         Fixed box[4] = {U(c.top), U(c.bottom), U(c.left), U(c.right)};
-        EXPECT_EQ(P_BoxSideOfLine(box, Finish(t)), c.side) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+        EXPECT_EQ(P_BoxSideOfLine(box, Finish(t)), c.side)
+            << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     }
 }
 
@@ -143,10 +157,10 @@ TEST(Move, StepsDropOffsAndCeilings) {
         int floor, ceiling;
         bool dropoff, passes;
     } cases[] = {
-        {24, 128, false, true},  {25, 128, false, false},  // step height
+        {24, 128, false, true},  {25, 128, false, false},                           // step height
         {-24, 128, false, true}, {-25, 128, false, false}, {-25, 128, true, true},  // drop-offs
-        {0, 56, false, true},    {0, 55, false, false},    // room for an imp's 56 units
-        {20, 75, false, false},                            // a step into too low a gap
+        {0, 56, false, true},    {0, 55, false, false},  // room for an imp's 56 units
+        {20, 75, false, false},                          // a step into too low a gap
     };
     LoadLevel(StripsMap({{0, 256}, {256, 512}}));
     Actor *imp = Spawn(MT_TROOP, 200, 128);
@@ -155,7 +169,8 @@ TEST(Move, StepsDropOffsAndCeilings) {
         sectors[1].ceilingheight = U(c.ceiling);
         PlaceAt(imp, 200, 128);
         bool moved = P_TryMoveTo(imp, U(240), U(128), c.dropoff);
-        EXPECT_EQ(moved, c.passes) << "floor " << c.floor << " ceiling " << c.ceiling << " dropoff " << c.dropoff;
+        EXPECT_EQ(moved, c.passes) << "floor " << c.floor << " ceiling " << c.ceiling << " dropoff "
+                                   << c.dropoff;
         if (moved) {
             EXPECT_EQ(imp->x, U(240));
             EXPECT_EQ(imp->floorbelow, U(std::max(0, c.floor)));

@@ -103,8 +103,8 @@ struct Instance {
             dup2(fd, 2);
             int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
-            std::vector<std::string> all = {VELKA_BINARY, "-headless", "-config", d + name + ".cfg", "-iwad",
-                                            DataPath("sample.wad")};
+            std::vector<std::string> all = {VELKA_BINARY,      "-headless", "-config",
+                                            d + name + ".cfg", "-iwad",     DataPath("sample.wad")};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char *> argv;
             for (std::string &a : all) argv.push_back(a.data());
@@ -140,18 +140,27 @@ struct Instance {
 static std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     size_t at = 0;
-    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(text.substr(at, nl - at));
     return lines;
 }
 
 // The movement each player scripts, then a quit after quittics tics.
 static std::vector<std::string> Script(int player, int quittics) {
-    static const char *const moves[][2] = {{"+forward", "+right"}, {"+right", "+back"}, {"+moveleft", "+forward"},
-                                           {"+back", "+left"}};
+    static const char *const moves[][2] = {
+        {"+forward", "+right"}, {"+right", "+back"}, {"+moveleft", "+forward"}, {"+back", "+left"}};
     const char *const *m = moves[player % 4];
     int half = quittics / 2;
-    return {"+wait", "3", std::string("+") + m[0], "+wait", std::to_string(half), std::string("+-") + (m[0] + 1),
-            std::string("+") + m[1], "+wait", std::to_string(quittics - 3 - half), "+quit"};
+    return {"+wait",
+            "3",
+            std::string("+") + m[0],
+            "+wait",
+            std::to_string(half),
+            std::string("+-") + (m[0] + 1),
+            std::string("+") + m[1],
+            "+wait",
+            std::to_string(quittics - 3 - half),
+            "+quit"};
 }
 
 // The -net arguments of instance i among ports: itself first, then every other one's address.
@@ -186,7 +195,8 @@ struct FaultProxy {
     std::thread thread;
     int dropped = 0, duplicated = 0, reordered = 0, corrupted = 0;
 
-    FaultProxy(int n, const std::vector<int> &instanceports) : count(n), link((size_t)n), ports(instanceports) {
+    FaultProxy(int n, const std::vector<int> &instanceports)
+        : count(n), link((size_t)n), ports(instanceports) {
         for (auto &row : link) row.resize((size_t)n);
     }
     // Instance i's view of instance j.
@@ -242,7 +252,9 @@ struct FaultProxy {
             }
         }
     }
-    void Start() { thread = std::thread([this] { Run(); }); }
+    void Start() {
+        thread = std::thread([this] { Run(); });
+    }
     ~FaultProxy() {
         stop = true;
         if (thread.joinable()) thread.join();
@@ -295,7 +307,7 @@ TEST(NetTics, ExpandTicsTakesTheNearestTic) {
     struct Case {
         int maketic, low, expanded;
     } cases[] = {
-        {260, 250, 250}, {250, 5, 261}, {0, 0, 0},       {0, 64, 64},     {0, 65, -191}, {100, 36, 36},
+        {260, 250, 250}, {250, 5, 261},   {0, 0, 0},       {0, 64, 64},    {0, 65, -191},   {100, 36, 36},
         {100, 35, 291},  {256, 200, 200}, {256, 192, 192}, {255, 63, 319}, {512, 255, 511}, {300, 44, 300},
     };
     for (const Case &c : cases) {
@@ -308,11 +320,12 @@ TEST(NetTics, APassRunsOneMoreTicWhenBehindAndAtLeastOne) {
     struct Case {
         int real, available, count;
     } cases[] = {
-        {1, 5, 2}, {1, 3, 2}, {1, 2, 1}, {1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 3, 1},
+        {1, 5, 2}, {1, 3, 2}, {1, 2, 1}, {1, 1, 1}, {1, 0, 1},  {0, 0, 1}, {0, 3, 1},
         {3, 5, 4}, {4, 5, 4}, {5, 5, 5}, {8, 5, 5}, {2, -1, 1}, {0, 1, 1}, {0, 2, 1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(D_TicsToRun(c.real, c.available), c.count) << "real " << c.real << " available " << c.available;
+        EXPECT_EQ(D_TicsToRun(c.real, c.available), c.count)
+            << "real " << c.real << " available " << c.available;
 }
 
 TEST(NetTics, TheChecksumCoversWholeWordsFromOffsetFour) {
@@ -383,8 +396,8 @@ TEST(NetTransport, BadNetworkSetUpsEndTheProgramWithAMessage) {
         const char *message;
     } cases[] = {
         {{"-net"}, "Not enough parameters after -net"},
-        {{"-net", "1", "127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:3", "127.0.0.1:4", "127.0.0.1:5", "127.0.0.1:6",
-          "127.0.0.1:7", "127.0.0.1:8", "-port", port},
+        {{"-net", "1", "127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:3", "127.0.0.1:4", "127.0.0.1:5",
+          "127.0.0.1:6", "127.0.0.1:7", "127.0.0.1:8", "-port", port},
          "more than 8 nodes"},
         {{"-net", "1", "300.1.2.3", "-port", port}, "bad address 300.1.2.3"},
         {{"-net", "3", "127.0.0.1:9", "-port", port}, "player number 3 is not one of the 2 players"},
@@ -411,8 +424,7 @@ TEST(NetJoin, AHandshakeThatCannotSucceedEndsWithAClearError) {
     b.Start(dir, "b", NetArgs(1, ports[1], {ports[0]}));
     // The first to hear the other ends; the other may never hear anything.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!a.Wait(0.02) && !b.Wait(0.02) && std::chrono::steady_clock::now() < until) {
-    }
+    while (!a.Wait(0.02) && !b.Wait(0.02) && std::chrono::steady_clock::now() < until) {}
     Instance &ended = a.pid < 0 ? a : b;
     ASSERT_LT(ended.pid, 0) << a.Output() << b.Output();
     EXPECT_NE(ended.status, 0);
@@ -493,10 +505,8 @@ struct MalformedPackets : testing::Test {
         describer.join();
         // Forget what the handshake sent this way.
         std::vector<byte> sink(2048);
-        while (recv(peer.fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0) {
-        }
-        while (ReceivePacket()) {
-        }
+        while (recv(peer.fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
+        while (ReceivePacket()) {}
     }
     // Delivers data and lets ReceiveTics read it.
     void Deliver(const LocalSocket &from, const std::vector<byte> &data) {
@@ -518,48 +528,52 @@ TEST_F(MalformedPackets, OnlyWholePacketsOfTheNodesOwnPlayerAreRead) {
         bool fromstranger;
     } cases[] = {
         {"a whole packet", true, [](int s) { return Packet(0, 0, s, 1, 1, forwardtic); }, false},
-        {"a bad checksum",
-         false,
+        {"a bad checksum", false,
          [](int s) {
              std::vector<byte> p = Packet(0, 0, s, 1, 1, forwardtic);
              p[0] ^= 1;
              return p;
          },
          false},
-        {"one byte too many",
-         false,
+        {"one byte too many", false,
          [](int s) {
              std::vector<byte> t = forwardtic;
              t.push_back(0);
              return Packet(0, 0, s, 1, 1, t);
          },
          false},
-        {"a user command cut short",
-         false,
-         [](int s) { return Packet(0, 0, s, 1, 1, std::vector<byte>(forwardtic.begin(), forwardtic.end() - 1)); },
+        {"a user command cut short", false,
+         [](int s) {
+             return Packet(0, 0, s, 1, 1, std::vector<byte>(forwardtic.begin(), forwardtic.end() - 1));
+         },
          false},
-        {"a string without its zero",
-         false,
-         [](int s) { return Packet(0, 0, s, 1, 1, {0, 0, NC_PRINT, 'h', 'i', NC_USERCMD, 0}); },
+        {"a string without its zero", false,
+         [](int s) {
+             return Packet(0, 0, s, 1, 1, {0, 0, NC_PRINT, 'h', 'i', NC_USERCMD, 0});
+         },
          false},
         {"thirteen tics", false, [](int s) { return Packet(0, 0, s, 1, 13, Repeat(forwardtic, 13)); }, false},
-        {"more tics than it says", false, [](int s) { return Packet(0, 0, s, 1, 1, Repeat(forwardtic, 2)); }, false},
-        {"a header cut short",
-         false,
-         [](int) { return std::vector<byte>{1, 2, 3}; },
+        {"more tics than it says", false, [](int s) { return Packet(0, 0, s, 1, 1, Repeat(forwardtic, 2)); },
+         false},
+        {"a header cut short", false,
+         [](int) {
+             return std::vector<byte>{1, 2, 3};
+         },
          false},
         {"another node's player", false, [](int s) { return Packet(0, 0, s, 2, 1, forwardtic); }, false},
         {"player 0, this node's", false, [](int s) { return Packet(0, 0, s, 0, 1, forwardtic); }, false},
-        {"the high bit of the player byte", true, [](int s) { return Packet(0, 0, s, 0x81, 1, forwardtic); }, false},
-        {"a setup packet during the game", false, [](int s) { return Packet(NCMD_SETUP, 0, s, 1, 1, forwardtic); }, false},
-        {"the node's address from another port", false, [](int s) { return Packet(0, 0, s, 1, 1, forwardtic); }, true},
+        {"the high bit of the player byte", true, [](int s) { return Packet(0, 0, s, 0x81, 1, forwardtic); },
+         false},
+        {"a setup packet during the game", false,
+         [](int s) { return Packet(NCMD_SETUP, 0, s, 1, 1, forwardtic); }, false},
+        {"the node's address from another port", false,
+         [](int s) { return Packet(0, 0, s, 1, 1, forwardtic); }, true},
         {"tics after a gap", false, [](int s) { return Packet(0, 0, s + 1, 1, 1, forwardtic); }, false},
         {"a tic again", false, [](int s) { return Packet(0, 0, s - 1, 1, 1, forwardtic); }, false},
-        {"two tics, one of them new", true, [](int s) { return Packet(0, 0, s - 1, 1, 2, Repeat(forwardtic, 2)); }, false},
-        {"a retransmit request for a tic never built",
-         true,
-         [](int s) { return Packet(NCMD_RETRANSMIT, 100, s, 1, 1, forwardtic); },
-         false},
+        {"two tics, one of them new", true,
+         [](int s) { return Packet(0, 0, s - 1, 1, 2, Repeat(forwardtic, 2)); }, false},
+        {"a retransmit request for a tic never built", true,
+         [](int s) { return Packet(NCMD_RETRANSMIT, 100, s, 1, 1, forwardtic); }, false},
     };
     for (const Case &c : cases) {
         GameTic = NetNodes[1].nettics;  // the ring has room

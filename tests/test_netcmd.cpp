@@ -56,7 +56,7 @@ TEST(ByteReader, StringsAreBoundedByTheBufferAndTheStream) {
         {{'a', 'b', 0, 'c'}, 8, true, "ab", 3},
         {{0}, 8, true, "", 1},
         {{'a', 'b', 'c', 'd', 'e', 0, 'x'}, 4, true, "abc", 6},  // cut to the buffer, consumed to the zero
-        {{'a', 'b', 'c'}, 8, false, "abc", 0},                  // no zero: failed, nothing consumed
+        {{'a', 'b', 'c'}, 8, false, "abc", 0},                   // no zero: failed, nothing consumed
         {{}, 8, false, "", 0},
     };
     for (const StringCase &c : cases) {
@@ -105,7 +105,8 @@ TEST(ByteWriter, FixedWritersStopWhenFullAndGrowingWritersGrow) {
 //
 // Packing.
 //
-static TicCmd Cmd(int buttons, int pitch, int yaw, int roll, int forward, int side, int up, int impulse, int extra) {
+static TicCmd Cmd(int buttons, int pitch, int yaw, int roll, int forward, int side, int up, int impulse,
+                  int extra) {
     TicCmd c = {};
     c.buttons = (byte)buttons;
     c.pitch = (int16_t)pitch;
@@ -150,8 +151,7 @@ TEST(PackedUserCmd, PresentFieldsAloneTravelInTheirOrder) {
         // A roll adds the second flags byte and travels after the impulse.
         {Cmd(0x01, 0, 0, 2, 0, 0, 0, 3, 0), {0xc1, 0x01, 0x01, 0x03, 0x00, 0x02}},
         {Cmd(0, 0, 0, 0, 0, 0, 0, 0, 7), {0x80, 0x02, 0x07}},
-        {Cmd(1, 2, 3, 4, 5, 6, 7, 8, 9),
-         {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9}},
+        {Cmd(1, 2, 3, 4, 5, 6, 7, 8, 9), {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9}},
     };
     for (const Case &c : cases) {
         Bytes packed = Pack(c.cmd);
@@ -173,8 +173,8 @@ TEST(PackedUserCmd, RandomCommandsComeBackWholeAndAreMeasuredExactly) {
     for (int i = 0; i < 3000; i++) {
         // Mostly zero fields, as real commands are.
         auto field = [&](int range) { return rng() % 3 ? 0 : (int)(rng() % range) - range / 2; };
-        TicCmd c = Cmd(field(256) & 0xff, field(65536), field(65536), field(65536), field(65536), field(65536),
-                       field(65536), field(256) & 0xff, field(256) & 0xff);
+        TicCmd c = Cmd(field(256) & 0xff, field(65536), field(65536), field(65536), field(65536),
+                       field(65536), field(65536), field(256) & 0xff, field(256) & 0xff);
         Bytes packed = Pack(c);
         ASSERT_LE(packed.size(), (size_t)MAXPACKEDUSERCMD);
         TicCmd out;
@@ -238,9 +238,21 @@ TEST(SkipTics, EveryCodeIsSteppedOverWithItsArguments) {
         {"code 10 with a byte", Tic({NC_GENERICCHEAT, NC_USERCMD}), 1, 6, false},
         {"code 13 with a byte", Tic({NC_DEMOLEAVE, 3}), 1, 6, false},
         {"code 12", Tic(Cat({{NC_SAY, 1}, Str("hi")})), 1, 9, false},
-        {"strings", Tic(Cat({{NC_MUSIC}, Str("D_RUNNIN"), {NC_PRINT}, Str(""), {NC_CENTERPRINT}, Str("x"),
-                             {NC_USERINFO}, Str("\\a\\b"), {NC_SERVERINFO}, Str("\\c\\d"), {NC_GIVECHEAT},
-                             Str("all"), {NC_CHANGEMAP}, Str("MAP02")})),
+        {"strings",
+         Tic(Cat({{NC_MUSIC},
+                  Str("D_RUNNIN"),
+                  {NC_PRINT},
+                  Str(""),
+                  {NC_CENTERPRINT},
+                  Str("x"),
+                  {NC_USERINFO},
+                  Str("\\a\\b"),
+                  {NC_SERVERINFO},
+                  Str("\\c\\d"),
+                  {NC_GIVECHEAT},
+                  Str("all"),
+                  {NC_CHANGEMAP},
+                  Str("MAP02")})),
          1, 4 + 10 + 2 + 3 + 6 + 6 + 5 + 7, false},
         {"two tics", Cat({Tic({NC_SUICIDE}), Tic({}, {0x01, 0x02})}), 2, 10, false},
         {"zero tics", Tic({}), 0, 0, false},
@@ -359,9 +371,22 @@ TEST(ReadTic, CommandsWithoutActionAreErrorsWhenRun) {
 TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
     StartNet();
     // Every prefix of a stream with every code, and random bytes, through reading and running.
-    Bytes all = Cat({{NC_MUSIC}, Str("D_X"), {NC_PRINT}, Str("p\n"), {NC_USERINFO}, Str("\\name\\Zed\\team\\red"),
-                     {NC_SERVERINFO}, Str("\\fraglimit\\9"), {NC_GENERICCHEAT, 4}, {NC_GIVECHEAT}, Str("all"),
-                     {NC_SAY, 0}, Str("hi"), {NC_CHANGEMAP}, Str("MAP02"), {NC_SUICIDE}});
+    Bytes all = Cat({{NC_MUSIC},
+                     Str("D_X"),
+                     {NC_PRINT},
+                     Str("p\n"),
+                     {NC_USERINFO},
+                     Str("\\name\\Zed\\team\\red"),
+                     {NC_SERVERINFO},
+                     Str("\\fraglimit\\9"),
+                     {NC_GENERICCHEAT, 4},
+                     {NC_GIVECHEAT},
+                     Str("all"),
+                     {NC_SAY, 0},
+                     Str("hi"),
+                     {NC_CHANGEMAP},
+                     Str("MAP02"),
+                     {NC_SUICIDE}});
     Bytes whole = Tic(all, {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9});
     std::mt19937 rng(99);
     testing::internal::CaptureStdout();
@@ -384,8 +409,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
             ErrorJumpArmed = true;
             try {
                 NC_RunTicCommands(round % MAXPLAYERS, round % BACKUPTICS);
-            } catch (const RecoverableUnwind &) {
-            }
+            } catch (const RecoverableUnwind &) {}
         }
         ByteReader u;
         M_InitReader(&u, copy.get(), data.size());
@@ -492,7 +516,8 @@ TEST(UserInfo, TheTextComesBackWholeAndNamesAreCut) {
         int aim;
     };
     const Case cases[] = {
-        {"\\name\\ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNO", "", "Bob is now known as ABCDEFGHIJKLMNO\n", 0},
+        {"\\name\\ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNO", "", "Bob is now known as ABCDEFGHIJKLMNO\n",
+         0},
         {"\\team\\Red\\Autoaim\\1e30", "Bob", "Red", "Bob joined the Red team\n", 5000 * 16384},
         {"\\team\\\\autoaim\\-3", "Bob", "", "Bob is not on a team\n", 0},
         {"\\autoaim\\nan\\unknown\\x\\name", "Bob", "", "", 0},
@@ -518,7 +543,8 @@ TEST(UserInfo, TheTextComesBackWholeAndNamesAreCut) {
 
 TEST(UserInfo, LocalInformationComesFromTheCVars) {
     StartNet();
-    C_ExecuteText("name \"A very long player name\"; team Red; autoaim 100; gender FEMALE; neverswitchonpickup 1");
+    C_ExecuteText(
+        "name \"A very long player name\"; team Red; autoaim 100; gender FEMALE; neverswitchonpickup 1");
     C_ExecuteText("color \"ff 80 00\"");
     ConsolePlayer = 1;
     D_InitLocalUserInfo();
@@ -560,13 +586,20 @@ TEST(NetCommands, OnlyTheFirstPlayerChangesSettingsAndMaps) {
     NetCommandLink.changemap = ChangeMap;
     NetGame = true;
     RunState = RS_LEVEL;
-    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SERVERINFO}, Str("\\fraglimit\\7")}))), "Only player 1 can change fraglimit\n");
+    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SERVERINFO}, Str("\\fraglimit\\7")}))),
+              "Only player 1 can change fraglimit\n");
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "0");
     EXPECT_EQ(RunTic(1, Tic(Cat({{NC_CHANGEMAP}, Str("MAP05")}))), "Only player 1 can change the map\n");
     EXPECT_EQ(mapchanges, 0);
     // Latched settings change at once; settings that are not server information never.
-    EXPECT_EQ(RunTic(0, Tic(Cat({{NC_SERVERINFO}, Str("\\deathmatch\\1"), {NC_SERVERINFO}, Str("\\autoexec\\x.cfg"),
-                              {NC_SERVERINFO}, Str("\\nosuchvar\\1"), {NC_CHANGEMAP}, Str("MAP05")}))),
+    EXPECT_EQ(RunTic(0, Tic(Cat({{NC_SERVERINFO},
+                                 Str("\\deathmatch\\1"),
+                                 {NC_SERVERINFO},
+                                 Str("\\autoexec\\x.cfg"),
+                                 {NC_SERVERINFO},
+                                 Str("\\nosuchvar\\1"),
+                                 {NC_CHANGEMAP},
+                                 Str("MAP05")}))),
               "deathmatch changed to 1\nautoexec cannot be set from the network\n");
     EXPECT_STREQ(C_LookupCVar("deathmatch")->text, "1");
     EXPECT_EQ(C_LookupCVar("deathmatch")->latched, nullptr);

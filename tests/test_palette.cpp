@@ -49,7 +49,8 @@ struct PaletteTest : testing::Test {
             pal.push_back((uint8_t)(c >> 8));
             pal.push_back((uint8_t)c);
         }
-        for (int i = 0; i < 768 * 13 && colours == 256; i++) pal.push_back(0xee);  // further palettes are ignored
+        for (int i = 0; i < 768 * 13 && colours == 256; i++)
+            pal.push_back(0xee);  // further palettes are ignored
         w.add("PLAYPAL", pal);
         if (names) w.add("X11R6RGB", std::string(kColourNames));
         ASSERT_TRUE(w.write(dir + "pal.wad"));
@@ -59,7 +60,8 @@ struct PaletteTest : testing::Test {
         ASSERT_NE(V_LoadGamePalette("PLAYPAL"), nullptr);
     }
     static int Nearest(uint32_t c) {
-        return V_NearestColor(GamePalette->colours, (int)(c >> 16 & 255), (int)(c >> 8 & 255), (int)(c & 255), 256);
+        return V_NearestColor(GamePalette->colours, (int)(c >> 16 & 255), (int)(c >> 8 & 255), (int)(c & 255),
+                              256);
     }
 };
 
@@ -69,15 +71,15 @@ TEST(ColourText, HexadecimalTriples) {
         uint32_t colour;
     } cases[] = {
         {"ff d7 00", 0xffd700},
-        {"f", 0xff0000},          // one digit repeats to ffff; missing tokens read 0
-        {"ab", 0xab0000},         // abab
-        {"abc 12", 0xab1200},     // abca, 1212
+        {"f", 0xff0000},                  // one digit repeats to ffff; missing tokens read 0
+        {"ab", 0xab0000},                 // abab
+        {"abc 12", 0xab1200},             // abca, 1212
         {"12345 6789 abcdef", 0x1267ab},  // only the first four characters count
         {"  ff\t00\n80  ", 0xff0080},
         {"ffff ffff ffff ffff", 0xffffff},
-        {"zz 0x -1", 0x000000},   // no hexadecimal digits: black
-        {"1f2", 0x1f0000},        // 1f21
-        {"fz", 0x000000},         // fzfz reads as f: the digits before the first non-digit
+        {"zz 0x -1", 0x000000},  // no hexadecimal digits: black
+        {"1f2", 0x1f0000},       // 1f21
+        {"fz", 0x000000},        // fzfz reads as f: the digits before the first non-digit
         {"", 0},
     };
     for (const Case &c : cases) {
@@ -96,9 +98,9 @@ TEST(ColourText, NamesInTheColourDatabase) {
         {"snow", true, 255, 250, 250},
         {"GHOST WHITE", true, 248, 248, 255},
         {"navy", true, 0, 0, 128},
-        {"big red", true, 255, 0, 7},     // components saturate
+        {"big red", true, 255, 0, 7},  // components saturate
         {"trailing", true, 1, 2, 3},
-        {"last", true, 9, 9, 9},          // no newline at the end
+        {"last", true, 9, 9, 9},  // no newline at the end
         {"two numbers", false, 0, 0, 0},
         {"ghost", false, 0, 0, 0},
         {"! X11 colour names", false, 0, 0, 0},  // the first line is a header
@@ -122,10 +124,10 @@ TEST(ColourText, NamesInTheColourDatabase) {
 TEST(ColourText, NearestColourPrefersTheLowerIndexOnTies) {
     const uint32_t colours[] = {0x102030, 0x808080, 0xff0000, 0x808080, 0x7f7f7f, 0x818181};
     EXPECT_EQ(V_NearestColor(colours, 0x80, 0x80, 0x80, 6), 1);
-    EXPECT_EQ(V_NearestColor(colours, 0x80, 0x80, 0x81, 6), 1);   // 1 and 5 are equally far
-    EXPECT_EQ(V_NearestColor(colours, 0x7f, 0x7f, 0x7f, 6), 4);   // exact match
+    EXPECT_EQ(V_NearestColor(colours, 0x80, 0x80, 0x81, 6), 1);  // 1 and 5 are equally far
+    EXPECT_EQ(V_NearestColor(colours, 0x7f, 0x7f, 0x7f, 6), 4);  // exact match
     EXPECT_EQ(V_NearestColor(colours, 250, 10, 10, 6), 2);
-    EXPECT_EQ(V_NearestColor(colours, -6, -6, -6, 6), 0);         // below black still matches
+    EXPECT_EQ(V_NearestColor(colours, -6, -6, -6, 6), 0);  // below black still matches
     EXPECT_EQ(V_NearestColor(colours + 3, 0, 0, 0, 1), 0);
 }
 
@@ -162,7 +164,8 @@ TEST_F(PaletteTest, GammaRampAndCorrectedColours) {
     EXPECT_EQ(GammaRamp[64], 127);  // 255 * sqrt(64 / 255)
     EXPECT_EQ(GammaRamp[255], 255);
     uint32_t c = GamePalette->colours[9];  // (36, 36, 0)
-    EXPECT_EQ(GamePalette->corrected[9], (uint32_t)(GammaRamp[c >> 16] << 16 | GammaRamp[(c >> 8) & 255] << 8));
+    EXPECT_EQ(GamePalette->corrected[9],
+              (uint32_t)(GammaRamp[c >> 16] << 16 | GammaRamp[(c >> 8) & 255] << 8));
     EXPECT_EQ(V_ScreenPalette()[9], GamePalette->corrected[9]);
 
     // Zero, negative and non-numbers mean 1, and the cvar says so.
@@ -254,7 +257,8 @@ TEST_F(PaletteTest, BlendTablesMixTwoColours) {
         uint32_t col = GamePalette->colours[i];
         int r = (int)(col >> 16) / 2, g = (int)(col >> 8 & 255) / 2, b = (int)(col & 255) / 2;
         int r5 = r >> 3, g5 = g >> 3, b5 = b >> 3;
-        EXPECT_EQ(V_BlendedIndex(BlendLevels[32][i] + BlendLevels[32][0]), Rgb15Inverse[r5 << 10 | g5 << 5 | b5]);
+        EXPECT_EQ(V_BlendedIndex(BlendLevels[32][i] + BlendLevels[32][0]),
+                  Rgb15Inverse[r5 << 10 | g5 << 5 | b5]);
     }
     uint32_t full = GamePalette->colours[77];
     EXPECT_EQ(V_BlendedIndex(BlendLevels[64][77] + BlendLevels[0][3]),
@@ -274,7 +278,8 @@ TEST_F(PaletteTest, TablesAgreeWithTheNearestColourSearch) {
     const uint32_t *pal = GamePalette->colours;
     for (int i = 0; i < 32768; i++) {
         int r = i >> 10, g = i >> 5 & 31, b = i & 31;
-        ASSERT_EQ(Rgb15Inverse[i], V_NearestColor(pal, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, 256)) << i;
+        ASSERT_EQ(Rgb15Inverse[i], V_NearestColor(pal, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, 256))
+            << i;
     }
     SectorColormap *cm = V_GetSectorColormap(200, 100, 255, 30, 60, 90);
     for (int n = 0; n < NUMCOLORMAPS; n++) {
@@ -393,8 +398,8 @@ TEST(PaletteProgram, GammaAndColoursAtStartUp) {
     w.add("PLAYPAL", pal);
     w.add("X11R6RGB", std::string(kColourNames));
     ASSERT_TRUE(w.write(dir + "pal.wad"));
-    RunResult r = RunVelka({"-file", dir + "pal.wad", "+set", "gamma", "-2", "+get", "gamma", "+setcolor", "color",
-                            "ghost", "white", "+get", "color", "+testfade", "navy", "+quit"},
+    RunResult r = RunVelka({"-file", dir + "pal.wad", "+set", "gamma", "-2", "+get", "gamma", "+setcolor",
+                            "color", "ghost", "white", "+get", "color", "+testfade", "navy", "+quit"},
                            10, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("\"gamma\" is \"1\"\n"), std::string::npos) << r.output;

@@ -32,7 +32,7 @@ thing 11 11 type 11
 )";
 
 class PlayerTest : public ::testing::Test {
-  protected:
+protected:
     Player *p = &players[0];
     void SetUp() override {
         Z_StartupBytes(32 << 20);
@@ -78,7 +78,7 @@ TEST_F(PlayerTest, WeaponChangesByButtonsAndImpulses) {
         {0x7 | 1 << WP_SUPERSHOTGUN, false, WP_SUPERSHOTGUN, 0x04 | (WP_SHOTGUN << 3), 0, WP_SHOTGUN},
         {0x3, false, WP_PISTOL, 0x04 | (WP_MISSILE << 3), 0, WP_NOCHANGE},  // not owned
         {0x3, false, WP_PISTOL, 0, 50 + WP_FIST, WP_FIST},
-        {0x3, false, WP_PISTOL, 0, 255, WP_NOCHANGE},  // impulse far outside the weapons
+        {0x3, false, WP_PISTOL, 0, 255, WP_NOCHANGE},          // impulse far outside the weapons
         {0x3, false, WP_PISTOL, 0x80 | 0x04, 0, WP_NOCHANGE},  // a game command, not a weapon
     };
     for (const Case &c : cases) {
@@ -151,7 +151,7 @@ TEST_F(PlayerTest, AmmunitionAndArmour) {
         const char *skill;
         int type, clips, before, after;
     } cases[] = {
-        {"2", AMMO_BULLETS, 1, 0, 10}, {"0", AMMO_BULLETS, 1, 0, 20}, {"4", AMMO_SHELLS, 1, 0, 8},
+        {"2", AMMO_BULLETS, 1, 0, 10}, {"0", AMMO_BULLETS, 1, 0, 20},    {"4", AMMO_SHELLS, 1, 0, 8},
         {"2", AMMO_BULLETS, 0, 0, 5},  {"2", AMMO_BULLETS, 5, 195, 200}, {"2", AMMO_ROCKETS, 1, 50, 50},
     };
     for (const Case &c : cases) {

@@ -98,7 +98,8 @@ static std::vector<Viewpoint> Viewpoints(int count) {
 // Renders one view into a screen filled with colour first; returns the view window's pixels.
 static std::vector<byte> RenderView(const Viewpoint &vp, byte fill) {
     V_LockCanvas(&Screen);
-    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, fill, (size_t)Screen.width);
+    for (int y = 0; y < Screen.height; y++)
+        memset(Screen.buffer + (size_t)y * Screen.pitch, fill, (size_t)Screen.width);
     R_PrepareViewPoint(vp.x, vp.y, vp.z, vp.angle, vp.pitch);
     R_RenderView();
     std::vector<byte> pixels;
@@ -136,14 +137,17 @@ TEST(RenderTables, AngleToColumnIsMonotoneAndColumnsMapBack) {
         for (int blocks : {3, 7, 10, 11}) {
             R_RequestViewSize(blocks);
             R_ApplyViewSize();
-            for (int i = 1; i < FINEANGLES / 2; i++) ASSERT_LE(AngleToX[i], AngleToX[i - 1]) << size[0] << " " << i;
+            for (int i = 1; i < FINEANGLES / 2; i++)
+                ASSERT_LE(AngleToX[i], AngleToX[i - 1]) << size[0] << " " << i;
             EXPECT_EQ(AngleToX[0], ViewWidth);
             EXPECT_EQ(AngleToX[FINEANGLES / 2 - 1], 0);
             for (int x = 1; x <= ViewWidth; x++) ASSERT_LE((int32_t)XToAngle[x], (int32_t)XToAngle[x - 1]);
             EXPECT_EQ(ClipAngle, XToAngle[0]);
             EXPECT_EQ(ClipAngle, 0u - XToAngle[ViewWidth]);
             // The centre column looks straight ahead.
-            EXPECT_LT((int32_t)XToAngle[CenterX] < 0 ? -(int32_t)XToAngle[CenterX] : (int32_t)XToAngle[CenterX], (int32_t)(ANG90 / ViewWidth * 2));
+            EXPECT_LT(
+                (int32_t)XToAngle[CenterX] < 0 ? -(int32_t)XToAngle[CenterX] : (int32_t)XToAngle[CenterX],
+                (int32_t)(ANG90 / ViewWidth * 2));
         }
     }
 }
@@ -163,7 +167,8 @@ TEST(RenderTables, ViewSizesFollowTheBlocks) {
         EXPECT_EQ(ViewWidth, c.vw) << c.w << "x" << c.h << " blocks " << c.blocks;
         EXPECT_EQ(ViewHeight, c.vh) << c.w << "x" << c.h << " blocks " << c.blocks;
         EXPECT_EQ(CenterY, ViewHeight / 2);
-        EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, (std::to_string(c.vw) + " x " + std::to_string(c.vh)).c_str());
+        EXPECT_STREQ(C_LookupCVar("r_viewsize")->text,
+                     (std::to_string(c.vw) + " x " + std::to_string(c.vh)).c_str());
     }
     C_AssignCVar("screenblocks", "15");
     EXPECT_EQ(ScreenBlocks, 12);
@@ -179,8 +184,8 @@ TEST(RenderTables, DetailModesHalveOnlyWhatTheColumnMethodAllows) {
         const char *method, *detail;
         int vw, vh;
     } cases[] = {
-        {"0", "0", 640, 400}, {"0", "1", 320, 400}, {"0", "2", 640, 200}, {"0", "3", 320, 200},
-        {"1", "1", 640, 400}, {"1", "3", 640, 200},
+        {"0", "0", 640, 400}, {"0", "1", 320, 400}, {"0", "2", 640, 200},
+        {"0", "3", 320, 200}, {"1", "1", 640, 400}, {"1", "3", 640, 200},
     };
     for (const Case &c : cases) {
         C_AssignCVar("r_columnmethod", c.method);
@@ -206,7 +211,8 @@ static Sector *SectorByRay(Fixed px, Fixed py) {
         if (x > px && x < best) best = x, hit = l;
     }
     if (!hit) return nullptr;
-    int side = R_SideOfLine(px, py, hit->v1->x, hit->v1->y, (int64_t)hit->v2->x - hit->v1->x, (int64_t)hit->v2->y - hit->v1->y);
+    int side = R_SideOfLine(px, py, hit->v1->x, hit->v1->y, (int64_t)hit->v2->x - hit->v1->x,
+                            (int64_t)hit->v2->y - hit->v1->y);
     int s = hit->sidenum[side];
     return s >= 0 ? sides[s].sector : nullptr;
 }
@@ -232,7 +238,8 @@ TEST(RenderTables, SubsectorAtAgreesWithABruteForceSearch) {
                 // The point is inside its subsector's own seg lines.
                 const Subsector *ss = R_SubsectorAt(x, y);
                 ASSERT_EQ(ss->sector, expected) << map << " at " << x / 65536.0 << ", " << y / 65536.0;
-                for (int k = 0; k < ss->numlines; k++) EXPECT_EQ(R_SideOfSeg(x, y, &segs[ss->firstline + k]), 0);
+                for (int k = 0; k < ss->numlines; k++)
+                    EXPECT_EQ(R_SideOfSeg(x, y, &segs[ss->firstline + k]), 0);
                 checked++;
             }
         }
@@ -250,7 +257,7 @@ TEST(RenderFrames, NoHolesOnTheSampleMapsAtEveryModeAndMethod) {
         int w, h, blocks;
         const char *method, *detail;
     } modes[] = {
-        {320, 200, 12, "1", "0"}, {320, 200, 10, "0", "0"}, {640, 400, 11, "1", "2"},
+        {320, 200, 12, "1", "0"}, {320, 200, 10, "0", "0"},   {640, 400, 11, "1", "2"},
         {640, 480, 7, "0", "3"},  {1280, 1024, 12, "1", "0"}, {1024, 768, 12, "0", "1"},
     };
     for (const char *map : {"MAP01", "MAP02", "MAP03"}) {
@@ -338,7 +345,8 @@ static int CountPixels(byte value) {
 }
 
 static void FillScreen(byte value) {
-    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, value, (size_t)Screen.width);
+    for (int y = 0; y < Screen.height; y++)
+        memset(Screen.buffer + (size_t)y * Screen.pitch, value, (size_t)Screen.width);
 }
 
 TEST(RenderDrawers, ColumnRowsAreInclusive) {
@@ -474,7 +482,8 @@ TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
         Sky2Texture = shortsky;
         testing::internal::CaptureStdout();
         R_SetupSky();
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Both sky textures must be the same height."), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Both sky textures must be the same height."),
+                  std::string::npos);
     }
 }
 
@@ -487,8 +496,8 @@ TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
 // Flat-colour frames still show the sky: they depend on the maps, the texture directory
 // and the sky texture's patches.
 static bool FlatFrameLump(int lump) {
-    if (strstr(W_LumpFileName(lump), "samplemaps") || W_LumpNameIs(lump, "PNAMES") || W_LumpNameIs(lump, "TEXTURE1") ||
-        W_LumpNameIs(lump, "TEXTURE2"))
+    if (strstr(W_LumpFileName(lump), "samplemaps") || W_LumpNameIs(lump, "PNAMES") ||
+        W_LumpNameIs(lump, "TEXTURE1") || W_LumpNameIs(lump, "TEXTURE2"))
         return true;
     const WallTexture *sky = Textures[Sky1Texture];
     for (int k = 0; k < sky->patchcount; k++)
@@ -540,7 +549,8 @@ static const uint64_t GoldenFrames[3][4][3] = {
 TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
     StartSampleGame(320, 200);
     R_RequestViewSize(12);
-    bool mapsmatch = Fingerprint(true) == GoldenMapsFingerprint, datamatch = Fingerprint(false) == GoldenDataFingerprint;
+    bool mapsmatch = Fingerprint(true) == GoldenMapsFingerprint,
+         datamatch = Fingerprint(false) == GoldenDataFingerprint;
     std::string record;
     char line[160];
     snprintf(line, sizeof line, "maps fingerprint 0x%016llx, data fingerprint 0x%016llx\n",
@@ -564,8 +574,8 @@ TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
             SetScreenSize(640, 400);
             C_AssignCVar("r_columnmethod", "0");
             sums[2] = Checksum(RenderView(v, 0));
-            snprintf(line, sizeof line, "{0x%016llxull, 0x%016llxull, 0x%016llxull},\n", (unsigned long long)sums[0],
-                     (unsigned long long)sums[1], (unsigned long long)sums[2]);
+            snprintf(line, sizeof line, "{0x%016llxull, 0x%016llxull, 0x%016llxull},\n",
+                     (unsigned long long)sums[0], (unsigned long long)sums[1], (unsigned long long)sums[2]);
             record += line;
             if (mapsmatch) {
                 EXPECT_EQ(sums[0], GoldenFrames[m][d][0]) << maps[m] << " direction " << d;
@@ -657,8 +667,10 @@ TEST(RenderFrames, ThirtyTwoBitScreensShowTheFrameInPaletteColours) {
     R_RenderView();
     int wrong = 0;
     for (int y = 0; y < RealViewHeight; y++) {
-        const uint32_t *row = (const uint32_t *)(Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch) + ViewWindowX;
-        for (int x = 0; x < RealViewWidth; x++) wrong += row[x] != V_Palette32[eight[(size_t)y * RealViewWidth + x]];
+        const uint32_t *row =
+            (const uint32_t *)(Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch) + ViewWindowX;
+        for (int x = 0; x < RealViewWidth; x++)
+            wrong += row[x] != V_Palette32[eight[(size_t)y * RealViewWidth + x]];
     }
     V_UnlockCanvas(&Screen);
     EXPECT_EQ(wrong, 0);
@@ -666,8 +678,8 @@ TEST(RenderFrames, ThirtyTwoBitScreensShowTheFrameInPaletteColours) {
 
 TEST(RenderProgram, PlaysTheFirstSampleMapHeadless) {
     // The level frames draw the console player's view from the first tic on.
-    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-file", DataPath("gen/samplemaps.wad"), "-warp", "1",
-                            "-width", "640", "-height", "400", "+screenblocks 7", "+wait 70", "+quit"});
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-file", DataPath("gen/samplemaps.wad"), "-warp",
+                            "1", "-width", "640", "-height", "400", "+screenblocks 7", "+wait 70", "+quit"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("R_MapPlane"), std::string::npos);
     EXPECT_EQ(r.output.find("R_StoreWallRange"), std::string::npos);
@@ -749,13 +761,13 @@ TEST(RenderBsp, BoxesAreSeenFromInsideAndInFrontButNotBehindOrBeside) {
         int top, bottom, left, right;
         bool seen;
     } cases[] = {
-        {10, -10, -10, 10, true},       // around the viewer
-        {0, -10, 0, 10, true},          // the viewer on its corner
-        {10, -10, 100, 120, true},      // ahead
-        {500, -500, 100, 120, true},    // ahead, wider than the view
-        {10, -10, -120, -100, false},   // behind
-        {120, 100, -10, 10, false},     // to the left, outside the field of view
-        {-100, -120, 50, 60, false},    // to the right, outside
+        {10, -10, -10, 10, true},      // around the viewer
+        {0, -10, 0, 10, true},         // the viewer on its corner
+        {10, -10, 100, 120, true},     // ahead
+        {500, -500, 100, 120, true},   // ahead, wider than the view
+        {10, -10, -120, -100, false},  // behind
+        {120, 100, -10, 10, false},    // to the left, outside the field of view
+        {-100, -120, 50, 60, false},   // to the right, outside
     };
     for (const Case &c : cases) {
         Fixed box[4] = {c.top * FRACUNIT, c.bottom * FRACUNIT, c.left * FRACUNIT, c.right * FRACUNIT};

@@ -70,7 +70,8 @@ TEST(SampleData, BaseFileHasEveryLumpOfStartUpMenusStatusBarIntermissionAndFinal
     EXPECT_EQ(s.find("PLAYPAL")->data.size(), 14u * 768);
     ASSERT_NE(s.find("COLORMAP"), nullptr);
     EXPECT_EQ(s.find("COLORMAP")->data.size(), 34u * 256);
-    for (const char *n : {"TEXTURE1", "PNAMES", "SWITCHES", "ANIMATED", "WATERMAP", "MAPINFO"}) EXPECT_NE(s.find(n), nullptr) << n;
+    for (const char *n : {"TEXTURE1", "PNAMES", "SWITCHES", "ANIMATED", "WATERMAP", "MAPINFO"})
+        EXPECT_NE(s.find(n), nullptr) << n;
     // Every music lump MAPINFO names exists.
     const WadLump *info = s.find("MAPINFO");
     ASSERT_NE(info, nullptr);
@@ -80,14 +81,15 @@ TEST(SampleData, BaseFileHasEveryLumpOfStartUpMenusStatusBarIntermissionAndFinal
         EXPECT_NE(s.find(song), nullptr) << song;
     }
     std::vector<std::string> pictures = {
-        "TITLEPIC", "CREDIT", "HELP", "INTERPIC", "BOSSBACK", "PFUB1", "PFUB2", "STBAR", "STARMS", "STTPRCNT",
-        "STTMINUS", "STFBANY", "STPBANY", "STFGOD0", "STFDEAD0", "M_KRAG", "M_NGAME", "M_LOADG", "M_SAVEG",
-        "M_OPTION", "M_PSETUP", "M_RDTHIS", "M_QUITG", "M_EPISOD", "M_EPI1", "M_EPI2", "M_EPI3", "M_NEWG",
-        "M_SKILL", "M_JKILL", "M_ROUGH", "M_HURT", "M_ULTRA", "M_NMARE", "M_SKULL1", "M_SKULL2", "M_PAUSE",
-        "WIURH0", "WIURH1", "WISPLAT", "WIMINUS", "WIPCNT", "WIF", "WIENTER", "WIOSTK", "WIOSTS", "WISCRT2",
-        "WIOSTI", "WIFRGS", "WICOLON", "WITIME", "WISUCKS", "WIPAR", "WIKILRS", "WIVCTMS", "WIMSTT", "STFST01",
-        "brdr_tl", "brdr_t", "brdr_tr", "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br", "ADVISOR",
-        "CWILV00", "CWILV01", "CWILV02",
+        "TITLEPIC", "CREDIT",   "HELP",     "INTERPIC", "BOSSBACK", "PFUB1",    "PFUB2",    "STBAR",
+        "STARMS",   "STTPRCNT", "STTMINUS", "STFBANY",  "STPBANY",  "STFGOD0",  "STFDEAD0", "M_KRAG",
+        "M_NGAME",  "M_LOADG",  "M_SAVEG",  "M_OPTION", "M_PSETUP", "M_RDTHIS", "M_QUITG",  "M_EPISOD",
+        "M_EPI1",   "M_EPI2",   "M_EPI3",   "M_NEWG",   "M_SKILL",  "M_JKILL",  "M_ROUGH",  "M_HURT",
+        "M_ULTRA",  "M_NMARE",  "M_SKULL1", "M_SKULL2", "M_PAUSE",  "WIURH0",   "WIURH1",   "WISPLAT",
+        "WIMINUS",  "WIPCNT",   "WIF",      "WIENTER",  "WIOSTK",   "WIOSTS",   "WISCRT2",  "WIOSTI",
+        "WIFRGS",   "WICOLON",  "WITIME",   "WISUCKS",  "WIPAR",    "WIKILRS",  "WIVCTMS",  "WIMSTT",
+        "STFST01",  "brdr_tl",  "brdr_t",   "brdr_tr",  "brdr_l",   "brdr_r",   "brdr_bl",  "brdr_b",
+        "brdr_br",  "ADVISOR",  "CWILV00",  "CWILV01",  "CWILV02",
     };
     char buf[16];
     for (int i = 0; i < 10; i++) {
@@ -149,8 +151,9 @@ TEST(SampleData, EngineFileHasConsoleFontTextColoursSoundCurveAndCrosshairs) {
     ASSERT_GT(empty->data.size(), 8u);
     EXPECT_EQ((size_t)Le32(empty->data, 4), empty->data.size() - 8);
     for (int n = 1; n <= 8; n++) ExpectPicture(v, "XHAIR" + std::to_string(n));
-    for (const char *p : {"M_OPTTTL", "M_CONTRO", "M_GMPLAY", "M_VIDEO", "M_VIDMOD", "M_MESS", "M_PSTTL", "M_PBOX",
-                          "LSLIDE", "MSLIDE", "RSLIDE", "CSLIDE", "LITLCURS", "CONBACK", "TELEICON"})
+    for (const char *p :
+         {"M_OPTTTL", "M_CONTRO", "M_GMPLAY", "M_VIDEO", "M_VIDMOD", "M_MESS", "M_PSTTL", "M_PBOX", "LSLIDE",
+          "MSLIDE", "RSLIDE", "CSLIDE", "LITLCURS", "CONBACK", "TELEICON"})
         ExpectPicture(v, p);
     for (const char *n : {"SNDINFO", "SNDSEQ", "X11R6RGB", "SWITCHES"}) EXPECT_NE(v.find(n), nullptr) << n;
 }
@@ -218,7 +221,8 @@ TEST(SampleData, TexturesAreCompleteAndTheListsNameThem) {
     for (size_t o = 0; o < an.size() && an[o] != 255; o += 23, anims++) {
         ASSERT_LE(o + 23, an.size());
         std::string last = Name8(an, o + 1), first = Name8(an, o + 10);
-        auto a = std::find(order.begin(), order.end(), first), b = std::find(order.begin(), order.end(), last);
+        auto a = std::find(order.begin(), order.end(), first),
+             b = std::find(order.begin(), order.end(), last);
         ASSERT_NE(a, order.end()) << first;
         ASSERT_NE(b, order.end()) << last;
         EXPECT_GE(b - a, 1) << first << " .. " << last;
@@ -294,10 +298,28 @@ TEST(SampleData, EveryLogicalSoundResolvesToASoundLump) {
             if (n) names.insert(n);
     }
     // Sounds the game starts by name.
-    for (const char *n : {"misc/secret", "misc/keytry", "misc/chat", "misc/spawn", "vile/raise", "world/quake",
-                          "world/spark1", "world/spark2", "world/spark3", "weapons/railgf", "players/male/gibbed",
-                          "*gibbed", "*jump1", "*land1", "*grunt1", "*pain25_1", "*pain50_2", "*pain75_1",
-                          "*death2", "*death3", "*death4", "*xdeath1"})
+    for (const char *n : {"misc/secret",
+                          "misc/keytry",
+                          "misc/chat",
+                          "misc/spawn",
+                          "vile/raise",
+                          "world/quake",
+                          "world/spark1",
+                          "world/spark2",
+                          "world/spark3",
+                          "weapons/railgf",
+                          "players/male/gibbed",
+                          "*gibbed",
+                          "*jump1",
+                          "*land1",
+                          "*grunt1",
+                          "*pain25_1",
+                          "*pain50_2",
+                          "*pain75_1",
+                          "*death2",
+                          "*death3",
+                          "*death4",
+                          "*xdeath1"})
         names.insert(n);
     for (std::string n : names) {
         for (char &c : n) c = (char)tolower((unsigned char)c);
@@ -315,8 +337,8 @@ TEST(SampleData, EveryLogicalSoundResolvesToASoundLump) {
 
 TEST(SampleData, EveryMusicLumpIsAWellFormedScore) {
     WadContents s = Load("sample.wad");
-    std::vector<std::string> songs = {"D_DM2TTL", "D_DM2INT", "D_READ_M", "D_EVIL", "D_VICTOR", "D_INTER", "D_BUNNY",
-                                      "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_ULTIMA"};
+    std::vector<std::string> songs = {"D_DM2TTL", "D_DM2INT", "D_READ_M", "D_EVIL",   "D_VICTOR", "D_INTER",
+                                      "D_BUNNY",  "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_ULTIMA"};
     for (const std::string &name : songs) {
         SCOPED_TRACE(name);
         const WadLump *l = s.find(name);
@@ -362,7 +384,7 @@ TEST(SampleData, EveryMusicLumpIsAWellFormedScore) {
         }
         EXPECT_TRUE(ended);
         EXPECT_GT(notes, 100);
-        EXPECT_GT(time, 140 * 20);  // at least twenty seconds
+        EXPECT_GT(time, 140 * 20);    // at least twenty seconds
         EXPECT_TRUE(used.count(15));  // the drum kit is always set up
         EXPECT_LE((int)used.size() - 1, channels);
     }
@@ -375,9 +397,11 @@ TEST(SampleData, PicturesComeOutTheSameEveryTime) {
     ArtWalls b = ART_BuildWalls();
     EXPECT_EQ(a.texture1, b.texture1);
     ASSERT_EQ(a.patches.size(), b.patches.size());
-    for (size_t i = 0; i < a.patches.size(); i++) EXPECT_EQ(a.patches[i].data, b.patches[i].data) << a.patches[i].name;
+    for (size_t i = 0; i < a.patches.size(); i++)
+        EXPECT_EQ(a.patches[i].data, b.patches[i].data) << a.patches[i].name;
     ASSERT_EQ(a.flats.size(), b.flats.size());
-    for (size_t i = 0; i < a.flats.size(); i++) EXPECT_EQ(a.flats[i].data, b.flats[i].data) << a.flats[i].name;
+    for (size_t i = 0; i < a.flats.size(); i++)
+        EXPECT_EQ(a.flats[i].data, b.flats[i].data) << a.flats[i].name;
 }
 
 TEST(SampleData, StartsHeadlessOnTheSampleGameWithoutMissingLumps) {

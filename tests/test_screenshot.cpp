@@ -22,7 +22,8 @@ static int LE16(const std::string &d, size_t at) { return (byte)d[at] | (byte)d[
 TEST(ScreenShot, PcxBytesOfATinyScreen) {
     const byte pixels[] = {0, 191, 192, 200, 255, 7};
     uint32_t palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = (uint32_t)i << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i ^ 0x5a);
+    for (int i = 0; i < 256; i++)
+        palette[i] = (uint32_t)i << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i ^ 0x5a);
     std::string path = MakeTempDir() + "/tiny.pcx";
     ASSERT_TRUE(M_WritePCX(path.c_str(), pixels, 3, 2, palette));
     std::string d = ReadFile(path);
@@ -105,8 +106,8 @@ TEST(ScreenShot, ShotOfARunningLevel) {
     std::string dir = MakeTempDir();
     std::string shot = dir + "/shots/map01.pcx";
     ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0700), 0);
-    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-config", dir + "/velka.cfg", "+map", "MAP01", "+wait",
-                            "35", "+screenshot", shot, "+quit"},
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-config", dir + "/velka.cfg", "+map", "MAP01",
+                            "+wait", "35", "+screenshot", shot, "+quit"},
                            60, dir);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("screen shot\n"), std::string::npos) << r.output;

@@ -56,12 +56,14 @@ static const Fixed EyeX = 64 * FRACUNIT, EyeY = 128 * FRACUNIT, EyeZ = 41 * FRAC
 
 static std::vector<byte> Render() {
     V_LockCanvas(&Screen);
-    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
+    for (int y = 0; y < Screen.height; y++)
+        memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
     R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
     R_RenderView();
     std::vector<byte> pixels;
     for (int y = 0; y < Screen.height; y++)
-        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch, Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch,
+                      Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
     V_UnlockCanvas(&Screen);
     return pixels;
 }
@@ -91,11 +93,11 @@ TEST(SpriteProjection, AThingFourUnitsAheadIsDrawnAndOneStepNearerIsNot) {
 static DrawFunc lastdrawer;
 static const byte *lasttranslation;
 static int lastlevel;
-#define RECORDER(name)                  \
-    static void name() {                \
-        lastdrawer = name;              \
+#define RECORDER(name)                    \
+    static void name() {                  \
+        lastdrawer = name;                \
         lasttranslation = Dc.translation; \
-        lastlevel = Dc.translevel;      \
+        lastlevel = Dc.translevel;        \
     }
 RECORDER(RecNormal)
 RECORDER(RecFuzz)
@@ -186,7 +188,9 @@ TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
     ASSERT_NE(bottom, nullptr);
 
     int changed = 0;
-    int unclippedbottom = (int)((CenterYFrac - MulFixed(8 * FRACUNIT - EyeZ, DivFixed(VerticalProjection, 236 * FRACUNIT))) >> FRACBITS);
+    int unclippedbottom =
+        (int)((CenterYFrac - MulFixed(8 * FRACUNIT - EyeZ, DivFixed(VerticalProjection, 236 * FRACUNIT))) >>
+              FRACBITS);
     for (int y = 0; y < Screen.height; y++) {
         for (int x = far->x1; x <= far->x2; x++) {
             if (with[(size_t)y * Screen.width + x] == without[(size_t)y * Screen.width + x]) continue;
@@ -234,7 +238,8 @@ TEST(ParticleDrawing, AParticleHalfOffTheLeftEdgeIsCutAtColumnZero) {
 TEST(SpriteRecords, TheRecordArrayDoublesAndKeepsEveryRecord) {
     StartLevel();
     EXPECT_EQ(MaxVisSprites, 128);
-    for (int i = 0; i < 300; i++) P_SpawnActor((300 + (i % 20) * 10) * FRACUNIT, (20 + (i / 20) * 12) * FRACUNIT, 0, MT_TROOP);
+    for (int i = 0; i < 300; i++)
+        P_SpawnActor((300 + (i % 20) * 10) * FRACUNIT, (20 + (i / 20) * 12) * FRACUNIT, 0, MT_TROOP);
     Render();
     EXPECT_GE(NumVisSprites, 129);
     EXPECT_EQ(MaxVisSprites, NumVisSprites > 256 ? 512 : 256);
@@ -266,11 +271,13 @@ static std::vector<bool> Differences(const std::vector<byte> &a, const std::vect
 
 static std::vector<byte> RenderPlayer(Player *player) {
     V_LockCanvas(&Screen);
-    for (int y = 0; y < Screen.height; y++) memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
+    for (int y = 0; y < Screen.height; y++)
+        memset(Screen.buffer + (size_t)y * Screen.pitch, 0, (size_t)Screen.width);
     R_DrawPlayerView(player);
     std::vector<byte> pixels;
     for (int y = 0; y < Screen.height; y++)
-        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch, Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+        pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch,
+                      Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
     V_UnlockCanvas(&Screen);
     return pixels;
 }
@@ -314,7 +321,8 @@ TEST(WeaponSprites, TheWeaponStaysPutWhileTheViewPitchesAndTheCrosshairFallsBack
     int pixels = 0;
     for (bool b : cross) pixels += b;
     EXPECT_EQ(pixels, 25);
-    EXPECT_TRUE(cross[(size_t)(ViewWindowY + RealViewHeight / 2) * Screen.width + ViewWindowX + RealViewWidth / 2]);
+    EXPECT_TRUE(
+        cross[(size_t)(ViewWindowY + RealViewHeight / 2) * Screen.width + ViewWindowX + RealViewWidth / 2]);
     C_AssignCVar("crosshair", "0");
     EXPECT_EQ(RenderPlayer(player), bare);
 }
@@ -328,7 +336,8 @@ TEST(SpriteTranslucency, TranssoulsIsClampedAndReachesLiveLostSouls) {
     struct Case {
         const char *set, *stored;
         Fixed alpha;
-    } cases[] = {{"0.5", "0.5", 0x8000}, {"0.1", "0.25", 0x4000}, {"3", "1", 0x10000}, {"fish", "0.25", 0x4000}};
+    } cases[] = {
+        {"0.5", "0.5", 0x8000}, {"0.1", "0.25", 0x4000}, {"3", "1", 0x10000}, {"fish", "0.25", 0x4000}};
     for (const Case &c : cases) {
         C_AssignCVar("transsouls", c.set);
         EXPECT_STREQ(C_LookupCVar("transsouls")->text, c.stored) << c.set;

@@ -81,10 +81,11 @@ static std::vector<std::string> Args() {
 }
 
 TEST(CommandLine, LooseFilesAreRegrouped) {
-    SetArgs({"mymap.wad", "demo.lmp", "fix.deh", "plain", "skip.txt", "-warp", "3", "-file", "b.wad", "-nomonsters"});
+    SetArgs({"mymap.wad", "demo.lmp", "fix.deh", "plain", "skip.txt", "-warp", "3", "-file", "b.wad",
+             "-nomonsters"});
     M_RegroupLooseFiles();
     EXPECT_EQ(Args(), (std::vector<std::string>{"-file", "mymap.wad", "plain", "b.wad", "-deh", "fix.deh",
-                                               "-playdemo", "demo.lmp", "-warp", "3", "-nomonsters"}));
+                                                "-playdemo", "demo.lmp", "-warp", "3", "-nomonsters"}));
     SetArgs({"-warp", "3"});
     M_RegroupLooseFiles();
     EXPECT_EQ(Args(), (std::vector<std::string>{"-warp", "3"}));

@@ -50,9 +50,12 @@ TEST(Tables, SpriteNamesAreFixed) {
         EXPECT_EQ(strlen(SpriteNames[i]), 4u) << i;
         EXPECT_TRUE(seen.insert(SpriteNames[i]).second) << SpriteNames[i];
     }
-    const struct { int index; const char *name; } fixed[] = {
-        {0, "TROO"}, {28, "PLAY"}, {51, "ZRKV"}, {52, "QUOR"}, {94, "COLU"}, {138, "NUX1"},
-        {139, "GIB0"}, {146, "GIB7"}, {147, "UNKN"}, {148, "TLGL"},
+    const struct {
+        int index;
+        const char *name;
+    } fixed[] = {
+        {0, "TROO"},   {28, "PLAY"},  {51, "ZRKV"},  {52, "QUOR"},  {94, "COLU"},
+        {138, "NUX1"}, {139, "GIB0"}, {146, "GIB7"}, {147, "UNKN"}, {148, "TLGL"},
     };
     for (const auto &f : fixed) EXPECT_STREQ(SpriteNames[f.index], f.name);
 }
@@ -166,36 +169,21 @@ struct FixedState {
 
 TEST(Tables, StatesTheCodeNamesByNumber) {
     const FixedState fixed[] = {
-        {0, "TROO", 'A', false, -1, ACT_NONE, 0},
-        {2, "PUNG", 'A', false, 1, ACT_WeaponReady, -1},
-        {3, "PUNG", 'A', false, 1, ACT_Lower, -1},
-        {4, "PUNG", 'A', false, 1, ACT_Raise, -1},
-        {91, "BLUD", 'B', false, 8, -1, -1},
-        {92, "BLUD", 'C', false, 8, -1, -1},
-        {95, "PUFF", 'C', false, 4, -1, 96},
-        {149, "PLAY", 'A', false, -1, -1, -1},
-        {150, "PLAY", 'A', false, 4, -1, 151},
-        {151, "PLAY", 'B', false, 4, -1, 152},
-        {152, "PLAY", 'C', false, 4, -1, 153},
-        {153, "PLAY", 'D', false, 4, -1, 150},
-        {154, "PLAY", 'E', false, 12, -1, 149},
-        {155, "PLAY", 'F', true, 6, -1, 154},
-        {156, "PLAY", 'G', false, 4, -1, 157},
-        {157, "PLAY", 'G', false, 4, ACT_Pain, -1},
-        {158, "PLAY", 'H', false, 10, -1, 159},
-        {159, "PLAY", 'I', false, 10, ACT_PlayerScream, 160},
-        {160, "PLAY", 'J', false, 10, ACT_Fall, 161},
-        {164, "PLAY", 'N', false, -1, -1, -1},
-        {165, "PLAY", 'O', false, 5, -1, 166},
-        {166, "PLAY", 'P', false, 5, ACT_XScream, 167},
-        {167, "PLAY", 'Q', false, 5, ACT_Fall, 168},
-        {173, "PLAY", 'W', false, -1, -1, -1},
-        {967, "NUX1", 'A', false, -1, -1, -1},
-        {976, "TROO", 'A', false, 1, ACT_AmbientSound, 976},
-        {977, "UNKN", 'A', false, -1, -1, -1},
-        {978, "TLGL", 'A', true, 4, -1, 979},
-        {982, "TLGL", 'E', true, 4, -1, 978},
-        {983, "TLMP", 'A', false, 15, ACT_SnowMaker, 983},
+        {0, "TROO", 'A', false, -1, ACT_NONE, 0},     {2, "PUNG", 'A', false, 1, ACT_WeaponReady, -1},
+        {3, "PUNG", 'A', false, 1, ACT_Lower, -1},    {4, "PUNG", 'A', false, 1, ACT_Raise, -1},
+        {91, "BLUD", 'B', false, 8, -1, -1},          {92, "BLUD", 'C', false, 8, -1, -1},
+        {95, "PUFF", 'C', false, 4, -1, 96},          {149, "PLAY", 'A', false, -1, -1, -1},
+        {150, "PLAY", 'A', false, 4, -1, 151},        {151, "PLAY", 'B', false, 4, -1, 152},
+        {152, "PLAY", 'C', false, 4, -1, 153},        {153, "PLAY", 'D', false, 4, -1, 150},
+        {154, "PLAY", 'E', false, 12, -1, 149},       {155, "PLAY", 'F', true, 6, -1, 154},
+        {156, "PLAY", 'G', false, 4, -1, 157},        {157, "PLAY", 'G', false, 4, ACT_Pain, -1},
+        {158, "PLAY", 'H', false, 10, -1, 159},       {159, "PLAY", 'I', false, 10, ACT_PlayerScream, 160},
+        {160, "PLAY", 'J', false, 10, ACT_Fall, 161}, {164, "PLAY", 'N', false, -1, -1, -1},
+        {165, "PLAY", 'O', false, 5, -1, 166},        {166, "PLAY", 'P', false, 5, ACT_XScream, 167},
+        {167, "PLAY", 'Q', false, 5, ACT_Fall, 168},  {173, "PLAY", 'W', false, -1, -1, -1},
+        {967, "NUX1", 'A', false, -1, -1, -1},        {976, "TROO", 'A', false, 1, ACT_AmbientSound, 976},
+        {977, "UNKN", 'A', false, -1, -1, -1},        {978, "TLGL", 'A', true, 4, -1, 979},
+        {982, "TLGL", 'E', true, 4, -1, 978},         {983, "TLMP", 'A', false, 15, ACT_SnowMaker, 983},
     };
     for (const FixedState &f : fixed) {
         const State &st = States[f.state];
@@ -255,12 +243,13 @@ TEST(Tables, ActorRowsWithFixedRoles) {
         const char *sprite;
     };
     const Row rows[] = {
-        {0, -1, "PLAY"},    {1, 3004, "POSS"},  {11, 3001, "TROO"}, {13, 58, "SARG"},   {18, 3006, "SKUL"},
-        {23, 84, "ZRKV"},   {24, 72, "QUOR"},   {30, 2035, "BAR1"}, {31, -1, "BAL1"},   {33, -1, "MISL"},
-        {72, 2006, "BFUG"}, {78, 82, "SGN2"},   {105, 53, "GOR5"},  {120, 28, "POL2"},  {136, 81, "BRS1"},
-        {137, 9050, "BSPI"}, {148, 9061, "POSS"}, {149, -1, "GIB0"}, {156, -1, "GIB7"}, {157, -1, "UNKN"},
+        {0, -1, "PLAY"},     {1, 3004, "POSS"},  {11, 3001, "TROO"},  {13, 58, "SARG"},
+        {18, 3006, "SKUL"},  {23, 84, "ZRKV"},   {24, 72, "QUOR"},    {30, 2035, "BAR1"},
+        {31, -1, "BAL1"},    {33, -1, "MISL"},   {72, 2006, "BFUG"},  {78, 82, "SGN2"},
+        {105, 53, "GOR5"},   {120, 28, "POL2"},  {136, 81, "BRS1"},   {137, 9050, "BSPI"},
+        {148, 9061, "POSS"}, {149, -1, "GIB0"},  {156, -1, "GIB7"},   {157, -1, "UNKN"},
         {158, 9001, "NUX1"}, {160, 118, "TLGL"}, {163, 9024, "NUX1"}, {164, 14065, "TROO"},
-        {167, 9026, "NUX1"}, {168, -1, "NUX1"}, {169, -1, "TLMP"},
+        {167, 9026, "NUX1"}, {168, -1, "NUX1"},  {169, -1, "TLMP"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.type);
@@ -289,28 +278,40 @@ TEST(Tables, FullyGivenRows) {
     };
     const Fixed U = FRACUNIT;
     const Full full[] = {
-        {0, 149, 150, 156, 0, 154, 158, 165, 0, 100, 0, 255, 0, 16 * U, 56 * U, 100, 0, nullptr, nullptr,
-         "*pain100_1", "*death1", nullptr, 0x2000C06, 0x401400, 0x10000},
-        {11, 442, 444, 455, 452, 452, 457, 462, 470, 60, 8, 200, 8, 20 * U, 56 * U, 100, 0, "imp/sight1", nullptr,
-         "imp/pain", "imp/death1", "imp/active", 0x400006, 0xC01000, 0x10000},
-        {31, 97, 0, 0, 0, 0, 99, 0, 0, 1000, 8, 0, 25 * U, 6 * U, 8 * U, 100, 2, "imp/attack", nullptr, nullptr,
-         "imp/shotx", nullptr, 0x10410, 0x1200000, 0xC000},
-        {33, 114, 0, 0, 0, 0, 127, 0, 0, 1000, 8, 0, 20 * U, 11 * U, 8 * U, 100, 20, "weapons/rocklf", nullptr,
-         nullptr, "weapons/rocklx", nullptr, 0x10610, 0x1200000, 0x10000},
-        {105, 905, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 16 * U, 52 * U, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x302, 0, 0x10000},
-        {120, 894, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 16 * U, 64 * U, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x2, 0, 0x10000},
-        {157, 977, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 32 * U, 56 * U, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x200, 0, 0x10000},
-        {163, 967, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, U / 8192, U / 8192, 10, 0, nullptr, nullptr, nullptr,
-         nullptr, nullptr, 0x10, 0x100000, 0x10000},
-        {164, 976, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 16 * U, 16 * U, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x18, 0, 0x10000},
-        {168, 967, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 20 * U, 0, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x210, 0, 0x10000},
-        {169, 983, 0, 0, 0, 0, 0, 0, 0, 1000, 8, 0, 0, 3 * U, 3 * U, 100, 0, nullptr, nullptr, nullptr, nullptr,
-         nullptr, 0x200, 0x100000, 0x10000},
+        {0,         149,     150,       156,      0,      154, 158, 165,     0,       100,
+         0,         255,     0,         16 * U,   56 * U, 100, 0,   nullptr, nullptr, "*pain100_1",
+         "*death1", nullptr, 0x2000C06, 0x401400, 0x10000},
+        {11,      442,        444,          455,          452,      452,
+         457,     462,        470,          60,           8,        200,
+         8,       20 * U,     56 * U,       100,          0,        "imp/sight1",
+         nullptr, "imp/pain", "imp/death1", "imp/active", 0x400006, 0xC01000,
+         0x10000},
+        {31,      97,      0,           0,       0,       0,         99,    0, 0,
+         1000,    8,       0,           25 * U,  6 * U,   8 * U,     100,   2, "imp/attack",
+         nullptr, nullptr, "imp/shotx", nullptr, 0x10410, 0x1200000, 0xC000},
+        {33,      114,     0,
+         0,       0,       0,
+         127,     0,       0,
+         1000,    8,       0,
+         20 * U,  11 * U,  8 * U,
+         100,     20,      "weapons/rocklf",
+         nullptr, nullptr, "weapons/rocklx",
+         nullptr, 0x10610, 0x1200000,
+         0x10000},
+        {105,    905,    0,   0, 0,       0,       0,       0,       0,       1000,  8, 0,      0,
+         16 * U, 52 * U, 100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x302, 0, 0x10000},
+        {120,    894,    0,   0, 0,       0,       0,       0,       0,       1000, 8, 0,      0,
+         16 * U, 64 * U, 100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x2,  0, 0x10000},
+        {157,    977,    0,   0, 0,       0,       0,       0,       0,       1000,  8, 0,      0,
+         32 * U, 56 * U, 100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x200, 0, 0x10000},
+        {163,      967,      0,  0, 0,       0,       0,       0,       0,       1000, 8,        0,      0,
+         U / 8192, U / 8192, 10, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 0x100000, 0x10000},
+        {164,    976,    0,   0, 0,       0,       0,       0,       0,       1000, 8, 0,      0,
+         16 * U, 16 * U, 100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x18, 0, 0x10000},
+        {168,    967, 0,   0, 0,       0,       0,       0,       0,       1000,  8, 0,      0,
+         20 * U, 0,   100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x210, 0, 0x10000},
+        {169,   983,   0,   0, 0,       0,       0,       0,       0,       1000,  8,        0,      0,
+         3 * U, 3 * U, 100, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0x200, 0x100000, 0x10000},
     };
     auto same = [](const char *a, const char *b) { return a == b || (a && b && !strcmp(a, b)); };
     for (const Full &f : full) {
@@ -365,14 +366,15 @@ TEST(Tables, StealthRowsCopyTheirMonsters) {
 TEST(Tables, BuiltinHeightsAreTheCompiledRows) {
     const int first[16] = {56, 56, 56, 56, 16, 56, 8, 16, 64, 8, 56, 56, 56, 56, 56, 64};
     for (int i = 0; i < 16; i++) EXPECT_EQ(BuiltinHeights[i], first[i]) << i;
-    for (int i = 0; i < NUMBUILTINHEIGHTS; i++) EXPECT_EQ(BuiltinHeights[i] * FRACUNIT, ActorDefs[i].height) << i;
+    for (int i = 0; i < NUMBUILTINHEIGHTS; i++)
+        EXPECT_EQ(BuiltinHeights[i] * FRACUNIT, ActorDefs[i].height) << i;
 }
 
 TEST(Tables, WeaponsAndAmmunition) {
     const int w[9][6] = {
-        {5, 4, 3, 2, 5, 0},       {0, 12, 11, 10, 13, 17}, {1, 20, 19, 18, 21, 30},
-        {0, 51, 50, 49, 52, 55},  {3, 59, 58, 57, 60, 63}, {2, 76, 75, 74, 77, 79},
-        {2, 83, 82, 81, 84, 88},  {5, 70, 69, 67, 71, 0},  {1, 34, 33, 32, 35, 47},
+        {5, 4, 3, 2, 5, 0},      {0, 12, 11, 10, 13, 17}, {1, 20, 19, 18, 21, 30},
+        {0, 51, 50, 49, 52, 55}, {3, 59, 58, 57, 60, 63}, {2, 76, 75, 74, 77, 79},
+        {2, 83, 82, 81, 84, 88}, {5, 70, 69, 67, 71, 0},  {1, 34, 33, 32, 35, 47},
     };
     for (int i = 0; i < NUMWEAPONS; i++) {
         const WeaponDef &d = WeaponDefs[i];
@@ -434,17 +436,53 @@ TEST(Tables, RunStateActionCallsOnlyImplementedActions) {
 
 TEST(Messages, KeysInIndexOrder) {
     ASSERT_EQ(NUMMESSAGES, 339);
-    const struct { int index; const char *key; } keys[] = {
-        {0, "D_DEVSTR"}, {1, "D_CDROM"}, {4, "QUITMSG"}, {19, "EMPTYSTRING"}, {20, "GOTARMOR"},
-        {56, "GOTSHOTGUN2"}, {57, "PD_BLUEO"}, {62, "PD_YELLOWK"}, {63, "GGSAVED"}, {64, "HUSTR_MSGU"},
-        {65, "HUSTR_E1M1"}, {65 + 9 * 2 + 4, "HUSTR_E3M5"}, {100, "HUSTR_E4M9"}, {101, "HUSTR_1"},
-        {132, "HUSTR_32"}, {133, "YHUSTR_1"}, {164, "YHUSTR_32"}, {165, "XHUSTR_1"}, {196, "XHUSTR_32"},
-        {197, "HUSTR_TALKTOSELF1"}, {202, "HUSTR_MESSAGESENT"}, {203, "AMSTR_FOLLOWON"},
-        {208, "AMSTR_MARKSCLEARED"}, {209, "STSTR_MUS"}, {220, "STSTR_CLEV"}, {221, "E1TEXT"},
-        {225, "C1TEXT"}, {231, "Y1TEXT"}, {237, "X1TEXT"}, {242, "X6TEXT"}, {243, "CC_ZOMBIE"},
-        {259, "CC_HERO"}, {260, "PD_BLUEC"}, {266, "PD_ANY"}, {268, "PD_ALL6"}, {269, "OB_SUICIDE"},
-        {280, "OB_KILLEDSELF"}, {314, "OB_KESTOR"}, {328, "OB_FRIENDLY1"}, {332, "OB_RAILGUN"},
-        {333, "SAVEGAMENAME"}, {334, "STARTUP1"}, {338, "STARTUP5"},
+    const struct {
+        int index;
+        const char *key;
+    } keys[] = {
+        {0, "D_DEVSTR"},
+        {1, "D_CDROM"},
+        {4, "QUITMSG"},
+        {19, "EMPTYSTRING"},
+        {20, "GOTARMOR"},
+        {56, "GOTSHOTGUN2"},
+        {57, "PD_BLUEO"},
+        {62, "PD_YELLOWK"},
+        {63, "GGSAVED"},
+        {64, "HUSTR_MSGU"},
+        {65, "HUSTR_E1M1"},
+        {65 + 9 * 2 + 4, "HUSTR_E3M5"},
+        {100, "HUSTR_E4M9"},
+        {101, "HUSTR_1"},
+        {132, "HUSTR_32"},
+        {133, "YHUSTR_1"},
+        {164, "YHUSTR_32"},
+        {165, "XHUSTR_1"},
+        {196, "XHUSTR_32"},
+        {197, "HUSTR_TALKTOSELF1"},
+        {202, "HUSTR_MESSAGESENT"},
+        {203, "AMSTR_FOLLOWON"},
+        {208, "AMSTR_MARKSCLEARED"},
+        {209, "STSTR_MUS"},
+        {220, "STSTR_CLEV"},
+        {221, "E1TEXT"},
+        {225, "C1TEXT"},
+        {231, "Y1TEXT"},
+        {237, "X1TEXT"},
+        {242, "X6TEXT"},
+        {243, "CC_ZOMBIE"},
+        {259, "CC_HERO"},
+        {260, "PD_BLUEC"},
+        {266, "PD_ANY"},
+        {268, "PD_ALL6"},
+        {269, "OB_SUICIDE"},
+        {280, "OB_KILLEDSELF"},
+        {314, "OB_KESTOR"},
+        {328, "OB_FRIENDLY1"},
+        {332, "OB_RAILGUN"},
+        {333, "SAVEGAMENAME"},
+        {334, "STARTUP1"},
+        {338, "STARTUP5"},
     };
     for (const auto &k : keys) {
         EXPECT_STREQ(MessageStrings[k.index].key, k.key);
@@ -462,7 +500,10 @@ TEST(Messages, KeysInIndexOrder) {
 }
 
 TEST(Messages, BuiltinTexts) {
-    const struct { int index; const char *text; } texts[] = {
+    const struct {
+        int index;
+        const char *text;
+    } texts[] = {
         {MSG_D_DEVSTR, "Useless mode ON.\n"},
         {MSG_D_CDROM, "CD-ROM Version: QUIL00.cfg from c:\\velkadat\n"},
         {MSG_EMPTYSTRING, "empty slot"},
@@ -510,7 +551,8 @@ TEST(Messages, StartUpPrintsTableTexts) {
     std::string home = MakeTempDir();
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-devparm", "-cdrom", "+quit"}, 30);
-    size_t dev = r.output.find("Useless mode ON.\n"), cd = r.output.find("CD-ROM Version: QUIL00.cfg from c:\\velkadat\n");
+    size_t dev = r.output.find("Useless mode ON.\n"),
+           cd = r.output.find("CD-ROM Version: QUIL00.cfg from c:\\velkadat\n");
     EXPECT_NE(dev, std::string::npos) << r.output;
     EXPECT_NE(cd, std::string::npos) << r.output;
     EXPECT_LT(dev, cd);

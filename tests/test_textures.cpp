@@ -56,7 +56,8 @@ static Bytes SolidPatch(int width, int height, int base) {
     std::vector<Column> columns((size_t)width);
     for (int c = 0; c < width; c++)
         for (int top = 0; top < height; top += 200)
-            columns[(size_t)c].push_back({top, Bytes((size_t)std::min(200, height - top), (uint8_t)(base + c))});
+            columns[(size_t)c].push_back(
+                {top, Bytes((size_t)std::min(200, height - top), (uint8_t)(base + c))});
     return Patch(width, height, columns);
 }
 
@@ -103,7 +104,7 @@ static Bytes TextureLump(const std::vector<TexDef> &defs) {
 }
 
 class TextureData : public ::testing::Test {
-  protected:
+protected:
     std::string dir;
     std::vector<std::string> paths;
 
@@ -148,11 +149,10 @@ static WadWriter TextureWad(const std::vector<std::string> &pnames, const std::v
 }
 
 TEST_F(TextureData, OnlyOverlappedColumnsAreComposite) {
-    WadWriter w = TextureWad({"PA", "PB"},
-                             {{"-", 8, 16, {{0, 0, 0}}},
-                              {"WHOLE", 8, 16, {{0, 0, 0}}},
-                              {"PAIR", 16, 16, {{0, 0, 0}, {4, 0, 1}}}},
-                             {{"PA", SolidPatch(8, 16, 10)}, {"PB", SolidPatch(12, 16, 100)}});
+    WadWriter w = TextureWad(
+        {"PA", "PB"},
+        {{"-", 8, 16, {{0, 0, 0}}}, {"WHOLE", 8, 16, {{0, 0, 0}}}, {"PAIR", 16, 16, {{0, 0, 0}, {4, 0, 1}}}},
+        {{"PA", SolidPatch(8, 16, 10)}, {"PB", SolidPatch(12, 16, 100)}});
     ASSERT_EQ(Load({w}), "");
     ASSERT_EQ(NumTextures, 3);
     int whole = R_FindTexture("WHOLE"), pair = R_FindTexture("pair");
@@ -176,7 +176,7 @@ TEST_F(TextureData, OnlyOverlappedColumnsAreComposite) {
     EXPECT_EQ(col[-2], 16);
     for (int y = 0; y < 16; y++) EXPECT_EQ(col[y], 102);
     EXPECT_EQ(col[17], 255);
-    EXPECT_EQ(R_TextureColumn(pair, 2)[0], 12);   // patch A alone
+    EXPECT_EQ(R_TextureColumn(pair, 2)[0], 12);    // patch A alone
     EXPECT_EQ(R_TextureColumn(pair, 10)[0], 106);  // patch B alone
 
     // The composite is purgeable and is built again after a purge.
@@ -225,9 +225,9 @@ TEST_F(TextureData, FirstDefinitionOfANameWins) {
 }
 
 TEST_F(TextureData, MasksAndTallTexturesWrapAtTheRightHeight) {
-    WadWriter w = TextureWad({"PA", "PB"},
-                             {{"NARROW", 100, 72, {{0, 0, 0}}}, {"TALL", 4, 300, {{0, 0, 1}, {2, 0, 1}}}},
-                             {{"PA", SolidPatch(100, 72, 0)}, {"PB", SolidPatch(4, 300, 40)}});
+    WadWriter w =
+        TextureWad({"PA", "PB"}, {{"NARROW", 100, 72, {{0, 0, 0}}}, {"TALL", 4, 300, {{0, 0, 1}, {2, 0, 1}}}},
+                   {{"PA", SolidPatch(100, 72, 0)}, {"PB", SolidPatch(4, 300, 40)}});
     ASSERT_EQ(Load({w}), "");
     EXPECT_EQ(TextureWidthMask[0], 63);
     EXPECT_EQ(TextureHeightMask[0], 127);
@@ -306,16 +306,18 @@ TEST_F(TextureData, MalformedLumpsAreReportedAndStayInsideTheirBuffers) {
          "TEXTURE1 lists 200 entries but has room for 9"},
         {"patch count too large", wad(Pnames({"PA"}), patchcount, patch), "", "has room for 1"},
         {"PNAMES count too large", wad(pnamescount, good, patch), "", "PNAMES lists"},
-        {"bad directory", wad(Pnames({"PA"}), baddir, patch), "R_InitTextures: bad texture directory", nullptr},
+        {"bad directory", wad(Pnames({"PA"}), baddir, patch), "R_InitTextures: bad texture directory",
+         nullptr},
         {"patch index out of range", wad(Pnames({"PA"}), TextureLump({{"A", 8, 8, {{0, 0, 7}}}}), patch),
          "1 errors in R_InitTextures.", "Missing patch in texture A"},
         {"unknown patch name", wad(Pnames({"NOPE"}), TextureLump({{"A", 8, 8, {{0, 0, 0}}}}), patch),
          "1 errors in R_InitTextures.", "Missing patch in texture A"},
-        {"zero size", wad(Pnames({"PA"}), TextureLump({{"A", 0, 8, {{0, 0, 0}}}, {"B", 8, -3, {}}}), patch), "",
-         "is 0x8; it stays empty"},
+        {"zero size", wad(Pnames({"PA"}), TextureLump({{"A", 0, 8, {{0, 0, 0}}}, {"B", 8, -3, {}}}), patch),
+         "", "is 0x8; it stays empty"},
         {"column without a patch", wad(Pnames({"PA"}), TextureLump({{"A", 10, 8, {{0, 0, 0}}}}), patch),
          "2 errors encountered during texture generation.", "Column 9 is without a patch in texture A"},
-        {"no textures", wad(Pnames({"PA"}), Truncated(good, 4) , patch), "R_InitTextures: no textures", nullptr},
+        {"no textures", wad(Pnames({"PA"}), Truncated(good, 4), patch), "R_InitTextures: no textures",
+         nullptr},
         {"empty lumps", wad(Bytes(), Bytes(), Bytes()), "R_InitTextures: no textures", nullptr},
     };
     for (BadCase &c : cases) {
@@ -441,12 +443,13 @@ TEST_F(TextureData, WithoutColormapLumpsThereIsOneColormap) {
 // Sprites.
 //
 class SpriteData : public TextureData {
-  protected:
+protected:
     // Opens the WADs (each a list of sprite lump names between S_START and S_END).
     void OpenSprites(const std::vector<std::vector<std::string>> &files) {
         std::vector<WadWriter> wads;
         for (size_t i = 0; i < files.size(); i++) {
-            WadWriter w = i ? WadWriter() : TextureWad({"PA"}, {{"-", 8, 8, {{0, 0, 0}}}}, {{"PA", SolidPatch(8, 8, 0)}});
+            WadWriter w = i ? WadWriter()
+                            : TextureWad({"PA"}, {{"-", 8, 8, {{0, 0, 0}}}}, {{"PA", SolidPatch(8, 8, 0)}});
             w.add("S_START");
             for (const std::string &n : files[i]) w.add(n, SolidPatch(4 + (int)i, 4, 0));
             w.add("S_END");
@@ -477,7 +480,8 @@ TEST_F(SpriteData, RotationsAndMirroredLumps) {
         EXPECT_EQ(a.width[r], SPRITEWIDTH_UNCACHED);
     }
     EXPECT_EQ(b.rotate, 1);
-    const char *lumps[8] = {"TROOB1", "TROOB2B8", "TROOB3B7", "TROOB4B6", "TROOB5", "TROOB4B6", "TROOB3B7", "TROOB2B8"};
+    const char *lumps[8] = {"TROOB1", "TROOB2B8", "TROOB3B7", "TROOB4B6",
+                            "TROOB5", "TROOB4B6", "TROOB3B7", "TROOB2B8"};
     for (int r = 0; r < 8; r++) {
         EXPECT_EQ(b.lump[r], Lump(lumps[r])) << r;
         EXPECT_EQ(b.flip[r], r >= 5) << r;
@@ -585,7 +589,7 @@ TEST_F(SpriteData, TheSampleDataLoads) {
 
 // After a level is loaded its flats and the sprites of its map objects are in memory.
 class Precache : public TextureData {
-  protected:
+protected:
     void OpenLevel() {
         C_CreateStaticCVars();
         std::string path = WriteMiniGame(dir, {R"(

@@ -42,7 +42,7 @@ static void CounterThink(Thinker *t) {
 }
 
 class Thinkers : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Z_StartupBytes(1 << 20);
         P_ClearThinkerList();

@@ -45,8 +45,8 @@ TEST(TicCmdBuilder, HeldButtonsRequestsAndMotionGiveTheirFields) {
         {"turn left, first tic", BUTTON_LEFT, "", 0, 0, 0, 0, 0, 320, 0, 0, 0, 0, 0},
         {"turn right, first tic", BUTTON_RIGHT | BUTTON_SPEED, "", 0, 0, 0, 0, 0, -320, 0, 0, 0, 0, 0},
         {"keyboard look", BUTTON_KLOOK | BUTTON_FORWARD, "", 0, 0, 0, 0, 3072, 0, 0, 0, 0, 0, 0},
-        {"keyboard look down running", BUTTON_KLOOK | BUTTON_BACK | BUTTON_SPEED, "", 0, 0, 0, 0, -5120, 0, 0, 0, 0,
-         0, 0},
+        {"keyboard look down running", BUTTON_KLOOK | BUTTON_BACK | BUTTON_SPEED, "", 0, 0, 0, 0, -5120, 0, 0,
+         0, 0, 0, 0},
         {"look up", BUTTON_LOOKUP, "", 0, 0, 0, 0, 3072, 0, 0, 0, 0, 0, 0},
         {"fly up running", BUTTON_MOVEUP | BUTTON_SPEED, "", 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0},
         {"fly down", BUTTON_MOVEDOWN, "", 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0},
@@ -68,8 +68,8 @@ TEST(TicCmdBuilder, HeldButtonsRequestsAndMotionGiveTheirFields) {
         {"look clamp", BUTTON_MLOOK | BUTTON_LOOKUP, "", 0, 1000, 0, 0, 32767, 0, 0, 0, 0, 0, 0},
         {"look clamp down", BUTTON_MLOOK, "", 0, -1000, 0, 0, -32767, 0, 0, 0, 0, 0, 0},
         {"forward clamp", BUTTON_FORWARD, "", 0, 1000, 0, 0, 0, 0, 50 * 256, 0, 0, 0, 0},
-        {"side clamp", BUTTON_MOVELEFT | BUTTON_STRAFE | BUTTON_LEFT, "", -1000, 0, 0, 0, 0, 0, 0, -50 * 256, 0, 0,
-         0},
+        {"side clamp", BUTTON_MOVELEFT | BUTTON_STRAFE | BUTTON_LEFT, "", -1000, 0, 0, 0, 0, 0, 0, -50 * 256,
+         0, 0, 0},
         {"joystick turns", 0, "", 0, 0, 256, 0, 0, -1280, 0, 0, 0, 0, 0},
         {"joystick turns toward zero", 0, "", 0, 0, -1, 0, 0, 5, 0, 0, 0, 0, 0},
         {"joystick strafes", BUTTON_STRAFE, "", 0, 0, 128, 0, 0, 0, 0, 25 * 256, 0, 0, 0},
@@ -99,8 +99,9 @@ TEST(TicCmdBuilder, HeldButtonsRequestsAndMotionGiveTheirFields) {
                           cmd.sidemove == c.side && cmd.upmove == c.up && cmd.buttons == c.buttonbits &&
                           cmd.impulse == c.impulse && cmd.roll == 0 && cmd.extra == 0 && cmd.reserved == 0;
                 if (!ok)
-                    fprintf(stderr, "pitch %d yaw %d forward %d side %d up %d buttons %#x impulse %d\n", cmd.pitch,
-                            cmd.yaw, cmd.forwardmove, cmd.sidemove, cmd.upmove, cmd.buttons, cmd.impulse);
+                    fprintf(stderr, "pitch %d yaw %d forward %d side %d up %d buttons %#x impulse %d\n",
+                            cmd.pitch, cmd.yaw, cmd.forwardmove, cmd.sidemove, cmd.upmove, cmd.buttons,
+                            cmd.impulse);
                 // Every request and accumulator is used up by one build.
                 TicCmd again = Build();
                 ok = ok && MouseX == 0 && MouseY == 0 && JoyX == 0 && JoyY == 0 && again.impulse == 0 &&
@@ -188,7 +189,12 @@ TEST(GameResponder, MouseMotionAccumulatesUntilTheNextBuild) {
     StartGame();
     C_ExecuteText("mouse_sensitivity 2; freelook 0");
     RunState = RS_LEVEL;
-    Event a = {EV_MOUSE, 0, 3, -1, };
+    Event a = {
+        EV_MOUSE,
+        0,
+        3,
+        -1,
+    };
     Event b = {EV_MOUSE, 0, 4, 6};
     EXPECT_FALSE(G_TakeEvent(&a));  // in a level the automap responder answers: none here
     G_TakeEvent(&b);

@@ -8,7 +8,7 @@
 #include "m_fixed.h"
 #include "movement_level.h"
 
-#define U(v) ((Fixed)((v) * FRACUNIT))
+#define U(v) ((Fixed)((v)*FRACUNIT))
 
 static std::vector<Intercept> Visited;
 static bool RecordVisit(Intercept *in) {

@@ -22,7 +22,8 @@
 #include "z_zone.h"
 
 // A picture from a pixel function; -1 is transparent. Opaque runs become posts.
-static std::vector<uint8_t> MakePatch(int width, int height, int left, int top, std::function<int(int, int)> pixel) {
+static std::vector<uint8_t> MakePatch(int width, int height, int left, int top,
+                                      std::function<int(int, int)> pixel) {
     std::vector<uint8_t> out;
     PutLE16(out, width);
     PutLE16(out, height);
@@ -85,7 +86,7 @@ struct Video : testing::Test {
     // glyphs are 6x7 blocks of colour 1.
     void OpenWad(WadWriter w = {}) {
         w.add("PLAYPAL", GreyPalette());
-        static const char *cr[] = {"CRBRICK", "CRTAN",  "CRGRAY",   "CRGREEN",  "CRBROWN", "CRGOLD",
+        static const char *cr[] = {"CRBRICK", "CRTAN",   "CRGRAY",   "CRGREEN",  "CRBROWN", "CRGOLD",
                                    "CRRED",   "CRBLUE2", "CRORANGE", "CRYELLOW", "CRBLUE"};
         for (int i = 0; i < 11; i++) {
             std::vector<uint8_t> t(256);
@@ -127,9 +128,9 @@ TEST_F(Video, PatchesAtTheCanvasEdgesAreDrawnWholeOrNotAtAll) {
         int x, y, left, top;
         bool drawn;
     } cases[] = {
-        {0, 0, 0, 0, true},      {312, 192, 0, 0, true},   {313, 0, 0, 0, false}, {0, 193, 0, 0, false},
-        {-1, 0, 0, 0, false},    {0, -1, 0, 0, false},     {0, 0, 1, 0, false},   {1, 1, 1, 1, true},
-        {0, 0, 0, 1, false},     {320, 200, 8, 8, true},   {160, 100, -152, 0, true}, {160, 100, -153, 0, false},
+        {0, 0, 0, 0, true},   {312, 192, 0, 0, true}, {313, 0, 0, 0, false},     {0, 193, 0, 0, false},
+        {-1, 0, 0, 0, false}, {0, -1, 0, 0, false},   {0, 0, 1, 0, false},       {1, 1, 1, 1, true},
+        {0, 0, 0, 1, false},  {320, 200, 8, 8, true}, {160, 100, -152, 0, true}, {160, 100, -153, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " offsets " << c.left << "," << c.top);
@@ -258,7 +259,7 @@ TEST_F(Video, DrawingModesOnAnEightBitCanvas) {
         {DM_TRANSLATED, 103, 103},        // colour 3 maps 1 to 103
         {DM_TRANSTRANSLUCENT, 147, 155},  // halfway between 103 and 200
         {DM_FILL, 50, 50},
-        {DM_SHADED, 121, 129},            // halfway between 50 and 200
+        {DM_SHADED, 121, 129},  // halfway between 50 and 200
     };
     for (const Case &c : cases) {
         int x = 10 + c.mode * 4;
@@ -335,7 +336,8 @@ TEST_F(Video, RectanglesOutsideTheirCanvasAreFatal) {
     byte block[4] = {};
     EXPECT_EXIT(V_DrawBlock(319, 0, &Screen, 2, 2, block), testing::ExitedWithCode(255), "Bad V_DrawBlock");
     EXPECT_EXIT(V_GetBlock(0, -1, &Screen, 2, 2, block), testing::ExitedWithCode(255), "Bad V_GetBlock");
-    EXPECT_EXIT(V_CopyRect(0, 0, &Screen, 10, 10, 315, 0, &Screen), testing::ExitedWithCode(255), "Bad V_CopyRect");
+    EXPECT_EXIT(V_CopyRect(0, 0, &Screen, 10, 10, 315, 0, &Screen), testing::ExitedWithCode(255),
+                "Bad V_CopyRect");
 }
 
 TEST_F(Video, DimmingBlendsTowardTheDimColour) {
@@ -363,18 +365,28 @@ TEST_F(Video, HudTextFollowsColourCodes) {
     } cases[] = {
         {12, "AB", {106, 106}},
         {-3, "A", {106}},
-        {4, "A\x8a" "CBC", {104, 102, 102}},
-        {4, "A\x8a" "cB", {104, 102}},
+        {4,
+         "A\x8a"
+         "CBC",
+         {104, 102, 102}},
+        {4,
+         "A\x8a"
+         "cB",
+         {104, 102}},
         {4, "A\x8a+B\x8a-C", {104, 103, 104}},
         {0, "\x8a+A", {108}},
         {4, "A\x8a", {104, 0}},
-        {4, "A\x8az" "B", {104, 104}},     // unknown code letters are ignored
+        {4,
+         "A\x8az"
+         "B",
+         {104, 104}},  // unknown code letters are ignored
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
         V_DrawHudText(c.colour, 10, 10, c.text.c_str());
-        for (size_t i = 0; i < c.glyphs.size(); i++) EXPECT_EQ(Pixel(&Screen, 10 + 6 * (int)i, 10), c.glyphs[i]) << i;
+        for (size_t i = 0; i < c.glyphs.size(); i++)
+            EXPECT_EQ(Pixel(&Screen, 10 + 6 * (int)i, 10), c.glyphs[i]) << i;
     }
 }
 
@@ -401,7 +413,9 @@ TEST_F(Video, TextWidthAndWrapping) {
     OpenWad();
     EXPECT_EQ(V_TextWidth("AB"), 12);
     EXPECT_EQ(V_TextWidth("A b"), 16);  // lower case uses the capital's glyph; space is 4
-    EXPECT_EQ(V_TextWidth("\x8a" "CA"), 6);
+    EXPECT_EQ(V_TextWidth("\x8a"
+                          "CA"),
+              6);
     EXPECT_EQ(V_TextWidth("\xc1"), 6);  // taken modulo 128
     EXPECT_EQ(V_TextWidth("~"), 4);
     struct Case {
@@ -414,14 +428,18 @@ TEST_F(Video, TextWidthAndWrapping) {
         {60, "HELLO", {"HELLO"}},
         {40, "HELLO WORLD", {"HELLO", "WORLD"}},
         {40, "HELLO    WORLD  ", {"HELLO", "WORLD"}},
-        {30, "ABCDEFGHIJ", {"ABCDE", "FGHIJ"}},                 // a long word breaks where it overflows
+        {30, "ABCDEFGHIJ", {"ABCDE", "FGHIJ"}},  // a long word breaks where it overflows
         {40, "AB ABCDEFGHIJ", {"AB", "ABCDEF", "GHIJ"}},
         {60, "ONE\nTWO", {"ONE", "TWO"}},
         {60, "ONE\n\nTWO", {"ONE", "", "TWO"}},
         {40, "HELLO \nWORLD", {"HELLO", "WORLD"}},
-        {30, "HELLO \nWORLD", {"HELLO", "WORLD"}},              // the break takes the newline with it
-        {60, "\x8a" "CRED TEXT", {"\x8a" "CRED TEXT"}},         // colour codes are kept, not measured
-        {3, "AB", {"A", "B"}},                                  // wider than the line: one character each
+        {30, "HELLO \nWORLD", {"HELLO", "WORLD"}},  // the break takes the newline with it
+        {60,
+         "\x8a"
+         "CRED TEXT",
+         {"\x8a"
+          "CRED TEXT"}},        // colour codes are kept, not measured
+        {3, "AB", {"A", "B"}},  // wider than the line: one character each
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -457,7 +475,7 @@ TEST_F(Video, ConsoleFontKeepsTheBackgroundWhereTheGlyphIsClear) {
     EXPECT_EQ(Pixel(&Screen, 17, 27), 'B');
     V_DrawConsoleChars(-12, 40, "CDE", 3);  // C and D are left of the screen
     EXPECT_EQ(Pixel(&Screen, 5, 40), 'E');
-    V_DrawConsoleChars(0, 193, "F", 1);  // below the last whole row
+    V_DrawConsoleChars(0, 193, "F", 1);   // below the last whole row
     V_DrawConsoleChars(316, 60, "G", 1);  // would pass the right edge
     EXPECT_EQ(Count(&Screen, 'F') + Count(&Screen, 'G'), 0);
 }
@@ -467,10 +485,12 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
     w.add("F_START");
     w.add("BFLAT", std::vector<uint8_t>(4096, 50));
     w.add("F_END");
-    static const char *names[8] = {"brdr_tl", "brdr_t", "brdr_tr", "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
+    static const char *names[8] = {"brdr_tl", "brdr_t",  "brdr_tr", "brdr_l",
+                                   "brdr_r",  "brdr_bl", "brdr_b",  "brdr_br"};
     for (int i = 0; i < 8; i++) w.add(names[i], Solid(8, 8, 0, 0, i + 1));
     OpenWad(w);
-    static const ViewBorder border = {8, 8, names[0], names[1], names[2], names[3], names[4], names[5], names[6], names[7]};
+    static const ViewBorder border = {8,        8,        names[0], names[1], names[2],
+                                      names[3], names[4], names[5], names[6], names[7]};
     GameInfo.borderflat = "BFLAT";
     GameInfo.border = &border;
     Screen320();
@@ -478,9 +498,9 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
     struct Probe {
         int x, y, colour;
     } probes[] = {
-        {0, 0, 50},   {8, 8, 1},     {16, 8, 2},  {296, 8, 2},   {304, 8, 3},   {8, 16, 4},     {8, 128, 4},
-        {304, 16, 5}, {8, 136, 6},   {16, 136, 7}, {304, 136, 8}, {312, 100, 50}, {0, 167, 50},
-        {100, 100, 0}, {16, 16, 0},  {0, 168, 0},
+        {0, 0, 50},   {8, 8, 1},     {16, 8, 2},  {296, 8, 2},  {304, 8, 3},   {8, 16, 4},
+        {8, 128, 4},  {304, 16, 5},  {8, 136, 6}, {16, 136, 7}, {304, 136, 8}, {312, 100, 50},
+        {0, 167, 50}, {100, 100, 0}, {16, 16, 0}, {0, 168, 0},
     };
     for (const Probe &p : probes) EXPECT_EQ(Pixel(&Screen, p.x, p.y), p.colour) << p.x << "," << p.y;
 

@@ -180,7 +180,8 @@ TEST_F(Wad, NamesOfEveryLengthHashAndMatch) {
     WadWriter a, b;
     std::vector<std::string> names = {"ABCDEFGH", "ABCDEFG", "ZZZZZZZZ", "\xe9X"};
     for (size_t len = 1; len <= 8; len++)
-        for (char last = '0'; last <= '9'; last++) names.push_back(std::string("ABCDEFGH").substr(0, len - 1) + last);
+        for (char last = '0'; last <= '9'; last++)
+            names.push_back(std::string("ABCDEFGH").substr(0, len - 1) + last);
     for (const std::string &n : names) {
         a.add(n, "old");
         b.add(n, "new" + n);
@@ -212,7 +213,8 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("short.wad", "PW");
     testing::internal::CaptureStdout();
     const std::string overlong = dir + std::string(2000, 'x');
-    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad", overlong});
+    Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad",
+          overlong});
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
@@ -228,7 +230,7 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
 // Writes a WAD and then damages bytes of it.
 struct Damage {
     const char *what;
-    int offset;      // where to write value; -1 truncates the file to value bytes
+    int offset;  // where to write value; -1 truncates the file to value bytes
     int32_t value;
 };
 
@@ -281,7 +283,7 @@ TEST_F(Wad, ADamagedDirectoryLargerThanTheZoneIsSkipped) {
     PutLE32(b, 12);
     b.resize(12 + (size_t)count * 16);
     uint8_t *last = &b[12 + (size_t)(count - 1) * 16];
-    last[4] = 5;     // five bytes at offset 0x7fff0000
+    last[4] = 5;  // five bytes at offset 0x7fff0000
     last[3] = 0x7f;
     last[2] = 0xff;
     WadWriter good;

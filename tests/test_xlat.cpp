@@ -56,7 +56,14 @@ TEST(ClassicLines, TranslateByTable) {
         // Locked door: lock 2 from bits 6..8 (whose middle bit is also the monsters bit).
         {0, 0x3801 + (2 << 6) + 0x20 - 1, 3, 202, SPAC_CROSS, false, true, {3, 16, 1, 0, 2}},
         // Floor: n = 7 gives a2 = 24; bits 10..11, 5, 6 and 12 packed into a4.
-        {0, 0x6000 + (6 << 7) + (3 << 10) + 0x20 + 0x1000, 1, 200, SPAC_CROSS, false, false, {1, 8, 24, 0, 3 | 8 | 16}},
+        {0,
+         0x6000 + (6 << 7) + (3 << 10) + 0x20 + 0x1000,
+         1,
+         200,
+         SPAC_CROSS,
+         false,
+         false,
+         {1, 8, 24, 0, 3 | 8 | 16}},
     };
     for (const XlatCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " flags " << c.flags);

@@ -8,7 +8,7 @@
 #include "z_zone.h"
 
 class Zone : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Z_StartupBytes(1 << 20); }
     void TearDown() override { Z_Shutdown(); }
 };

@@ -119,10 +119,8 @@ static void MakeArctan(U128 pi) {
         // atan * 4294967295 / (2 pi): the ratio to a full turn, then times 2^32 - 1.
         U128 turns = Ratio(sum, 2 * pi, FRAC);
         U128 value = (turns << 32) - turns;
-        if (i == 0)
-            arctantable[i] = 0;
-        else
-            arctantable[i] = (uint32_t)Truncate(value, FRAC, (int)i);
+        if (i == 0) arctantable[i] = 0;
+        else arctantable[i] = (uint32_t)Truncate(value, FRAC, (int)i);
     }
 }
 
@@ -173,7 +171,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "gentables: cannot write %s\n", argv[1]);
         return 1;
     }
-    fprintf(f, "// m_tables: the sine, tangent and arctangent tables, written by tools/gentables (do not edit).\n");
+    fprintf(
+        f,
+        "// m_tables: the sine, tangent and arctangent tables, written by tools/gentables (do not edit).\n");
     fprintf(f, "#include \"m_fixed.h\"\n");
     WriteTable(f, "const Angle ArctanTable[SLOPERANGE + 1]", arctantable, SLOPERANGE + 1);
     WriteTable(f, "const Fixed TangentTable[FINEANGLES / 2]", tangenttable, TANCOUNT);

@@ -30,8 +30,9 @@ int main(int argc, char **argv) {
         else inputs.push_back(argv[i]);
     }
     if (!output || inputs.empty()) {
-        fprintf(stderr, "usage: mapc [-samplenames] -o out.wad map.txt...\n"
-                        "  -samplenames  accept only the textures and flats of sample.wad\n");
+        fprintf(stderr,
+                "usage: mapc [-samplenames] -o out.wad map.txt...\n"
+                "  -samplenames  accept only the textures and flats of sample.wad\n");
         return 2;
     }
     std::vector<std::string> textures, flats;
@@ -47,8 +48,7 @@ int main(int argc, char **argv) {
         MapData map;
         if (!MS_ParseMap(text, in, map, error) ||
             (sampleNames && !MC_CheckNames(map, textures, flats, error)) || !MC_CheckTextures(map, error) ||
-            !MC_CheckThingTypes(map, error) ||
-            !MC_AddMapLumps(map, wad, error)) {
+            !MC_CheckThingTypes(map, error) || !MC_AddMapLumps(map, wad, error)) {
             fprintf(stderr, "mapc: %s\n", error.c_str());
             return 1;
         }

@@ -29,8 +29,8 @@ static bool cursorgrabbed;        // cursor mode: clipped, hidden and centred
 static bool mouseacquired;        // direct mode: relative motion is being read
 static int mousemode = MOUSE_DIRECT;
 static int wheelaccum;
-static int mouseitems;            // direct-mode items read during this poll
-static int64_t mousex, mousey;    // their summed motion
+static int mouseitems;          // direct-mode items read during this poll
+static int64_t mousex, mousey;  // their summed motion
 
 static SDL_Joystick *joystick;
 static SDL_JoystickID joystickid;
@@ -55,51 +55,141 @@ struct ScanPair {
     int key;
 };
 static const ScanPair scanpairs[] = {
-    {SDL_SCANCODE_ESCAPE, KEY_ESCAPE}, {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4},
-    {SDL_SCANCODE_4, 5}, {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8}, {SDL_SCANCODE_8, 9},
-    {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, KEY_0}, {SDL_SCANCODE_MINUS, KEY_MINUS},
-    {SDL_SCANCODE_EQUALS, KEY_EQUALS}, {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE}, {SDL_SCANCODE_TAB, KEY_TAB},
-    {SDL_SCANCODE_Q, KEY_Q}, {SDL_SCANCODE_W, KEY_W}, {SDL_SCANCODE_E, KEY_E}, {SDL_SCANCODE_R, KEY_R},
-    {SDL_SCANCODE_T, KEY_T}, {SDL_SCANCODE_Y, KEY_Y}, {SDL_SCANCODE_U, KEY_U}, {SDL_SCANCODE_I, KEY_I},
-    {SDL_SCANCODE_O, KEY_O}, {SDL_SCANCODE_P, KEY_P}, {SDL_SCANCODE_LEFTBRACKET, KEY_LBRACKET},
-    {SDL_SCANCODE_RIGHTBRACKET, KEY_RBRACKET}, {SDL_SCANCODE_RETURN, KEY_ENTER}, {SDL_SCANCODE_LCTRL, KEY_CTRL},
-    {SDL_SCANCODE_A, KEY_A}, {SDL_SCANCODE_S, KEY_S}, {SDL_SCANCODE_D, KEY_D}, {SDL_SCANCODE_F, KEY_F},
-    {SDL_SCANCODE_G, KEY_G}, {SDL_SCANCODE_H, KEY_H}, {SDL_SCANCODE_J, KEY_J}, {SDL_SCANCODE_K, KEY_K},
-    {SDL_SCANCODE_L, KEY_L}, {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON}, {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE},
-    {SDL_SCANCODE_GRAVE, KEY_GRAVE}, {SDL_SCANCODE_LSHIFT, KEY_SHIFT}, {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
-    {SDL_SCANCODE_NONUSHASH, KEY_BACKSLASH}, {SDL_SCANCODE_Z, KEY_Z}, {SDL_SCANCODE_X, KEY_X},
-    {SDL_SCANCODE_C, KEY_C}, {SDL_SCANCODE_V, KEY_V}, {SDL_SCANCODE_B, KEY_B}, {SDL_SCANCODE_N, KEY_N},
-    {SDL_SCANCODE_M, KEY_M}, {SDL_SCANCODE_COMMA, KEY_COMMA}, {SDL_SCANCODE_PERIOD, KEY_PERIOD},
-    {SDL_SCANCODE_SLASH, KEY_SLASH}, {SDL_SCANCODE_RSHIFT, KEY_RSHIFT}, {SDL_SCANCODE_KP_MULTIPLY, KEY_KPMULTIPLY},
-    {SDL_SCANCODE_LALT, KEY_ALT}, {SDL_SCANCODE_SPACE, KEY_SPACE}, {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK},
-    {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
-    {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66},
-    {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, KEY_F10}, {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK},
-    {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLLLOCK}, {SDL_SCANCODE_KP_7, KEY_KP7}, {SDL_SCANCODE_KP_8, KEY_KP8},
-    {SDL_SCANCODE_KP_9, KEY_KP9}, {SDL_SCANCODE_KP_MINUS, KEY_KPMINUS}, {SDL_SCANCODE_KP_4, KEY_KP4},
-    {SDL_SCANCODE_KP_5, KEY_KP5}, {SDL_SCANCODE_KP_6, KEY_KP6}, {SDL_SCANCODE_KP_PLUS, KEY_KPPLUS},
-    {SDL_SCANCODE_KP_1, KEY_KP1}, {SDL_SCANCODE_KP_2, KEY_KP2}, {SDL_SCANCODE_KP_3, KEY_KP3},
-    {SDL_SCANCODE_KP_0, KEY_KP0}, {SDL_SCANCODE_KP_PERIOD, KEY_KPPERIOD},
-    {SDL_SCANCODE_NONUSBACKSLASH, KEY_OEM102}, {SDL_SCANCODE_F11, KEY_F11}, {SDL_SCANCODE_F12, KEY_F12},
-    {SDL_SCANCODE_F13, KEY_F13}, {SDL_SCANCODE_F14, KEY_F14}, {SDL_SCANCODE_F15, KEY_F15},
-    {SDL_SCANCODE_INTERNATIONAL2, KEY_KANA}, {SDL_SCANCODE_INTERNATIONAL1, KEY_ABNT_C1},
-    {SDL_SCANCODE_INTERNATIONAL4, KEY_CONVERT}, {SDL_SCANCODE_INTERNATIONAL5, KEY_NOCONVERT},
-    {SDL_SCANCODE_INTERNATIONAL3, KEY_YEN}, {SDL_SCANCODE_KP_EQUALS, KEY_KPEQUALS},
-    {SDL_SCANCODE_AUDIOPREV, KEY_PREVTRACK}, {SDL_SCANCODE_AUDIONEXT, KEY_NEXTTRACK},
-    {SDL_SCANCODE_KP_ENTER, KEY_KPENTER}, {SDL_SCANCODE_RCTRL, KEY_RCTRL}, {SDL_SCANCODE_MUTE, KEY_MUTE},
-    {SDL_SCANCODE_CALCULATOR, KEY_CALCULATOR}, {SDL_SCANCODE_AUDIOPLAY, KEY_PLAYPAUSE},
-    {SDL_SCANCODE_AUDIOSTOP, KEY_MEDIASTOP}, {SDL_SCANCODE_VOLUMEDOWN, KEY_VOLUMEDOWN},
-    {SDL_SCANCODE_VOLUMEUP, KEY_VOLUMEUP}, {SDL_SCANCODE_AC_HOME, KEY_WEBHOME}, {SDL_SCANCODE_KP_COMMA, KEY_KPCOMMA},
-    {SDL_SCANCODE_KP_DIVIDE, KEY_KPDIVIDE}, {SDL_SCANCODE_PRINTSCREEN, KEY_SYSRQ}, {SDL_SCANCODE_RALT, KEY_RALT},
-    {SDL_SCANCODE_PAUSE, KEY_PAUSE}, {SDL_SCANCODE_HOME, KEY_HOME}, {SDL_SCANCODE_UP, KEY_UPARROW},
-    {SDL_SCANCODE_PAGEUP, KEY_PGUP}, {SDL_SCANCODE_LEFT, KEY_LEFTARROW}, {SDL_SCANCODE_RIGHT, KEY_RIGHTARROW},
-    {SDL_SCANCODE_END, KEY_END}, {SDL_SCANCODE_DOWN, KEY_DOWNARROW}, {SDL_SCANCODE_PAGEDOWN, KEY_PGDN},
-    {SDL_SCANCODE_INSERT, KEY_INSERT}, {SDL_SCANCODE_DELETE, KEY_DELETE}, {SDL_SCANCODE_LGUI, KEY_LWIN},
-    {SDL_SCANCODE_RGUI, KEY_RWIN}, {SDL_SCANCODE_APPLICATION, KEY_APPS}, {SDL_SCANCODE_POWER, KEY_POWER},
-    {SDL_SCANCODE_SLEEP, KEY_SLEEP}, {SDL_SCANCODE_AC_SEARCH, KEY_WEBSEARCH},
-    {SDL_SCANCODE_AC_BOOKMARKS, KEY_WEBFAVORITES}, {SDL_SCANCODE_AC_REFRESH, KEY_WEBREFRESH},
-    {SDL_SCANCODE_AC_STOP, KEY_WEBSTOP}, {SDL_SCANCODE_AC_FORWARD, KEY_WEBFORWARD},
-    {SDL_SCANCODE_AC_BACK, KEY_WEBBACK}, {SDL_SCANCODE_COMPUTER, KEY_MYCOMPUTER}, {SDL_SCANCODE_MAIL, KEY_MAIL},
+    {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+    {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},
+    {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, KEY_0},
+    {SDL_SCANCODE_MINUS, KEY_MINUS},
+    {SDL_SCANCODE_EQUALS, KEY_EQUALS},
+    {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},
+    {SDL_SCANCODE_TAB, KEY_TAB},
+    {SDL_SCANCODE_Q, KEY_Q},
+    {SDL_SCANCODE_W, KEY_W},
+    {SDL_SCANCODE_E, KEY_E},
+    {SDL_SCANCODE_R, KEY_R},
+    {SDL_SCANCODE_T, KEY_T},
+    {SDL_SCANCODE_Y, KEY_Y},
+    {SDL_SCANCODE_U, KEY_U},
+    {SDL_SCANCODE_I, KEY_I},
+    {SDL_SCANCODE_O, KEY_O},
+    {SDL_SCANCODE_P, KEY_P},
+    {SDL_SCANCODE_LEFTBRACKET, KEY_LBRACKET},
+    {SDL_SCANCODE_RIGHTBRACKET, KEY_RBRACKET},
+    {SDL_SCANCODE_RETURN, KEY_ENTER},
+    {SDL_SCANCODE_LCTRL, KEY_CTRL},
+    {SDL_SCANCODE_A, KEY_A},
+    {SDL_SCANCODE_S, KEY_S},
+    {SDL_SCANCODE_D, KEY_D},
+    {SDL_SCANCODE_F, KEY_F},
+    {SDL_SCANCODE_G, KEY_G},
+    {SDL_SCANCODE_H, KEY_H},
+    {SDL_SCANCODE_J, KEY_J},
+    {SDL_SCANCODE_K, KEY_K},
+    {SDL_SCANCODE_L, KEY_L},
+    {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+    {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE},
+    {SDL_SCANCODE_GRAVE, KEY_GRAVE},
+    {SDL_SCANCODE_LSHIFT, KEY_SHIFT},
+    {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+    {SDL_SCANCODE_NONUSHASH, KEY_BACKSLASH},
+    {SDL_SCANCODE_Z, KEY_Z},
+    {SDL_SCANCODE_X, KEY_X},
+    {SDL_SCANCODE_C, KEY_C},
+    {SDL_SCANCODE_V, KEY_V},
+    {SDL_SCANCODE_B, KEY_B},
+    {SDL_SCANCODE_N, KEY_N},
+    {SDL_SCANCODE_M, KEY_M},
+    {SDL_SCANCODE_COMMA, KEY_COMMA},
+    {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+    {SDL_SCANCODE_SLASH, KEY_SLASH},
+    {SDL_SCANCODE_RSHIFT, KEY_RSHIFT},
+    {SDL_SCANCODE_KP_MULTIPLY, KEY_KPMULTIPLY},
+    {SDL_SCANCODE_LALT, KEY_ALT},
+    {SDL_SCANCODE_SPACE, KEY_SPACE},
+    {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK},
+    {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, KEY_F10},
+    {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK},
+    {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLLLOCK},
+    {SDL_SCANCODE_KP_7, KEY_KP7},
+    {SDL_SCANCODE_KP_8, KEY_KP8},
+    {SDL_SCANCODE_KP_9, KEY_KP9},
+    {SDL_SCANCODE_KP_MINUS, KEY_KPMINUS},
+    {SDL_SCANCODE_KP_4, KEY_KP4},
+    {SDL_SCANCODE_KP_5, KEY_KP5},
+    {SDL_SCANCODE_KP_6, KEY_KP6},
+    {SDL_SCANCODE_KP_PLUS, KEY_KPPLUS},
+    {SDL_SCANCODE_KP_1, KEY_KP1},
+    {SDL_SCANCODE_KP_2, KEY_KP2},
+    {SDL_SCANCODE_KP_3, KEY_KP3},
+    {SDL_SCANCODE_KP_0, KEY_KP0},
+    {SDL_SCANCODE_KP_PERIOD, KEY_KPPERIOD},
+    {SDL_SCANCODE_NONUSBACKSLASH, KEY_OEM102},
+    {SDL_SCANCODE_F11, KEY_F11},
+    {SDL_SCANCODE_F12, KEY_F12},
+    {SDL_SCANCODE_F13, KEY_F13},
+    {SDL_SCANCODE_F14, KEY_F14},
+    {SDL_SCANCODE_F15, KEY_F15},
+    {SDL_SCANCODE_INTERNATIONAL2, KEY_KANA},
+    {SDL_SCANCODE_INTERNATIONAL1, KEY_ABNT_C1},
+    {SDL_SCANCODE_INTERNATIONAL4, KEY_CONVERT},
+    {SDL_SCANCODE_INTERNATIONAL5, KEY_NOCONVERT},
+    {SDL_SCANCODE_INTERNATIONAL3, KEY_YEN},
+    {SDL_SCANCODE_KP_EQUALS, KEY_KPEQUALS},
+    {SDL_SCANCODE_AUDIOPREV, KEY_PREVTRACK},
+    {SDL_SCANCODE_AUDIONEXT, KEY_NEXTTRACK},
+    {SDL_SCANCODE_KP_ENTER, KEY_KPENTER},
+    {SDL_SCANCODE_RCTRL, KEY_RCTRL},
+    {SDL_SCANCODE_MUTE, KEY_MUTE},
+    {SDL_SCANCODE_CALCULATOR, KEY_CALCULATOR},
+    {SDL_SCANCODE_AUDIOPLAY, KEY_PLAYPAUSE},
+    {SDL_SCANCODE_AUDIOSTOP, KEY_MEDIASTOP},
+    {SDL_SCANCODE_VOLUMEDOWN, KEY_VOLUMEDOWN},
+    {SDL_SCANCODE_VOLUMEUP, KEY_VOLUMEUP},
+    {SDL_SCANCODE_AC_HOME, KEY_WEBHOME},
+    {SDL_SCANCODE_KP_COMMA, KEY_KPCOMMA},
+    {SDL_SCANCODE_KP_DIVIDE, KEY_KPDIVIDE},
+    {SDL_SCANCODE_PRINTSCREEN, KEY_SYSRQ},
+    {SDL_SCANCODE_RALT, KEY_RALT},
+    {SDL_SCANCODE_PAUSE, KEY_PAUSE},
+    {SDL_SCANCODE_HOME, KEY_HOME},
+    {SDL_SCANCODE_UP, KEY_UPARROW},
+    {SDL_SCANCODE_PAGEUP, KEY_PGUP},
+    {SDL_SCANCODE_LEFT, KEY_LEFTARROW},
+    {SDL_SCANCODE_RIGHT, KEY_RIGHTARROW},
+    {SDL_SCANCODE_END, KEY_END},
+    {SDL_SCANCODE_DOWN, KEY_DOWNARROW},
+    {SDL_SCANCODE_PAGEDOWN, KEY_PGDN},
+    {SDL_SCANCODE_INSERT, KEY_INSERT},
+    {SDL_SCANCODE_DELETE, KEY_DELETE},
+    {SDL_SCANCODE_LGUI, KEY_LWIN},
+    {SDL_SCANCODE_RGUI, KEY_RWIN},
+    {SDL_SCANCODE_APPLICATION, KEY_APPS},
+    {SDL_SCANCODE_POWER, KEY_POWER},
+    {SDL_SCANCODE_SLEEP, KEY_SLEEP},
+    {SDL_SCANCODE_AC_SEARCH, KEY_WEBSEARCH},
+    {SDL_SCANCODE_AC_BOOKMARKS, KEY_WEBFAVORITES},
+    {SDL_SCANCODE_AC_REFRESH, KEY_WEBREFRESH},
+    {SDL_SCANCODE_AC_STOP, KEY_WEBSTOP},
+    {SDL_SCANCODE_AC_FORWARD, KEY_WEBFORWARD},
+    {SDL_SCANCODE_AC_BACK, KEY_WEBBACK},
+    {SDL_SCANCODE_COMPUTER, KEY_MYCOMPUTER},
+    {SDL_SCANCODE_MAIL, KEY_MAIL},
     {SDL_SCANCODE_MEDIASELECT, KEY_MEDIASELECT},
 };
 
@@ -147,10 +237,10 @@ static void I_BuildCharTables() {
     unshifted[181] = '/';
 
     // The main block: each key's own character, and its shifted one.
-    static const char shiftedrow[] = "!@#$%^&*()_+";     // scan codes 2..13
-    static const char shiftedq[] = "QWERTYUIOP{}";       // 16..27
-    static const char shifteda[] = "ASDFGHJKL:\"~";      // 30..41
-    static const char shiftedz[] = "|ZXCVBNM<>?";        // 43..53
+    static const char shiftedrow[] = "!@#$%^&*()_+";  // scan codes 2..13
+    static const char shiftedq[] = "QWERTYUIOP{}";    // 16..27
+    static const char shifteda[] = "ASDFGHJKL:\"~";   // 30..41
+    static const char shiftedz[] = "|ZXCVBNM<>?";     // 43..53
     struct Run {
         int first;
         const char *shifted;
@@ -196,13 +286,14 @@ static int I_Modifiers() { return (shiftdown ? 1 : 0) | (ctrldown ? 2 : 0) | (al
 //
 static int keydowncode[256];  // the code each held key went down as, so it comes up as the same
 
-static const byte keypaddigits[13] = {8, 9, 10, 0, 5, 6, 7, 0, 2, 3, 4, 11, 0};               // 71..83
+static const byte keypaddigits[13] = {8, 9, 10, 0, 5, 6, 7, 0, 2, 3, 4, 11, 0};  // 71..83
 static const byte keypadnavigation[13] = {199, 200, 201, 0, 203, 0, 205, 0, 207, 208, 209, 210, 211};
 
 static int I_AdjustKeypad(int code) {
     if (code < KEY_KP7 || code > KEY_KPPERIOD) return code;
     int k = code - KEY_KP7;
-    if (!Link(InputGame.menuactive) && Link(InputGame.consoledown)) return keypaddigits[k] ? keypaddigits[k] : code;
+    if (!Link(InputGame.menuactive) && Link(InputGame.consoledown))
+        return keypaddigits[k] ? keypaddigits[k] : code;
     if (CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
     return code;
 }
@@ -210,12 +301,9 @@ static int I_AdjustKeypad(int code) {
 static void I_KeyboardKey(int code, bool down) {
     int type = down ? EV_KEYDOWN : EV_KEYUP;
     switch (code) {
-    case 0:
-        return;
+    case 0: return;
     // The keys the window itself reports.
-    case KEY_TAB:
-        I_Post(type, KEY_TAB, 9, modchars[KEY_TAB][I_Modifiers()]);
-        return;
+    case KEY_TAB: I_Post(type, KEY_TAB, 9, modchars[KEY_TAB][I_Modifiers()]); return;
     case KEY_SHIFT:
     case KEY_RSHIFT:
         shiftdown = down;
@@ -227,9 +315,7 @@ static void I_KeyboardKey(int code, bool down) {
         I_Post(type, KEY_CTRL, 0, 0);
         return;
     case KEY_NUMLOCK:
-    case KEY_PAUSE:
-        I_Post(type, code, 0, 0);
-        return;
+    case KEY_PAUSE: I_Post(type, code, 0, 0); return;
     }
 
     int physical = code;
@@ -240,8 +326,12 @@ static void I_KeyboardKey(int code, bool down) {
     else code = I_AdjustKeypad(code);
 
     int data2, data3;
-    int op = code == KEY_KPMULTIPLY ? '*' : code == KEY_KPMINUS ? '-' : code == KEY_KPPLUS ? '+'
-           : code == KEY_KPPERIOD ? '.' : code == KEY_KPDIVIDE ? '/' : 0;
+    int op = code == KEY_KPMULTIPLY ? '*'
+             : code == KEY_KPMINUS  ? '-'
+             : code == KEY_KPPLUS   ? '+'
+             : code == KEY_KPPERIOD ? '.'
+             : code == KEY_KPDIVIDE ? '/'
+                                    : 0;
     if (op && Link(InputGame.consoledown)) {
         data2 = data3 = op;
     } else {
@@ -388,14 +478,13 @@ static void I_MouseEvent(const SDL_Event *ev) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        I_MouseButton(ev->button.button, ev->type == SDL_MOUSEBUTTONDOWN);
-        break;
+    case SDL_MOUSEBUTTONUP: I_MouseButton(ev->button.button, ev->type == SDL_MOUSEBUTTONDOWN); break;
     case SDL_MOUSEWHEEL: {
         float notches = ev->wheel.preciseY;
         if (ev->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
         float delta = notches * 120.0f;
-        if (delta == delta) I_AddWheelDelta(fabsf(delta) > 1e6f ? (delta > 0 ? 1000000 : -1000000) : (int)lrintf(delta));
+        if (delta == delta)
+            I_AddWheelDelta(fabsf(delta) > 1e6f ? (delta > 0 ? 1000000 : -1000000) : (int)lrintf(delta));
         break;
     }
     }
@@ -453,7 +542,8 @@ static void I_OpenJoystick() {
     }
     if (!joystick) return;
     joystickid = SDL_JoystickInstanceID(joystick);
-    C_Print(PRINT_HIGH, "Joystick: %s\n", SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
+    C_Print(PRINT_HIGH, "Joystick: %s\n",
+            SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
 }
 
 static void I_ReadJoystick() {
@@ -502,8 +592,7 @@ static void I_FocusLost() {
 //
 void I_HandleSDLEvent(const SDL_Event *ev) {
     switch (ev->type) {
-    case SDL_QUIT:
-        I_Quit(0);
+    case SDL_QUIT: I_Quit(0);
     case SDL_WINDOWEVENT:
         if (ev->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) I_FocusGained();
         else if (ev->window.event == SDL_WINDOWEVENT_FOCUS_LOST) I_FocusLost();
@@ -511,14 +600,13 @@ void I_HandleSDLEvent(const SDL_Event *ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (!ev->key.repeat) I_KeyboardKey(I_KeyFromScancode(ev->key.keysym.scancode), ev->type == SDL_KEYDOWN);
+        if (!ev->key.repeat)
+            I_KeyboardKey(I_KeyFromScancode(ev->key.keysym.scancode), ev->type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        I_MouseEvent(ev);
-        break;
+    case SDL_MOUSEWHEEL: I_MouseEvent(ev); break;
     case SDL_JOYDEVICEADDED:
         if (!joystick) I_OpenJoystick();
         break;
@@ -562,7 +650,8 @@ void I_StartInput() {
     C_DevPrint("KeyRepeatRate = %u tics\n", KeyRepeatRate);
     if (Headless) return;
 
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) I_DieWithError("I_StartInput: Could not start input (%s)", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        I_DieWithError("I_StartInput: Could not start input (%s)", SDL_GetError());
     I_AtExit(I_ShutdownInput);
     inputstarted = true;
     SDL_StopTextInput();

@@ -84,7 +84,8 @@ static const ErrorName hosterrors[] = {
 const char *I_SocketErrorName() {
     static char number[16];
     const ErrorName *table = hosterror ? hosterrors : socketerrors;
-    size_t count = hosterror ? sizeof(hosterrors) / sizeof(*hosterrors) : sizeof(socketerrors) / sizeof(*socketerrors);
+    size_t count =
+        hosterror ? sizeof(hosterrors) / sizeof(*hosterrors) : sizeof(socketerrors) / sizeof(*socketerrors);
     for (size_t i = 0; i < count; i++)
         if (table[i].code == lasterror) return table[i].name;
     snprintf(number, sizeof(number), "%d", lasterror);
@@ -142,7 +143,8 @@ static void I_NameNode(int node, const char *arg) {
     address->sin_family = AF_INET;
     address->sin_port = htons(nodeport);
     if (host[0] && strspn(host, "0123456789.") == strlen(host)) {
-        if (inet_pton(AF_INET, host, &address->sin_addr) != 1) I_DieWithError("I_OpenNetwork: bad address %s", host);
+        if (inet_pton(AF_INET, host, &address->sin_addr) != 1)
+            I_DieWithError("I_OpenNetwork: bad address %s", host);
         C_Print(PRINT_HIGH, "Node number %d address %s\n", node, host);
         return;
     }
@@ -158,7 +160,8 @@ static void I_NameNode(int node, const char *arg) {
         I_DieWithError("gethostbyname: couldn't find %s\n%s", host, I_SocketErrorName());
     }
     address->sin_addr = ((sockaddr_in *)found->ai_addr)->sin_addr;
-    C_Print(PRINT_HIGH, "Node number %d hostname %s\n", node, found->ai_canonname ? found->ai_canonname : host);
+    C_Print(PRINT_HIGH, "Node number %d hostname %s\n", node,
+            found->ai_canonname ? found->ai_canonname : host);
     freeaddrinfo(found);
 }
 
@@ -207,8 +210,11 @@ void I_OpenNetwork() {
 static void I_SendPacket() {
     int node = Kragcom->remotenode;
     if (netsocket < 0 || node < 1 || node >= Kragcom->numnodes) return;
-    size_t length = Kragcom->datalength < 0 ? 0 : Kragcom->datalength > MAXPACKET ? MAXPACKET : Kragcom->datalength;
-    sendto(netsocket, Kragcom->data, length, 0, (const sockaddr *)&nodeaddress[node], sizeof(nodeaddress[node]));
+    size_t length = Kragcom->datalength < 0           ? 0
+                    : Kragcom->datalength > MAXPACKET ? MAXPACKET
+                                                      : Kragcom->datalength;
+    sendto(netsocket, Kragcom->data, length, 0, (const sockaddr *)&nodeaddress[node],
+           sizeof(nodeaddress[node]));
 }
 
 static void I_GetPacket() {
@@ -223,7 +229,8 @@ static void I_GetPacket() {
         I_RecoverableError("GetPacket: %s", I_SocketErrorName());
     }
     for (int node = 1; node < Kragcom->numnodes; node++) {
-        if (from.sin_addr.s_addr == nodeaddress[node].sin_addr.s_addr && from.sin_port == nodeaddress[node].sin_port) {
+        if (from.sin_addr.s_addr == nodeaddress[node].sin_addr.s_addr &&
+            from.sin_port == nodeaddress[node].sin_port) {
             Kragcom->remotenode = (int16_t)node;
             Kragcom->datalength = (int16_t)got;
             return;
@@ -233,14 +240,9 @@ static void I_GetPacket() {
 
 void I_NetTransfer() {
     switch (Kragcom->command) {
-    case CMD_SEND:
-        I_SendPacket();
-        break;
-    case CMD_GET:
-        I_GetPacket();
-        break;
-    default:
-        I_RecoverableError("Bad net cmd: %i\n", Kragcom->command);
+    case CMD_SEND: I_SendPacket(); break;
+    case CMD_GET: I_GetPacket(); break;
+    default: I_RecoverableError("Bad net cmd: %i\n", Kragcom->command);
     }
 }
 

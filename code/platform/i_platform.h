@@ -10,6 +10,6 @@ extern SDL_Window *I_MainWindow;  // null when headless or before the window exi
 extern void (*I_DisplayEventHook)(const SDL_Event *ev);
 extern void (*I_PostEvent)(const Event *ev);  // where input events go: D_QueueEvent
 int I_KeyFromScancode(int sdlscancode);       // engine key code, 0 for none
-void I_HandleSDLEvent(const SDL_Event *ev);    // one event as the poll handles it
-void I_AddWheelDelta(int delta);               // wheel movement in 120ths of a notch
+void I_HandleSDLEvent(const SDL_Event *ev);   // one event as the poll handles it
+void I_AddWheelDelta(int delta);              // wheel movement in 120ths of a notch
 int I_JoystickAxis(int position, int centre, double threshold, double sensitivity, double speed);

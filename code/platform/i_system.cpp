@@ -52,8 +52,7 @@ static void I_RealWaitTicPast(int tic) {
     timespec ts;
     ts.tv_sec = (time_t)(target / 1000000000LL);
     ts.tv_nsec = (long)(target % 1000000000LL);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 // Fast-demo clock: every call advances it by one.
@@ -79,8 +78,7 @@ void I_SleepTics(int n) {
     if (n <= 0) return;
     int64_t ns = (int64_t)n * 1000000000LL / 70;
     timespec ts{(time_t)(ns / 1000000000LL), (long)(ns % 1000000000LL)};
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
 }
 
 //
@@ -187,7 +185,8 @@ bool I_FindFile(const char *name, char *out, size_t size) {
     bool found = false;
     while (dirent *e = readdir(d)) {
         if (strcasecmp(e->d_name, base.c_str())) continue;
-        std::string cand = (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + e->d_name;
+        std::string cand =
+            (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + e->d_name;
         if (stat(cand.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
             snprintf(out, size, "%s", cand.c_str());
             found = true;

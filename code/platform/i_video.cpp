@@ -43,7 +43,9 @@ const char *I_FormatName(int format) {
     return format >= PF_FIRST && format <= PF_LAST ? formats[format - PF_FIRST].name : "";
 }
 
-int I_FormatBits(int format) { return format >= PF_FIRST && format <= PF_LAST ? formats[format - PF_FIRST].bits : 0; }
+int I_FormatBits(int format) {
+    return format >= PF_FIRST && format <= PF_LAST ? formats[format - PF_FIRST].bits : 0;
+}
 
 int I_FormatByName(const char *name) {
     for (int f = PF_FIRST; f <= PF_LAST; f++)
@@ -56,7 +58,8 @@ int I_FormatByName(const char *name) {
 //
 
 Surface *I_AllocSurface(int width, int height, int bits) {
-    if (width <= 0 || height <= 0 || width > VID_MAXWIDTH || height > VID_MAXWIDTH || (bits != 8 && bits != 32))
+    if (width <= 0 || height <= 0 || width > VID_MAXWIDTH || height > VID_MAXWIDTH ||
+        (bits != 8 && bits != 32))
         return nullptr;
     Surface *s = (Surface *)M_Calloc(1, sizeof(Surface));
     s->width = width;
@@ -297,7 +300,8 @@ void I_ConfigureOutput(int width, int height, int format) {
     DisplayFullScreen = fullscreen;
     SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) I_DieWithError("I_ConfigureOutput: no %dx%d texture (%s)", width, height, SDL_GetError());
     C_DevPrint("Mode set: %dx%d (%s)\n", width, height, I_FormatName(format));
 }
@@ -377,7 +381,8 @@ void I_PresentFrame() {
         I_ConvertFrame(s->pixels, s->pitch, (uint32_t *)pixels, pitch, s->width, s->height, shownpalette);
     } else {
         for (int y = 0; y < s->height; y++)
-            memcpy((byte *)pixels + (size_t)y * pitch, s->pixels + (size_t)y * s->pitch, (size_t)s->width * 4);
+            memcpy((byte *)pixels + (size_t)y * pitch, s->pixels + (size_t)y * s->pitch,
+                   (size_t)s->width * 4);
     }
     SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

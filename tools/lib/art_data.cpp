@@ -134,7 +134,8 @@ struct PreviewScreen {
         y -= p.top;
         for (int r = 0; r < p.height; r++)
             for (int c = 0; c < p.width; c++)
-                if (p.opaque[(size_t)r * p.width + c] && x + c >= 0 && x + c < 320 && y + r >= 0 && y + r < 200)
+                if (p.opaque[(size_t)r * p.width + c] && x + c >= 0 && x + c < 320 && y + r >= 0 &&
+                    y + r < 200)
                     pic.index[(size_t)(y + r) * 320 + x + c] = p.index[(size_t)r * p.width + c];
     }
     void number(const char *font, int n, int right, int y, int w) {
@@ -166,7 +167,8 @@ bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
     bar.draw("STBAR", 0, 168);
     bar.draw("STARMS", 104, 168);
     for (int n = 0; n < 6; n++)
-        bar.draw((n < 2 ? "STYSNUM" : "STGNUM") + std::to_string(n + 2), 111 + (n % 3) * 12, 168 + 4 + (n / 3) * 10);
+        bar.draw((n < 2 ? "STYSNUM" : "STGNUM") + std::to_string(n + 2), 111 + (n % 3) * 12,
+                 168 + 4 + (n / 3) * 10);
     bar.draw("STFST01", 143, 168);
     bar.number("STTNUM", 50, 44, 171, 14);
     bar.draw("STTPRCNT", 90, 171);
@@ -188,7 +190,8 @@ bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
         if (l.name == "PNAMES") walls.pnames = l.data;
     }
     for (size_t i = 0; i + 4 < walls.pnames.size() && (i * 8 + 12) <= walls.pnames.size(); i++) {
-        std::string n((const char *)&walls.pnames[4 + 8 * i], strnlen((const char *)&walls.pnames[4 + 8 * i], 8));
+        std::string n((const char *)&walls.pnames[4 + 8 * i],
+                      strnlen((const char *)&walls.pnames[4 + 8 * i], 8));
         const WadLump *found = nullptr;
         for (const WadLump &l : data.sample.lumps)
             if (l.name == n) found = &l;
@@ -196,7 +199,8 @@ bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
     }
     for (const SampleTexture &t : SampleTextures) {
         ArtIndexed pic;
-        if (ART_ComposeTexture(walls, t.name, pic) && !ART_WritePng(dir + "/tex_" + t.name + ".png", pic, pal->data.data(), 2))
+        if (ART_ComposeTexture(walls, t.name, pic) &&
+            !ART_WritePng(dir + "/tex_" + t.name + ".png", pic, pal->data.data(), 2))
             return false;
     }
     bool inFlats = false;
@@ -214,7 +218,8 @@ bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
                 continue;
             }
             int scale = pic.width <= 64 && pic.height <= 64 ? 4 : 2;
-            if (!ART_WritePng(dir + "/" + prefix + l.name + ".png", pic, pal->data.data(), scale)) return false;
+            if (!ART_WritePng(dir + "/" + prefix + l.name + ".png", pic, pal->data.data(), scale))
+                return false;
         }
     }
     return true;

@@ -127,8 +127,9 @@ int ART_DrawText(ArtImage &img, int x, int y, const std::string &text, const Art
                         }
                         ART_Line(mask, cx, cy, cx, cy, s * 1.1f, {255, 255, 255});
                     } else {
-                        ART_FillRect(mask, (int)(cx - s / 2.0f), (int)(cy - s / 2.0f), (int)(cx - s / 2.0f) + s - 1,
-                                     (int)(cy - s / 2.0f) + s - 1, {255, 255, 255});
+                        ART_FillRect(mask, (int)(cx - s / 2.0f), (int)(cy - s / 2.0f),
+                                     (int)(cx - s / 2.0f) + s - 1, (int)(cy - s / 2.0f) + s - 1,
+                                     {255, 255, 255});
                     }
                 }
         }
@@ -257,12 +258,18 @@ std::vector<uint8_t> ART_MakeConchars() {
         for (int k = 29; k <= 31; k++) {
             cell(k, x, y);
             ART_FillRect(sheet, x + (k == 29 ? 2 : 0), y + 3, x + (k == 31 ? 5 : 7), y + 4, {200, 170, 90});
-            if (k != 30) ART_FillRect(sheet, x + (k == 29 ? 2 : 5), y + 1, x + (k == 29 ? 2 : 5), y + 6, {200, 170, 90});
+            if (k != 30)
+                ART_FillRect(sheet, x + (k == 29 ? 2 : 5), y + 1, x + (k == 29 ? 2 : 5), y + 6,
+                             {200, 170, 90});
         }
         cell(10, x, y);
-        ART_Polygon(sheet, {(float)x + 1, (float)y + 2, (float)x + 7, (float)y + 2, (float)x + 4, (float)y + 7}, {230, 200, 60});
+        ART_Polygon(sheet,
+                    {(float)x + 1, (float)y + 2, (float)x + 7, (float)y + 2, (float)x + 4, (float)y + 7},
+                    {230, 200, 60});
         cell(12, x, y);
-        ART_Polygon(sheet, {(float)x + 1, (float)y + 6, (float)x + 7, (float)y + 6, (float)x + 4, (float)y + 1}, {230, 200, 60});
+        ART_Polygon(sheet,
+                    {(float)x + 1, (float)y + 6, (float)x + 7, (float)y + 6, (float)x + 4, (float)y + 1},
+                    {230, 200, 60});
         cell(128, x, y);
         ART_FillRect(sheet, x + 3, y + 1, x + 7, y + 1, {200, 200, 200});
         ART_FillRect(sheet, x + 3, y + 6, x + 7, y + 6, {200, 200, 200});

@@ -7,14 +7,14 @@
 
 // How a line of text is painted.
 struct ArtTextStyle {
-    int scale = 1;          // each dot of the 5 x 7 shape becomes scale x scale pixels
-    Rgb top, bottom;        // vertical gradient of the letters
-    Rgb outline{0, 0, 0};   // one-pixel border around the letters
+    int scale = 1;         // each dot of the 5 x 7 shape becomes scale x scale pixels
+    Rgb top, bottom;       // vertical gradient of the letters
+    Rgb outline{0, 0, 0};  // one-pixel border around the letters
     bool border = true;
-    bool shadow = true;     // a dark copy one pixel down and right
-    int spacing = 1;        // pixels between letters, before scaling
-    int ramp = -1;          // palette ramp the letters are matched in
-    bool bevel = false;     // highlight the upper-left and shade the lower-right of each dot
+    bool shadow = true;  // a dark copy one pixel down and right
+    int spacing = 1;     // pixels between letters, before scaling
+    int ramp = -1;       // palette ramp the letters are matched in
+    bool bevel = false;  // highlight the upper-left and shade the lower-right of each dot
 };
 
 // Rows of a character's shape, bit 4 the leftmost column; unknown characters are blank.

@@ -10,7 +10,9 @@ Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 Rgb ART_Mix(Rgb a, Rgb b, float t) { return a + (b - a) * t; }
-Rgb ART_Hex(uint32_t rgb) { return {(float)((rgb >> 16) & 255), (float)((rgb >> 8) & 255), (float)(rgb & 255)}; }
+Rgb ART_Hex(uint32_t rgb) {
+    return {(float)((rgb >> 16) & 255), (float)((rgb >> 8) & 255), (float)(rgb & 255)};
+}
 Rgb ART_Clamp(Rgb c) {
     return {std::clamp(c.r, 0.0f, 255.0f), std::clamp(c.g, 0.0f, 255.0f), std::clamp(c.b, 0.0f, 255.0f)};
 }
@@ -144,11 +146,13 @@ void ART_Polygon(ArtImage &img, const std::vector<float> &xy, Rgb c, int ramp) {
         for (size_t i = 0; i < n; i++) {
             float ax = xy[2 * i], ay = xy[2 * i + 1];
             float bx = xy[2 * ((i + 1) % n)], by = xy[2 * ((i + 1) % n) + 1];
-            if ((ay <= sy && by > sy) || (by <= sy && ay > sy)) xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
+            if ((ay <= sy && by > sy) || (by <= sy && ay > sy))
+                xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2)
-            for (int x = (int)std::ceil(xs[k] - 0.5f); x <= (int)std::floor(xs[k + 1] - 0.5f); x++) img.set(x, y, c, ramp);
+            for (int x = (int)std::ceil(xs[k] - 0.5f); x <= (int)std::floor(xs[k + 1] - 0.5f); x++)
+                img.set(x, y, c, ramp);
     }
 }
 
@@ -264,8 +268,8 @@ void ART_Trim(ArtImage &img) {
 
 // The palette's ramps, each from its brightest to its darkest entry.
 const ArtRampRange ArtRamps[RAMP_Count] = {
-    {1, 15},   {16, 32},  {48, 32},  {80, 32},  {112, 16}, {128, 16}, {144, 16}, {160, 16},
-    {176, 16}, {192, 16}, {208, 16}, {224, 8},  {232, 8},  {240, 7},  {248, 7},
+    {1, 15},   {16, 32},  {48, 32},  {80, 32}, {112, 16}, {128, 16}, {144, 16}, {160, 16},
+    {176, 16}, {192, 16}, {208, 16}, {224, 8}, {232, 8},  {240, 7},  {248, 7},
 };
 
 static uint8_t CurrentPalette[768];
@@ -283,7 +287,8 @@ static int NearestIn(int r, int g, int b, int first, int count) {
     for (int i = first; i < first + count; i++) {
         // 247 and 0 are both black; 247 is kept out of pictures (it keys the console font).
         if (i == 247) continue;
-        int dr = r - CurrentPalette[3 * i], dg = g - CurrentPalette[3 * i + 1], db = b - CurrentPalette[3 * i + 2];
+        int dr = r - CurrentPalette[3 * i], dg = g - CurrentPalette[3 * i + 1],
+            db = b - CurrentPalette[3 * i + 2];
         // Weighted distance: the eye is most sensitive to green.
         int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
         if (d < bestd) {
@@ -300,7 +305,8 @@ int ART_Nearest(Rgb c, int ramp) {
     if (ramp >= 0 && ramp < RAMP_Count) return NearestIn(r, g, b, ArtRamps[ramp].first, ArtRamps[ramp].count);
     int key = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
     if (NearestCache.empty()) NearestCache.assign(32768, -1);
-    if (NearestCache[key] < 0) NearestCache[key] = (int16_t)NearestIn((r & ~7) | 4, (g & ~7) | 4, (b & ~7) | 4, 0, 255);
+    if (NearestCache[key] < 0)
+        NearestCache[key] = (int16_t)NearestIn((r & ~7) | 4, (g & ~7) | 4, (b & ~7) | 4, 0, 255);
     return NearestCache[key];
 }
 
@@ -365,9 +371,13 @@ std::vector<uint8_t> ART_EncodePatch(const ArtIndexed &pic) {
 
 std::vector<uint8_t> ART_EncodeRaw(const ArtIndexed &pic) { return pic.index; }
 
-std::vector<uint8_t> ART_PatchOf(const ArtImage &img, float dither) { return ART_EncodePatch(ART_Quantize(img, dither)); }
+std::vector<uint8_t> ART_PatchOf(const ArtImage &img, float dither) {
+    return ART_EncodePatch(ART_Quantize(img, dither));
+}
 
-std::vector<uint8_t> ART_RawOf(const ArtImage &img, float dither) { return ART_EncodeRaw(ART_Quantize(img, dither)); }
+std::vector<uint8_t> ART_RawOf(const ArtImage &img, float dither) {
+    return ART_EncodeRaw(ART_Quantize(img, dither));
+}
 
 bool ART_DecodePatch(const std::vector<uint8_t> &lump, ArtIndexed &out) {
     if (lump.size() < 8) return false;
@@ -381,7 +391,8 @@ bool ART_DecodePatch(const std::vector<uint8_t> &lump, ArtIndexed &out) {
     out.index.assign((size_t)w * h, 0);
     out.opaque.assign((size_t)w * h, 0);
     for (int x = 0; x < w; x++) {
-        size_t p = lump[8 + 4 * x] | (lump[9 + 4 * x] << 8) | (lump[10 + 4 * x] << 16) | ((size_t)lump[11 + 4 * x] << 24);
+        size_t p = lump[8 + 4 * x] | (lump[9 + 4 * x] << 8) | (lump[10 + 4 * x] << 16) |
+                   ((size_t)lump[11 + 4 * x] << 24);
         for (;;) {
             if (p >= lump.size()) return false;
             int top = lump[p];

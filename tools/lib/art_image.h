@@ -14,7 +14,7 @@ Rgb operator*(Rgb a, float k);
 Rgb ART_Mix(Rgb a, Rgb b, float t);  // a when t is 0, b when t is 1
 Rgb ART_Hex(uint32_t rgb);           // 0xRRGGBB
 Rgb ART_Clamp(Rgb c);
-float ART_Luma(Rgb c);               // 0..255
+float ART_Luma(Rgb c);  // 0..255
 
 // One pixel of a drawing: a colour, whether it is opaque, and the palette ramp the
 // colour must be matched in (-1 any; see ArtRamp), so that translatable parts stay in their ramp.
@@ -37,7 +37,9 @@ struct ArtImage {
     void set(int x, int y, Rgb c, int ramp = -1);
     // Mixes c over an existing pixel by alpha (0..1); paints it opaque when it was not.
     void blend(int x, int y, Rgb c, float alpha);
-    Rgb get(int x, int y) const { return at(((x % width) + width) % width, ((y % height) + height) % height).c; }
+    Rgb get(int x, int y) const {
+        return at(((x % width) + width) % width, ((y % height) + height) % height).c;
+    }
 };
 
 // Deterministic noise: hash of integer coordinates and a seed, value noise and fractal sums in 0..1.
@@ -54,8 +56,9 @@ void ART_FillEllipse(ArtImage &img, float cx, float cy, float rx, float ry, Rgb 
 void ART_Line(ArtImage &img, float x0, float y0, float x1, float y1, float thick, Rgb c, int ramp = -1);
 void ART_Polygon(ArtImage &img, const std::vector<float> &xy, Rgb c, int ramp = -1);
 // A limb: a tapered capsule from (x0,y0) radius r0 to (x1,y1) radius r1, shaded across its width.
-void ART_Limb(ArtImage &img, float x0, float y0, float r0, float x1, float y1, float r1, Rgb c, int ramp = -1);
-void ART_Outline(ArtImage &img, Rgb c);     // darkens the opaque pixels next to transparent ones
+void ART_Limb(ArtImage &img, float x0, float y0, float r0, float x1, float y1, float r1, Rgb c,
+              int ramp = -1);
+void ART_Outline(ArtImage &img, Rgb c);  // darkens the opaque pixels next to transparent ones
 void ART_Glow(ArtImage &img, float cx, float cy, float r, Rgb c, float strength);
 ArtImage ART_Scale(const ArtImage &src, int w, int h);  // nearest-neighbour
 ArtImage ART_Crop(const ArtImage &src, int x0, int y0, int w, int h);
@@ -65,8 +68,22 @@ void ART_Trim(ArtImage &img);  // cuts transparent borders, keeping the hot spot
 
 // The palette being matched and the ramps it is made of.
 enum ArtRamp {
-    RAMP_Skin, RAMP_Red, RAMP_Tan, RAMP_Grey, RAMP_Green, RAMP_Brown, RAMP_Olive, RAMP_Slate,
-    RAMP_Purple, RAMP_Blue, RAMP_Fire, RAMP_Yellow, RAMP_Rust, RAMP_Navy, RAMP_Ice, RAMP_Count
+    RAMP_Skin,
+    RAMP_Red,
+    RAMP_Tan,
+    RAMP_Grey,
+    RAMP_Green,
+    RAMP_Brown,
+    RAMP_Olive,
+    RAMP_Slate,
+    RAMP_Purple,
+    RAMP_Blue,
+    RAMP_Fire,
+    RAMP_Yellow,
+    RAMP_Rust,
+    RAMP_Navy,
+    RAMP_Ice,
+    RAMP_Count
 };
 struct ArtRampRange {
     int first, count;

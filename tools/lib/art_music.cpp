@@ -12,11 +12,20 @@ namespace {
 const int Percussion = 15;  // the MUS channel of the drum kit
 
 // General MIDI drum notes.
-enum { Kick = 36, Snare = 38, HatClosed = 42, HatOpen = 46, Crash = 49, Ride = 51, TomLow = 45, TomHigh = 50 };
+enum {
+    Kick = 36,
+    Snare = 38,
+    HatClosed = 42,
+    HatOpen = 46,
+    Crash = 49,
+    Ride = 51,
+    TomLow = 45,
+    TomHigh = 50
+};
 
 struct Event {
     int time;
-    int order;  // keeps events of the same time in the order they were made
+    int order;                // keeps events of the same time in the order they were made
     int channel, type, a, b;  // type: 0 release, 1 play (a note, b velocity or -1), 4 controller (a, b)
 };
 
@@ -45,19 +54,22 @@ struct Score {
 
 // What a song sounds like.
 struct Style {
-    int bpm;          // one of 70, 84, 105, 140, 150: sixteenths are whole MUS ticks
-    int root;         // bass note
-    int scale;        // 0 minor, 1 phrygian, 2 dorian, 3 harmonic minor
-    int drums;        // 0 none, 1 half time, 2 rock, 3 driving
-    int rhythm;       // program of the chord part (-1 none)
-    int lead;         // program of the melody (-1 none)
-    int pad;          // program of sustained chords (-1 none)
-    int bass;         // program of the bass
-    int bars;         // per section
+    int bpm;     // one of 70, 84, 105, 140, 150: sixteenths are whole MUS ticks
+    int root;    // bass note
+    int scale;   // 0 minor, 1 phrygian, 2 dorian, 3 harmonic minor
+    int drums;   // 0 none, 1 half time, 2 rock, 3 driving
+    int rhythm;  // program of the chord part (-1 none)
+    int lead;    // program of the melody (-1 none)
+    int pad;     // program of sustained chords (-1 none)
+    int bass;    // program of the bass
+    int bars;    // per section
 };
 
 const int Scales[4][7] = {
-    {0, 2, 3, 5, 7, 8, 10}, {0, 1, 3, 5, 7, 8, 10}, {0, 2, 3, 5, 7, 9, 10}, {0, 2, 3, 5, 7, 8, 11},
+    {0, 2, 3, 5, 7, 8, 10},
+    {0, 1, 3, 5, 7, 8, 10},
+    {0, 2, 3, 5, 7, 9, 10},
+    {0, 2, 3, 5, 7, 8, 11},
 };
 
 int Degree(const Style &st, int d) {
@@ -88,7 +100,9 @@ std::vector<uint8_t> Compose(const Style &st, uint32_t seed) {
     const int *prog = progressions[rng.below(6)];
     const int *prog2 = progressions[rng.below(6)];
     // A two-bar melodic motif: sixteenth positions and scale steps.
-    struct Step { int pos, len, deg; };
+    struct Step {
+        int pos, len, deg;
+    };
     std::vector<Step> motif;
     int pos = 0;
     while (pos < 32) {
@@ -121,10 +135,12 @@ std::vector<uint8_t> Compose(const Style &st, uint32_t seed) {
                         if (s == 8) sc.note(t, six, Percussion, Snare, 110);
                         if (s % 4 == 0) sc.note(t, six, Percussion, Ride, 70);
                     } else {
-                        bool kick = s == 0 || s == 8 || (st.drums == 3 && s % 4 == 2 && rng.below(3) == 0) || (s == 6 && rng.below(2));
+                        bool kick = s == 0 || s == 8 || (st.drums == 3 && s % 4 == 2 && rng.below(3) == 0) ||
+                                    (s == 6 && rng.below(2));
                         if (kick) sc.note(t, six, Percussion, Kick, 115);
                         if (s == 4 || s == 12) sc.note(t, six, Percussion, Snare, 112);
-                        if (st.drums == 3 || s % 2 == 0) sc.note(t, six, Percussion, s == 14 ? HatOpen : HatClosed, s % 4 == 0 ? 90 : 65);
+                        if (st.drums == 3 || s % 2 == 0)
+                            sc.note(t, six, Percussion, s == 14 ? HatOpen : HatClosed, s % 4 == 0 ? 90 : 65);
                     }
                 }
             }
@@ -237,14 +253,10 @@ void ART_BuildMusic(std::vector<ArtLump> &out) {
         const char *name;
         Style style;
     } fixed[] = {
-        {"D_DM2TTL", {84, 40, 3, 1, 30, 61, 48, 33, 8}},
-        {"D_INTRO", {84, 40, 3, 1, 30, 61, 48, 33, 8}},
-        {"D_DM2INT", {105, 45, 2, 1, -1, 81, 89, 33, 8}},
-        {"D_INTER", {105, 45, 2, 1, -1, 81, 89, 33, 8}},
-        {"D_READ_M", {70, 43, 0, 0, -1, 49, 48, 33, 8}},
-        {"D_VICTOR", {105, 48, 2, 2, 29, 61, 48, 33, 8}},
-        {"D_EVIL", {140, 38, 1, 3, 30, 81, 19, 38, 8}},
-        {"D_BUNNY", {84, 48, 2, 1, -1, 49, 89, 33, 8}},
+        {"D_DM2TTL", {84, 40, 3, 1, 30, 61, 48, 33, 8}},  {"D_INTRO", {84, 40, 3, 1, 30, 61, 48, 33, 8}},
+        {"D_DM2INT", {105, 45, 2, 1, -1, 81, 89, 33, 8}}, {"D_INTER", {105, 45, 2, 1, -1, 81, 89, 33, 8}},
+        {"D_READ_M", {70, 43, 0, 0, -1, 49, 48, 33, 8}},  {"D_VICTOR", {105, 48, 2, 2, 29, 61, 48, 33, 8}},
+        {"D_EVIL", {140, 38, 1, 3, 30, 81, 19, 38, 8}},   {"D_BUNNY", {84, 48, 2, 1, -1, 49, 89, 33, 8}},
     };
     for (const auto &f : fixed) out.push_back({f.name, Compose(f.style, NameSeed(f.name))});
     const char *maps[] = {

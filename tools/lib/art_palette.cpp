@@ -15,6 +15,7 @@ struct RampStops {
     std::vector<uint32_t> stops;
 };
 
+// clang-format off
 const RampStops BaseRamps[] = {
     {RAMP_Skin, {0xFFDCBE, 0xE0AA80, 0xB07850, 0x784628, 0x3A200E}},
     {RAMP_Red, {0xFFDCDC, 0xFF9090, 0xFA4040, 0xD01414, 0x800404, 0x2C0000}},
@@ -32,6 +33,7 @@ const RampStops BaseRamps[] = {
     {RAMP_Navy, {0x3C3C78, 0x0A0A28}},
     {RAMP_Ice, {0xF0FAFF, 0xBEDCF5, 0x78A0D2, 0x4664A0}},
 };
+// clang-format on
 
 Rgb StopColor(const std::vector<uint32_t> &stops, float t) {
     float f = t * (stops.size() - 1);
@@ -46,7 +48,9 @@ void Put(std::vector<uint8_t> &pal, int i, Rgb c) {
     pal[3 * i + 2] = (uint8_t)std::lround(c.b);
 }
 
-Rgb Get(const std::vector<uint8_t> &pal, int i) { return {(float)pal[3 * i], (float)pal[3 * i + 1], (float)pal[3 * i + 2]}; }
+Rgb Get(const std::vector<uint8_t> &pal, int i) {
+    return {(float)pal[3 * i], (float)pal[3 * i + 1], (float)pal[3 * i + 2]};
+}
 
 // The light tables work from the palette being matched.
 std::vector<uint8_t> MapTable(const std::vector<uint8_t> &base, Rgb (*f)(Rgb, float), float k) {
@@ -120,12 +124,14 @@ std::vector<uint8_t> ART_MakeTintedColormap(const std::vector<uint8_t> &base, in
     return out;
 }
 
+// clang-format off
 const ArtTextColor ArtTextColors[11] = {
     {"CRBRICK", 0x461408, 0xFF8C78}, {"CRTAN", 0x503C28, 0xFFEBC8},  {"CRGRAY", 0x282828, 0xF0F0F0},
     {"CRGREEN", 0x003200, 0xA0FF8C}, {"CRBROWN", 0x28190A, 0xD2A064}, {"CRGOLD", 0x5A3200, 0xFFF064},
     {"CRRED", 0x460000, 0xFF6E64},   {"CRBLUE2", 0x00005A, 0xAABEFF}, {"CRORANGE", 0x5A1E00, 0xFFBE3C},
     {"CRYELLOW", 0x645A00, 0xFFFFAA}, {"CRBLUE", 0x0A146E, 0x8CAAFF},
 };
+// clang-format on
 
 std::vector<uint8_t> ART_MakeTextColor(const std::vector<uint8_t> &base, const ArtTextColor &tc) {
     ART_SetPalette(base.data());
@@ -144,41 +150,111 @@ std::string ART_MakeX11Colors() {
         int r, g, b;
         const char *name;
     } colors[] = {
-        {255, 250, 250, "snow"}, {248, 248, 255, "ghost white"}, {245, 245, 245, "white smoke"},
-        {255, 255, 255, "white"}, {0, 0, 0, "black"}, {190, 190, 190, "gray"}, {190, 190, 190, "grey"},
-        {211, 211, 211, "light gray"}, {211, 211, 211, "light grey"}, {169, 169, 169, "dark gray"},
-        {169, 169, 169, "dark grey"}, {105, 105, 105, "dim gray"}, {105, 105, 105, "dim grey"},
-        {112, 128, 144, "slate gray"}, {47, 79, 79, "dark slate gray"}, {25, 25, 112, "midnight blue"},
-        {0, 0, 128, "navy"}, {0, 0, 128, "navy blue"}, {100, 149, 237, "cornflower blue"},
-        {72, 61, 139, "dark slate blue"}, {106, 90, 205, "slate blue"}, {65, 105, 225, "royal blue"},
-        {0, 0, 255, "blue"}, {30, 144, 255, "dodger blue"}, {0, 191, 255, "deep sky blue"},
-        {135, 206, 235, "sky blue"}, {173, 216, 230, "light blue"}, {70, 130, 180, "steel blue"},
-        {176, 224, 230, "powder blue"}, {0, 206, 209, "dark turquoise"}, {64, 224, 208, "turquoise"},
-        {0, 255, 255, "cyan"}, {224, 255, 255, "light cyan"}, {95, 158, 160, "cadet blue"},
-        {127, 255, 212, "aquamarine"}, {0, 100, 0, "dark green"}, {85, 107, 47, "dark olive green"},
-        {143, 188, 143, "dark sea green"}, {46, 139, 87, "sea green"}, {152, 251, 152, "pale green"},
-        {0, 255, 127, "spring green"}, {124, 252, 0, "lawn green"}, {0, 255, 0, "green"},
-        {127, 255, 0, "chartreuse"}, {50, 205, 50, "lime green"}, {154, 205, 50, "yellow green"},
-        {34, 139, 34, "forest green"}, {107, 142, 35, "olive drab"}, {189, 183, 107, "dark khaki"},
-        {240, 230, 140, "khaki"}, {238, 232, 170, "pale goldenrod"}, {255, 255, 224, "light yellow"},
-        {255, 255, 0, "yellow"}, {255, 215, 0, "gold"}, {218, 165, 32, "goldenrod"},
-        {184, 134, 11, "dark goldenrod"}, {188, 143, 143, "rosy brown"}, {205, 92, 92, "indian red"},
-        {139, 69, 19, "saddle brown"}, {160, 82, 45, "sienna"}, {205, 133, 63, "peru"},
-        {222, 184, 135, "burlywood"}, {245, 245, 220, "beige"}, {245, 222, 179, "wheat"},
-        {244, 164, 96, "sandy brown"}, {210, 180, 140, "tan"}, {210, 105, 30, "chocolate"},
-        {178, 34, 34, "firebrick"}, {165, 42, 42, "brown"}, {233, 150, 122, "dark salmon"},
-        {250, 128, 114, "salmon"}, {255, 165, 0, "orange"}, {255, 140, 0, "dark orange"},
-        {255, 127, 80, "coral"}, {255, 99, 71, "tomato"}, {255, 69, 0, "orange red"},
-        {255, 0, 0, "red"}, {139, 0, 0, "dark red"}, {255, 105, 180, "hot pink"},
-        {255, 20, 147, "deep pink"}, {255, 192, 203, "pink"}, {176, 48, 96, "maroon"},
-        {199, 21, 133, "medium violet red"}, {208, 32, 144, "violet red"}, {255, 0, 255, "magenta"},
-        {238, 130, 238, "violet"}, {221, 160, 221, "plum"}, {218, 112, 214, "orchid"},
-        {153, 50, 204, "dark orchid"}, {148, 0, 211, "dark violet"}, {138, 43, 226, "blue violet"},
-        {160, 32, 240, "purple"}, {147, 112, 219, "medium purple"}, {216, 191, 216, "thistle"},
-        {255, 228, 196, "bisque"}, {255, 218, 185, "peach puff"}, {255, 250, 205, "lemon chiffon"},
-        {240, 255, 240, "honeydew"}, {240, 255, 255, "azure"}, {230, 230, 250, "lavender"},
-        {255, 228, 225, "misty rose"}, {253, 245, 230, "old lace"}, {250, 240, 230, "linen"},
-        {255, 255, 240, "ivory"}, {255, 245, 238, "seashell"},
+        {255, 250, 250, "snow"},
+        {248, 248, 255, "ghost white"},
+        {245, 245, 245, "white smoke"},
+        {255, 255, 255, "white"},
+        {0, 0, 0, "black"},
+        {190, 190, 190, "gray"},
+        {190, 190, 190, "grey"},
+        {211, 211, 211, "light gray"},
+        {211, 211, 211, "light grey"},
+        {169, 169, 169, "dark gray"},
+        {169, 169, 169, "dark grey"},
+        {105, 105, 105, "dim gray"},
+        {105, 105, 105, "dim grey"},
+        {112, 128, 144, "slate gray"},
+        {47, 79, 79, "dark slate gray"},
+        {25, 25, 112, "midnight blue"},
+        {0, 0, 128, "navy"},
+        {0, 0, 128, "navy blue"},
+        {100, 149, 237, "cornflower blue"},
+        {72, 61, 139, "dark slate blue"},
+        {106, 90, 205, "slate blue"},
+        {65, 105, 225, "royal blue"},
+        {0, 0, 255, "blue"},
+        {30, 144, 255, "dodger blue"},
+        {0, 191, 255, "deep sky blue"},
+        {135, 206, 235, "sky blue"},
+        {173, 216, 230, "light blue"},
+        {70, 130, 180, "steel blue"},
+        {176, 224, 230, "powder blue"},
+        {0, 206, 209, "dark turquoise"},
+        {64, 224, 208, "turquoise"},
+        {0, 255, 255, "cyan"},
+        {224, 255, 255, "light cyan"},
+        {95, 158, 160, "cadet blue"},
+        {127, 255, 212, "aquamarine"},
+        {0, 100, 0, "dark green"},
+        {85, 107, 47, "dark olive green"},
+        {143, 188, 143, "dark sea green"},
+        {46, 139, 87, "sea green"},
+        {152, 251, 152, "pale green"},
+        {0, 255, 127, "spring green"},
+        {124, 252, 0, "lawn green"},
+        {0, 255, 0, "green"},
+        {127, 255, 0, "chartreuse"},
+        {50, 205, 50, "lime green"},
+        {154, 205, 50, "yellow green"},
+        {34, 139, 34, "forest green"},
+        {107, 142, 35, "olive drab"},
+        {189, 183, 107, "dark khaki"},
+        {240, 230, 140, "khaki"},
+        {238, 232, 170, "pale goldenrod"},
+        {255, 255, 224, "light yellow"},
+        {255, 255, 0, "yellow"},
+        {255, 215, 0, "gold"},
+        {218, 165, 32, "goldenrod"},
+        {184, 134, 11, "dark goldenrod"},
+        {188, 143, 143, "rosy brown"},
+        {205, 92, 92, "indian red"},
+        {139, 69, 19, "saddle brown"},
+        {160, 82, 45, "sienna"},
+        {205, 133, 63, "peru"},
+        {222, 184, 135, "burlywood"},
+        {245, 245, 220, "beige"},
+        {245, 222, 179, "wheat"},
+        {244, 164, 96, "sandy brown"},
+        {210, 180, 140, "tan"},
+        {210, 105, 30, "chocolate"},
+        {178, 34, 34, "firebrick"},
+        {165, 42, 42, "brown"},
+        {233, 150, 122, "dark salmon"},
+        {250, 128, 114, "salmon"},
+        {255, 165, 0, "orange"},
+        {255, 140, 0, "dark orange"},
+        {255, 127, 80, "coral"},
+        {255, 99, 71, "tomato"},
+        {255, 69, 0, "orange red"},
+        {255, 0, 0, "red"},
+        {139, 0, 0, "dark red"},
+        {255, 105, 180, "hot pink"},
+        {255, 20, 147, "deep pink"},
+        {255, 192, 203, "pink"},
+        {176, 48, 96, "maroon"},
+        {199, 21, 133, "medium violet red"},
+        {208, 32, 144, "violet red"},
+        {255, 0, 255, "magenta"},
+        {238, 130, 238, "violet"},
+        {221, 160, 221, "plum"},
+        {218, 112, 214, "orchid"},
+        {153, 50, 204, "dark orchid"},
+        {148, 0, 211, "dark violet"},
+        {138, 43, 226, "blue violet"},
+        {160, 32, 240, "purple"},
+        {147, 112, 219, "medium purple"},
+        {216, 191, 216, "thistle"},
+        {255, 228, 196, "bisque"},
+        {255, 218, 185, "peach puff"},
+        {255, 250, 205, "lemon chiffon"},
+        {240, 255, 240, "honeydew"},
+        {240, 255, 255, "azure"},
+        {230, 230, 250, "lavender"},
+        {255, 228, 225, "misty rose"},
+        {253, 245, 230, "old lace"},
+        {250, 240, 230, "linen"},
+        {255, 255, 240, "ivory"},
+        {255, 245, 238, "seashell"},
     };
     std::string s = "! $Xorg: rgb.txt colour names\n";
     char line[96];

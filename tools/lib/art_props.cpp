@@ -47,7 +47,7 @@ Rgb Heat(float t) {
 void Flame(ArtImage &img, float cx, float base, float w, float h, int frame, int tint) {
     for (int y = (int)(base - h); y <= (int)base; y++)
         for (int x = (int)(cx - w); x <= (int)(cx + w); x++) {
-            float v = (base - y) / h;                     // 0 at the base, 1 at the tip
+            float v = (base - y) / h;  // 0 at the base, 1 at the tip
             float half = w * (1 - v) * (0.8f + 0.4f * std::sin(v * 5 + frame * 1.7f));
             float off = std::sin(v * 4 + frame * 2.1f) * w * 0.25f * v;
             float d = std::fabs(x + 0.5f - cx - off) / std::max(0.5f, half);
@@ -75,9 +75,9 @@ void Blast(ArtImage &img, float cx, float cy, float r, float t, int tint, uint32
                 continue;
             }
             Rgb c = Heat(heat);
-            if (tint == 1) c = {c.r * 0.8f + 30, c.g * 0.5f + 20, c.r};           // violet
-            if (tint == 2) c = {c.g * 0.4f, c.r * 0.95f, c.g * 0.4f};              // green
-            if (tint == 3) c = {c.b * 0.5f + 30, c.g * 0.7f + 40, c.r + 20};        // blue
+            if (tint == 1) c = {c.r * 0.8f + 30, c.g * 0.5f + 20, c.r};       // violet
+            if (tint == 2) c = {c.g * 0.4f, c.r * 0.95f, c.g * 0.4f};         // green
+            if (tint == 3) c = {c.b * 0.5f + 30, c.g * 0.7f + 40, c.r + 20};  // blue
             img.set(x, y, c);
         }
 }
@@ -93,8 +93,9 @@ void Ball(ArtImage &img, float cx, float cy, float r, int tint, int frame) {
             float n = ART_Fractal(x / 3.0f, y / 3.0f, 60 + frame, 2);
             float e = d + (n - 0.5f) * 0.35f;
             if (e > 1) continue;
-            Rgb c = e < 0.35f ? Rgb{255, 255, 230} : e < 0.7f ? ART_Mix(mid[tint], Rgb{255, 255, 230}, (0.7f - e) / 0.35f)
-                                                    : ART_Mix(outer[tint], mid[tint], (1 - e) / 0.3f);
+            Rgb c = e < 0.35f  ? Rgb{255, 255, 230}
+                    : e < 0.7f ? ART_Mix(mid[tint], Rgb{255, 255, 230}, (0.7f - e) / 0.35f)
+                               : ART_Mix(outer[tint], mid[tint], (1 - e) / 0.3f);
             img.set(x, y, c);
         }
 }
@@ -236,18 +237,25 @@ void Tree(ArtImage &img, bool big, bool snowy) {
     ART_FillRect(img, (int)cx - 3, h - 18, (int)cx + 2, h, {90, 60, 35});
     if (snowy || big) {
         for (int tier = 0; tier < 4; tier++) {
-            float top = h * 0.05f + tier * h * 0.2f, bottom = top + h * 0.32f, half = img.width * (0.18f + 0.09f * tier);
+            float top = h * 0.05f + tier * h * 0.2f, bottom = top + h * 0.32f,
+                  half = img.width * (0.18f + 0.09f * tier);
             ART_Polygon(img, {cx, top, cx + half, bottom, cx - half, bottom}, {30, 90, 40});
-            if (snowy) ART_Polygon(img, {cx, top, cx + half * 0.55f, top + (bottom - top) * 0.45f, cx - half * 0.55f, top + (bottom - top) * 0.5f}, {240, 245, 255});
+            if (snowy)
+                ART_Polygon(img,
+                            {cx, top, cx + half * 0.55f, top + (bottom - top) * 0.45f, cx - half * 0.55f,
+                             top + (bottom - top) * 0.5f},
+                            {240, 245, 255});
         }
         for (int y = 0; y < img.height; y++)
             for (int x = 0; x < img.width; x++)
-                if (img.at(x, y).opaque) img.at(x, y).c = ART_Clamp(img.at(x, y).c * (0.8f + 0.35f * ART_Rand(x / 2, y / 2, 5)));
+                if (img.at(x, y).opaque)
+                    img.at(x, y).c = ART_Clamp(img.at(x, y).c * (0.8f + 0.35f * ART_Rand(x / 2, y / 2, 5)));
         if (snowy) {
             // Lights on the branches.
             const Rgb lights[] = {{255, 60, 40}, {255, 220, 60}, {80, 140, 255}};
             for (int k = 0; k < 12; k++) {
-                int x = (int)(cx + (ART_Rand(k, 0, 8) - 0.5f) * img.width * 0.6f), y = (int)(h * (0.25f + 0.6f * ART_Rand(k, 1, 8)));
+                int x = (int)(cx + (ART_Rand(k, 0, 8) - 0.5f) * img.width * 0.6f),
+                    y = (int)(h * (0.25f + 0.6f * ART_Rand(k, 1, 8)));
                 if (img.inside(x, y) && img.at(x, y).opaque) img.set(x, y, lights[k % 3]);
             }
             ART_FillEllipse(img, cx, h * 0.05f, 3, 3, {255, 230, 80}, 0.2f);
@@ -280,10 +288,13 @@ void Hanging(ArtImage &img, int variant, bool stake) {
             ART_Limb(img, 14, top + 30, 2.5f, 13, top + 50, 2, cloth * 0.8f);
             ART_Limb(img, 18, top + 30, 2.5f, 19, top + 50, 2, cloth * 0.8f);
         }
-        for (int k = 0; k < 6; k++) img.set(12 + ART_Hash(k, variant, 3) % 9, (int)top + 14 + ART_Hash(k, variant, 4) % 20, {150, 15, 10});
+        for (int k = 0; k < 6; k++)
+            img.set(12 + ART_Hash(k, variant, 3) % 9, (int)top + 14 + ART_Hash(k, variant, 4) % 20,
+                    {150, 15, 10});
     } else {
         // Heads on a stake.
-        for (int k = 0; k < 3; k++) ART_FillEllipse(img, 10 + 6 * k, top + 6 + (k % 2) * 4, 4.5f, 5, skin * (0.9f + 0.05f * k), 0.6f);
+        for (int k = 0; k < 3; k++)
+            ART_FillEllipse(img, 10 + 6 * k, top + 6 + (k % 2) * 4, 4.5f, 5, skin * (0.9f + 0.05f * k), 0.6f);
     }
     ART_Outline(img, {10, 5, 5});
     Stand(img);
@@ -325,13 +336,15 @@ void Barrel(ArtImage &img, bool burning, int frame) {
 
 // A hand seen from behind, gripping: knuckles and fingers, the green sleeve below.
 void Hand(ArtImage &img, float x, float y, float w) {
-    ART_Limb(img, x, y + w * 0.6f, w * 0.85f, x + w * 0.35f, y + w * 3.2f, w * 1.05f, Rgb{50, 110, 40}, RAMP_Green);
+    ART_Limb(img, x, y + w * 0.6f, w * 0.85f, x + w * 0.35f, y + w * 3.2f, w * 1.05f, Rgb{50, 110, 40},
+             RAMP_Green);
     ART_FillEllipse(img, x, y, w, w * 0.75f, {215, 160, 120}, 0.6f, RAMP_Skin);
     for (int k = -1; k <= 2; k++) {
         float fx = x + k * w * 0.42f - w * 0.2f;
         ART_Line(img, fx, y - w * 0.45f, fx, y + w * 0.1f, 1.0f, Rgb{150, 100, 70}, RAMP_Skin);
     }
-    ART_Limb(img, x - w * 0.9f, y + w * 0.2f, w * 0.28f, x - w * 0.4f, y - w * 0.55f, w * 0.22f, {225, 170, 130}, RAMP_Skin);
+    ART_Limb(img, x - w * 0.9f, y + w * 0.2f, w * 0.28f, x - w * 0.4f, y - w * 0.55f, w * 0.22f,
+             {225, 170, 130}, RAMP_Skin);
 }
 
 // A barrel in first person: a trapezoid narrowing away from the viewer, lit along one side,
@@ -367,7 +380,10 @@ void PlaceFlash(ArtImage &img, int r) {
 void MuzzleFlash(ArtImage &img, float cx, float cy, float r, int tint, int frame) {
     for (int k = 0; k < 7; k++) {
         float a = k * 2 * Pi / 7 + frame * 0.4f;
-        ART_Line(img, cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r * 0.7f, 2.5f, tint == 3 ? Rgb{150, 190, 255} : tint == 2 ? Rgb{150, 255, 130} : Rgb{255, 200, 60});
+        ART_Line(img, cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r * 0.7f, 2.5f,
+                 tint == 3   ? Rgb{150, 190, 255}
+                 : tint == 2 ? Rgb{150, 255, 130}
+                             : Rgb{255, 200, 60});
     }
     Blast(img, cx, cy, r * 0.75f, 0.05f + 0.15f * frame, tint, 90 + frame);
 }
@@ -410,7 +426,9 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         float tilt = f >= 1 && f <= 3 ? 6 : 0;
         Receiver(img, 55 + tilt, 80, 120, 14, 20, {55, 55, 62});
         Barrel1P(img, 55 + tilt, 110, 20 + tilt, 12, 5, {60, 60, 68});
-        ART_Polygon(img, {44 + tilt, 60 + pump, 66 + tilt, 60 + pump, 70 + tilt, 88 + pump, 40 + tilt, 88 + pump}, {120, 80, 45});
+        ART_Polygon(img,
+                    {44 + tilt, 60 + pump, 66 + tilt, 60 + pump, 70 + tilt, 88 + pump, 40 + tilt, 88 + pump},
+                    {120, 80, 45});
         Hand(img, 55 + tilt, 80 + pump, 13);
         PlaceWeapon(img);
         return true;
@@ -421,9 +439,11 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         float drop = (f >= 2 && f <= 7) ? 20.0f + (f == 4 || f == 5 ? 15 : 0) : 0;
         float kick = f == 1 ? 6 : 0;
         Receiver(img, 65, 90 + drop * 0.5f, 120, 20, 26, {110, 75, 45});
-        for (int b = -1; b <= 1; b += 2) Barrel1P(img, 65 + b * 10, 112 - kick, 24 + drop - kick, 10, 5, {60, 60, 68});
+        for (int b = -1; b <= 1; b += 2)
+            Barrel1P(img, 65 + b * 10, 112 - kick, 24 + drop - kick, 10, 5, {60, 60, 68});
         if (f >= 4 && f <= 6) {
-            for (int b = -1; b <= 1; b += 2) ART_FillEllipse(img, 65 + b * 10 - 20, 90, 4, 6, {200, 30, 20}, 0.5f);
+            for (int b = -1; b <= 1; b += 2)
+                ART_FillEllipse(img, 65 + b * 10 - 20, 90, 4, 6, {200, 30, 20}, 0.5f);
             Hand(img, 40, 96, 12);
         }
         Hand(img, 75, 100 - kick, 14);
@@ -489,7 +509,8 @@ bool ART_PaintWeapon(const char *s, int f, ArtImage &img) {
         img = ArtImage(bfg ? 150 : 120, 120);
         float cx = img.width / 2.0f;
         Barrel1P(img, cx, 118, 30, bfg ? 34 : 20, bfg ? 22 : 10, bfg ? Rgb{80, 90, 80} : Rgb{70, 80, 110});
-        ART_FillEllipse(img, cx, 30, bfg ? 14 : 6, bfg ? 6 : 3, bfg ? Rgb{120, 255, 100} : Rgb{140, 180, 255}, 0.2f);
+        ART_FillEllipse(img, cx, 30, bfg ? 14 : 6, bfg ? 6 : 3, bfg ? Rgb{120, 255, 100} : Rgb{140, 180, 255},
+                        0.2f);
         if (f == 1) ART_Glow(img, cx, 40, 30, bfg ? Rgb{40, 120, 30} : Rgb{40, 60, 140}, 1);
         Hand(img, cx, 106, 14);
         PlaceWeapon(img);
@@ -538,7 +559,9 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
     }
     if (Is(s, "BLUD")) {
         img = ArtImage(10, 12);
-        for (int k = 0; k < 4 - f; k++) ART_FillEllipse(img, 3 + k * 1.5f, 3 + k * 2.2f, 2.2f - 0.3f * f, 2.2f - 0.3f * f, {170, 10, 8}, 0.5f);
+        for (int k = 0; k < 4 - f; k++)
+            ART_FillEllipse(img, 3 + k * 1.5f, 3 + k * 2.2f, 2.2f - 0.3f * f, 2.2f - 0.3f * f, {170, 10, 8},
+                            0.5f);
         Centre(img);
         return true;
     }
@@ -549,7 +572,9 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
             ART_Glow(img, 8, 8, 6, {120, 100, 40}, 1);
         } else {
             float r = 2.5f + f * 1.5f;
-            for (int k = 0; k < 4; k++) ART_FillEllipse(img, 8 + std::cos(k * 1.6f) * r * 0.4f, 8 - f - std::sin(k * 1.6f) * r * 0.4f, r * 0.6f, r * 0.6f, Rgb{170, 170, 165} * (1.0f - 0.15f * f), 0.5f);
+            for (int k = 0; k < 4; k++)
+                ART_FillEllipse(img, 8 + std::cos(k * 1.6f) * r * 0.4f, 8 - f - std::sin(k * 1.6f) * r * 0.4f,
+                                r * 0.6f, r * 0.6f, Rgb{170, 170, 165} * (1.0f - 0.15f * f), 0.5f);
         }
         Centre(img);
         return true;
@@ -563,7 +588,8 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
             float r = (tele ? 14 : 10) * (0.3f + phase * ART_Rand(k, 1, 9));
             float y = 56 - ART_Rand(k, 2, 9) * (tele ? 52 : 36) * (0.4f + 0.6f * phase);
             Rgb c = tele ? Rgb{120, 255, 120} : Rgb{140, 200, 255};
-            ART_FillEllipse(img, 20 + std::cos(a) * r, y, 1.5f, 1.5f, ART_Mix(c, {255, 255, 255}, ART_Rand(k, 3, 9)), 0);
+            ART_FillEllipse(img, 20 + std::cos(a) * r, y, 1.5f, 1.5f,
+                            ART_Mix(c, {255, 255, 255}, ART_Rand(k, 3, 9)), 0);
         }
         ART_Glow(img, 20, 40, 20, tele ? Rgb{20, 80, 20} : Rgb{20, 40, 90}, phase);
         Stand(img);
@@ -571,7 +597,8 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
     }
     if (Is(s, "FIRE")) {
         img = ArtImage(40, 70);
-        Flame(img, 20, 68, 14 * (1 - 0.5f * t) + 4, 60 * (0.4f + 0.6f * std::sin(Pi * std::min(1.0f, t + 0.2f))), f, 0);
+        Flame(img, 20, 68, 14 * (1 - 0.5f * t) + 4,
+              60 * (0.4f + 0.6f * std::sin(Pi * std::min(1.0f, t + 0.2f))), f, 0);
         Stand(img);
         return true;
     }
@@ -591,23 +618,35 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
     if (Is(s, "BBRN")) {
         img = ArtImage(100, 80);
         ART_FillEllipse(img, 50, 44, 42, 32, {220, 140, 130}, 0.6f);
-        for (int k = 0; k < 30; k++) ART_Line(img, 20 + ART_Rand(k, 0, 2) * 60, 20 + ART_Rand(k, 1, 2) * 50, 20 + ART_Rand(k, 2, 2) * 60, 20 + ART_Rand(k, 3, 2) * 50, 1.5f, {150, 80, 80});
+        for (int k = 0; k < 30; k++)
+            ART_Line(img, 20 + ART_Rand(k, 0, 2) * 60, 20 + ART_Rand(k, 1, 2) * 50,
+                     20 + ART_Rand(k, 2, 2) * 60, 20 + ART_Rand(k, 3, 2) * 50, 1.5f, {150, 80, 80});
         if (f) ART_Glow(img, 50, 44, 40, {120, 0, 0}, 1);
         ART_Outline(img, {30, 10, 10});
         Stand(img);
         return true;
     }
     // Items.
-    if (Is(s, "ARM1")) { Armor(img, {60, 170, 60}, f); return true; }
-    if (Is(s, "ARM2")) { Armor(img, {60, 90, 220}, f); return true; }
-    if (Is(s, "BON1")) { Bottle(img, {60, 110, 255}, f); return true; }
+    if (Is(s, "ARM1")) {
+        Armor(img, {60, 170, 60}, f);
+        return true;
+    }
+    if (Is(s, "ARM2")) {
+        Armor(img, {60, 90, 220}, f);
+        return true;
+    }
+    if (Is(s, "BON1")) {
+        Bottle(img, {60, 110, 255}, f);
+        return true;
+    }
     if (Is(s, "BON2")) {
         // A small helmet: the upper half of a shell with a rim.
         img = ArtImage(16, 12);
         for (int y = 1; y <= 8; y++)
             for (int x = 1; x <= 14; x++) {
                 float u = (x - 7.5f) / 6.5f, v = (y - 8.5f) / 7.5f;
-                if (u * u + v * v <= 1) img.set(x, y, Rgb{70, 160, 60} * (1.15f - 0.5f * (u + 1) * 0.5f - 0.3f * (v + 1)));
+                if (u * u + v * v <= 1)
+                    img.set(x, y, Rgb{70, 160, 60} * (1.15f - 0.5f * (u + 1) * 0.5f - 0.3f * (v + 1)));
             }
         ART_FillRect(img, 0, 8, 15, 9, {50, 120, 40});
         if (f % 2) ART_Glow(img, 6, 4, 6, {80, 80, 80}, 1);
@@ -615,16 +654,48 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "BKEY") || Is(s, "BSKU")) { Key(img, {50, 80, 255}, f, s[1] == 'S'); return true; }
-    if (Is(s, "RKEY") || Is(s, "RSKU")) { Key(img, {230, 30, 30}, f, s[1] == 'S'); return true; }
-    if (Is(s, "YKEY") || Is(s, "YSKU")) { Key(img, {250, 220, 40}, f, s[1] == 'S'); return true; }
-    if (Is(s, "STIM")) { Medkit(img, false); return true; }
-    if (Is(s, "MEDI")) { Medkit(img, true); return true; }
-    if (Is(s, "SOUL")) { Sphere(img, {60, 110, 255}, f, true); return true; }
-    if (Is(s, "PINV")) { Sphere(img, {60, 230, 60}, f, false); return true; }
-    if (Is(s, "PINS")) { Sphere(img, {230, 50, 50}, f, true); return true; }
-    if (Is(s, "MEGA")) { Sphere(img, {240, 210, 60}, f, true); return true; }
-    if (Is(s, "PSTR")) { Crate(img, 18, 14, {30, 30, 30}, {30, 30, 30}); ART_FillRect(img, 8, 12, 12, 18, {220, 20, 20}); ART_FillRect(img, 6, 14, 14, 16, {220, 20, 20}); return true; }
+    if (Is(s, "BKEY") || Is(s, "BSKU")) {
+        Key(img, {50, 80, 255}, f, s[1] == 'S');
+        return true;
+    }
+    if (Is(s, "RKEY") || Is(s, "RSKU")) {
+        Key(img, {230, 30, 30}, f, s[1] == 'S');
+        return true;
+    }
+    if (Is(s, "YKEY") || Is(s, "YSKU")) {
+        Key(img, {250, 220, 40}, f, s[1] == 'S');
+        return true;
+    }
+    if (Is(s, "STIM")) {
+        Medkit(img, false);
+        return true;
+    }
+    if (Is(s, "MEDI")) {
+        Medkit(img, true);
+        return true;
+    }
+    if (Is(s, "SOUL")) {
+        Sphere(img, {60, 110, 255}, f, true);
+        return true;
+    }
+    if (Is(s, "PINV")) {
+        Sphere(img, {60, 230, 60}, f, false);
+        return true;
+    }
+    if (Is(s, "PINS")) {
+        Sphere(img, {230, 50, 50}, f, true);
+        return true;
+    }
+    if (Is(s, "MEGA")) {
+        Sphere(img, {240, 210, 60}, f, true);
+        return true;
+    }
+    if (Is(s, "PSTR")) {
+        Crate(img, 18, 14, {30, 30, 30}, {30, 30, 30});
+        ART_FillRect(img, 8, 12, 12, 18, {220, 20, 20});
+        ART_FillRect(img, 6, 14, 14, 16, {220, 20, 20});
+        return true;
+    }
     if (Is(s, "SUIT")) {
         img = ArtImage(24, 52);
         ART_FillEllipse(img, 12, 7, 6, 6, {90, 200, 90}, 0.6f);
@@ -642,7 +713,9 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         img = ArtImage(24, 22);
         ART_FillRect(img, 2, 2, 21, 19, {40, 60, 40});
         ART_Bevel(img, 2, 2, 21, 19, {150, 150, 150}, {50, 50, 50});
-        for (int k = 0; k < 6; k++) ART_Line(img, 4 + ART_Rand(k, 0, f) * 15, 4 + ART_Rand(k, 1, f) * 13, 4 + ART_Rand(k, 2, f) * 15, 4 + ART_Rand(k, 3, f) * 13, 1, {100, 255, 100});
+        for (int k = 0; k < 6; k++)
+            ART_Line(img, 4 + ART_Rand(k, 0, f) * 15, 4 + ART_Rand(k, 1, f) * 13, 4 + ART_Rand(k, 2, f) * 15,
+                     4 + ART_Rand(k, 3, f) * 13, 1, {100, 255, 100});
         Stand(img);
         return true;
     }
@@ -656,8 +729,14 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "CLIP")) { Crate(img, 6, 12, {90, 90, 60}, {200, 170, 60}); return true; }
-    if (Is(s, "AMMO")) { Crate(img, 24, 12, {90, 100, 60}, {200, 170, 60}); return true; }
+    if (Is(s, "CLIP")) {
+        Crate(img, 6, 12, {90, 90, 60}, {200, 170, 60});
+        return true;
+    }
+    if (Is(s, "AMMO")) {
+        Crate(img, 24, 12, {90, 100, 60}, {200, 170, 60});
+        return true;
+    }
     if (Is(s, "ROCK")) {
         img = ArtImage(10, 28);
         ART_FillRect(img, 3, 6, 6, 26, {150, 150, 160});
@@ -667,9 +746,18 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "BROK")) { Crate(img, 30, 14, {110, 80, 50}, {200, 40, 30}); return true; }
-    if (Is(s, "CELL")) { Crate(img, 12, 8, {50, 120, 80}, {140, 255, 190}); return true; }
-    if (Is(s, "CELP")) { Crate(img, 22, 16, {50, 120, 80}, {140, 255, 190}); return true; }
+    if (Is(s, "BROK")) {
+        Crate(img, 30, 14, {110, 80, 50}, {200, 40, 30});
+        return true;
+    }
+    if (Is(s, "CELL")) {
+        Crate(img, 12, 8, {50, 120, 80}, {140, 255, 190});
+        return true;
+    }
+    if (Is(s, "CELP")) {
+        Crate(img, 22, 16, {50, 120, 80}, {140, 255, 190});
+        return true;
+    }
     if (Is(s, "SHEL")) {
         img = ArtImage(16, 12);
         for (int k = 0; k < 4; k++) {
@@ -680,7 +768,10 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "SBOX")) { Crate(img, 28, 12, {140, 40, 30}, {220, 180, 60}); return true; }
+    if (Is(s, "SBOX")) {
+        Crate(img, 28, 12, {140, 40, 30}, {220, 180, 60});
+        return true;
+    }
     if (Is(s, "BPAK")) {
         img = ArtImage(22, 24);
         ART_FillEllipse(img, 11, 13, 9, 10, {120, 100, 60}, 0.6f);
@@ -690,17 +781,47 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "BFUG")) { FloorGun(img, 56, {70, 90, 70}, {120, 255, 100}, 1); return true; }
-    if (Is(s, "MGUN")) { FloorGun(img, 54, {80, 80, 90}, {60, 60, 60}, 2); return true; }
-    if (Is(s, "CSAW")) { FloorGun(img, 56, {200, 80, 30}, {170, 170, 180}, 1); return true; }
-    if (Is(s, "LAUN")) { FloorGun(img, 60, {80, 95, 70}, {60, 60, 60}, 1); return true; }
-    if (Is(s, "PLAS")) { FloorGun(img, 54, {70, 80, 110}, {140, 180, 255}, 1); return true; }
-    if (Is(s, "SHOT")) { FloorGun(img, 60, {70, 70, 78}, {120, 80, 45}, 1); return true; }
-    if (Is(s, "SGN2")) { FloorGun(img, 56, {70, 70, 78}, {120, 80, 45}, 2); return true; }
+    if (Is(s, "BFUG")) {
+        FloorGun(img, 56, {70, 90, 70}, {120, 255, 100}, 1);
+        return true;
+    }
+    if (Is(s, "MGUN")) {
+        FloorGun(img, 54, {80, 80, 90}, {60, 60, 60}, 2);
+        return true;
+    }
+    if (Is(s, "CSAW")) {
+        FloorGun(img, 56, {200, 80, 30}, {170, 170, 180}, 1);
+        return true;
+    }
+    if (Is(s, "LAUN")) {
+        FloorGun(img, 60, {80, 95, 70}, {60, 60, 60}, 1);
+        return true;
+    }
+    if (Is(s, "PLAS")) {
+        FloorGun(img, 54, {70, 80, 110}, {140, 180, 255}, 1);
+        return true;
+    }
+    if (Is(s, "SHOT")) {
+        FloorGun(img, 60, {70, 70, 78}, {120, 80, 45}, 1);
+        return true;
+    }
+    if (Is(s, "SGN2")) {
+        FloorGun(img, 56, {70, 70, 78}, {120, 80, 45}, 2);
+        return true;
+    }
     // Decorations.
-    if (Is(s, "COLU")) { TechLamp(img, 1, 0); return true; }
-    if (Is(s, "TLMP")) { TechLamp(img, 1, f); return true; }
-    if (Is(s, "TLP2")) { TechLamp(img, 0, f); return true; }
+    if (Is(s, "COLU")) {
+        TechLamp(img, 1, 0);
+        return true;
+    }
+    if (Is(s, "TLMP")) {
+        TechLamp(img, 1, f);
+        return true;
+    }
+    if (Is(s, "TLP2")) {
+        TechLamp(img, 0, f);
+        return true;
+    }
     if (Is(s, "SMT2") || Is(s, "SMIT")) {
         img = ArtImage(30, 48);
         ART_Polygon(img, {15, 2, 26, 46, 4, 46}, Is(s, "SMIT") ? Rgb{120, 90, 60} : Rgb{120, 120, 115});
@@ -709,23 +830,76 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "COL1")) { Pillar(img, 16, 52, {60, 150, 70}, 0); return true; }
-    if (Is(s, "COL2")) { Pillar(img, 16, 36, {60, 150, 70}, 0); return true; }
-    if (Is(s, "COL3")) { Pillar(img, 16, 52, {170, 50, 40}, 0); return true; }
-    if (Is(s, "COL4")) { Pillar(img, 16, 36, {170, 50, 40}, 0); return true; }
-    if (Is(s, "COL6")) { Pillar(img, 16, 40, {170, 50, 40}, 1); return true; }
-    if (Is(s, "COL5")) { Pillar(img, 16, 40, {60, 150, 70}, 0); ART_FillEllipse(img, 12, 20, 4 + f, 4 + f, {200, 20, 30}, 0.5f); return true; }
-    if (Is(s, "ELEC")) { Pillar(img, 20, 100, {120, 120, 135}, 0); for (int y = 10; y < 100; y += 12) ART_FillRect(img, 10, y, 17, y + 2, {120, 200, 255}); return true; }
-    if (Is(s, "CAND")) { Candle(img, false, 0); return true; }
-    if (Is(s, "CBRA")) { Candle(img, true, 0); return true; }
-    if (Is(s, "TRE1")) { Tree(img, false, false); return true; }
-    if (Is(s, "TRE2")) { Tree(img, true, false); return true; }
-    if (Is(s, "TBLU")) { Torch(img, 1, 1, f); return true; }
-    if (Is(s, "TGRN")) { Torch(img, 1, 2, f); return true; }
-    if (Is(s, "TRED")) { Torch(img, 1, 0, f); return true; }
-    if (Is(s, "SMBT")) { Torch(img, 0, 1, f); return true; }
-    if (Is(s, "SMGT")) { Torch(img, 0, 2, f); return true; }
-    if (Is(s, "SMRT")) { Torch(img, 0, 0, f); return true; }
+    if (Is(s, "COL1")) {
+        Pillar(img, 16, 52, {60, 150, 70}, 0);
+        return true;
+    }
+    if (Is(s, "COL2")) {
+        Pillar(img, 16, 36, {60, 150, 70}, 0);
+        return true;
+    }
+    if (Is(s, "COL3")) {
+        Pillar(img, 16, 52, {170, 50, 40}, 0);
+        return true;
+    }
+    if (Is(s, "COL4")) {
+        Pillar(img, 16, 36, {170, 50, 40}, 0);
+        return true;
+    }
+    if (Is(s, "COL6")) {
+        Pillar(img, 16, 40, {170, 50, 40}, 1);
+        return true;
+    }
+    if (Is(s, "COL5")) {
+        Pillar(img, 16, 40, {60, 150, 70}, 0);
+        ART_FillEllipse(img, 12, 20, 4 + f, 4 + f, {200, 20, 30}, 0.5f);
+        return true;
+    }
+    if (Is(s, "ELEC")) {
+        Pillar(img, 20, 100, {120, 120, 135}, 0);
+        for (int y = 10; y < 100; y += 12) ART_FillRect(img, 10, y, 17, y + 2, {120, 200, 255});
+        return true;
+    }
+    if (Is(s, "CAND")) {
+        Candle(img, false, 0);
+        return true;
+    }
+    if (Is(s, "CBRA")) {
+        Candle(img, true, 0);
+        return true;
+    }
+    if (Is(s, "TRE1")) {
+        Tree(img, false, false);
+        return true;
+    }
+    if (Is(s, "TRE2")) {
+        Tree(img, true, false);
+        return true;
+    }
+    if (Is(s, "TBLU")) {
+        Torch(img, 1, 1, f);
+        return true;
+    }
+    if (Is(s, "TGRN")) {
+        Torch(img, 1, 2, f);
+        return true;
+    }
+    if (Is(s, "TRED")) {
+        Torch(img, 1, 0, f);
+        return true;
+    }
+    if (Is(s, "SMBT")) {
+        Torch(img, 0, 1, f);
+        return true;
+    }
+    if (Is(s, "SMGT")) {
+        Torch(img, 0, 2, f);
+        return true;
+    }
+    if (Is(s, "SMRT")) {
+        Torch(img, 0, 0, f);
+        return true;
+    }
     if (Is(s, "CEYE")) {
         img = ArtImage(20, 56);
         ART_FillRect(img, 9, 18, 10, 54, {100, 80, 60});
@@ -744,11 +918,26 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
         Stand(img);
         return true;
     }
-    if (Is(s, "BAR1")) { Barrel(img, false, f); return true; }
-    if (Is(s, "FCAN")) { Barrel(img, true, f); return true; }
-    if (!strncmp(s, "GOR", 3)) { Hanging(img, s[3] - '0' + f, false); return true; }
-    if (!strncmp(s, "HDB", 3)) { Hanging(img, s[3] - '0', false); return true; }
-    if (!strncmp(s, "POL", 3)) { Hanging(img, s[3] - '0' + f, true); return true; }
+    if (Is(s, "BAR1")) {
+        Barrel(img, false, f);
+        return true;
+    }
+    if (Is(s, "FCAN")) {
+        Barrel(img, true, f);
+        return true;
+    }
+    if (!strncmp(s, "GOR", 3)) {
+        Hanging(img, s[3] - '0' + f, false);
+        return true;
+    }
+    if (!strncmp(s, "HDB", 3)) {
+        Hanging(img, s[3] - '0', false);
+        return true;
+    }
+    if (!strncmp(s, "POL", 3)) {
+        Hanging(img, s[3] - '0' + f, true);
+        return true;
+    }
     if (Is(s, "POB1") || Is(s, "POB2") || Is(s, "BRS1")) {
         img = ArtImage(40, 12);
         ART_FillEllipse(img, 20, 6, Is(s, "POB2") ? 10 : 18, 4, {130, 10, 8}, 0.4f);
@@ -759,13 +948,15 @@ bool ART_PaintProp(const char *s, int f, int frames, ArtImage &img) {
     if (!strncmp(s, "GIB", 3)) {
         img = ArtImage(16, 10);
         int k = s[3] - '0';
-        ART_FillEllipse(img, 8, 6, 3.0f + k % 4, 2.5f + k % 2, k % 2 ? Rgb{170, 20, 15} : Rgb{200, 140, 120}, 0.6f);
+        ART_FillEllipse(img, 8, 6, 3.0f + k % 4, 2.5f + k % 2, k % 2 ? Rgb{170, 20, 15} : Rgb{200, 140, 120},
+                        0.6f);
         ART_Outline(img, {30, 5, 5});
         Stand(img);
         return true;
     }
     if (Is(s, "UNKN")) {
-        img = ART_TextPicture("?", ArtTextStyle{3, {255, 80, 200}, {160, 20, 120}, {20, 0, 20}, true, true, 1, -1, true});
+        img = ART_TextPicture(
+            "?", ArtTextStyle{3, {255, 80, 200}, {160, 20, 120}, {20, 0, 20}, true, true, 1, -1, true});
         Stand(img);
         return true;
     }
@@ -788,11 +979,13 @@ void ART_BuildHolidaySprites(std::vector<ArtLump> &out) {
     ART_FillRect(wreath, 15, 0, 16, 20, {200, 30, 30});
     for (int k = 0; k < 24; k++) {
         float a = k * 2 * Pi / 24;
-        ART_FillEllipse(wreath, 16 + std::cos(a) * 10, 34 + std::sin(a) * 10, 4, 4, Rgb{40, 120, 50} * (0.8f + 0.4f * ART_Rand(k, 0, 4)), 0.5f);
+        ART_FillEllipse(wreath, 16 + std::cos(a) * 10, 34 + std::sin(a) * 10, 4, 4,
+                        Rgb{40, 120, 50} * (0.8f + 0.4f * ART_Rand(k, 0, 4)), 0.5f);
     }
     for (int k = 0; k < 6; k++) {
         float a = k * 2 * Pi / 6 + 0.3f;
-        ART_FillEllipse(wreath, 16 + std::cos(a) * 10, 34 + std::sin(a) * 10, 1.8f, 1.8f, {230, 30, 30}, 0.3f);
+        ART_FillEllipse(wreath, 16 + std::cos(a) * 10, 34 + std::sin(a) * 10, 1.8f, 1.8f, {230, 30, 30},
+                        0.3f);
     }
     ART_FillEllipse(wreath, 12, 47, 3, 3, {240, 200, 60}, 0.6f);
     ART_FillEllipse(wreath, 20, 47, 3, 3, {240, 200, 60}, 0.6f);

@@ -176,7 +176,8 @@ ArtImage Face(int pain, int kind, int look) {
     for (int y = 1; y < 9; y++)
         for (int x = 2; x < 22; x++) {
             float u = (x + 0.5f - cx) / 9.5f, v = (y + 0.5f - 9) / 8.0f;
-            if (u * u + v * v < 1 && y < 8) img.set(x, y, helmet * (1.1f - 0.06f * y + 0.2f * (u < 0 ? -u : 0)));
+            if (u * u + v * v < 1 && y < 8)
+                img.set(x, y, helmet * (1.1f - 0.06f * y + 0.2f * (u < 0 ? -u : 0)));
         }
     ART_FillRect(img, 3, 7, 20, 8, helmet * 0.7f);
     // Eyes.
@@ -192,7 +193,8 @@ ArtImage Face(int pain, int kind, int look) {
         }
         Rgb white = kind == 6 ? Rgb{255, 230, 60} : Rgb{240, 240, 240};
         ART_FillRect(img, (int)x - 1, 12, (int)x + 1, 13, white);
-        if (kind != 6) img.set((int)x + (look > 0 || kind == 1 ? 1 : look < 0 || kind == 2 ? -1 : 0), 13, {40, 60, 140});
+        if (kind != 6)
+            img.set((int)x + (look > 0 || kind == 1 ? 1 : look < 0 || kind == 2 ? -1 : 0), 13, {40, 60, 140});
         // Brows: raised for ouch, angry for rampage and grin.
         int by = kind == 3 ? 9 : 10;
         for (int k = -2; k <= 2; k++) {
@@ -283,8 +285,14 @@ void StatusBarPicture(ArtImage &bar) {
                 ART_FillRect(bar, 254 + 5 * k, y + 4, 256 + 5 * k, y + 4, {220, 180, 60});
             }
             break;
-        case 2: ART_FillRect(bar, 254, y, 268, y + 4, {60, 200, 120}); ART_FillRect(bar, 256, y + 1, 266, y + 3, {150, 255, 200}); break;
-        default: ART_FillRect(bar, 256, y + 1, 268, y + 3, {150, 150, 150}); ART_FillRect(bar, 253, y + 1, 255, y + 3, {220, 60, 30}); break;
+        case 2:
+            ART_FillRect(bar, 254, y, 268, y + 4, {60, 200, 120});
+            ART_FillRect(bar, 256, y + 1, 266, y + 3, {150, 255, 200});
+            break;
+        default:
+            ART_FillRect(bar, 256, y + 1, 268, y + 3, {150, 150, 150});
+            ART_FillRect(bar, 253, y + 1, 255, y + 3, {220, 60, 30});
+            break;
         }
         for (int k = 0; k < 4; k++) bar.set(297 - k, y + k, {200, 190, 160});
     }
@@ -312,7 +320,8 @@ ArtImage TitlePage(bool holiday) {
     if (holiday) {
         // Snow on the ground and in the air.
         for (int y = 150; y < 200; y++)
-            for (int x = 0; x < 320; x++) img.set(x, y, Rgb{225, 232, 245} * (0.85f + 0.15f * ART_Fractal(x / 9.0f, y / 4.0f, 5, 3)));
+            for (int x = 0; x < 320; x++)
+                img.set(x, y, Rgb{225, 232, 245} * (0.85f + 0.15f * ART_Fractal(x / 9.0f, y / 4.0f, 5, 3)));
         for (int k = 0; k < 500; k++) {
             int x = ART_Hash(k, 1, 9) % 320, y = ART_Hash(k, 2, 9) % 200;
             img.set(x, y, {255, 255, 255});
@@ -404,7 +413,8 @@ void ART_BuildStatusBar(std::vector<ArtLump> &out) {
     Add(out, "STFBANY", FaceBackground());
     Add(out, "STPBANY", FaceBackground());
     for (int j = 0; j < 5; j++) {
-        for (int k = 0; k < 3; k++) Add(out, "STFST" + std::to_string(j) + std::to_string(k), Face(j, 0, k - 1));
+        for (int k = 0; k < 3; k++)
+            Add(out, "STFST" + std::to_string(j) + std::to_string(k), Face(j, 0, k - 1));
         Add(out, Num("STFTR%d0", j), Face(j, 1, 0));
         Add(out, Num("STFTL%d0", j), Face(j, 2, 0));
         Add(out, Num("STFOUCH%d", j), Face(j, 3, 0));
@@ -426,13 +436,26 @@ void ART_BuildMenus(std::vector<ArtLump> &out) {
     const struct {
         const char *name, *text;
     } items[] = {
-        {"M_NGAME", "NEW GAME"},       {"M_LOADG", "LOAD GAME"},     {"M_SAVEG", "SAVE GAME"},
-        {"M_OPTION", "OPTIONS"},       {"M_RDTHIS", "READ THIS!"},   {"M_QUITG", "QUIT GAME"},
-        {"M_PSETUP", "PLAYER SETUP"},  {"M_EPISOD", "WHICH EPISODE?"}, {"M_EPI1", "THE OUTPOST"},
-        {"M_EPI2", "THE DEPTHS"},      {"M_EPI3", "THE CITADEL"},    {"M_EPI4", "THE FROZEN GATE"},
-        {"M_NEWG", "NEW GAME"},        {"M_SKILL", "CHOOSE YOUR SKILL:"}, {"M_JKILL", "A WALK IN THE PARK"},
-        {"M_ROUGH", "GO EASY ON ME"},  {"M_HURT", "A FAIR FIGHT"},   {"M_ULTRA", "NO MERCY"},
-        {"M_NMARE", "NIGHTMARE!"},     {"M_PAUSE", "PAUSED"},
+        {"M_NGAME", "NEW GAME"},
+        {"M_LOADG", "LOAD GAME"},
+        {"M_SAVEG", "SAVE GAME"},
+        {"M_OPTION", "OPTIONS"},
+        {"M_RDTHIS", "READ THIS!"},
+        {"M_QUITG", "QUIT GAME"},
+        {"M_PSETUP", "PLAYER SETUP"},
+        {"M_EPISOD", "WHICH EPISODE?"},
+        {"M_EPI1", "THE OUTPOST"},
+        {"M_EPI2", "THE DEPTHS"},
+        {"M_EPI3", "THE CITADEL"},
+        {"M_EPI4", "THE FROZEN GATE"},
+        {"M_NEWG", "NEW GAME"},
+        {"M_SKILL", "CHOOSE YOUR SKILL:"},
+        {"M_JKILL", "A WALK IN THE PARK"},
+        {"M_ROUGH", "GO EASY ON ME"},
+        {"M_HURT", "A FAIR FIGHT"},
+        {"M_ULTRA", "NO MERCY"},
+        {"M_NMARE", "NIGHTMARE!"},
+        {"M_PAUSE", "PAUSED"},
     };
     ArtTextStyle item = RedTitle(2);
     item.shadow = false;
@@ -446,8 +469,8 @@ void ART_BuildEngineMenus(std::vector<ArtLump> &out) {
     const struct {
         const char *name, *text;
     } titles[] = {
-        {"M_OPTTTL", "OPTIONS"},  {"M_CONTRO", "CONTROLS"},   {"M_GMPLAY", "GAMEPLAY"},
-        {"M_VIDEO", "DISPLAY"},   {"M_VIDMOD", "VIDEO MODE"}, {"M_MESS", "MESSAGES"},
+        {"M_OPTTTL", "OPTIONS"},     {"M_CONTRO", "CONTROLS"},   {"M_GMPLAY", "GAMEPLAY"},
+        {"M_VIDEO", "DISPLAY"},      {"M_VIDMOD", "VIDEO MODE"}, {"M_MESS", "MESSAGES"},
         {"M_PSTTL", "PLAYER SETUP"},
     };
     for (const auto &t : titles) Add(out, t.name, ART_TextPicture(t.text, RedTitle(2)));
@@ -498,9 +521,9 @@ void ART_BuildIntermission(std::vector<ArtLump> &out) {
     const struct {
         const char *name, *text;
     } words[] = {
-        {"WIOSTK", "KILLS"},     {"WIOSTI", "ITEMS"},    {"WIOSTS", "SCRT"},   {"WISCRT2", "SECRET"},
-        {"WIFRGS", "FRAGS"},     {"WITIME", "TIME"},     {"WIPAR", "PAR"},     {"WISUCKS", "SUCKS"},
-        {"WIKILRS", "KILLERS"},  {"WIVCTMS", "VICTIMS"}, {"WIMSTT", "TOTAL"},  {"WIENTER", "ENTERING"},
+        {"WIOSTK", "KILLS"},    {"WIOSTI", "ITEMS"},    {"WIOSTS", "SCRT"},  {"WISCRT2", "SECRET"},
+        {"WIFRGS", "FRAGS"},    {"WITIME", "TIME"},     {"WIPAR", "PAR"},    {"WISUCKS", "SUCKS"},
+        {"WIKILRS", "KILLERS"}, {"WIVCTMS", "VICTIMS"}, {"WIMSTT", "TOTAL"}, {"WIENTER", "ENTERING"},
         {"WIF", "FINISHED"},
     };
     for (const auto &w : words) Add(out, w.name, ART_TextPicture(w.text, RedTitle(2)));
@@ -517,7 +540,8 @@ void ART_BuildIntermission(std::vector<ArtLump> &out) {
     ArtImage splat(16, 12);
     ART_FillEllipse(splat, 8, 6, 7, 5, {170, 20, 15}, 0.5f);
     for (int k = 0; k < 6; k++)
-        ART_FillEllipse(splat, 2 + ART_Hash(k, 0, 5) % 12, 1 + ART_Hash(k, 1, 5) % 10, 1.5f, 1.5f, {150, 15, 10}, 0);
+        ART_FillEllipse(splat, 2 + ART_Hash(k, 0, 5) % 12, 1 + ART_Hash(k, 1, 5) % 10, 1.5f, 1.5f,
+                        {150, 15, 10}, 0);
     splat.left = 8;
     splat.top = 6;
     Add(out, "WISPLAT", splat);
@@ -575,11 +599,13 @@ void ART_BuildPages(std::vector<ArtLump> &out) {
     Add(out, "PFUB2", Panorama(2), 4);
     for (int s = 0; s <= 6; s++) Add(out, Num("END%d", s), EndOverlay(s));
     // The frame around a reduced view: 8 x 8 pieces.
-    const char *names[8] = {"brdr_tl", "brdr_t", "brdr_tr", "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
+    const char *names[8] = {"brdr_tl", "brdr_t",  "brdr_tr", "brdr_l",
+                            "brdr_r",  "brdr_bl", "brdr_b",  "brdr_br"};
     for (int i = 0; i < 8; i++) {
         ArtImage p(8, 8);
         Rgb light{170, 160, 140}, dark{30, 25, 20}, mid{90, 85, 75};
-        bool top = i < 3, bottom = i >= 5, left = i == 0 || i == 3 || i == 5, right = i == 2 || i == 4 || i == 7;
+        bool top = i < 3, bottom = i >= 5, left = i == 0 || i == 3 || i == 5,
+             right = i == 2 || i == 4 || i == 7;
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 Rgb c = mid;
@@ -623,21 +649,47 @@ void ART_BuildEngineScreens(std::vector<ArtLump> &out) {
         ArtImage x(15, 15);
         Rgb c{230, 230, 230};
         switch (n) {
-        case 1: ART_FillRect(x, 7, 2, 7, 12, c); ART_FillRect(x, 2, 7, 12, 7, c); x.set(7, 7, {0, 0, 0}); x.at(7, 7).opaque = false; break;
-        case 2: ART_FillRect(x, 7, 4, 7, 10, c); ART_FillRect(x, 4, 7, 10, 7, c); break;
-        case 3: for (int k = 3; k <= 11; k++) if (k != 7) { x.set(k, k, c); x.set(k, 14 - k, c); } break;
-        case 4: for (int k = 0; k < 4; k++) { x.set(7 + k, 3 + k, c); x.set(7 - k, 3 + k, c); x.set(7 + k, 11 - k, c); x.set(7 - k, 11 - k, c); } break;
+        case 1:
+            ART_FillRect(x, 7, 2, 7, 12, c);
+            ART_FillRect(x, 2, 7, 12, 7, c);
+            x.set(7, 7, {0, 0, 0});
+            x.at(7, 7).opaque = false;
+            break;
+        case 2:
+            ART_FillRect(x, 7, 4, 7, 10, c);
+            ART_FillRect(x, 4, 7, 10, 7, c);
+            break;
+        case 3:
+            for (int k = 3; k <= 11; k++)
+                if (k != 7) {
+                    x.set(k, k, c);
+                    x.set(k, 14 - k, c);
+                }
+            break;
+        case 4:
+            for (int k = 0; k < 4; k++) {
+                x.set(7 + k, 3 + k, c);
+                x.set(7 - k, 3 + k, c);
+                x.set(7 + k, 11 - k, c);
+                x.set(7 - k, 11 - k, c);
+            }
+            break;
         case 5: ART_FillRect(x, 6, 6, 8, 8, c); break;
         case 6: ART_Bevel(x, 4, 4, 10, 10, c, c); break;
-        case 7: ART_FillRect(x, 7, 7, 12, 7, c); ART_FillRect(x, 7, 2, 7, 7, c); break;
+        case 7:
+            ART_FillRect(x, 7, 7, 12, 7, c);
+            ART_FillRect(x, 7, 2, 7, 7, c);
+            break;
         default:
             for (int y = 0; y < 15; y++)
                 for (int xx = 0; xx < 15; xx++) {
                     float d = std::hypot(xx - 7.0f, y - 7.0f);
                     if (std::fabs(d - 6) < 0.6f) x.set(xx, y, c);
                 }
-            ART_FillRect(x, 7, 0, 7, 4, c); ART_FillRect(x, 7, 10, 7, 14, c);
-            ART_FillRect(x, 0, 7, 4, 7, c); ART_FillRect(x, 10, 7, 14, 7, c);
+            ART_FillRect(x, 7, 0, 7, 4, c);
+            ART_FillRect(x, 7, 10, 7, 14, c);
+            ART_FillRect(x, 0, 7, 4, 7, c);
+            ART_FillRect(x, 10, 7, 14, 7, c);
             break;
         }
         x.left = 7;
@@ -659,11 +711,13 @@ void ART_BuildEngineScreens(std::vector<ArtLump> &out) {
 
 void ART_BuildHolidayScreens(std::vector<ArtLump> &out) { Add(out, "TITLEPIC", TitlePage(true), 4); }
 
+// clang-format off
 const ArtLevel ArtLevels[3] = {
     {"MAP01", "First Steps", "MAP02", "SKY1", "D_RUNNIN", 30},
     {"MAP02", "The Sprawl", "MAP03", "SKY2", "D_STALKS", 600},
     {"MAP03", "The Vault", "EndGameC", "SKY3", "D_COUNTD", 90},
 };
+// clang-format on
 
 void ART_BuildLevelTitles(std::vector<ArtLump> &out) {
     for (int i = 0; i < 3; i++) {

@@ -9,6 +9,7 @@
 
 #include "wad_writer.h"
 
+// clang-format off
 const ArtSoundName ArtSoundNames[] = {
     {"weapons/pistol", "DSPISTOL"},    {"weapons/shotgf", "DSSHOTGN"},   {"weapons/shotgr", "DSSGCOCK"},
     {"weapons/sshotf", "DSDSHTGN"},    {"weapons/sshoto", "DSDBOPN"},    {"weapons/sshotc", "DSDBCLS"},
@@ -68,6 +69,7 @@ const ArtSoundName ArtSoundNames[] = {
     {"world/quake", "DSQUAKE"},        {"world/spark1", "DSSPARK1"},     {"world/spark2", "DSSPARK2"},
     {"world/spark3", "DSSPARK3"},
 };
+// clang-format on
 const int ArtSoundNameCount = (int)(sizeof ArtSoundNames / sizeof ArtSoundNames[0]);
 
 namespace {
@@ -104,7 +106,8 @@ struct Biquad {
         a2 = (1 - al) / a0;
     }
     void lowpass(float f, float q) {
-        float w = 2 * Pi * std::min(f, Rate * 0.45f) / Rate, al = std::sin(w) / (2 * q), a0 = 1 + al, c = std::cos(w);
+        float w = 2 * Pi * std::min(f, Rate * 0.45f) / Rate, al = std::sin(w) / (2 * q), a0 = 1 + al,
+              c = std::cos(w);
         b0 = (1 - c) / 2 / a0;
         b1 = (1 - c) / a0;
         b2 = b0;
@@ -175,7 +178,8 @@ Wave Voice(const VoiceSpec &v) {
         ph += f / Rate;
         ph -= std::floor(ph);
         float src = (2 * ph - 1) * (1 - v.rough) + n.next() * v.rough;
-        float env = std::sin(Pi * std::min(1.0f, t * 1.15f)) * (1 - v.growl * 0.5f * (1 + std::sin(2 * Pi * 23 * i / Rate)));
+        float env = std::sin(Pi * std::min(1.0f, t * 1.15f)) *
+                    (1 - v.growl * 0.5f * (1 + std::sin(2 * Pi * 23 * i / Rate)));
         env = std::pow(std::max(0.0f, env), 0.6f);
         w[i] = (a.run(src) * 1.0f + b.run(src) * 0.7f + c.run(src) * 0.6f) * env * 2.2f;
     }
@@ -224,61 +228,146 @@ Wave Engine(float seconds, float f0, float f1, float rough, uint32_t seed) {
 
 Wave Recipe(const std::string &lump) {
     const std::string &l = lump;
-    if (l == "DSPISTOL") { Wave w = Burst(0.28f, 5000, 400, 18, 1); Mix(w, Tone(0.15f, 180, 60, 0, 20), 0.7f); return w; }
-    if (l == "DSSHOTGN") { Wave w = Burst(0.6f, 4000, 200, 8, 2); Mix(w, Tone(0.3f, 120, 40, 0, 10), 0.9f); return w; }
-    if (l == "DSDSHTGN") { Wave w = Burst(0.8f, 4500, 150, 5.5f, 3); Mix(w, Tone(0.4f, 100, 30, 0, 7), 1.0f); Mix(w, Burst(0.5f, 3000, 200, 7, 4), 0.6f, 0.03f); return w; }
+    if (l == "DSPISTOL") {
+        Wave w = Burst(0.28f, 5000, 400, 18, 1);
+        Mix(w, Tone(0.15f, 180, 60, 0, 20), 0.7f);
+        return w;
+    }
+    if (l == "DSSHOTGN") {
+        Wave w = Burst(0.6f, 4000, 200, 8, 2);
+        Mix(w, Tone(0.3f, 120, 40, 0, 10), 0.9f);
+        return w;
+    }
+    if (l == "DSDSHTGN") {
+        Wave w = Burst(0.8f, 4500, 150, 5.5f, 3);
+        Mix(w, Tone(0.4f, 100, 30, 0, 7), 1.0f);
+        Mix(w, Burst(0.5f, 3000, 200, 7, 4), 0.6f, 0.03f);
+        return w;
+    }
     if (l == "DSSGCOCK") return Concat({Click(900, 5), Silence(0.12f), Click(700, 6, 0.08f)});
     if (l == "DSDBOPN") return Concat({Click(600, 7, 0.1f), Silence(0.05f), Click(1200, 8)});
     if (l == "DSDBCLS") return Concat({Click(500, 9, 0.12f)});
     if (l == "DSDBLOAD") return Concat({Click(1500, 10, 0.04f), Silence(0.08f), Click(1400, 11, 0.04f)});
-    if (l == "DSPLASMA") { Wave w = Tone(0.35f, 1800, 300, 1, 8); Mix(w, Tone(0.35f, 900, 150, 0, 6), 0.6f); Mix(w, Burst(0.2f, 6000, 1000, 15, 12), 0.3f); return w; }
-    if (l == "DSBFG") { Wave w = Tone(0.9f, 200, 1600, 2, 0.8f, 0.05f); Mix(w, Tone(0.9f, 300, 2400, 0, 0.8f), 0.5f); Mix(w, Burst(0.3f, 3000, 500, 6, 13), 0.6f, 0.75f); return w; }
-    if (l == "DSRXPLOD") { Wave w = Explosion(1.4f, 1.0f, 14); Mix(w, Tone(1.0f, 1200, 200, 0, 3), 0.3f); return w; }
+    if (l == "DSPLASMA") {
+        Wave w = Tone(0.35f, 1800, 300, 1, 8);
+        Mix(w, Tone(0.35f, 900, 150, 0, 6), 0.6f);
+        Mix(w, Burst(0.2f, 6000, 1000, 15, 12), 0.3f);
+        return w;
+    }
+    if (l == "DSBFG") {
+        Wave w = Tone(0.9f, 200, 1600, 2, 0.8f, 0.05f);
+        Mix(w, Tone(0.9f, 300, 2400, 0, 0.8f), 0.5f);
+        Mix(w, Burst(0.3f, 3000, 500, 6, 13), 0.6f, 0.75f);
+        return w;
+    }
+    if (l == "DSRXPLOD") {
+        Wave w = Explosion(1.4f, 1.0f, 14);
+        Mix(w, Tone(1.0f, 1200, 200, 0, 3), 0.3f);
+        return w;
+    }
     if (l == "DSBAREXP") return Explosion(1.2f, 1.2f, 15);
     if (l == "DSSAWUP") return Engine(0.7f, 40, 110, 0.3f, 16);
     if (l == "DSSAWIDL") return Engine(0.3f, 55, 55, 0.3f, 17);
     if (l == "DSSAWFUL") return Engine(0.3f, 120, 120, 0.4f, 18);
-    if (l == "DSSAWHIT") { Wave w = Engine(0.3f, 130, 100, 0.6f, 19); Mix(w, Burst(0.3f, 5000, 2000, 5, 20), 0.6f); return w; }
-    if (l == "DSRLAUNC") { Wave w = Burst(0.9f, 600, 3500, 3, 21, 0.05f); Mix(w, Tone(0.2f, 80, 40, 0, 12), 0.8f); return w; }
-    if (l == "DSRAILGF") { Wave w = Tone(0.8f, 2500, 400, 0, 3, 0.1f); Mix(w, Burst(0.8f, 8000, 3000, 4, 22), 0.4f); return w; }
+    if (l == "DSSAWHIT") {
+        Wave w = Engine(0.3f, 130, 100, 0.6f, 19);
+        Mix(w, Burst(0.3f, 5000, 2000, 5, 20), 0.6f);
+        return w;
+    }
+    if (l == "DSRLAUNC") {
+        Wave w = Burst(0.9f, 600, 3500, 3, 21, 0.05f);
+        Mix(w, Tone(0.2f, 80, 40, 0, 12), 0.8f);
+        return w;
+    }
+    if (l == "DSRAILGF") {
+        Wave w = Tone(0.8f, 2500, 400, 0, 3, 0.1f);
+        Mix(w, Burst(0.8f, 8000, 3000, 4, 22), 0.4f);
+        return w;
+    }
     if (l == "DSFIRSHT") return Burst(0.5f, 500, 2500, 5, 23, 0.08f);
-    if (l == "DSFIRXPL") { Wave w = Burst(0.6f, 2500, 300, 6, 24); Mix(w, Burst(0.5f, 5000, 1000, 9, 25), 0.4f); return w; }
+    if (l == "DSFIRXPL") {
+        Wave w = Burst(0.6f, 2500, 300, 6, 24);
+        Mix(w, Burst(0.5f, 5000, 1000, 9, 25), 0.4f);
+        return w;
+    }
     if (l == "DSCLAW") return Burst(0.25f, 1500, 4000, 12, 26, 0.03f);
     if (l == "DSPSTART") return Concat({Click(200, 27, 0.2f), Engine(0.2f, 60, 70, 0.2f, 28)});
-    if (l == "DSPSTOP") { Wave w = Click(150, 29, 0.25f); Mix(w, Tone(0.25f, 70, 50, 0, 15), 0.8f); return w; }
+    if (l == "DSPSTOP") {
+        Wave w = Click(150, 29, 0.25f);
+        Mix(w, Tone(0.25f, 70, 50, 0, 15), 0.8f);
+        return w;
+    }
     if (l == "DSSTNMOV") return Engine(0.4f, 50, 50, 0.5f, 30);
-    if (l == "DSDOROPN") { Wave w = Burst(1.0f, 300, 1500, 1.5f, 31, 0.05f); Mix(w, Engine(1.0f, 45, 60, 0.2f, 32), 0.5f); return w; }
-    if (l == "DSDORCLS") { Wave w = Burst(0.9f, 1500, 300, 1.5f, 33, 0.05f); Mix(w, Engine(0.9f, 60, 45, 0.2f, 34), 0.5f); Mix(w, Explosion(0.3f, 0.3f, 35), 0.8f, 0.85f); return w; }
+    if (l == "DSDOROPN") {
+        Wave w = Burst(1.0f, 300, 1500, 1.5f, 31, 0.05f);
+        Mix(w, Engine(1.0f, 45, 60, 0.2f, 32), 0.5f);
+        return w;
+    }
+    if (l == "DSDORCLS") {
+        Wave w = Burst(0.9f, 1500, 300, 1.5f, 33, 0.05f);
+        Mix(w, Engine(0.9f, 60, 45, 0.2f, 34), 0.5f);
+        Mix(w, Explosion(0.3f, 0.3f, 35), 0.8f, 0.85f);
+        return w;
+    }
     if (l == "DSBDOPN") return Burst(0.5f, 500, 4000, 3, 36, 0.02f);
-    if (l == "DSBDCLS") { Wave w = Burst(0.45f, 4000, 500, 3, 37, 0.02f); Mix(w, Explosion(0.3f, 0.4f, 38), 0.8f, 0.4f); return w; }
+    if (l == "DSBDCLS") {
+        Wave w = Burst(0.45f, 4000, 500, 3, 37, 0.02f);
+        Mix(w, Explosion(0.3f, 0.4f, 38), 0.8f, 0.4f);
+        return w;
+    }
     if (l == "DSSWTCHN") return Concat({Click(1000, 39, 0.05f), Silence(0.03f), Click(700, 40, 0.07f)});
-    if (l == "DSSWTCHX") { Wave w = Click(600, 41, 0.1f); Mix(w, Tone(0.35f, 660, 660, 1, 6), 0.25f, 0.08f); return w; }
+    if (l == "DSSWTCHX") {
+        Wave w = Click(600, 41, 0.1f);
+        Mix(w, Tone(0.35f, 660, 660, 1, 6), 0.25f, 0.08f);
+        return w;
+    }
     if (l == "DSPLPAIN") return Voice({0.35f, 190, 140, 650, 1100, 0.25f, 0, 42});
     if (l == "DSPLPAI2") return Voice({0.45f, 170, 110, 600, 1000, 0.35f, 0.2f, 43});
     if (l == "DSPLDETH") return Voice({0.9f, 210, 80, 700, 1150, 0.3f, 0.1f, 44});
     if (l == "DSPDIEHI") return Voice({1.0f, 320, 120, 800, 1300, 0.35f, 0.2f, 45});
-    if (l == "DSSLOP") { Wave w = Burst(0.6f, 800, 200, 5, 46, 0.01f); Mix(w, Burst(0.4f, 1500, 300, 8, 47), 0.6f, 0.15f); return w; }
+    if (l == "DSSLOP") {
+        Wave w = Burst(0.6f, 800, 200, 5, 46, 0.01f);
+        Mix(w, Burst(0.4f, 1500, 300, 8, 47), 0.6f, 0.15f);
+        return w;
+    }
     if (l == "DSOOF") return Voice({0.2f, 150, 120, 550, 900, 0.3f, 0, 48});
     if (l == "DSJUMP") return Voice({0.18f, 160, 200, 600, 1000, 0.3f, 0, 49});
-    if (l == "DSPUNCH") { Wave w = Burst(0.2f, 1500, 200, 20, 50); Mix(w, Tone(0.12f, 110, 60, 0, 25), 0.9f); return w; }
+    if (l == "DSPUNCH") {
+        Wave w = Burst(0.2f, 1500, 200, 20, 50);
+        Mix(w, Tone(0.12f, 110, 60, 0, 25), 0.9f);
+        return w;
+    }
     if (l == "DSNOWAY") return Voice({0.3f, 130, 120, 450, 800, 0.2f, 0, 51});
     if (l == "DSDMPAIN") return Voice({0.45f, 90, 70, 400, 800, 0.45f, 0.4f, 52});
     if (l == "DSSGTSIT") return Voice({0.8f, 80, 60, 380, 700, 0.5f, 0.6f, 53});
     if (l == "DSDMACT") return Voice({0.7f, 70, 65, 350, 650, 0.5f, 0.7f, 54});
-    if (l == "DSSGTATK") return Concat({Burst(0.1f, 2000, 800, 20, 55), Voice({0.3f, 100, 70, 400, 800, 0.5f, 0.5f, 56})});
+    if (l == "DSSGTATK")
+        return Concat({Burst(0.1f, 2000, 800, 20, 55), Voice({0.3f, 100, 70, 400, 800, 0.5f, 0.5f, 56})});
     if (l == "DSSGTDTH") return Voice({1.1f, 90, 40, 380, 700, 0.5f, 0.5f, 57});
     if (l == "DSPOPAIN") return Voice({0.35f, 150, 110, 520, 950, 0.35f, 0.2f, 58});
-    if (l.rfind("DSPOSIT", 0) == 0) { int k = l[7] - '1'; return Voice({0.5f + 0.1f * k, 140.0f + 20 * k, 110.0f - 10 * k, 550, 1000, 0.3f, 0.15f, 59u + k}); }
-    if (l.rfind("DSPODTH", 0) == 0) { int k = l[7] - '1'; return Voice({0.7f + 0.1f * k, 180.0f - 15 * k, 70, 600, 1050, 0.35f, 0.2f, 62u + k}); }
+    if (l.rfind("DSPOSIT", 0) == 0) {
+        int k = l[7] - '1';
+        return Voice({0.5f + 0.1f * k, 140.0f + 20 * k, 110.0f - 10 * k, 550, 1000, 0.3f, 0.15f, 59u + k});
+    }
+    if (l.rfind("DSPODTH", 0) == 0) {
+        int k = l[7] - '1';
+        return Voice({0.7f + 0.1f * k, 180.0f - 15 * k, 70, 600, 1050, 0.35f, 0.2f, 62u + k});
+    }
     if (l == "DSPOSACT") return Voice({0.5f, 120, 115, 500, 900, 0.3f, 0.3f, 65});
-    if (l == "DSBGSIT1" || l == "DSBGSIT2") return Voice({0.7f, l[7] == '1' ? 110.0f : 130.0f, 160, 450, 1600, 0.45f, 0.3f, 66u + (l[7] - '1')});
-    if (l == "DSBGDTH1" || l == "DSBGDTH2") return Voice({0.9f, l[7] == '1' ? 150.0f : 170.0f, 60, 500, 1500, 0.45f, 0.3f, 68u + (l[7] - '1')});
+    if (l == "DSBGSIT1" || l == "DSBGSIT2")
+        return Voice({0.7f, l[7] == '1' ? 110.0f : 130.0f, 160, 450, 1600, 0.45f, 0.3f, 66u + (l[7] - '1')});
+    if (l == "DSBGDTH1" || l == "DSBGDTH2")
+        return Voice({0.9f, l[7] == '1' ? 150.0f : 170.0f, 60, 500, 1500, 0.45f, 0.3f, 68u + (l[7] - '1')});
     if (l == "DSBGACT") return Voice({0.6f, 100, 105, 420, 1400, 0.5f, 0.4f, 70});
     if (l == "DSVIPAIN") return Voice({0.45f, 200, 150, 900, 2200, 0.5f, 0.2f, 71});
     if (l == "DSVILSIT") return Voice({1.0f, 160, 240, 800, 2000, 0.55f, 0.3f, 72});
     if (l == "DSVILACT") return Voice({0.8f, 140, 140, 700, 1800, 0.6f, 0.4f, 73});
     if (l == "DSVILDTH") return Voice({1.2f, 220, 60, 800, 2000, 0.55f, 0.3f, 74});
-    if (l == "DSVILATK") { Wave w = Burst(1.2f, 400, 3000, 1.5f, 75, 0.3f); Mix(w, Tone(1.2f, 100, 400, 2, 1), 0.3f); return w; }
+    if (l == "DSVILATK") {
+        Wave w = Burst(1.2f, 400, 3000, 1.5f, 75, 0.3f);
+        Mix(w, Tone(1.2f, 100, 400, 2, 1), 0.3f);
+        return w;
+    }
     if (l == "DSFLAME") return Burst(0.6f, 2500, 1500, 3, 76, 0.02f);
     if (l == "DSFLAMST") return Burst(0.8f, 300, 2500, 2, 77, 0.2f);
     if (l == "DSMNPAIN") return Voice({0.5f, 75, 60, 300, 600, 0.4f, 0.5f, 78});
@@ -286,13 +375,37 @@ Wave Recipe(const std::string &lump) {
     if (l == "DSMANDTH") return Voice({1.3f, 80, 30, 300, 600, 0.45f, 0.5f, 80});
     if (l == "DSPEPAIN") return Voice({0.5f, 260, 200, 1000, 2500, 0.4f, 0.3f, 81});
     if (l == "DSPESIT") return Voice({0.9f, 240, 300, 900, 2400, 0.4f, 0.4f, 82});
-    if (l == "DSPEDTH") { Wave w = Voice({0.8f, 280, 100, 1000, 2400, 0.4f, 0.3f, 83}); Mix(w, Explosion(0.6f, 0.7f, 84), 0.6f, 0.3f); return w; }
+    if (l == "DSPEDTH") {
+        Wave w = Voice({0.8f, 280, 100, 1000, 2400, 0.4f, 0.3f, 83});
+        Mix(w, Explosion(0.6f, 0.7f, 84), 0.6f, 0.3f);
+        return w;
+    }
     if (l == "DSITEMUP") return Concat({Tone(0.06f, 880, 880, 1, 5), Tone(0.1f, 1320, 1320, 1, 20)});
-    if (l == "DSWPNUP") { Wave w = Concat({Click(800, 85, 0.07f), Silence(0.05f), Click(1100, 86, 0.07f)}); Mix(w, Tone(0.25f, 440, 440, 1, 10), 0.2f, 0.1f); return w; }
-    if (l == "DSGETPOW") { Wave w; float notes[] = {523, 659, 784, 1047, 1319}; for (int k = 0; k < 5; k++) Mix(w, Tone(0.5f, notes[k], notes[k], 0, 5), 0.5f, 0.07f * k); return w; }
-    if (l == "DSTELEPT") { Wave w = Tone(0.9f, 200, 1400, 0, 2, 0.1f); Mix(w, Burst(0.9f, 1000, 6000, 2, 87, 0.3f), 0.5f); Mix(w, Tone(0.9f, 300, 2100, 1, 3), 0.15f); return w; }
-    if (l == "DSSECRET") { Wave w; float notes[] = {659, 831, 988, 1319}; for (int k = 0; k < 4; k++) Mix(w, Tone(0.8f, notes[k], notes[k], 0, 3), 0.45f, 0.12f * k); return w; }
-    if (l == "DSRADIO") return Concat({Tone(0.08f, 1200, 1200, 1, 4), Silence(0.04f), Tone(0.12f, 1600, 1600, 1, 4)});
+    if (l == "DSWPNUP") {
+        Wave w = Concat({Click(800, 85, 0.07f), Silence(0.05f), Click(1100, 86, 0.07f)});
+        Mix(w, Tone(0.25f, 440, 440, 1, 10), 0.2f, 0.1f);
+        return w;
+    }
+    if (l == "DSGETPOW") {
+        Wave w;
+        float notes[] = {523, 659, 784, 1047, 1319};
+        for (int k = 0; k < 5; k++) Mix(w, Tone(0.5f, notes[k], notes[k], 0, 5), 0.5f, 0.07f * k);
+        return w;
+    }
+    if (l == "DSTELEPT") {
+        Wave w = Tone(0.9f, 200, 1400, 0, 2, 0.1f);
+        Mix(w, Burst(0.9f, 1000, 6000, 2, 87, 0.3f), 0.5f);
+        Mix(w, Tone(0.9f, 300, 2100, 1, 3), 0.15f);
+        return w;
+    }
+    if (l == "DSSECRET") {
+        Wave w;
+        float notes[] = {659, 831, 988, 1319};
+        for (int k = 0; k < 4; k++) Mix(w, Tone(0.8f, notes[k], notes[k], 0, 3), 0.45f, 0.12f * k);
+        return w;
+    }
+    if (l == "DSRADIO")
+        return Concat({Tone(0.08f, 1200, 1200, 1, 4), Silence(0.04f), Tone(0.12f, 1600, 1600, 1, 4)});
     if (l == "DSTINK") return Concat({Tone(0.12f, 1400, 1400, 0, 15)});
     if (l == "DSCACSIT") return Voice({0.9f, 90, 120, 350, 1200, 0.5f, 0.6f, 88});
     if (l == "DSCACDTH") return Voice({1.1f, 110, 40, 350, 1200, 0.5f, 0.5f, 89});
@@ -301,17 +414,37 @@ Wave Recipe(const std::string &lump) {
     if (l == "DSKNTSIT") return Voice({0.9f, 85, 95, 350, 800, 0.45f, 0.5f, 92});
     if (l == "DSKNTDTH") return Voice({1.2f, 95, 35, 350, 800, 0.45f, 0.5f, 93});
     if (l == "DSCYBSIT") return Voice({1.4f, 50, 55, 250, 500, 0.5f, 0.7f, 94});
-    if (l == "DSCYBDTH") { Wave w = Voice({1.6f, 60, 25, 250, 500, 0.5f, 0.6f, 95}); Mix(w, Explosion(1.0f, 0.8f, 96), 0.5f, 0.5f); return w; }
-    if (l == "DSHOOF") { Wave w = Explosion(0.35f, 0.3f, 97); Mix(w, Click(200, 98, 0.15f), 0.6f); return w; }
+    if (l == "DSCYBDTH") {
+        Wave w = Voice({1.6f, 60, 25, 250, 500, 0.5f, 0.6f, 95});
+        Mix(w, Explosion(1.0f, 0.8f, 96), 0.5f, 0.5f);
+        return w;
+    }
+    if (l == "DSHOOF") {
+        Wave w = Explosion(0.35f, 0.3f, 97);
+        Mix(w, Click(200, 98, 0.15f), 0.6f);
+        return w;
+    }
     if (l == "DSSPISIT") return Voice({1.3f, 60, 80, 280, 1500, 0.55f, 0.5f, 99});
     if (l == "DSSPIDTH") return Voice({1.6f, 80, 25, 280, 1500, 0.55f, 0.5f, 100});
-    if (l == "DSMETAL") { Wave w = Click(300, 101, 0.3f); Mix(w, Tone(0.3f, 520, 500, 0, 8), 0.3f); return w; }
+    if (l == "DSMETAL") {
+        Wave w = Click(300, 101, 0.3f);
+        Mix(w, Tone(0.3f, 520, 500, 0, 8), 0.3f);
+        return w;
+    }
     if (l == "DSBSPSIT") return Voice({0.8f, 180, 230, 700, 2000, 0.4f, 0.3f, 102});
     if (l == "DSBSPDTH") return Voice({1.0f, 200, 60, 700, 2000, 0.4f, 0.3f, 103});
     if (l == "DSBSPACT") return Voice({0.7f, 170, 160, 650, 1900, 0.5f, 0.4f, 104});
-    if (l == "DSBSPWLK") { Wave w = Click(250, 105, 0.15f); Mix(w, Engine(0.2f, 80, 60, 0.3f, 106), 0.5f); return w; }
+    if (l == "DSBSPWLK") {
+        Wave w = Click(250, 105, 0.15f);
+        Mix(w, Engine(0.2f, 80, 60, 0.3f, 106), 0.5f);
+        return w;
+    }
     if (l == "DSSKLATK") return Burst(0.6f, 800, 3000, 3, 107, 0.1f);
-    if (l == "DSSKEPCH") { Wave w = Burst(0.2f, 1200, 200, 20, 108); Mix(w, Tone(0.15f, 90, 50, 0, 25), 0.9f); return w; }
+    if (l == "DSSKEPCH") {
+        Wave w = Burst(0.2f, 1200, 200, 20, 108);
+        Mix(w, Tone(0.15f, 90, 50, 0, 25), 0.9f);
+        return w;
+    }
     if (l == "DSSKESWG") return Burst(0.3f, 400, 2500, 8, 109, 0.08f);
     if (l == "DSSKEATK") return Burst(0.5f, 700, 2800, 4, 110, 0.05f);
     if (l == "DSSKEACT") return Voice({0.7f, 110, 100, 500, 1700, 0.6f, 0.5f, 111});
@@ -320,12 +453,24 @@ Wave Recipe(const std::string &lump) {
     if (l == "DSKEENPN") return Voice({0.4f, 300, 250, 900, 2600, 0.3f, 0.1f, 114});
     if (l == "DSKEENDT") return Voice({0.8f, 320, 120, 900, 2600, 0.3f, 0.1f, 115});
     if (l == "DSBOSPIT") return Burst(0.7f, 300, 3000, 2.5f, 116, 0.1f);
-    if (l == "DSBOSCUB") { Wave w = Tone(0.6f, 300, 900, 0, 3, 0.2f); Mix(w, Burst(0.6f, 2000, 500, 4, 117), 0.4f); return w; }
+    if (l == "DSBOSCUB") {
+        Wave w = Tone(0.6f, 300, 900, 0, 3, 0.2f);
+        Mix(w, Burst(0.6f, 2000, 500, 4, 117), 0.4f);
+        return w;
+    }
     if (l == "DSBOSSIT") return Voice({1.6f, 55, 70, 250, 600, 0.5f, 0.7f, 118});
     if (l == "DSBOSPN") return Voice({0.9f, 70, 50, 250, 600, 0.5f, 0.6f, 119});
-    if (l == "DSBOSDTH") { Wave w = Voice({2.0f, 80, 20, 250, 600, 0.5f, 0.6f, 120}); Mix(w, Explosion(1.5f, 1.0f, 121), 0.7f, 0.4f); return w; }
+    if (l == "DSBOSDTH") {
+        Wave w = Voice({2.0f, 80, 20, 250, 600, 0.5f, 0.6f, 120});
+        Mix(w, Explosion(1.5f, 1.0f, 121), 0.7f, 0.4f);
+        return w;
+    }
     if (l == "DSQUAKE") return Burst(2.0f, 200, 120, 0.8f, 122, 0.3f);
-    if (l.rfind("DSSPARK", 0) == 0) { int k = l[7] - '1'; return Concat({Burst(0.05f, 7000, 4000, 40, 123u + k), Silence(0.03f * k), Burst(0.08f, 6000, 3000, 30, 126u + k)}); }
+    if (l.rfind("DSSPARK", 0) == 0) {
+        int k = l[7] - '1';
+        return Concat({Burst(0.05f, 7000, 4000, 40, 123u + k), Silence(0.03f * k),
+                       Burst(0.08f, 6000, 3000, 30, 126u + k)});
+    }
     return Silence(0.1f);
 }
 

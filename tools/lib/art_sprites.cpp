@@ -16,13 +16,14 @@ const float Pi = 3.14159265f;
 // ---- What the tables say about each frame ----
 
 struct SpriteUse {
-    int frames = 0;                // highest frame used + 1
-    std::vector<ArtFrame> info;    // per frame
+    int frames = 0;              // highest frame used + 1
+    std::vector<ArtFrame> info;  // per frame
 };
 
 int RolePriority(ArtRole r) {
     switch (r) {
-    case ROLE_Death: case ROLE_Gib: return 4;
+    case ROLE_Death:
+    case ROLE_Gib: return 4;
     case ROLE_Attack: return 3;
     case ROLE_Pain: return 2;
     case ROLE_Walk: return 1;
@@ -79,8 +80,8 @@ std::vector<SpriteUse> GatherUses() {
     }
     for (int t = 0; t < NUMACTORTYPES; t++) {
         const ActorDef &a = ActorDefs[t];
-        std::vector<int> stops = {a.spawnstate, a.seestate, a.painstate, a.meleestate, a.missilestate,
-                                  a.deathstate, a.xdeathstate, a.raisestate};
+        std::vector<int> stops = {a.spawnstate,   a.seestate,   a.painstate,   a.meleestate,
+                                  a.missilestate, a.deathstate, a.xdeathstate, a.raisestate};
         MarkRun(uses, a.spawnstate, ROLE_Still, stops);
         MarkRun(uses, a.seestate, ROLE_Walk, stops);
         MarkRun(uses, a.painstate, ROLE_Pain, stops);
@@ -95,7 +96,18 @@ std::vector<SpriteUse> GatherUses() {
 // ---- Creatures ----
 
 enum Build { B_Human, B_Ball, B_Skull, B_Spider };
-enum Weapon { W_None, W_Rifle, W_Shotgun, W_Chaingun, W_Cannons, W_Rocket, W_Plasma, W_Fireball, W_Claws, W_Pods };
+enum Weapon {
+    W_None,
+    W_Rifle,
+    W_Shotgun,
+    W_Chaingun,
+    W_Cannons,
+    W_Rocket,
+    W_Plasma,
+    W_Fireball,
+    W_Claws,
+    W_Pods
+};
 
 struct Creature {
     const char *sprite;
@@ -139,18 +151,21 @@ struct Part {
 
 struct Figure {
     std::vector<Part> parts;
-    void limb(float x0, float y0, float z0, float r0, float x1, float y1, float z1, float r1, Rgb c, int ramp = -1) {
+    void limb(float x0, float y0, float z0, float r0, float x1, float y1, float z1, float r1, Rgb c,
+              int ramp = -1) {
         parts.push_back({x0, y0, z0, r0, x1, y1, z1, r1, c, ramp});
     }
-    void ball(float x, float y, float z, float r, Rgb c, int ramp = -1) { limb(x, y, z, r, x, y, z, r, c, ramp); }
+    void ball(float x, float y, float z, float r, Rgb c, int ramp = -1) {
+        limb(x, y, z, r, x, y, z, r, c, ramp);
+    }
 };
 
 // Pose of a humanoid: swing of the legs, arms forward, lean, death fall.
 struct Pose {
-    float stride = 0;     // -1..1, left leg forward when positive
-    float armsUp = 0;     // 0 at the sides, 1 pointing forward
-    float armRaise = 0;   // one arm raised overhead (throwing)
-    float lean = 0;       // backward lean in radians
+    float stride = 0;    // -1..1, left leg forward when positive
+    float armsUp = 0;    // 0 at the sides, 1 pointing forward
+    float armRaise = 0;  // one arm raised overhead (throwing)
+    float lean = 0;      // backward lean in radians
     bool flash = false;
 };
 
@@ -158,7 +173,8 @@ void HumanFigure(const Creature &c, const Pose &p, Figure &f) {
     float H = c.height, W = c.bulk;
     Rgb body = ART_Hex(c.body), limbs = ART_Hex(c.limbs), head = ART_Hex(c.head);
     int ramp = c.ramp;
-    float hipY = H * 0.48f, shY = H * 0.78f, headY = H * 0.89f, hr = H * 0.075f * (c.headType == 5 ? 1.6f : 1.0f);
+    float hipY = H * 0.48f, shY = H * 0.78f, headY = H * 0.89f,
+          hr = H * 0.075f * (c.headType == 5 ? 1.6f : 1.0f);
     float hipX = H * 0.075f * W, shX = H * 0.15f * W;
     float legR = H * 0.055f * std::sqrt(W), armR = H * 0.045f * std::sqrt(W);
     // Legs.
@@ -168,13 +184,17 @@ void HumanFigure(const Creature &c, const Pose &p, Figure &f) {
         float kneeY = hipY - H * 0.24f;
         float footZ = std::sin(swing) * H * 0.42f;
         f.limb(side * hipX, hipY, 0, legR, side * hipX * 1.1f, kneeY, kneeZ, legR * 0.85f, limbs, ramp);
-        f.limb(side * hipX * 1.1f, kneeY, kneeZ, legR * 0.8f, side * hipX * 1.1f, H * 0.04f, footZ, legR * 0.6f, limbs * 0.9f, ramp);
-        f.limb(side * hipX * 1.1f, H * 0.03f, footZ, legR * 0.7f, side * hipX * 1.1f, H * 0.03f, footZ + H * 0.07f, legR * 0.6f, limbs * 0.6f, ramp);
+        f.limb(side * hipX * 1.1f, kneeY, kneeZ, legR * 0.8f, side * hipX * 1.1f, H * 0.04f, footZ,
+               legR * 0.6f, limbs * 0.9f, ramp);
+        f.limb(side * hipX * 1.1f, H * 0.03f, footZ, legR * 0.7f, side * hipX * 1.1f, H * 0.03f,
+               footZ + H * 0.07f, legR * 0.6f, limbs * 0.6f, ramp);
     }
     // Torso: belly and chest.
     f.limb(0, hipY, 0, H * 0.1f * W, 0, shY - H * 0.05f, 0, H * 0.13f * W, body, ramp);
     if (c.weapon == W_Pods) {
-        for (int side = -1; side <= 1; side += 2) f.limb(side * shX * 0.8f, shY + H * 0.02f, -H * 0.08f, H * 0.05f, side * shX * 0.8f, shY + H * 0.12f, -H * 0.08f, H * 0.05f, Rgb{110, 110, 120});
+        for (int side = -1; side <= 1; side += 2)
+            f.limb(side * shX * 0.8f, shY + H * 0.02f, -H * 0.08f, H * 0.05f, side * shX * 0.8f,
+                   shY + H * 0.12f, -H * 0.08f, H * 0.05f, Rgb{110, 110, 120});
     }
     // Head.
     Rgb hc = c.headType == 2 ? Rgb{235, 230, 215} : head;
@@ -182,13 +202,20 @@ void HumanFigure(const Creature &c, const Pose &p, Figure &f) {
     Rgb eyes = ART_Hex(c.eyes);
     f.ball(-hr * 0.4f, headY + hr * 0.1f, H * 0.02f + hr * 0.85f, hr * 0.22f, eyes);
     f.ball(hr * 0.4f, headY + hr * 0.1f, H * 0.02f + hr * 0.85f, hr * 0.22f, eyes);
-    if (c.headType == 0) f.limb(-hr, headY + hr * 0.3f, 0, hr * 0.5f, hr, headY + hr * 0.3f, 0, hr * 0.5f, body * 0.8f, ramp);  // helmet rim
+    if (c.headType == 0)
+        f.limb(-hr, headY + hr * 0.3f, 0, hr * 0.5f, hr, headY + hr * 0.3f, 0, hr * 0.5f, body * 0.8f,
+               ramp);  // helmet rim
     if (c.headType == 1)
         for (int side = -1; side <= 1; side += 2)
-            f.limb(side * hr * 0.7f, headY + hr * 0.6f, 0, hr * 0.3f, side * hr * 1.5f, headY + hr * 1.9f, -hr * 0.3f, hr * 0.08f, Rgb{230, 220, 190});
+            f.limb(side * hr * 0.7f, headY + hr * 0.6f, 0, hr * 0.3f, side * hr * 1.5f, headY + hr * 1.9f,
+                   -hr * 0.3f, hr * 0.08f, Rgb{230, 220, 190});
     if (c.headType == 3)
-        for (int k = -1; k <= 1; k++) f.limb(k * hr * 0.6f, headY + hr * 0.7f, -hr * 0.2f, hr * 0.2f, k * hr * 0.9f, headY + hr * 1.5f, -hr * 0.5f, hr * 0.05f, Rgb{230, 220, 190});
-    if (c.headType == 5) f.limb(-hr * 0.7f, headY - hr * 0.45f, hr * 0.5f, hr * 0.3f, hr * 0.7f, headY - hr * 0.45f, hr * 0.5f, hr * 0.3f, Rgb{250, 250, 240});  // teeth
+        for (int k = -1; k <= 1; k++)
+            f.limb(k * hr * 0.6f, headY + hr * 0.7f, -hr * 0.2f, hr * 0.2f, k * hr * 0.9f, headY + hr * 1.5f,
+                   -hr * 0.5f, hr * 0.05f, Rgb{230, 220, 190});
+    if (c.headType == 5)
+        f.limb(-hr * 0.7f, headY - hr * 0.45f, hr * 0.5f, hr * 0.3f, hr * 0.7f, headY - hr * 0.45f, hr * 0.5f,
+               hr * 0.3f, Rgb{250, 250, 240});  // teeth
     // Arms.
     for (int side = -1; side <= 1; side += 2) {
         bool throwing = p.armRaise > 0 && side == 1;
@@ -200,21 +227,29 @@ void HumanFigure(const Creature &c, const Pose &p, Figure &f) {
         float sx = side * shX, hx = side * (shX * (1 - 0.6f * up));
         if (c.weapon == W_Cannons) {
             f.limb(sx, shY, 0, armR * 1.3f, sx * 1.2f, shY - H * 0.25f, H * 0.2f, armR * 1.2f, limbs, ramp);
-            f.limb(sx * 1.2f, shY - H * 0.25f, H * 0.2f, armR * 1.1f, sx * 1.2f, shY - H * 0.25f, H * 0.5f, armR * 0.9f, Rgb{90, 90, 100});
+            f.limb(sx * 1.2f, shY - H * 0.25f, H * 0.2f, armR * 1.1f, sx * 1.2f, shY - H * 0.25f, H * 0.5f,
+                   armR * 0.9f, Rgb{90, 90, 100});
             if (p.flash) f.ball(sx * 1.2f, shY - H * 0.25f, H * 0.56f, armR * 1.5f, Rgb{255, 220, 120});
             continue;
         }
         if (c.weapon == W_Rocket && side == -1) {
-            f.limb(sx, shY, 0, armR * 1.3f, sx * 1.1f, shY - H * 0.2f, H * 0.25f, armR * 1.2f, Rgb{100, 100, 110});
-            f.limb(sx * 1.1f, shY - H * 0.2f, H * 0.25f, armR * 1.2f, sx * 1.1f, shY - H * 0.2f, H * 0.45f, armR, Rgb{80, 80, 90});
+            f.limb(sx, shY, 0, armR * 1.3f, sx * 1.1f, shY - H * 0.2f, H * 0.25f, armR * 1.2f,
+                   Rgb{100, 100, 110});
+            f.limb(sx * 1.1f, shY - H * 0.2f, H * 0.25f, armR * 1.2f, sx * 1.1f, shY - H * 0.2f, H * 0.45f,
+                   armR, Rgb{80, 80, 90});
             if (p.flash) f.ball(sx * 1.1f, shY - H * 0.2f, H * 0.5f, armR * 1.5f, Rgb{255, 220, 120});
             continue;
         }
         f.limb(sx, shY, 0, armR, sx * 1.05f, elbowY, elbowZ, armR * 0.85f, limbs, ramp);
         f.limb(sx * 1.05f, elbowY, elbowZ, armR * 0.8f, hx, handY, handZ, armR * 0.7f, limbs, ramp);
-        f.ball(hx, handY, handZ, armR * 0.75f, c.headType <= 0 || c.headType == 4 ? Rgb{200, 150, 110} : head);
-        if (throwing && c.weapon == W_Fireball) f.ball(hx, handY + armR * 1.2f, handZ, armR * 1.6f, c.headType == 1 ? Rgb{120, 255, 90} : Rgb{255, 170, 40});
-        if (c.weapon == W_Claws && p.armsUp > 0.5f) f.limb(hx, handY, handZ, armR * 0.3f, hx, handY - armR, handZ + armR * 2, armR * 0.1f, Rgb{240, 235, 220});
+        f.ball(hx, handY, handZ, armR * 0.75f,
+               c.headType <= 0 || c.headType == 4 ? Rgb{200, 150, 110} : head);
+        if (throwing && c.weapon == W_Fireball)
+            f.ball(hx, handY + armR * 1.2f, handZ, armR * 1.6f,
+                   c.headType == 1 ? Rgb{120, 255, 90} : Rgb{255, 170, 40});
+        if (c.weapon == W_Claws && p.armsUp > 0.5f)
+            f.limb(hx, handY, handZ, armR * 0.3f, hx, handY - armR, handZ + armR * 2, armR * 0.1f,
+                   Rgb{240, 235, 220});
     }
     // A gun held in both hands.
     if (c.weapon == W_Rifle || c.weapon == W_Shotgun || c.weapon == W_Chaingun) {
@@ -222,7 +257,8 @@ void HumanFigure(const Creature &c, const Pose &p, Figure &f) {
         float gz0 = p.armsUp > 0.5f ? H * 0.12f : H * 0.08f, gz1 = p.armsUp > 0.5f ? H * 0.48f : H * 0.28f;
         float tilt = p.armsUp > 0.5f ? 0 : H * 0.12f;
         float gr = c.weapon == W_Chaingun ? H * 0.05f : H * 0.03f;
-        f.limb(0, gy, gz0, gr, 0, gy + tilt, gz1, gr * 0.8f, c.weapon == W_Shotgun ? Rgb{110, 80, 50} : Rgb{80, 80, 88});
+        f.limb(0, gy, gz0, gr, 0, gy + tilt, gz1, gr * 0.8f,
+               c.weapon == W_Shotgun ? Rgb{110, 80, 50} : Rgb{80, 80, 88});
         if (p.flash) f.ball(0, gy + tilt, gz1 + H * 0.06f, H * 0.08f, Rgb{255, 235, 140});
     }
 }
@@ -236,19 +272,24 @@ void BallFigure(const Creature &c, const Pose &p, Figure &f) {
     f.ball(0, cy + R * 0.3f, R * 0.8f, R * 0.28f, Rgb{240, 240, 230});
     f.ball(0, cy + R * 0.3f, R * 0.98f, R * 0.13f, ART_Hex(c.eyes));
     float open = p.armsUp > 0.5f ? 0.45f : 0.25f;
-    f.limb(-R * 0.45f, cy - R * 0.35f, R * 0.75f, R * open * 0.5f, R * 0.45f, cy - R * 0.35f, R * 0.75f, R * open * 0.5f, Rgb{80, 0, 0});
-    f.limb(-R * 0.4f, cy - R * 0.3f, R * 0.85f, R * 0.07f, R * 0.4f, cy - R * 0.3f, R * 0.85f, R * 0.07f, Rgb{245, 245, 235});
+    f.limb(-R * 0.45f, cy - R * 0.35f, R * 0.75f, R * open * 0.5f, R * 0.45f, cy - R * 0.35f, R * 0.75f,
+           R * open * 0.5f, Rgb{80, 0, 0});
+    f.limb(-R * 0.4f, cy - R * 0.3f, R * 0.85f, R * 0.07f, R * 0.4f, cy - R * 0.3f, R * 0.85f, R * 0.07f,
+           Rgb{245, 245, 235});
     if (p.flash) f.ball(0, cy - R * 0.35f, R * 1.05f, R * 0.25f, Rgb{255, 200, 255});
     if (c.headType == 1) {
         // Short arms and horns.
         for (int side = -1; side <= 1; side += 2) {
-            f.limb(side * R * 0.9f, cy - R * 0.1f, 0, R * 0.14f, side * R * 1.25f, cy - R * 0.4f, R * 0.3f, R * 0.1f, ART_Hex(c.limbs));
-            f.limb(side * R * 0.5f, cy + R * 0.8f, 0, R * 0.12f, side * R * 0.8f, cy + R * 1.2f, -R * 0.2f, R * 0.04f, Rgb{230, 220, 190});
+            f.limb(side * R * 0.9f, cy - R * 0.1f, 0, R * 0.14f, side * R * 1.25f, cy - R * 0.4f, R * 0.3f,
+                   R * 0.1f, ART_Hex(c.limbs));
+            f.limb(side * R * 0.5f, cy + R * 0.8f, 0, R * 0.12f, side * R * 0.8f, cy + R * 1.2f, -R * 0.2f,
+                   R * 0.04f, Rgb{230, 220, 190});
         }
     } else {
         // Horns along the top.
         for (int k = -2; k <= 2; k++)
-            f.limb(k * R * 0.3f, cy + R * 0.85f, 0, R * 0.08f, k * R * 0.4f, cy + R * 1.15f, -R * 0.1f, R * 0.03f, ART_Hex(c.limbs));
+            f.limb(k * R * 0.3f, cy + R * 0.85f, 0, R * 0.08f, k * R * 0.4f, cy + R * 1.15f, -R * 0.1f,
+                   R * 0.03f, ART_Hex(c.limbs));
     }
 }
 
@@ -257,12 +298,16 @@ void SkullFigure(const Creature &c, const Pose &p, Figure &f) {
     Rgb bone{230, 225, 210};
     // Flames behind.
     for (int k = 0; k < 5; k++)
-        f.limb((k - 2) * R * 0.35f, cy + R * 0.3f, -R * 0.6f, R * 0.35f, (k - 2) * R * 0.5f, cy + R * (1.6f + 0.2f * ((k + (int)(p.stride * 2)) % 2)), -R * 0.9f, R * 0.05f, Rgb{255, 140 + 20.0f * k, 30});
+        f.limb((k - 2) * R * 0.35f, cy + R * 0.3f, -R * 0.6f, R * 0.35f, (k - 2) * R * 0.5f,
+               cy + R * (1.6f + 0.2f * ((k + (int)(p.stride * 2)) % 2)), -R * 0.9f, R * 0.05f,
+               Rgb{255, 140 + 20.0f * k, 30});
     f.ball(0, cy, 0, R, bone);
-    f.limb(-R * 0.5f, cy - R * 0.7f, R * 0.4f, R * 0.35f, R * 0.5f, cy - R * 0.7f, R * 0.4f, R * 0.35f, bone * 0.95f);
+    f.limb(-R * 0.5f, cy - R * 0.7f, R * 0.4f, R * 0.35f, R * 0.5f, cy - R * 0.7f, R * 0.4f, R * 0.35f,
+           bone * 0.95f);
     f.ball(-R * 0.4f, cy + R * 0.1f, R * 0.8f, R * 0.25f, ART_Hex(c.eyes));
     f.ball(R * 0.4f, cy + R * 0.1f, R * 0.8f, R * 0.25f, ART_Hex(c.eyes));
-    f.limb(-R * 0.3f, cy - R * 0.75f, R * 0.72f, R * 0.08f, R * 0.3f, cy - R * 0.75f, R * 0.72f, R * 0.08f, Rgb{30, 20, 20});
+    f.limb(-R * 0.3f, cy - R * 0.75f, R * 0.72f, R * 0.08f, R * 0.3f, cy - R * 0.75f, R * 0.72f, R * 0.08f,
+           Rgb{30, 20, 20});
 }
 
 void SpiderFigure(const Creature &c, const Pose &p, Figure &f) {
@@ -280,12 +325,17 @@ void SpiderFigure(const Creature &c, const Pose &p, Figure &f) {
     f.limb(-br * 0.8f, by - br * 0.6f, 0, br * 0.5f, br * 0.8f, by - br * 0.6f, 0, br * 0.5f, metal * 0.9f);
     // The brain: lumpy.
     f.ball(0, by + br * 0.2f, 0, br, ART_Hex(c.body));
-    for (int k = 0; k < 6; k++) f.ball(std::cos(k * 1.05f) * br * 0.6f, by + br * 0.7f, std::sin(k * 1.05f) * br * 0.6f, br * 0.45f, ART_Hex(c.body) * 1.08f);
+    for (int k = 0; k < 6; k++)
+        f.ball(std::cos(k * 1.05f) * br * 0.6f, by + br * 0.7f, std::sin(k * 1.05f) * br * 0.6f, br * 0.45f,
+               ART_Hex(c.body) * 1.08f);
     f.ball(-br * 0.25f, by, br * 0.85f, br * 0.12f, ART_Hex(c.eyes));
     f.ball(br * 0.25f, by, br * 0.85f, br * 0.12f, ART_Hex(c.eyes));
     // The gun under the brain.
-    f.limb(0, by - br * 0.8f, br * 0.3f, br * 0.22f, 0, by - br * 0.8f, br * 1.3f, br * 0.18f, Rgb{70, 70, 80});
-    if (p.flash) f.ball(0, by - br * 0.8f, br * 1.45f, br * 0.3f, c.weapon == W_Plasma ? Rgb{150, 200, 255} : Rgb{255, 230, 140});
+    f.limb(0, by - br * 0.8f, br * 0.3f, br * 0.22f, 0, by - br * 0.8f, br * 1.3f, br * 0.18f,
+           Rgb{70, 70, 80});
+    if (p.flash)
+        f.ball(0, by - br * 0.8f, br * 1.45f, br * 0.3f,
+               c.weapon == W_Plasma ? Rgb{150, 200, 255} : Rgb{255, 230, 140});
 }
 
 // Projects a figure seen from a yaw angle (radians; 0 faces the viewer) into an image, far parts first.
@@ -327,15 +377,17 @@ void DrawFigure(const Figure &f, float yaw, float tilt, ArtImage &img, float foo
 void BloodPool(ArtImage &img, float cx, float cy, float rx, uint32_t seed) {
     ART_FillEllipse(img, cx, cy, rx, rx * 0.25f, {120, 10, 8}, 0.3f);
     for (int k = 0; k < 5; k++)
-        ART_FillEllipse(img, cx + (ART_Rand(k, 0, seed) - 0.5f) * rx * 1.6f, cy + (ART_Rand(k, 1, seed) - 0.5f) * rx * 0.3f, rx * 0.2f,
-                        rx * 0.08f, {150, 15, 10}, 0.3f);
+        ART_FillEllipse(img, cx + (ART_Rand(k, 0, seed) - 0.5f) * rx * 1.6f,
+                        cy + (ART_Rand(k, 1, seed) - 0.5f) * rx * 0.3f, rx * 0.2f, rx * 0.08f, {150, 15, 10},
+                        0.3f);
 }
 
 void Gore(ArtImage &img, float cx, float cy, float spread, float t, uint32_t seed, Rgb flesh) {
     int n = 14;
     for (int k = 0; k < n; k++) {
-        float a = ART_Rand(k, 0, seed) * 2 * Pi, r = spread * (0.3f + 0.7f * ART_Rand(k, 1, seed)) * (0.4f + t);
-        float x = cx + std::cos(a) * r, y = cy - std::fabs(std::sin(a)) * r * (1.2f - t) ;
+        float a = ART_Rand(k, 0, seed) * 2 * Pi,
+              r = spread * (0.3f + 0.7f * ART_Rand(k, 1, seed)) * (0.4f + t);
+        float x = cx + std::cos(a) * r, y = cy - std::fabs(std::sin(a)) * r * (1.2f - t);
         float s = 2 + ART_Rand(k, 2, seed) * 3;
         Rgb c = k % 3 == 0 ? flesh : k % 3 == 1 ? Rgb{160, 15, 10} : Rgb{220, 210, 190};
         ART_FillEllipse(img, x, std::min(y, cy + 2), s, s * 0.8f, c, 0.5f);
@@ -357,17 +409,23 @@ ArtImage PaintCreature(const Creature &c, const ArtFrame &fr, int rot) {
     Pose p;
     float yaw = rot > 0 ? (rot - 1) * Pi / 4 : 0;
     float tilt = 0;
-    ArtRole role = fr.role == ROLE_Still && fr.bright ? ROLE_Attack : fr.role;  // a lone bright frame is a shot
+    ArtRole role =
+        fr.role == ROLE_Still && fr.bright ? ROLE_Attack : fr.role;  // a lone bright frame is a shot
     switch (role) {
-    case ROLE_Walk: case ROLE_Still: p.stride = std::sin(fr.step * Pi / 2) * (fr.role == ROLE_Walk ? 1.0f : 0.0f); break;
+    case ROLE_Walk:
+    case ROLE_Still: p.stride = std::sin(fr.step * Pi / 2) * (fr.role == ROLE_Walk ? 1.0f : 0.0f); break;
     case ROLE_Attack:
         if (c.weapon == W_Fireball || c.weapon == W_Claws) p.armRaise = fr.step == 0 ? 0.6f : 1.0f;
         p.armsUp = 1;
         if (c.weapon == W_Claws && fr.step == 0) p.armRaise = 0;
         p.flash = fr.bright;
         break;
-    case ROLE_Pain: p.lean = 0.2f; p.armsUp = 0.4f; break;
-    case ROLE_Death: case ROLE_Gib: break;
+    case ROLE_Pain:
+        p.lean = 0.2f;
+        p.armsUp = 0.4f;
+        break;
+    case ROLE_Death:
+    case ROLE_Gib: break;
     }
     Figure fig;
     bool dying = fr.role == ROLE_Death || fr.role == ROLE_Gib;
@@ -395,11 +453,13 @@ ArtImage PaintCreature(const Creature &c, const ArtFrame &fr, int rot) {
         if (t < 0.6f) {
             ArtImage tmp(img.width, img.height);
             DrawFigure(fig, 0, 0, tmp, footX, footY - H * 0.3f * t);
-            ART_Paste(img, ART_Scale(tmp, std::max(1, (int)(tmp.width * shrink)), tmp.height), (int)(img.width * (1 - shrink) / 2), 0);
+            ART_Paste(img, ART_Scale(tmp, std::max(1, (int)(tmp.width * shrink)), tmp.height),
+                      (int)(img.width * (1 - shrink) / 2), 0);
         }
         if (t > 0.2f) Gore(img, footX, footY - H * 0.2f, H * 0.4f, t, 11, ART_Hex(c.body));
         if (t > 0.6f) BloodPool(img, footX, footY - 1, H * 0.4f, 12);
-        if (t < 0.5f && c.build != B_Spider) ART_Glow(img, footX, footY - H * 0.5f, H * 0.6f, {120, 80, 20}, 1);
+        if (t < 0.5f && c.build != B_Spider)
+            ART_Glow(img, footX, footY - H * 0.5f, H * 0.6f, {120, 80, 20}, 1);
     } else {
         DrawFigure(fig, yaw, tilt, img, footX, footY);
         if (dying && t > 0.7f) BloodPool(img, footX, footY - 1, H * 0.35f, 13);

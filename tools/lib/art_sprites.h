@@ -8,8 +8,8 @@
 enum ArtRole { ROLE_Still, ROLE_Walk, ROLE_Attack, ROLE_Pain, ROLE_Death, ROLE_Gib };
 struct ArtFrame {
     ArtRole role = ROLE_Still;
-    int step = 0;       // position within its run of frames
-    int steps = 1;      // length of that run
+    int step = 0;   // position within its run of frames
+    int steps = 1;  // length of that run
     bool bright = false;
 };
 

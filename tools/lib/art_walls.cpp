@@ -34,12 +34,13 @@ void PaintBricks(ArtImage &img, int bw, int bh, Rgb base, Rgb mortar, uint32_t s
             }
             float v = 0.8f + 0.35f * ART_Rand(col, row, seed + 7);
             Rgb c = base * v * (0.82f + 0.3f * n);
-            if (ly == 1) c = c * 1.18f;                      // lit top edge
+            if (ly == 1) c = c * 1.18f;                       // lit top edge
             if (ly == bh - 1 || lx == bw - 1) c = c * 0.72f;  // shadowed bottom and right edges
             if (ART_Rand(x, y, seed + 3) < 0.06f) c = c * 0.8f;
             if (moss > 0) {
                 float m = ART_Fractal(x / 10.0f, y / 10.0f, seed + 99, 4, std::max(1, img.width / 10));
-                if (m > 1 - moss) c = ART_Mix(c, Rgb{60, 100, 30} * (0.6f + 0.6f * n), std::min(1.0f, (m - 1 + moss) * 4));
+                if (m > 1 - moss)
+                    c = ART_Mix(c, Rgb{60, 100, 30} * (0.6f + 0.6f * n), std::min(1.0f, (m - 1 + moss) * 4));
             }
             img.set(x, y, c);
         }
@@ -126,8 +127,10 @@ void PaintPlates(ArtImage &img, int pw, int ph, Rgb base, uint32_t seed, float r
             if (lx == pw - 1 || ly == ph - 1) c = c * 0.45f;
             if (rust > 0) {
                 float r = ART_Fractal(x / 12.0f, y / 12.0f, seed + 77, 5, std::max(1, img.width / 12));
-                if (r > 1 - rust) c = ART_Mix(c, Rgb{150, 70, 25} * (0.6f + 0.7f * n), std::min(1.0f, (r - 1 + rust) * 3));
-                if (ly > ph / 2 && ART_Fractal(x / 2.0f, y / 30.0f, seed + 5, 2) > 0.7f) c = ART_Mix(c, {120, 55, 20}, 0.5f);
+                if (r > 1 - rust)
+                    c = ART_Mix(c, Rgb{150, 70, 25} * (0.6f + 0.7f * n), std::min(1.0f, (r - 1 + rust) * 3));
+                if (ly > ph / 2 && ART_Fractal(x / 2.0f, y / 30.0f, seed + 5, 2) > 0.7f)
+                    c = ART_Mix(c, {120, 55, 20}, 0.5f);
             }
             img.set(x, y, c);
         }
@@ -145,7 +148,8 @@ void PaintPlanks(ArtImage &img, int pw, Rgb base, uint32_t seed) {
         for (int x = 0; x < img.width; x++) {
             int plank = x / pw, lx = x % pw;
             float off = ART_Rand(plank, 0, seed) * 40;
-            float grain = std::sin((y + off) / 3.0f + ART_Fractal(x / 3.0f, (y + off) / 20.0f, seed + plank, 3) * 8.0f);
+            float grain =
+                std::sin((y + off) / 3.0f + ART_Fractal(x / 3.0f, (y + off) / 20.0f, seed + plank, 3) * 8.0f);
             float v = 0.85f + 0.25f * ART_Rand(plank, 1, seed);
             Rgb c = base * v * (0.85f + 0.12f * grain);
             if (lx == 0) c = c * 0.35f;
@@ -217,7 +221,8 @@ void PaintTech(ArtImage &img, Rgb base, uint32_t seed, bool stripe) {
                     }
             } else if (r < 0.55f) {
                 ART_FillRect(img, px + 12, py + 12, px + 19, py + 19, base * 0.4f);
-                ART_FillEllipse(img, px + 16, py + 16, 3, 3, r < 0.45f ? Rgb{255, 80, 40} : Rgb{80, 255, 80}, 0.3f);
+                ART_FillEllipse(img, px + 16, py + 16, 3, 3, r < 0.45f ? Rgb{255, 80, 40} : Rgb{80, 255, 80},
+                                0.3f);
             }
         }
     if (stripe) {
@@ -246,7 +251,10 @@ void PaintComputer(ArtImage &img, uint32_t seed) {
             for (int r = 0; r < 4; r++)
                 for (int k = 0; k < 4; k++) {
                     float v = ART_Rand(sx + k, r, seed + 2);
-                    Rgb c = v < 0.3f ? Rgb{255, 60, 40} : v < 0.6f ? Rgb{255, 220, 60} : v < 0.8f ? Rgb{70, 255, 90} : Rgb{70, 70, 80};
+                    Rgb c = v < 0.3f   ? Rgb{255, 60, 40}
+                            : v < 0.6f ? Rgb{255, 220, 60}
+                            : v < 0.8f ? Rgb{70, 255, 90}
+                                       : Rgb{70, 70, 80};
                     ART_FillRect(img, sx + 5 + k * 6, 48 + r * 10, sx + 8 + k * 6, 51 + r * 10, c);
                     img.set(sx + 5 + k * 6, 48 + r * 10, c * 1.3f);
                 }
@@ -276,8 +284,9 @@ void PaintLightStrip(ArtImage &img, bool vertical) {
         for (int x = 0; x < img.width; x++) {
             float d = vertical ? std::fabs(x + 0.5f - img.width / 2.0f) / (img.width / 2.0f)
                                : std::fabs(y + 0.5f - img.height / 2.0f) / (img.height / 2.0f);
-            Rgb c = d < 0.35f ? Rgb{255, 255, 235} : d < 0.7f ? ART_Mix(Rgb{255, 250, 200}, Rgb{200, 190, 140}, (d - 0.35f) / 0.35f)
-                                                   : Rgb{90, 90, 100} * (1.3f - d);
+            Rgb c = d < 0.35f  ? Rgb{255, 255, 235}
+                    : d < 0.7f ? ART_Mix(Rgb{255, 250, 200}, Rgb{200, 190, 140}, (d - 0.35f) / 0.35f)
+                               : Rgb{90, 90, 100} * (1.3f - d);
             img.set(x, y, c);
         }
 }
@@ -395,9 +404,9 @@ void PaintFire(ArtImage &img, int frame) {
             float yy = y + frame * (img.height / 3.0f);
             float n = ART_Fractal(x / 4.0f, yy / 8.0f, 17, 4, 16);
             float heat = std::clamp(n * 1.7f - 0.45f + 0.3f * y / img.height, 0.0f, 1.0f);
-            Rgb c = heat < 0.3f ? ART_Mix(Rgb{50, 5, 0}, Rgb{180, 40, 0}, heat / 0.3f)
-                  : heat < 0.7f ? ART_Mix(Rgb{180, 40, 0}, Rgb{255, 160, 20}, (heat - 0.3f) / 0.4f)
-                                : ART_Mix(Rgb{255, 160, 20}, Rgb{255, 250, 180}, (heat - 0.7f) / 0.3f);
+            Rgb c = heat < 0.3f   ? ART_Mix(Rgb{50, 5, 0}, Rgb{180, 40, 0}, heat / 0.3f)
+                    : heat < 0.7f ? ART_Mix(Rgb{180, 40, 0}, Rgb{255, 160, 20}, (heat - 0.3f) / 0.4f)
+                                  : ART_Mix(Rgb{255, 160, 20}, Rgb{255, 250, 180}, (heat - 0.7f) / 0.3f);
             img.set(x, y, c);
         }
 }
@@ -465,10 +474,22 @@ void PaintSky(ArtImage &img, int kind) {
     int w = img.width, h = img.height;
     Rgb top, bottom;
     switch (kind) {
-    case 0: top = {40, 50, 110}; bottom = {250, 150, 80}; break;     // dusk
-    case 1: top = {2, 2, 16}; bottom = {20, 30, 70}; break;          // night
-    case 2: top = {70, 0, 0}; bottom = {230, 90, 30}; break;         // red
-    default: top = {90, 110, 150}; bottom = {220, 225, 235}; break;  // winter
+    case 0:
+        top = {40, 50, 110};
+        bottom = {250, 150, 80};
+        break;  // dusk
+    case 1:
+        top = {2, 2, 16};
+        bottom = {20, 30, 70};
+        break;  // night
+    case 2:
+        top = {70, 0, 0};
+        bottom = {230, 90, 30};
+        break;  // red
+    default:
+        top = {90, 110, 150};
+        bottom = {220, 225, 235};
+        break;  // winter
     }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -479,7 +500,9 @@ void PaintSky(ArtImage &img, int kind) {
                 if (ART_Rand(x, y, 5) > 0.992f) c = Rgb{255, 255, 230} * (0.6f + 0.4f * ART_Rand(x, y, 6));
             } else {
                 float k = std::clamp((cl - 0.5f) * 3.0f, 0.0f, 1.0f) * (1 - t * 0.5f);
-                Rgb cloud = kind == 2 ? Rgb{120, 30, 20} : kind == 0 ? Rgb{200, 110, 120} : Rgb{245, 245, 250};
+                Rgb cloud = kind == 2   ? Rgb{120, 30, 20}
+                            : kind == 0 ? Rgb{200, 110, 120}
+                                        : Rgb{245, 245, 250};
                 c = ART_Mix(c, cloud, k * 0.75f);
             }
             img.set(x, y, c);
@@ -524,7 +547,8 @@ void FlatParquet(ArtImage &img) {
             bool horiz = (bx + by) & 1;
             int along = horiz ? x : y, across = horiz ? y : x;
             int strip = (across % 16) / 4;
-            float grain = std::sin(along / 2.0f + ART_ValueNoise(along / 8.0f, strip + bx * 4 + by * 16, 3) * 6);
+            float grain =
+                std::sin(along / 2.0f + ART_ValueNoise(along / 8.0f, strip + bx * 4 + by * 16, 3) * 6);
             Rgb c = Rgb{170, 110, 60} * (0.8f + 0.1f * grain + 0.12f * ART_Rand(strip, bx + by * 4, 9));
             if (across % 4 == 0) c = c * 0.6f;
             img.set(x, y, c);
@@ -587,7 +611,8 @@ void FlatCeilingPanels(ArtImage &img, Rgb base) {
             int lx = x % 32, ly = y % 32;
             if (lx == 0 || ly == 0) c = base * 0.4f;
             else if (lx == 1 || ly == 1) c = c * 1.2f;
-            if (lx >= 14 && lx <= 17 && ly >= 14 && ly <= 17 && ART_Rand(x / 32, y / 32, 4) < 0.5f) c = base * 0.5f;
+            if (lx >= 14 && lx <= 17 && ly >= 14 && ly <= 17 && ART_Rand(x / 32, y / 32, 4) < 0.5f)
+                c = base * 0.5f;
             img.set(x, y, c);
         }
 }
@@ -597,7 +622,8 @@ void FlatBeams(ArtImage &img) {
         for (int x = 0; x < 64; x++) {
             int lx = x % 32;
             float grain = std::sin(y / 2.2f + ART_Fractal(x / 3.0f, y / 16.0f, 8, 3, 0) * 5);
-            Rgb c = lx < 12 ? Rgb{120, 75, 40} * (0.85f + 0.1f * grain) : Rgb{70, 60, 50} * (0.9f + 0.1f * grain);
+            Rgb c =
+                lx < 12 ? Rgb{120, 75, 40} * (0.85f + 0.1f * grain) : Rgb{70, 60, 50} * (0.9f + 0.1f * grain);
             if (lx == 0 || lx == 11) c = c * 0.55f;
             if (lx == 1) c = c * 1.2f;
             img.set(x, y, c);
@@ -649,7 +675,9 @@ void FlatLiquid(ArtImage &img, int frame, int frames, Rgb dark, Rgb light, uint3
 
 void FlatSky(ArtImage &img) {
     for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) img.set(x, y, ART_Mix(Rgb{40, 60, 140}, Rgb{90, 120, 200}, ART_Fractal(x / 8.0f, y / 8.0f, 2, 3, 8)));
+        for (int x = 0; x < 64; x++)
+            img.set(x, y,
+                    ART_Mix(Rgb{40, 60, 140}, Rgb{90, 120, 200}, ART_Fractal(x / 8.0f, y / 8.0f, 2, 3, 8)));
 }
 
 // ---- The texture table ----
@@ -680,7 +708,8 @@ std::function<void(ArtImage &)> SinglePainter(const std::string &n) {
     if (n == "NULLTEX") return [](ArtImage &i) { FlatTiles(i, 32, {255, 0, 255}, {0, 0, 0}, 1, true); };
     if (n == "BRICK1") return [](ArtImage &i) { PaintBricks(i, 32, 16, {150, 60, 40}, {110, 100, 90}, 1); };
     if (n == "BRICK2") return [](ArtImage &i) { PaintBricks(i, 32, 16, {120, 85, 55}, {80, 75, 70}, 2); };
-    if (n == "BRICKMOS") return [](ArtImage &i) { PaintBricks(i, 32, 16, {130, 70, 50}, {90, 95, 80}, 3, 0.35f); };
+    if (n == "BRICKMOS")
+        return [](ArtImage &i) { PaintBricks(i, 32, 16, {130, 70, 50}, {90, 95, 80}, 3, 0.35f); };
     if (n == "STONE1") return [](ArtImage &i) { PaintBlocks(i, 32, {135, 135, 130}, 4); };
     if (n == "STONE2") return [](ArtImage &i) { PaintRock(i, {120, 95, 70}, 5); };
     if (n == "MARBLE1") return [](ArtImage &i) { PaintMarble(i, {40, 120, 50}, {190, 235, 180}, 6); };
@@ -698,10 +727,11 @@ std::function<void(ArtImage &)> SinglePainter(const std::string &n) {
     if (n == "LITE1") return [](ArtImage &i) { PaintLightStrip(i, true); };
     if (n == "LITE2") return [](ArtImage &i) { PaintLightStrip(i, false); };
     if (n == "DOOR1" || n == "DOOR2") return [](ArtImage &i) { PaintDoor(i, {130, 130, 140}, 17); };
-    if (n == "EXITDOOR") return [](ArtImage &i) {
-        PaintDoor(i, {110, 100, 95}, 18);
-        ART_FillEllipse(i, 32, 24, 6, 6, {255, 60, 40}, 0.4f);
-    };
+    if (n == "EXITDOOR")
+        return [](ArtImage &i) {
+            PaintDoor(i, {110, 100, 95}, 18);
+            ART_FillEllipse(i, 32, 24, 6, 6, {255, 60, 40}, 0.4f);
+        };
     if (n == "DOORTRAK") return [](ArtImage &i) { PaintTrack(i, {0, 0, 0}); };
     if (n == "DOORSTOP") return [](ArtImage &i) { PaintSupport(i, {100, 100, 110}); };
     if (n == "DOORRTRK") return [](ArtImage &i) { PaintTrack(i, {220, 30, 30}); };
@@ -709,14 +739,23 @@ std::function<void(ArtImage &)> SinglePainter(const std::string &n) {
     if (n == "DOORYTRK") return [](ArtImage &i) { PaintTrack(i, {240, 210, 30}); };
     if (n == "STEP1") return [](ArtImage &i) { PaintStep(i, {120, 120, 128}, true); };
     if (n == "STEP2") return [](ArtImage &i) { PaintStep(i, {130, 125, 115}, false); };
-    if (n.rfind("WFALL", 0) == 0) { int f = n[5] - '1'; return [f](ArtImage &i) { PaintWaterfall(i, f); }; }
-    if (n.rfind("FIREWAL", 0) == 0) { int f = n[7] - '1'; return [f](ArtImage &i) { PaintFire(i, f); }; }
+    if (n.rfind("WFALL", 0) == 0) {
+        int f = n[5] - '1';
+        return [f](ArtImage &i) { PaintWaterfall(i, f); };
+    }
+    if (n.rfind("FIREWAL", 0) == 0) {
+        int f = n[7] - '1';
+        return [f](ArtImage &i) { PaintFire(i, f); };
+    }
     if (n == "BLINK1") return [](ArtImage &i) { PaintBlink(i, true); };
     if (n == "BLINK2") return [](ArtImage &i) { PaintBlink(i, false); };
     if (n == "GRATE1") return [](ArtImage &i) { PaintGrate(i); };
     if (n == "FENCE1") return [](ArtImage &i) { PaintFence(i); };
     if (n == "EXITSIGN") return [](ArtImage &i) { PaintExitSign(i); };
-    if (n.rfind("SKY", 0) == 0) { int k = n[3] - '1'; return [k](ArtImage &i) { PaintSky(i, k); }; }
+    if (n.rfind("SKY", 0) == 0) {
+        int k = n[3] - '1';
+        return [k](ArtImage &i) { PaintSky(i, k); };
+    }
     return nullptr;
 }
 
@@ -755,7 +794,9 @@ Catalogue MakeCatalogue() {
             }
         } else if (n == "DOORRED" || n == "DOORBLU" || n == "DOORYEL") {
             addPatch("DOOR1", 128, 128, SinglePainter("DOOR1"));
-            Rgb key = n == "DOORRED" ? Rgb{220, 30, 30} : n == "DOORBLU" ? Rgb{40, 70, 240} : Rgb{240, 210, 30};
+            Rgb key = n == "DOORRED"   ? Rgb{220, 30, 30}
+                      : n == "DOORBLU" ? Rgb{40, 70, 240}
+                                       : Rgb{240, 210, 30};
             std::string plate = "KEYPL" + n.substr(4, 1);
             addPatch(plate, 24, 40, [key](ArtImage &i) { PaintKeyPlate(i, key); });
             def.parts = {{"DOOR1", 0, 0}, {plate, 20, 40}, {plate, 84, 40}};
@@ -800,13 +841,16 @@ std::vector<uint8_t> MakeFlat(const std::string &n) {
     else if (n == "CEILLITE") FlatLight(img, false, {200, 190, 140});
     else if (n == "CEILSTON") FlatTiles(img, 32, {110, 108, 100}, {95, 92, 88}, 11, true);
     else if (n == "DOORTOP") FlatTechGrid(img, {100, 100, 108}, {60, 60, 66});
-    else if (n.rfind("NUKAGE", 0) == 0) FlatLiquid(img, n[6] - '1', 3, {20, 90, 10}, {150, 255, 90}, 12, 1.5f);
-    else if (n.rfind("FWATER", 0) == 0) FlatLiquid(img, n[6] - '1', 4, {10, 30, 110}, {120, 170, 255}, 13, 1.8f);
+    else if (n.rfind("NUKAGE", 0) == 0)
+        FlatLiquid(img, n[6] - '1', 3, {20, 90, 10}, {150, 255, 90}, 12, 1.5f);
+    else if (n.rfind("FWATER", 0) == 0)
+        FlatLiquid(img, n[6] - '1', 4, {10, 30, 110}, {120, 170, 255}, 13, 1.8f);
     else if (n.rfind("LAVA", 0) == 0) FlatLiquid(img, n[4] - '1', 4, {120, 20, 0}, {255, 230, 80}, 14, 2.5f);
     else if (n == "F_SKY1" || n == "F_SKY") FlatSky(img);
     // The finale backgrounds.
     else if (n == "SLIME16") FlatNoise(img, {20, 40, 15}, {80, 130, 60}, 16, 15);
-    else if (n.rfind("RROCK", 0) == 0) FlatNoise(img, {50, 25, 15}, {140, 80, 50}, 6 + (n[6] - '0'), 16 + n[6]);
+    else if (n.rfind("RROCK", 0) == 0)
+        FlatNoise(img, {50, 25, 15}, {140, 80, 50}, 6 + (n[6] - '0'), 16 + n[6]);
     else if (n == "FLOOR4_8") FlatTechGrid(img, {70, 70, 80}, {40, 40, 46});
     else if (n == "SFLR6_1") FlatDiamond(img);
     else if (n.rfind("MFLR8_", 0) == 0) FlatNoise(img, {60, 55, 50}, {120, 110, 100}, 8, 17 + n[6]);
@@ -895,7 +939,9 @@ ArtWalls ART_BuildWalls() {
 
 bool ART_ComposeTexture(const ArtWalls &walls, const std::string &name, ArtIndexed &out) {
     const uint8_t *t = walls.texture1.data();
-    auto le32 = [&](size_t o) { return (int32_t)(t[o] | t[o + 1] << 8 | t[o + 2] << 16 | (uint32_t)t[o + 3] << 24); };
+    auto le32 = [&](size_t o) {
+        return (int32_t)(t[o] | t[o + 1] << 8 | t[o + 2] << 16 | (uint32_t)t[o + 3] << 24);
+    };
     auto le16 = [&](size_t o) { return (int)(int16_t)(t[o] | t[o + 1] << 8); };
     int count = le32(0);
     for (int i = 0; i < count; i++) {
@@ -914,7 +960,9 @@ bool ART_ComposeTexture(const ArtWalls &walls, const std::string &name, ArtIndex
             for (int y = 0; y < pic.height; y++)
                 for (int x = 0; x < pic.width; x++) {
                     int X = le16(q) + x, Y = le16(q + 2) + y;
-                    if (X < 0 || Y < 0 || X >= out.width || Y >= out.height || !pic.opaque[(size_t)y * pic.width + x]) continue;
+                    if (X < 0 || Y < 0 || X >= out.width || Y >= out.height ||
+                        !pic.opaque[(size_t)y * pic.width + x])
+                        continue;
                     out.index[(size_t)Y * out.width + X] = pic.index[(size_t)y * pic.width + x];
                     out.opaque[(size_t)Y * out.width + X] = 1;
                 }

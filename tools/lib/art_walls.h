@@ -12,10 +12,10 @@ struct ArtLump {
 };
 
 struct ArtWalls {
-    std::vector<ArtLump> patches;   // wall patches, in PNAMES order
+    std::vector<ArtLump> patches;  // wall patches, in PNAMES order
     std::vector<uint8_t> pnames;
     std::vector<uint8_t> texture1;
-    std::vector<ArtLump> flats;     // F_START..F_END contents, in order
+    std::vector<ArtLump> flats;  // F_START..F_END contents, in order
     std::vector<uint8_t> switches;
     std::vector<uint8_t> animated;
 };

@@ -148,8 +148,8 @@ bool MC_CheckClosed(const MapData &map, std::string &error) {
     for (const auto &[key, value] : balance) {
         if (value.first != 0) {
             const MCVertex &v = map.vertices[key.second];
-            error = "sector " + std::to_string(key.first) + " is not closed at (" + std::to_string(v.x) + "," +
-                    std::to_string(v.y) + "), at " + MC_Where(map, value.second);
+            error = "sector " + std::to_string(key.first) + " is not closed at (" + std::to_string(v.x) +
+                    "," + std::to_string(v.y) + "), at " + MC_Where(map, value.second);
             return false;
         }
     }
@@ -249,7 +249,7 @@ namespace {
 // way) as y = m x + c or x = m y + c with |m| <= 1, so each frame's set of candidate lines is a
 // convex polygon in (m, c) that every portal of the chain clips.
 struct RejectPortal {
-    int id;                // this line crossed this way
+    int id;  // this line crossed this way
     int line;
     int to;                // sector entered
     MCVertex left, right;  // the ends on the traveller's left and right
@@ -572,7 +572,8 @@ bool MC_CheckNames(const MapData &map, const std::vector<std::string> &textures,
             if (*name == "-" || known(textures, *name)) continue;
             error = map.name + ": side " + std::to_string(i) + " names the unknown texture " + *name;
             for (size_t l = 0; l < map.lines.size(); l++)
-                if (map.lines[l].front == (int)i || map.lines[l].back == (int)i) error += " (" + MC_Where(map, (int)l) + ")";
+                if (map.lines[l].front == (int)i || map.lines[l].back == (int)i)
+                    error += " (" + MC_Where(map, (int)l) + ")";
             return false;
         }
     }
@@ -612,7 +613,9 @@ bool MC_CheckTextures(const MapData &map, std::string &error) {
             bool upper = (other.ceilingheight < own.ceilingheight || moves[otherIndex]) &&
                          !(sky(own.ceilingflat) && sky(other.ceilingflat));
             bool lower = other.floorheight > own.floorheight || moves[otherIndex];
-            const char *part = upper && side.upper == "-" ? "upper" : lower && side.lower == "-" ? "lower" : nullptr;
+            const char *part = upper && side.upper == "-"   ? "upper"
+                               : lower && side.lower == "-" ? "lower"
+                                                            : nullptr;
             if (part) {
                 error = map.name + ": " + MC_Where(map, (int)i) + " has no " + part + " texture on its " +
                         (k ? "back" : "front") + " side";
@@ -636,8 +639,8 @@ bool MC_CheckThingTypes(const MapData &map, std::string &error) {
     for (size_t i = 0; i < map.things.size(); i++) {
         const MCThing &t = map.things[i];
         if (known(t.type)) continue;
-        error = map.name + ": thing " + std::to_string(i) + " at (" + std::to_string(t.x) + "," + std::to_string(t.y) +
-                ") has the unknown type " + std::to_string(t.type);
+        error = map.name + ": thing " + std::to_string(i) + " at (" + std::to_string(t.x) + "," +
+                std::to_string(t.y) + ") has the unknown type " + std::to_string(t.type);
         return false;
     }
     return true;

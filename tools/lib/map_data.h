@@ -28,7 +28,7 @@ struct MCLine {
     int v1 = -1, v2 = -1;
     int flags = 0;
     int special = 0;
-    int tag = 0;                       // classic maps
+    int tag = 0;                        // classic maps
     uint8_t args[5] = {0, 0, 0, 0, 0};  // extended maps
     int front = -1, back = -1;          // side numbers, -1 none
 };
@@ -44,7 +44,7 @@ struct MCThing {
 };
 
 struct MapData {
-    std::string name;      // the marker lump, "MAP01"
+    std::string name;       // the marker lump, "MAP01"
     bool extended = false;  // extended format: line arguments, thing identifiers, BEHAVIOR
     std::vector<MCVertex> vertices;
     std::vector<MCSector> sectors;

@@ -85,7 +85,9 @@ void MS_Tokenize(Parser &p, const std::string &text) {
 }
 
 bool MS_AtEnd(const Parser &p) { return p.pos >= p.tokens.size(); }
-int MS_Line(const Parser &p) { return MS_AtEnd(p) ? (p.tokens.empty() ? 1 : p.tokens.back().line) : p.tokens[p.pos].line; }
+int MS_Line(const Parser &p) {
+    return MS_AtEnd(p) ? (p.tokens.empty() ? 1 : p.tokens.back().line) : p.tokens[p.pos].line;
+}
 
 // The next token with $NAME replaced by the value given by "set".
 bool MS_Word(Parser &p, std::string &out) {
@@ -147,7 +149,9 @@ bool MS_Args(Parser &p, uint8_t args[5]) {
     return true;
 }
 
-std::string MS_Point(const MCVertex &v) { return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")"; }
+std::string MS_Point(const MCVertex &v) {
+    return "(" + std::to_string(v.x) + "," + std::to_string(v.y) + ")";
+}
 
 int MS_Orient(const MCVertex &a, const MCVertex &b, const MCVertex &c) {
     int64_t v = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
@@ -192,8 +196,10 @@ bool MS_ParseSector(Parser &p, int line) {
 bool MS_ParseLoop(Parser &p, int line, bool hole) {
     if (p.sectors.empty()) return MS_Fail(p, line, "a loop needs a sector before it");
     SourceSector &s = p.sectors.back();
-    if (hole && s.loops.empty()) return MS_Fail(p, line, "sector " + s.name + " needs its outline before a hole");
-    if (!hole && !s.loops.empty()) return MS_Fail(p, line, "sector " + s.name + " has two outlines; use hole");
+    if (hole && s.loops.empty())
+        return MS_Fail(p, line, "sector " + s.name + " needs its outline before a hole");
+    if (!hole && !s.loops.empty())
+        return MS_Fail(p, line, "sector " + s.name + " has two outlines; use hole");
     std::vector<MCVertex> loop;
     while (!MS_AtEnd(p) && MS_LooksNumeric(p.tokens[p.pos].text)) {
         MCVertex v;
@@ -216,11 +222,14 @@ bool MS_ParseLoop(Parser &p, int line, bool hole) {
             for (size_t i = 0; i < outline.size(); i++) {
                 const MCVertex &a = outline[i], &b = outline[(i + 1) % outline.size()];
                 if (MS_Orient(a, b, v) == 0 && MS_Within(a, b, v)) on = true;
-                if ((a.y <= v.y) != (b.y <= v.y) && a.x + (double)(v.y - a.y) * (b.x - a.x) / (double)(b.y - a.y) > v.x)
+                if ((a.y <= v.y) != (b.y <= v.y) &&
+                    a.x + (double)(v.y - a.y) * (b.x - a.x) / (double)(b.y - a.y) > v.x)
                     inside = !inside;
             }
             if (!on && !inside)
-                return MS_Fail(p, line, "the hole's corner " + MS_Point(v) + " lies outside the outline of sector " + s.name);
+                return MS_Fail(
+                    p, line,
+                    "the hole's corner " + MS_Point(v) + " lies outside the outline of sector " + s.name);
         }
     }
     // Walls are walked with the sector on the right: outlines clockwise, holes anticlockwise.
@@ -242,8 +251,10 @@ const char *const MS_Kinds[] = {"cross", "use", "monstercross", "impact", "push"
 bool MS_ParseLine(Parser &p, int line) {
     LineEdit e;
     e.line = line;
-    if (!MS_Number(p, e.a.x) || !MS_Number(p, e.a.y) || !MS_Number(p, e.b.x) || !MS_Number(p, e.b.y)) return false;
-    if (e.a.x == e.b.x && e.a.y == e.b.y) return MS_Fail(p, line, "a line statement needs two different points");
+    if (!MS_Number(p, e.a.x) || !MS_Number(p, e.a.y) || !MS_Number(p, e.b.x) || !MS_Number(p, e.b.y))
+        return false;
+    if (e.a.x == e.b.x && e.a.y == e.b.y)
+        return MS_Fail(p, line, "a line statement needs two different points");
     while (MS_MoreKeys(p)) {
         int kline = MS_Line(p);
         std::string key;
@@ -315,7 +326,8 @@ bool MS_ParseThing(Parser &p, int line) {
         if (!MS_Word(p, key)) return false;
         bool ok = true;
         bool extendedOnly = key == "tid" || key == "z" || key == "special" || key == "args";
-        if (extendedOnly && !p.map->extended) return MS_Fail(p, kline, "\"" + key + "\" belongs to extended maps");
+        if (extendedOnly && !p.map->extended)
+            return MS_Fail(p, kline, "\"" + key + "\" belongs to extended maps");
         if (key == "angle") ok = MS_Number(p, t.angle);
         else if (key == "flags") ok = MS_Number(p, t.flags, 0, 65535);
         else if (key == "ambush") t.flags |= 8;
@@ -342,7 +354,8 @@ bool MS_ParseStatements(Parser &p) {
         } else if (word == "format") {
             std::string f;
             ok = MS_Word(p, f);
-            if (ok && f != "classic" && f != "extended") return MS_Fail(p, line, "format is classic or extended");
+            if (ok && f != "classic" && f != "extended")
+                return MS_Fail(p, line, "format is classic or extended");
             if (ok && (formatSeen || !p.sectors.empty() || !p.edits.empty() || !p.map->things.empty()))
                 return MS_Fail(p, line, "format must come once, before the map's contents");
             formatSeen = true;
@@ -401,7 +414,8 @@ bool MS_BuildLines(Parser &p) {
         }
     // Vertices by 256-unit cell, to find those lying on an edge.
     std::map<std::pair<int, int>, std::vector<int>> cells;
-    for (size_t i = 0; i < m.vertices.size(); i++) cells[{m.vertices[i].x >> 8, m.vertices[i].y >> 8}].push_back((int)i);
+    for (size_t i = 0; i < m.vertices.size(); i++)
+        cells[{m.vertices[i].x >> 8, m.vertices[i].y >> 8}].push_back((int)i);
     std::vector<Edge> edges;
     for (size_t si = 0; si < p.sectors.size(); si++) {
         m.sectors.push_back(p.sectors[si].sector);
@@ -417,7 +431,9 @@ bool MS_BuildLines(Parser &p) {
                             const MCVertex &c = m.vertices[vi];
                             if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
                             if (MS_Orient(a, b, c) != 0 || !MS_Within(a, b, c)) continue;
-                            inner.push_back({(int64_t)(c.x - a.x) * (b.x - a.x) + (int64_t)(c.y - a.y) * (b.y - a.y), vi});
+                            inner.push_back(
+                                {(int64_t)(c.x - a.x) * (b.x - a.x) + (int64_t)(c.y - a.y) * (b.y - a.y),
+                                 vi});
                         }
                     }
                 std::sort(inner.begin(), inner.end());
@@ -491,8 +507,9 @@ bool MS_EditLine(Parser &p, const LineEdit &e, MCLine &l) {
         if (!any) continue;
         int sn = k ? l.back : l.front;
         if (sn < 0)
-            return MS_Fail(p, e.line, "the line at " + MS_Point(m.vertices[l.v1]) + "-" + MS_Point(m.vertices[l.v2]) +
-                                          " has no back side");
+            return MS_Fail(p, e.line,
+                           "the line at " + MS_Point(m.vertices[l.v1]) + "-" + MS_Point(m.vertices[l.v2]) +
+                               " has no back side");
         MCSide &side = m.sides[sn];
         if (!se.upper.empty()) side.upper = se.upper;
         if (!se.lower.empty()) side.lower = se.lower;
@@ -508,7 +525,8 @@ bool MS_EditLine(Parser &p, const LineEdit &e, MCLine &l) {
 int MS_AddFreeLine(MapData &m, const LineEdit &e) {
     for (const MCLine &l : m.lines) {
         const MCVertex &a = m.vertices[l.v1], &b = m.vertices[l.v2];
-        int o1 = MS_Orient(a, b, e.a), o2 = MS_Orient(a, b, e.b), o3 = MS_Orient(e.a, e.b, a), o4 = MS_Orient(e.a, e.b, b);
+        int o1 = MS_Orient(a, b, e.a), o2 = MS_Orient(a, b, e.b), o3 = MS_Orient(e.a, e.b, a),
+            o4 = MS_Orient(e.a, e.b, b);
         if (o1 * o2 <= 0 && o3 * o4 <= 0) {
             // Touching or crossing, unless they are collinear and apart.
             bool collinearApart = o1 == 0 && o2 == 0 && !MS_Within(a, b, e.a) && !MS_Within(a, b, e.b) &&
@@ -552,8 +570,9 @@ bool MS_ApplyEdits(Parser &p) {
         if (matched) continue;
         int free = MS_AddFreeLine(m, e);
         if (free < 0)
-            return MS_Fail(p, e.line, "no line lies along " + MS_Point(e.a) + "-" + MS_Point(e.b) +
-                                          ", and it does not lie wholly inside one sector");
+            return MS_Fail(p, e.line,
+                           "no line lies along " + MS_Point(e.a) + "-" + MS_Point(e.b) +
+                               ", and it does not lie wholly inside one sector");
         if (!MS_EditLine(p, e, m.lines[free])) return false;
     }
     return true;
@@ -588,8 +607,9 @@ bool MS_CheckOverlap(Parser &p) {
         for (const MCVertex &v : p.map->vertices) {
             if (v.x <= x0 || v.x >= x1 || v.y <= y0 || v.y >= y1) continue;
             if (MS_StrictlyInside(s, v))
-                return MS_Fail(p, s.line, "sector " + s.name + " overlaps the corner " + MS_Point(v) +
-                                              " of another sector (a hole is missing)");
+                return MS_Fail(p, s.line,
+                               "sector " + s.name + " overlaps the corner " + MS_Point(v) +
+                                   " of another sector (a hole is missing)");
         }
     }
     return true;
@@ -625,7 +645,8 @@ bool MS_ParseMap(const std::string &text, const std::string &file, MapData &map,
         for (size_t i = 0; i < map.things.size(); i++) {
             const MCThing &t = map.things[i];
             if (MS_SectorAt(map, t.x + 0.25, t.y + 0.25) < 0) {
-                ok = MS_Fail(p, p.thingLines[i], "thing at " + MS_Point({t.x, t.y}) + " lies outside the map");
+                ok =
+                    MS_Fail(p, p.thingLines[i], "thing at " + MS_Point({t.x, t.y}) + " lies outside the map");
                 break;
             }
         }

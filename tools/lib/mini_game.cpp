@@ -94,7 +94,8 @@ void AddMiniBaseLumps(WadWriter &wad) {
 
     // One picture for all angles of the sprites tests place.
     wad.add("S_START");
-    for (const char *sp : {"PLAYA0", "TROOA0", "SHOTA0", "NUX1A0", "BON1A0"}) wad.add(sp, SolidPatch(16, 32, 200));
+    for (const char *sp : {"PLAYA0", "TROOA0", "SHOTA0", "NUX1A0", "BON1A0"})
+        wad.add(sp, SolidPatch(16, 32, 200));
     wad.add("S_END");
 }
 

@@ -89,7 +89,8 @@ bool NB_SplitPoint(const BuildSeg &p, const BuildSeg &s, int &x, int &y, bool &s
     for (int dy = -1; dy <= 2; dy++)
         for (int dx = -1; dx <= 2; dx++) {
             int px = bx0 + dx, py = by0 + dy;
-            double offLine = std::fabs((double)(lb.x - la.x) * (py - la.y) - (double)(lb.y - la.y) * (px - la.x));
+            double offLine =
+                std::fabs((double)(lb.x - la.x) * (py - la.y) - (double)(lb.y - la.y) * (px - la.x));
             double offCross = (px - ex) * (px - ex) + (py - ey) * (py - ey);
             if (offCross > 2.0) continue;
             double score = offLine * 1e6 + offCross;
@@ -120,8 +121,9 @@ int NB_Classify(const BuildSeg &p, const BuildSeg &s, bool &stray) {
     if (sa <= 0 && sb <= 0) return SIDE_RIGHT;
     if (sa >= 0 && sb >= 0) return SIDE_LEFT;
     int x, y;
-    if (!NB_SplitPoint(p, s, x, y, stray)) return std::llabs(ca) >= std::llabs(cb) ? (ca < 0 ? SIDE_RIGHT : SIDE_LEFT)
-                                                                             : (cb < 0 ? SIDE_RIGHT : SIDE_LEFT);
+    if (!NB_SplitPoint(p, s, x, y, stray))
+        return std::llabs(ca) >= std::llabs(cb) ? (ca < 0 ? SIDE_RIGHT : SIDE_LEFT)
+                                                : (cb < 0 ? SIDE_RIGHT : SIDE_LEFT);
     return SIDE_SPLIT;
 }
 
@@ -142,7 +144,12 @@ long NB_Cost(const BuildSeg &p, const std::vector<int> &set, long best, int &spl
         switch (NB_Classify(p, NB.segs[i], stray)) {
         case SIDE_RIGHT: right++; break;
         case SIDE_LEFT: left++; break;
-        default: splits++; right++; left++; strays += stray; break;
+        default:
+            splits++;
+            right++;
+            left++;
+            strays += stray;
+            break;
         }
         if (best >= 0 && (long)splits * NB_SPLITCOST + strays * NB_STRAYCOST > best) return LONG_MAX;
     }
@@ -243,7 +250,8 @@ BuildResult NB_Build(std::vector<int> &set) {
             NB.segs.push_back(tail);
             int t = (int)NB.segs.size() - 1;
             int64_t c;
-            bool headRight = NB_PointSide(p, NB.vertices[NB.segs[i].v1].x, NB.vertices[NB.segs[i].v1].y, c) < 0;
+            bool headRight =
+                NB_PointSide(p, NB.vertices[NB.segs[i].v1].x, NB.vertices[NB.segs[i].v1].y, c) < 0;
             (headRight ? right : left).push_back(i);
             (headRight ? left : right).push_back(t);
             break;
@@ -284,7 +292,8 @@ bool NB_BuildNodes(const MapData &map, NodeOutput &out, std::string &error) {
     NB.out = &out;
     out = NodeOutput();
     NB.vertices = map.vertices;
-    for (size_t i = 0; i < map.vertices.size(); i++) NB.vertexAt.emplace(std::make_pair(map.vertices[i].x, map.vertices[i].y), (int)i);
+    for (size_t i = 0; i < map.vertices.size(); i++)
+        NB.vertexAt.emplace(std::make_pair(map.vertices[i].x, map.vertices[i].y), (int)i);
     NB.stamp.assign(map.lines.size() * 2, 0);
     std::vector<int> all;
     for (size_t i = 0; i < map.lines.size(); i++) {

@@ -6,11 +6,11 @@
 #include "map_data.h"
 
 struct NodeSeg {
-    int v1, v2;   // vertex numbers (split vertices follow the map's own)
-    int angle;    // binary angle >> 16 of v1 -> v2 along the line
+    int v1, v2;  // vertex numbers (split vertices follow the map's own)
+    int angle;   // binary angle >> 16 of v1 -> v2 along the line
     int line;
-    int side;     // 0 front, 1 back
-    int offset;   // distance from the start of the line on this side
+    int side;    // 0 front, 1 back
+    int offset;  // distance from the start of the line on this side
 };
 
 struct NodeSubsector {
@@ -18,17 +18,16 @@ struct NodeSubsector {
 };
 
 struct NodeNode {
-    int x, y, dx, dy;            // partition: a point on it and its direction
-    int bbox[2][4];              // right, left: top, bottom, left, right
-    int children[2];             // right, left; NF_SUBSECTOR (p_setup.h) marks a subsector
+    int x, y, dx, dy;  // partition: a point on it and its direction
+    int bbox[2][4];    // right, left: top, bottom, left, right
+    int children[2];   // right, left; NF_SUBSECTOR (p_setup.h) marks a subsector
 };
-
 
 struct NodeOutput {
     std::vector<MCVertex> vertices;  // the map's vertices, then the split vertices
-    std::vector<NodeSeg> segs;        // grouped by subsector
+    std::vector<NodeSeg> segs;       // grouped by subsector
     std::vector<NodeSubsector> subsectors;
-    std::vector<NodeNode> nodes;      // children before parents; the root is last
+    std::vector<NodeNode> nodes;  // children before parents; the root is last
 };
 
 // Cost of one split in units of imbalance when choosing a partition line.

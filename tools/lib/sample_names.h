@@ -3,25 +3,25 @@
 
 // What a wall texture or flat is for. Maps choose by purpose; the art generator paints by it.
 enum SampleKind {
-    SK_None,        // texture 0, never drawn ("-" in a map)
+    SK_None,  // texture 0, never drawn ("-" in a map)
     SK_Brick,
     SK_Stone,
     SK_Metal,
     SK_Wood,
     SK_Tech,
-    SK_Support,     // narrow trims and beams for corners and frames
-    SK_Light,       // light strips and glowing panels
+    SK_Support,  // narrow trims and beams for corners and frames
+    SK_Light,    // light strips and glowing panels
     SK_Door,
-    SK_DoorTrack,   // the jambs beside a door
-    SK_Step,        // stair risers
-    SK_Switch,      // SW1xxxx is off, SW2xxxx is on; both are listed in SWITCHES
-    SK_Animated,    // ranges listed in ANIMATED; the frames follow each other in the table
-    SK_MidGrate,    // see-through middle textures for two-sided lines
+    SK_DoorTrack,  // the jambs beside a door
+    SK_Step,       // stair risers
+    SK_Switch,     // SW1xxxx is off, SW2xxxx is on; both are listed in SWITCHES
+    SK_Animated,   // ranges listed in ANIMATED; the frames follow each other in the table
+    SK_MidGrate,   // see-through middle textures for two-sided lines
     SK_Sign,
     SK_Sky,
     SK_Floor,
     SK_Ceiling,
-    SK_Liquid,      // animated floors (ranges listed in ANIMATED)
+    SK_Liquid,  // animated floors (ranges listed in ANIMATED)
     SK_SkyFlat,
 };
 

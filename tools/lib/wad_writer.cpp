@@ -20,7 +20,9 @@ void PutName8(std::vector<uint8_t> &out, const std::string &name) {
     for (size_t i = 0; i < 8; i++) out.push_back(i < name.size() ? (uint8_t)name[i] : 0);
 }
 
-void WadWriter::add(const std::string &name, const std::vector<uint8_t> &data) { lumps.push_back({name, data}); }
+void WadWriter::add(const std::string &name, const std::vector<uint8_t> &data) {
+    lumps.push_back({name, data});
+}
 
 void WadWriter::add(const std::string &name, const std::string &text) {
     lumps.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
