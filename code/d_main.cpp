@@ -36,7 +36,6 @@
 #include "w_wad.h"
 #include "z_zone.h"
 
-int RunState = RS_STARTUP;
 int PendingAction;
 bool OneTicPerFrame;
 bool TitleStepPending;

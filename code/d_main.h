@@ -1,20 +1,8 @@
 // d_main: the entry steps, start-up order, main loop, event ring, frame decision and title cycle.
 #pragma once
+#include "g_state.h"
 #include "m_types.h"
 
-// What the frame drawer shows.
-enum {
-    RS_LEVEL = 0,
-    RS_INTERMISSION = 1,
-    RS_FINALE = 2,
-    RS_DEMOSCREEN = 3,
-    RS_FULLCONSOLE = 4,
-    RS_HIDECONSOLE = 5,
-    RS_STARTUP = 6,
-    RS_FORCEWIPE = -1,
-};
-
-extern int RunState;
 extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;

@@ -1,6 +1,6 @@
 // d_player: the player record, one per player slot, with the user information that describes each player.
 #pragma once
-#include "g_game.h"
+#include "g_state.h"
 #include "m_types.h"
 #include "p_info.h"
 

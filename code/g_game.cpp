@@ -23,23 +23,11 @@
 #include "p_setup.h"
 #include "p_user.h"
 
-int GameTic;
-int MakeTic;
-int TicDup = 1;
-bool NetGame;
-bool DemoPlayback;
-bool DemoRecording;
-bool Paused;
-int ConsolePlayer;
-int DisplayPlayer;
-bool PlayerInGame[MAXPLAYERS];
-bool PlayerInconsistent[MAXPLAYERS];
 
 TicCmd LocalCmds[BACKUPTICS];
 TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
 uint16_t Consistency[MAXPLAYERS][BACKUPTICS];
 
-Player players[MAXPLAYERS];
 int InitialHealth = 100;
 int InitialBullets = 50;
 

@@ -2,6 +2,7 @@
 // the tic-command builder with its speed tables, respawning with the body queue, and the input commands.
 #pragma once
 #include "c_dispatch.h"
+#include "g_state.h"
 #include "m_types.h"
 
 struct Actor;
@@ -9,43 +10,6 @@ struct MapThing;
 struct Player;
 struct Sector;
 struct Thinker;
-
-// One player's command for one tic; the network packs it (d_netcmd).
-struct TicCmd {
-    byte reserved;  // always 0, never transmitted
-    byte buttons;
-    int16_t pitch;  // look speed; TICCMD_CENTERVIEW centres the view
-    int16_t yaw;    // turn: the upper 16 bits of an Angle per tic
-    int16_t roll;
-    int16_t forwardmove;
-    int16_t sidemove;
-    int16_t upmove;  // flying or swimming
-    byte impulse;
-    byte extra;
-    uint16_t consistency;
-};
-static_assert(sizeof(TicCmd) == 18, "a tic command is 18 bytes");
-
-#define TICCMD_CENTERVIEW (-32768)
-
-// Tic-command button bits.
-enum {
-    TCB_ATTACK = 0x01,
-    TCB_USE = 0x02,
-    TCB_CHANGE = 0x04,  // weapon change: the weapon number minus one in bits 3..5
-    TCB_WEAPONMASK = 0x38,
-    TCB_WEAPONSHIFT = 3,
-    TCB_JUMP = 0x48,
-    TCB_SPECIAL = 0x80,  // a game command: bits 0..1 give its kind
-    TCB_SPECIALMASK = 0x03,
-    TCBS_PAUSE = 1,
-    TCBS_SAVEGAME = 2,  // the slot in bits 2..4
-    TCBS_SAVESHIFT = 2,
-    TCBS_SAVEMASK = 0x1c,
-};
-
-// Every per-tic ring has this many slots, indexed by tic mod BACKUPTICS.
-#define BACKUPTICS 12
 
 // Pending actions.
 enum {
@@ -61,19 +25,6 @@ enum {
     GA_SCREENSHOT = 9,
     GA_FULLCONSOLE = 10,
 };
-
-// Game state every node shares.
-extern int GameTic;  // the next tic to run
-extern int MakeTic;  // the next tic command to build
-extern int TicDup;   // game tics per built command
-extern bool NetGame;
-extern bool DemoPlayback;
-extern bool DemoRecording;
-extern bool Paused;
-extern int ConsolePlayer;
-extern int DisplayPlayer;
-extern bool PlayerInGame[MAXPLAYERS];
-extern bool PlayerInconsistent[MAXPLAYERS];  // marked here, reported by the network code
 
 // The command rings: local commands as built (slot = make-tic mod 12), every
 // player's commands as received (slot = tic / TicDup mod 12), and the consistency

@@ -1,0 +1,19 @@
+// g_state: the session state every layer above the services reads.
+#include "g_state.h"
+
+#include "d_player.h"
+
+int RunState = RS_STARTUP;
+int GameTic;
+int MakeTic;
+int TicDup = 1;
+bool NetGame;
+bool DemoPlayback;
+bool DemoRecording;
+bool Paused;
+int ConsolePlayer;
+int DisplayPlayer;
+bool PlayerInGame[MAXPLAYERS];
+bool PlayerInconsistent[MAXPLAYERS];
+
+Player players[MAXPLAYERS];
