@@ -1,0 +1,20 @@
+// s_sound: sounds started by logical name on a thing, a map point or nowhere, their channels and the
+// listener. Silent for now: nothing is mixed, every call returns at once and changes no game state.
+#pragma once
+#include "m_types.h"
+
+struct Actor;
+
+// Logical channels of one origin; channel 4 belongs to sound sequences.
+enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4 };
+// Attenuation codes of the start calls.
+enum { ATTN_NONE = 0, ATTN_NORM = 1, ATTN_IDLE = 2, ATTN_STATIC = 3, ATTN_SURROUND = 4 };
+
+void S_PlaySound(Actor *origin, int channel, const char *name, float volume, int attenuation);
+void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
+void S_StopChannelSound(Actor *origin, int channel);
+void S_MoveSoundOrigin(Actor *from, Actor *to);  // the channels of a removed thing keep its last place
+void S_SilenceAll();                             // every sound and sound sequence
+void S_PauseSound(bool pause);                   // while the game is paused or the window has no focus
+void S_RepositionSounds(Actor *listener);        // once per frame with the viewed player's body
+void S_LevelStart();                             // stops every channel and starts the level's music
