@@ -343,7 +343,7 @@ static void D_RemovePlayer(int node) {
     if (Actor *body = p->body) {
         p->body = nullptr;
         body->player = nullptr;
-        if (World.removeactor) World.removeactor(body);
+        P_RemoveActor(body);
     }
     if (DisplayPlayer == player) DisplayPlayer = ConsolePlayer;
 }

@@ -10,16 +10,6 @@ enum { MOUSE_AUTO = 0, MOUSE_CURSOR = 1, MOUSE_DIRECT = 2 };
 extern unsigned KeyRepeatDelay;
 extern unsigned KeyRepeatRate;
 
-// What the input devices ask of the console, the menus and the game; they fill
-// the links in when they initialise. A null link answers false or does nothing.
-struct InputLinks {
-    bool (*consoledown)();           // the console is down or coming down
-    bool (*menuactive)();            // a menu is open
-    bool (*paused)();                // the game is paused
-    void (*pausesound)(bool pause);  // sound stops while the window has no focus (unless paused anyway)
-};
-extern InputLinks InputGame;
-
 // Start-up step 28: creates the input cvars and opens keyboard, mouse and joystick
 // (none with -headless). Releases them at exit.
 void I_StartInput();

@@ -14,10 +14,11 @@
 #include "i_platform.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_menu.h"
+#include "s_sound.h"
 
 unsigned KeyRepeatDelay = 8;
 unsigned KeyRepeatRate = 2;
-InputLinks InputGame;
 void (*I_PostEvent)(const Event *ev) = D_QueueEvent;
 void (*I_DisplayEventHook)(const SDL_Event *ev);
 
@@ -39,7 +40,6 @@ static uint32_t joybuttons;
 static CVar *in_mouse, *use_mouse, *use_joystick, *i_remapkeypad;
 static CVar *joy_speedmultiplier, *joy_xsensitivity, *joy_ysensitivity, *joy_xthreshold, *joy_ythreshold;
 
-static bool Link(bool (*fn)()) { return fn && fn(); }
 static bool CVarOn(const CVar *cv) { return cv && cv->value != 0; }
 
 static void I_Post(int type, int data1, int data2, int data3) {
@@ -292,8 +292,7 @@ static const byte keypadnavigation[13] = {199, 200, 201, 0, 203, 0, 205, 0, 207,
 static int I_AdjustKeypad(int code) {
     if (code < KEY_KP7 || code > KEY_KPPERIOD) return code;
     int k = code - KEY_KP7;
-    if (!Link(InputGame.menuactive) && Link(InputGame.consoledown))
-        return keypaddigits[k] ? keypaddigits[k] : code;
+    if (!MenuActive && C_ConsoleDown()) return keypaddigits[k] ? keypaddigits[k] : code;
     if (CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
     return code;
 }
@@ -332,7 +331,7 @@ static void I_KeyboardKey(int code, bool down) {
              : code == KEY_KPPERIOD ? '.'
              : code == KEY_KPDIVIDE ? '/'
                                     : 0;
-    if (op && Link(InputGame.consoledown)) {
+    if (op && C_ConsoleDown()) {
         data2 = data3 = op;
     } else {
         data2 = unshifted[code];
@@ -391,7 +390,7 @@ static void I_UnacquireMouse() {
 // Takes the mouse when the window has the focus and the game wants it.
 static void I_TakeMouse() {
     if (!hasfocus || !cursorwanted) return;
-    if (Link(InputGame.paused) && !DisplayFullScreen) return;
+    if (Paused && !DisplayFullScreen) return;
     if (mousemode == MOUSE_DIRECT) I_AcquireMouse();
     else I_GrabCursor();
 }
@@ -575,7 +574,7 @@ static void I_ReadJoystick() {
 static void I_FocusGained() {
     hasfocus = true;
     I_TakeMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(false);
+    if (!Paused) S_PauseSound(false);
 }
 
 static void I_FocusLost() {
@@ -584,7 +583,7 @@ static void I_FocusLost() {
     if (ctrldown) ctrldown = false, I_Post(EV_KEYUP, KEY_CTRL, 0, 0);
     hasfocus = false;
     I_ReleaseMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(true);
+    if (!Paused) S_PauseSound(true);
 }
 
 //

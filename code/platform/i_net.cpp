@@ -16,7 +16,7 @@
 #include <ctime>
 
 #include "c_console.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"

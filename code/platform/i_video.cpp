@@ -19,6 +19,7 @@
 #include "i_platform.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "m_menu.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "z_zone.h"
@@ -295,7 +296,7 @@ void I_ConfigureOutput(int width, int height, int format) {
         logicalheight = I_Stretched(height, cv_stretchy->value);
         SDL_SetWindowSize(I_MainWindow, logicalwidth, logicalheight);
         // A window leaves the mouse to the desktop while the player is not playing.
-        if ((InputGame.menuactive && InputGame.menuactive()) || RunState == RS_FULLCONSOLE) I_FreeCursor();
+        if (MenuActive || RunState == RS_FULLCONSOLE) I_FreeCursor();
     }
     DisplayFullScreen = fullscreen;
     SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);
