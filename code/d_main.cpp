@@ -26,6 +26,7 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
@@ -47,7 +48,6 @@ char PendingPageLump[9];
 char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-uint32_t RandomSeed;
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.

@@ -18,6 +18,7 @@
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_bytes.h"
+#include "m_random.h"
 #include "p_mobj.h"
 
 NetNode NetNodes[MAXNETNODES];
