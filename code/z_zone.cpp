@@ -181,8 +181,9 @@ void Z_FreeTagRange(int lowtag, int hightag) {
     }
 }
 
-void Z_ChangeTag(void *ptr, int tag) {
-    MemBlock *block = (MemBlock *)((uint8_t *)ptr - ZONE_HEADER);
+// The header in front of a block the caller may only read is still the zone's to change.
+void Z_ChangeTag(const void *ptr, int tag) {
+    MemBlock *block = (MemBlock *)((const uint8_t *)ptr - ZONE_HEADER);
     if (block->id != ZONEID) I_DieWithError("Z_ChangeTag: freed a pointer without ZONEID");
     if (tag >= PU_PURGELEVEL && !Z_HasRealOwner(block))
         I_DieWithError("Z_ChangeTag: an owner is required for purgable blocks");
