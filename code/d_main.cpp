@@ -31,6 +31,7 @@
 #include "m_bytes.h"
 #include "m_config.h"
 #include "m_menu.h"
+#include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
@@ -53,7 +54,6 @@ char PendingPageLump[9];
 char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-uint32_t RandomSeed;
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.
@@ -248,6 +248,9 @@ void D_DrawFrame() {
     if (V_ApplyModeRequest()) {
         // The view size follows the new mode once it exists.
         C_StartConsole(Screen.width, Screen.height, true);
+        // A window leaves the mouse to the desktop while the player is not playing.
+        bool playing = !MenuActive && RunState != RS_FULLCONSOLE;
+        if (!Headless && !DisplayFullScreen && !playing) I_FreeCursor();
     }
     V_LockCanvas(&Screen);
 
@@ -312,6 +315,7 @@ void D_MainLoop() {
         RunState = RS_FULLCONSOLE;
         C_FitConsoleHeight();
     }
+    I_AcceptModeRequests(true);
     I_AtExit(D_SuppressPrinting);
     for (;;) {
         try {
@@ -396,9 +400,9 @@ void D_StartUp() {
     // 27
     HU_LoadFont();
     // 28
-    I_StartSystem();
+    I_StartSystem(DeveloperMode, D_QueueEvent);
     // 29
-    I_StartDisplay();
+    I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
     // 30
@@ -480,7 +484,11 @@ void D_StartUp() {
     D_MainLoop();
 }
 
+// The modules below the console print through this sink.
+static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
+
 int D_Main(int argc, char **argv) {
+    I_SetPrintSink(D_PrintToConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();

@@ -28,6 +28,7 @@
 #include "m_random.h"
 #include "m_shot.h"
 #include "p_map.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_tick.h"
@@ -363,6 +364,7 @@ static void G_RunAction(int action) {
 
 static void G_SetPause(bool pause) {
     Paused = pause;
+    InputState.paused = pause;
     S_PauseSound(pause);
     if (pause) I_FreeCursor();
     else I_CaptureCursor();
@@ -504,7 +506,7 @@ bool G_SpotIsFree(int player, MapThing *start) {
     }
     Fixed oldz = body->z;
     uint32_t oldflags = body->flags;
-    body->z = R_SubsectorAt(x, y)->sector->floorheight + start->height * FRACUNIT;
+    body->z = P_SubsectorAt(x, y)->sector->floorheight + start->height * FRACUNIT;
     body->flags |= MF_SOLID;
     bool free = P_CheckPlace(body, x, y);
     Fixed z = body->z;

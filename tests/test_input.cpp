@@ -5,25 +5,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "c_console.h"
 #include "c_cvars.h"
 #include "d_keys.h"
 #include "i_input.h"
-#include "g_state.h"
 #include "i_system.h"
-#include "m_menu.h"
 #include "platform/i_platform.h"
-#include "s_sound.h"
 #include "test_support.h"
 #include "wad_writer.h"
 #include "z_zone.h"
 
 static std::vector<Event> posted;
 static void Catch(const Event *ev) { posted.push_back(*ev); }
-// Drops or raises the console through its own toggle (which also frees or takes the mouse).
-static void SetConsoleDown(bool down) {
-    if (C_ConsoleDown() != down) C_FlipConsole();
-}
 
 static bool operator==(const Event &a, const Event &b) {
     return a.type == b.type && a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3;
@@ -38,15 +30,9 @@ struct Input : testing::Test {
         Z_StartupBytes(4 << 20);
         SetArgs({});
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        RunState = RS_LEVEL;  // the console can be toggled
-        I_StartInput();
-        I_PostEvent = Catch;
+        InputState = {};
+        I_StartInput(false, Catch);
         posted.clear();
-    }
-    void TearDown() override {
-        SetConsoleDown(false);
-        MenuActive = false;
-        Paused = false;
     }
     static void Push(const SDL_Event &ev) {
         SDL_Event copy = ev;
@@ -140,8 +126,8 @@ TEST_F(Input, KeypadFollowsTheConsoleAndRemapSetting) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.sc) << " console " << c.console << " menu "
                                         << c.menu << " remap " << c.remap);
-        SetConsoleDown(c.console);
-        MenuActive = c.menu;
+        InputState.consoledown = c.console;
+        InputState.menuactive = c.menu;
         C_AssignCVar("i_remapkeypad", c.remap);
         PushKey(c.sc, true);
         EXPECT_EQ(Poll(), std::vector<Event>{c.down});
@@ -156,7 +142,7 @@ TEST_F(Input, KeypadFollowsTheConsoleAndRemapSetting) {
 TEST_F(Input, KeyComesUpAsTheCodeItWentDownAs) {
     PushKey(SDL_SCANCODE_KP_8, true);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 200)});
-    SetConsoleDown(true);  // the console comes down while the key is held
+    InputState.consoledown = true;  // the console comes down while the key is held
     PushKey(SDL_SCANCODE_KP_8, false);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYUP, 200)});
 }
@@ -204,7 +190,7 @@ TEST_F(Input, LosingTheFocusReleasesTheModifiers) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 48, 'b', 'b')});
 }
 
-TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
+TEST_F(Input, FocusTakesTheMouseUnlessPaused) {
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.xrel = 1;
@@ -212,23 +198,17 @@ TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{});
-    EXPECT_TRUE(S_SoundPaused());
-    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
-    Poll();
-    EXPECT_FALSE(S_SoundPaused());
-    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    Poll();
+    EXPECT_FALSE(I_HasFocus());
 
-    Paused = true;  // a paused game in a window leaves the mouse and the sound alone
+    InputState.paused = true;  // a paused game in a window leaves the mouse alone
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{});
-    EXPECT_TRUE(S_SoundPaused());
-    Paused = false;
+    EXPECT_TRUE(I_HasFocus());
+    InputState.paused = false;
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_MOUSE, 0, 4, 0)});
-    EXPECT_FALSE(S_SoundPaused());
 }
 
 TEST_F(Input, WheelCountsWholeNotches) {
@@ -372,8 +352,7 @@ TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     SetArgs({});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     Headless = true;
-    I_StartInput();
-    I_PostEvent = Catch;
+    I_StartInput(false, Catch);
     SDL_Event ev = {};
     ev.type = SDL_KEYDOWN;
     ev.key.keysym.scancode = SDL_SCANCODE_A;
