@@ -763,7 +763,7 @@ void G_EnterLevel(int position) {
     ButtonBits &= BUTTON_MLOOK | BUTTON_KLOOK;
 
     level.starttime = I_TicCount();
-    // Restoring a hub snapshot belongs to the savegame code, which is not built yet.
+    // No hub snapshot is restored: a level always starts as its map lays it out.
     if (LevelLink.starttiming) LevelLink.starttiming();
 }
 
@@ -774,7 +774,7 @@ void G_StartNewGame(const char *mapname) {
     if (!G_MapExists(mapname)) I_RecoverableError("Could not find map %s\n", mapname);
     if (LevelLink.clearsoundchannels) LevelLink.clearsoundchannels();
     if (!RestoringWorld) {
-        // Dropping the hub snapshots belongs to the savegame code, which is not built yet.
+        // No hub snapshots are kept, so a new game only clears the visited marks.
         for (int i = 0; i < NumMapInfoLevels; i++) MapInfoLevels[i].flags &= ~LEVEL_VISITED;
         for (int i = 0; i < NUMBUILTINLEVELS; i++) BuiltinLevels[i].flags &= ~LEVEL_VISITED;
     }
@@ -904,7 +904,7 @@ void G_LevelCompleted() {
     bool hub = (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) != 0;
     bool withinhub = hub && next->cluster == level.cluster && !deathmatch;
     if (withinhub) {
-        // Keeping the level as a hub snapshot belongs to the savegame code, which is not built yet;
+        // Within a hub no snapshot of the level is kept;
         // the level time continues.
     } else {
         for (int i = 0; i < MAXPLAYERS; i++)

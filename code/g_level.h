@@ -148,7 +148,7 @@ struct LevelLinks {
 };
 extern LevelLinks LevelLink;
 
-// Start-up step 43: completes the built-in tables from the message strings, reads
+// At start-up, after the data files are open: completes the built-in tables from the message strings, reads
 // MAPINFO and registers the level commands.
 void G_InitLevels();
 // Reads every "MAPINFO" lump in file order.

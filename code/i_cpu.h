@@ -8,5 +8,5 @@ extern bool UseMMX;  // the processor has MMX and -nommx was not given
 bool I_DetectProcessor(char vendor[17]);
 // Prints the operating system, its version and its distribution.
 void I_DetectSystem();
-// Start-up step 28: the processor report, then the input devices.
+// At start-up, before the display: the processor report, then the input devices.
 void I_StartSystem();

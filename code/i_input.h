@@ -20,7 +20,7 @@ struct InputLinks {
 };
 extern InputLinks InputGame;
 
-// Start-up step 28: creates the input cvars and opens keyboard, mouse and joystick
+// At start-up (from I_StartSystem): creates the input cvars and opens keyboard, mouse and joystick
 // (none with -headless). Releases them at exit.
 void I_StartInput();
 // Turns every pending window and device event into engine events (D_QueueEvent);
