@@ -26,6 +26,7 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
@@ -47,7 +48,6 @@ char PendingPageLump[9];
 char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-uint32_t RandomSeed;
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.
@@ -225,6 +225,9 @@ void D_DrawFrame() {
     if (V_ApplyModeRequest()) {
         // The console is laid out again for the new mode's size.
         C_StartConsole(Screen.width, Screen.height, true);
+        // A window leaves the mouse to the desktop while the player is not playing.
+        bool playing = !(InputGame.menuactive && InputGame.menuactive()) && RunState != RS_FULLCONSOLE;
+        if (!Headless && !DisplayFullScreen && !playing) I_FreeCursor();
     }
     V_LockCanvas(&Screen);
 
@@ -277,6 +280,7 @@ void D_MainLoop() {
         RunState = RS_FULLCONSOLE;
         C_FitConsoleHeight();
     }
+    I_AcceptModeRequests(true);
     I_AtExit(D_SuppressPrinting);
     for (;;) {
         try {
@@ -353,8 +357,8 @@ static void D_OpenDataFiles() {
 // console resized to it.
 static void D_StartDisplay() {
     HU_LoadFont();
-    I_StartSystem();
-    I_StartDisplay();
+    I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
 }
@@ -433,14 +437,18 @@ void D_StartUp() {
     D_MainLoop();
 }
 
+// The modules below the console print through this sink.
+static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
+
 int D_Main(int argc, char **argv) {
+    I_SetPrintSink(D_PrintToConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();
     I_AtExit(D_FatalExitRoutine);
     I_SetExeDirectory(argv[0]);
     I_CreateMainWindow();
-    // Text only until the display exists: the window's client area in console units.
+    // Text only before the display starts: the window's client area in console units.
     C_StartConsole(640 + 16, 480 / 12 * 8, false);
     C_Print(PRINT_HIGH, "Heapsize: %g megabytes\n", (double)Z_HeapSize() / 1048576.0);
     D_StartUp();
