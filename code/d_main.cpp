@@ -11,6 +11,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_iwad.h"
 #include "d_net.h"
 #include "d_netcmd.h"
@@ -373,7 +374,9 @@ void D_StartUp() {
     // 30
     P_InitMessages();
     // 31
-    D_NotBuilt("patches");
+    int deh = M_FindArg("-deh");
+    if (deh && deh < ArgCount - 1) D_ApplyPatch(ArgList[deh + 1], false);
+    else if (const char *setting = C_LookupCVar("def_patch")->text; *setting) D_ApplyPatch(setting, true);
     // 32
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));

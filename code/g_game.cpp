@@ -22,7 +22,7 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_user.h"
-
+#include "s_sound.h"
 
 TicCmd LocalCmds[BACKUPTICS];
 TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
@@ -109,11 +109,6 @@ static void G_DMFlagsChanged(CVar *) {
     lastdmflags = flags;
 }
 
-static void G_CenterView() { CenterViewRequest = true; }
-static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
-static bool G_IsNetGame() { return NetGame; }
-static int G_ConsolePlayerNumber() { return ConsolePlayer; }
-static bool G_IsDemoPlayback() { return DemoPlayback; }
 static bool G_IsPaused() { return Paused; }
 
 static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
@@ -134,7 +129,6 @@ static void G_LinkWorld() {
     World.removeactor = P_RemoveActor;
     World.testposition = P_CheckPlace;
     World.floorheightat = G_FloorAt;
-    World.startsound = P_StartActorSound;
     P_AddReferenceSweeper(G_ForgetActor);
 }
 
@@ -148,11 +142,6 @@ void G_Init() {
         dmflags->callback = G_DMFlagsChanged;
         lastdmflags = G_DMFlags();
     }
-    CVarNet.netgame = G_IsNetGame;
-    CVarNet.consoleplayer = G_ConsolePlayerNumber;
-    CVarNet.demoplayback = G_IsDemoPlayback;
-    DispatchGame.consoleplayer = G_ConsolePlayerRecord;
-    DispatchGame.centerview = G_CenterView;
     InputGame.paused = G_IsPaused;
     G_OpenDigest();
 }
@@ -199,7 +188,7 @@ bool G_TakeEvent(const Event *ev) {
             G_RunBinding(ev);
             return true;
         }
-        if (World.startsound) World.startsound(nullptr, "switches/normbutn", 2, 0);
+        S_PlaySound(nullptr, CHAN_VOICE, "switches/normbutn", 1.0f, ATTN_NONE);
         if (GameLink.openmainmenu) GameLink.openmainmenu();
         return true;
     }
@@ -522,8 +511,8 @@ bool G_SpotIsFree(int player, MapThing *start) {
     unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT) & FINEMASK;
     if (World.spawnactor) {
         Actor *fog = World.spawnactor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
-        if (fog && World.leveltime && *World.leveltime > 0 && World.startsound)
-            World.startsound(fog, "misc/teleport", 2, 1);
+        if (fog && World.leveltime && *World.leveltime > 0)
+            S_PlaySound(fog, CHAN_VOICE, "misc/teleport", 1.0f, ATTN_NORM);
     }
     return true;
 }

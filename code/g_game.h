@@ -114,7 +114,6 @@ struct GameWorld {
     void (*removeactor)(Actor *actor);
     bool (*testposition)(Actor *body, Fixed x, Fixed y);  // the body fits there
     Fixed (*floorheightat)(Fixed x, Fixed y);
-    void (*startsound)(Actor *origin, const char *name, int channel, int attenuation);
 };
 extern GameWorld World;
 // Forgets an object that is being freed: in the body queue and in every player's

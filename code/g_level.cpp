@@ -1023,5 +1023,4 @@ void G_InitLevels() {
     GameLink.actions[GA_NEWGAME] = G_BeginNewGame;
     GameLink.actions[GA_COMPLETED] = G_LevelCompleted;
     GameLink.actions[GA_WORLDDONE] = G_NextLevel;
-    NetCommandLink.changemap = G_ChangeMap;
 }

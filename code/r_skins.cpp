@@ -40,3 +40,5 @@ int R_SkinNumber(const char *name) {
         if (!strncasecmp(Skins[i].name, name, 16)) return i;
     return 0;
 }
+
+const char *R_SkinName(int skin) { return skin >= 0 && skin < NumSkins ? Skins[skin].name : "base"; }
