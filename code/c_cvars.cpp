@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "c_console.h"
-#include "d_main.h"
 #include "d_netcmd.h"
 #include "g_state.h"
 #include "i_system.h"
