@@ -2,7 +2,7 @@
 #include "p_tick.h"
 
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "p_acs.h"
 #include "p_effect.h"
 #include "p_inter.h"
@@ -41,6 +41,4 @@ void P_Init() {
     P_InstallWeaponActions();
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
-    GameLink.playtick = P_PlayTick;
-    GameLink.placeplayer = P_PlacePlayer;
 }
