@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "c_console.h"
-#include "d_main.h"
+#include "d_netcmd.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
@@ -18,7 +19,6 @@
 CVar *CVarList;
 bool CVarsReady;
 uint32_t DefaultCreateFlags;
-CVarLinks CVarNet;
 
 float C_ReadCVarValue(const char *text) {
     const char *p = text;
@@ -62,13 +62,11 @@ CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
     return v;
 }
 
-static bool C_RemotePlayer() {
-    return CVarNet.netgame && CVarNet.netgame() && CVarNet.consoleplayer && CVarNet.consoleplayer() != 0;
-}
+static bool C_RemotePlayer() { return NetGame && ConsolePlayer != 0; }
 
 void C_StoreCVar(CVar *v, const char *text) {
     bool running = RunState != RS_FULLCONSOLE && RunState != RS_STARTUP;
-    bool shared = (v->flags & CVAR_SERVERINFO) && !(CVarNet.demoplayback && CVarNet.demoplayback());
+    bool shared = (v->flags & CVAR_SERVERINFO) && !DemoPlayback;
     if ((v->flags & CVAR_LATCH) && running) {
         // Only player 1 may latch a game setting too, or the machines would part at the next game.
         if (shared && C_RemotePlayer()) {
@@ -86,10 +84,7 @@ void C_StoreCVar(CVar *v, const char *text) {
             C_Print(PRINT_HIGH, "Only player 1 can change %s\n", v->name);
             return;
         }
-        if (CVarNet.sendserverinfo) {
-            CVarNet.sendserverinfo(v, text);
-            return;
-        }
+        if (D_SendServerInfo(v, text)) return;
     }
     // text may be v->text itself; copy before freeing.
     char *copy = M_CopyString(text);
@@ -100,7 +95,7 @@ void C_StoreCVar(CVar *v, const char *text) {
     // A direct store supersedes a pending latched value.
     free(v->latched);
     v->latched = nullptr;
-    if ((v->flags & CVAR_USERINFO) && CVarNet.senduserinfo) CVarNet.senduserinfo();
+    if (v->flags & CVAR_USERINFO) D_SendUserInfoChanges();
     if ((v->flags & CVAR_CALLBACK) && v->callback) v->callback(v);
 }
 

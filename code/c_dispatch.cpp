@@ -12,12 +12,12 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_player.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
 
 uint32_t ButtonBits;
-DispatchLinks DispatchGame;
 
 static inline unsigned char C_Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 // Bytes whose signed value is 32 or less separate tokens: blanks, control characters and 128..255.
@@ -140,6 +140,13 @@ void C_RegisterCommandTable(const CommandDef *table) {
 }
 
 bool C_CommandExists(const char *name) { return C_FindInChain(commands, name) != nullptr; }
+
+// "-mlook" with "lookspring" on runs the "centerview" command, which the game registers.
+static void C_CentreView() {
+    static char name[] = "centerview";
+    char *argv[] = {name, nullptr};
+    if (Command *c = C_FindInChain(commands, name)) c->handler(&players[ConsolePlayer], 1, argv);
+}
 
 const char *C_AliasText(const char *name) {
     Alias *a = C_FindInChain(aliases, name);
@@ -373,8 +380,7 @@ void C_RunCommand(const char *text) {
             } else {
                 ButtonBits &= ~b->bit;
                 CVar *spring = C_LookupCVar("lookspring");
-                if (b->bit == BUTTON_MLOOK && spring && spring->value != 0 && DispatchGame.centerview)
-                    DispatchGame.centerview();
+                if (b->bit == BUTTON_MLOOK && spring && spring->value != 0) C_CentreView();
             }
             return;
         }
@@ -389,7 +395,7 @@ void C_RunCommand(const char *text) {
     int argc = (int)args.size();
 
     if (Command *c = C_FindInChain(commands, first.c_str())) {
-        c->handler(DispatchGame.consoleplayer ? DispatchGame.consoleplayer() : nullptr, argc, argv.data());
+        c->handler(&players[ConsolePlayer], argc, argv.data());
     } else if (Alias *a = C_FindInChain(aliases, first.c_str())) {
         C_ExecuteText(a->text);
     } else if (CVar *v = C_LookupCVar(first.c_str())) {

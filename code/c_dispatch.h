@@ -5,9 +5,8 @@
 
 struct Player;
 
-// Handlers get the console player's record (null while no game exists), the
-// argument count and the arguments; argument 0 is the command's name. The
-// arguments are the dispatcher's own copies and stay valid during the call.
+// Handlers get the console player's record, the argument count and the arguments; argument 0 is
+// the command's name. The arguments are the dispatcher's own copies and stay valid during the call.
 typedef void (*CommandHandler)(Player *player, int argc, char **argv);
 
 struct CommandDef {
@@ -37,13 +36,6 @@ enum {
     BUTTON_SHOWSCORES = 0x20000,
 };
 extern uint32_t ButtonBits;  // read by the tic-command builder
-
-// Links to the game, filled in when it initialises; null until then.
-struct DispatchLinks {
-    Player *(*consoleplayer)();  // the record handed to handlers
-    void (*centerview)();        // "-mlook" with "lookspring" on
-};
-extern DispatchLinks DispatchGame;
 
 // Nesting limit of aliases, execs and command text run from inside commands,
 // and the most commands one text may run with everything it calls.

@@ -17,6 +17,7 @@
 #include "p_mobj.h"
 #include "p_pspr.h"
 #include "r_data.h"
+#include "s_sound.h"
 
 uint32_t DeathCause;
 GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
@@ -77,7 +78,7 @@ bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
         p->ownedweapons[weapon] = 1;
         P_GiveAmmo(p, ammo, P_Deathmatch() ? 5 : 2);
         if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
-        P_StartActorSound(p->body, "misc/w_pkup", 3, 1);
+        S_PlaySound(p->body, CHAN_ITEM, "misc/w_pkup", 1.0f, ATTN_NORM);
         return false;
     }
     bool gaveammo = ammo != AMMO_NONE && P_GiveAmmo(p, ammo, dropped ? 1 : 2);
@@ -289,7 +290,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     }
     if (!taken) return;
 
-    // An item's special is cleared without being run.
+    // The special an item carries is cleared without being run.
     special->special = 0;
     if (special->flags & MF_COUNTITEM) p->itemtally++;
     P_RemoveActor(special);
@@ -297,8 +298,9 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
 
     static const char *const sounds[3] = {"misc/i_pkup", "misc/p_pkup", "misc/w_pkup"};
     bool mine = toucher == players[ConsolePlayer].camera;
-    if (mine) P_StartActorSound(nullptr, sounds[sound], 3, sound == SND_POWER ? 4 : 0);
-    else P_StartActorSound(toucher, sounds[sound], 3, 1);
+    if (mine)
+        S_PlaySound(nullptr, CHAN_ITEM, sounds[sound], 1.0f, sound == SND_POWER ? ATTN_SURROUND : ATTN_NONE);
+    else S_PlaySound(toucher, CHAN_ITEM, sounds[sound], 1.0f, ATTN_NORM);
     if (mine && message >= 0) {
         const char *text = P_Message(message);
         if (text != lastpickupmessage || GameTic != lastpickuptic) C_Print(PRINT_LOW, "%s\n", text);

@@ -9,6 +9,8 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
+#include "d_netcmd.h"
+#include "g_state.h"
 #include "i_system.h"
 
 // The commands of both modules and the built-in cvars, as start-up makes them.
@@ -126,31 +128,31 @@ TEST(CVars, DeveloperSetsDeveloperMode) {
     EXPECT_FALSE(DeveloperMode);
 }
 
-static std::vector<std::string> sent;
-static int userinfosent;
-static int playernumber;
-static bool IsNetGame() { return true; }
-static int PlayerNumber() { return playernumber; }
-static void SendServerInfo(const CVar *v, const char *text) {
-    sent.push_back(std::string(v->name) + "=" + text);
+// The network commands written for the tic being built: code, "\\name\\value" and its zero, each.
+static std::string Sent() {
+    size_t length;
+    const byte *p = NC_SlotCommands(MakeTic, &length);
+    return std::string((const char *)p, length);
 }
-static void SendUserInfo() { userinfosent++; }
+static std::string Pair(int code, const char *pair) { return std::string(1, (char)code) + pair + '\0'; }
 
 TEST(CVars, ServerInfoGoesThroughTheNetworkAndOnlyPlayerOneMayChangeIt) {
     StartTables();
-    CVarNet.netgame = IsNetGame;
-    CVarNet.consoleplayer = PlayerNumber;
-    CVarNet.sendserverinfo = SendServerInfo;
-    CVarNet.senduserinfo = SendUserInfo;
+    RunState = RS_FULLCONSOLE;
+    C_ExecuteText("set timelimit 5");
+    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "5") << "stored at once while nothing can be sent";
+    NC_InitBuffers();
+    D_InitLocalUserInfo();
+    NetGame = true;
     RunState = RS_LEVEL;
     C_ExecuteText("set timelimit 10");
-    EXPECT_EQ(sent, std::vector<std::string>{"timelimit=10"});
-    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "0");  // until the command runs
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10"));
+    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "5");  // until the command runs
     C_ApplyServerInfo(C_LookupCVar("timelimit"), "10");
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "10");
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10")) << "applying sends nothing more";
 
-    playernumber = 1;
+    ConsolePlayer = 1;
     EXPECT_EQ(Output("set deathmatch 1"), "Only player 1 can change deathmatch\n");
     EXPECT_EQ(Output("set fraglimit 5"), "Only player 1 can change fraglimit\n");
     EXPECT_EQ(C_LookupCVar("deathmatch")->latched, nullptr);
@@ -158,7 +160,10 @@ TEST(CVars, ServerInfoGoesThroughTheNetworkAndOnlyPlayerOneMayChangeIt) {
 
     C_ExecuteText("set name Zed");
     EXPECT_STREQ(C_LookupCVar("name")->text, "Zed");
-    EXPECT_EQ(userinfosent, 1);
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10") + Pair(NC_USERINFO, "\\name\\Zed"));
+    ConsolePlayer = 0;
+    NetGame = false;
+    NC_FreeBuffers();
 }
 
 TEST(CVars, SetCreatesMarkedVariablesAndCvarlistShowsTheFlags) {

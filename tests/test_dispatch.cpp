@@ -21,11 +21,16 @@ static void Cmd_Rec(Player *, int argc, char **argv) {
     calls.push_back(s);
 }
 
+static int centred;
+static void CentreView(Player *, int, char **) { centred++; }
+
+// The commands of both modules, "rec" and the game's "centerview", which "-mlook" may run.
 static void StartTables() {
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();
     C_RegisterCommand("rec", Cmd_Rec);
+    C_RegisterCommand("centerview", CentreView);
 }
 
 static std::string Output(const char *text) {
@@ -70,12 +75,8 @@ TEST(Dispatch, CommandLinesRunTheirCommandsAndButtons) {
     }
 }
 
-static int centred;
-static void CentreView() { centred++; }
-
 TEST(Dispatch, MlookReleasedWithLookspringCentresTheView) {
     StartTables();
-    DispatchGame.centerview = CentreView;
     C_ExecuteText("+mlook; -mlook");
     EXPECT_EQ(centred, 1);
     C_ExecuteText("lookspring 0; +mlook; -mlook; -klook");
@@ -99,8 +100,8 @@ TEST(Dispatch, KeyAndCmdlistShowHashesAndTables) {
     std::string list = Output("cmdlist");
     EXPECT_EQ(list.rfind("+use\n-use\n+back\n", 0), 0u);
     EXPECT_NE(list.find("\n+showscores\n-showscores\n"), std::string::npos);
-    // 36 button lines, the 10 commands of both modules and "rec".
-    EXPECT_NE(list.find("\n47 commands\n"), std::string::npos);
+    // 36 button lines, the 10 commands of both modules, "rec" and "centerview".
+    EXPECT_NE(list.find("\n48 commands\n"), std::string::npos);
 }
 
 TEST(Dispatch, CvarNameAloneShowsAndWithAValueSets) {
