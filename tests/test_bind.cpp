@@ -31,12 +31,6 @@ static void StartTables() {
     I_TicCount = FakeTicCount;
 }
 
-static std::string Output(const char *text) {
-    testing::internal::CaptureStdout();
-    C_ExecuteText(text);
-    return testing::internal::GetCapturedStdout();
-}
-
 static bool Key(int type, int key) {
     Event ev = {type, key, 0, 0};
     return C_HandleKeyEvent(&ev);
@@ -104,7 +98,7 @@ TEST(Bind, CommandsBindListAndUnbind) {
         {"bind", "Current key bindings:\n- \"sizedown\"\n#40 \"rec apostrophe\"\n"},
         {"unbindall; bind", "Current key bindings:\n"},
     };
-    for (const auto &c : cases) EXPECT_EQ(Output(c.text), c.output) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(ConsoleOutput(c.text), c.output) << c.text;
 }
 
 TEST(Bind, DefaultsAreExactlyTheDefaultText) {

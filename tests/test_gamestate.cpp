@@ -21,10 +21,7 @@
 #include "z_zone.h"
 
 static void StartGame() {
-    Z_StartupBytes(1 << 20);
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
     NC_InitBuffers();
     PlayerInGame[0] = true;
@@ -33,10 +30,10 @@ static void StartGame() {
 
 // Runs one tic as the loop does: the command of every player in the game is given for it first.
 static std::string Tick() {
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     G_RunTic();
     GameTic++;
-    return testing::internal::GetCapturedStdout();
+    return CapturedOutput();
 }
 
 static std::vector<int> actions;
