@@ -46,6 +46,8 @@ extern bool DisplayFullScreen;
 
 // Registers the vid_* cvars and commands, builds the mode list, opens the output.
 void I_StartDisplay();
+// Forgets the mode list and the display settings before the zone goes (no window may be open).
+void I_ResetVideo();
 // Shows the window and configures the output for a mode.
 void I_ConfigureOutput(int width, int height, int format);
 

@@ -23,6 +23,7 @@ static int faketic;
 static int FakeTicCount() { return faketic; }
 
 static void StartTables() {
+    calls.clear();
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(BindCommands);

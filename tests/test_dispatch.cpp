@@ -22,6 +22,7 @@ static void Cmd_Rec(Player *, int argc, char **argv) {
 }
 
 static void StartTables() {
+    calls.clear();
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();

@@ -6,7 +6,9 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
+#include "i_video.h"
 #include "p_info.h"
 #include "p_tick.h"
 #include "p_setup.h"
@@ -25,6 +27,8 @@ void ResetEngine() {
     C_ResetBindings();
     C_ResetCVars();
     C_ResetDispatch();
+    G_ResetSessionState();
+    I_ResetVideo();
     Headless = false;
     Z_Shutdown();
 }
