@@ -3,7 +3,6 @@
 #include "g_state.h"
 #include "m_types.h"
 
-extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;
 extern int PageTics;  // the title page timer; the game ticker counts it down
@@ -14,7 +13,6 @@ extern char PendingPageLump[9];
 extern char StartupTitle[128];  // the game's title, highlighted; the console shows it during start-up
 extern bool ModifiedGame;       // -file was given
 extern bool DevParm;            // -devparm
-extern uint32_t RandomSeed;     // calendar time at start-up
 
 int D_Main(int argc, char **argv);  // the entry steps; never returns
 NORETURN void D_StartUp();
