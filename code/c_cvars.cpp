@@ -47,11 +47,27 @@ float C_CachedValue(CVar **slot, const char *name) {
     return cvar ? cvar->value : 0.0f;
 }
 
+// Records taken off the list by C_ResetCVars. Modules keep pointers to their cvars,
+// so a record is never freed: creating a cvar of the same name takes it back.
+static CVar *retiredcvars;
+
+static CVar *C_NewCVarRecord(const char *name) {
+    for (CVar **link = &retiredcvars; *link; link = &(*link)->next)
+        if (!strcasecmp((*link)->name, name)) {
+            CVar *v = *link;
+            *link = v->next;
+            free(v->text);
+            return v;
+        }
+    CVar *v = (CVar *)M_Calloc(1, sizeof(CVar));
+    v->name = M_CopyString(name);
+    return v;
+}
+
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
     CVar *v = C_LookupCVar(name);
     if (!v) {
-        v = (CVar *)M_Calloc(1, sizeof(CVar));
-        v->name = M_CopyString(name);
+        v = C_NewCVarRecord(name);
         v->text = M_CopyString(defaultText);
         v->value = C_ReadCVarValue(defaultText);
         v->next = CVarList;
@@ -443,3 +459,24 @@ const CommandDef CVarCommands[] = {
     {"get", Cmd_Get}, {"toggle", Cmd_Toggle}, {"cvarlist", Cmd_CVarList},
     {"set", Cmd_Set}, {nullptr, nullptr},
 };
+
+void C_ResetCVars() {
+    while (CVar *v = CVarList) {
+        CVarList = v->next;
+        free(v->text);
+        free(v->latched);
+        char *name = v->name;
+        *v = {};
+        v->name = name;
+        v->text = M_CopyString("");
+        v->next = retiredcvars;
+        retiredcvars = v;
+    }
+    CVarsReady = false;
+    DefaultCreateFlags = 0;
+    for (int i = 0; i < numdemocvars; i++) {
+        free(democvars[i].name);
+        free(democvars[i].text);
+    }
+    numdemocvars = 0;
+}

@@ -45,6 +45,9 @@ extern uint32_t DefaultCreateFlags;  // ORed into the flags of every cvar create
 // its value. Creating never calls the callback.
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags);
 CVar *C_LookupCVar(const char *name);
+// Back to no cvars. A module's pointer to one of its cvars stays valid and reads an
+// empty value with no flags until the cvar is created again, which takes back its record.
+void C_ResetCVars();
 // For code that reads a cvar every tic: found by name once and kept in *slot.
 CVar *C_CachedCVar(CVar **slot, const char *name);
 float C_CachedValue(CVar **slot, const char *name);  // 0 while there is no such cvar

@@ -111,8 +111,9 @@ static T *C_FindInChain(T **buckets, const char *name) {
     return r && !strcasecmp(r->name, name) ? r : nullptr;
 }
 
+static bool buttonsnamed;  // the "+name" and "-name" of every button are in the name list
+
 void C_RegisterCommand(const char *name, CommandHandler handler) {
-    static bool buttonsnamed;
     if (!buttonsnamed) {
         buttonsnamed = true;
         for (const Button &b : buttons) {
@@ -590,3 +591,32 @@ const CommandDef DispatchCommands[] = {
     {"alias", Cmd_Alias}, {"cmdlist", Cmd_CmdList}, {"exec", Cmd_Exec}, {"key", Cmd_Key},
     {"quit", Cmd_Quit},   {"wait", Cmd_Wait},       {nullptr, nullptr},
 };
+
+void C_ResetDispatch() {
+    for (Command *&chain : commands)
+        while (Command *c = chain) {
+            chain = c->next;
+            free(c->name);
+            free(c);
+        }
+    for (Alias *&chain : aliases)
+        while (Alias *a = chain) {
+            chain = a->next;
+            free(a->name);
+            free(a->text);
+            free(a);
+        }
+    for (int i = 0; i < numnames; i++) free(names[i].name);
+    free(names);
+    names = nullptr;
+    numnames = 0;
+    buttonsnamed = false;
+    while (CmdText *t = cmdbuffer) {
+        cmdbuffer = t->next;
+        free(t);
+    }
+    pausetics = nesting = commandsrun = 0;
+    abandoned = waitbegun = bufferrunning = false;
+    defercursor = nullptr;
+    ButtonBits = 0;
+}

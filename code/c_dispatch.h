@@ -48,6 +48,9 @@ uint32_t C_NameHash(const char *name);
 void C_RegisterCommand(const char *name, CommandHandler handler);
 void C_RegisterCommandTable(const CommandDef *table);  // ends with a null name
 bool C_CommandExists(const char *name);
+// Back to the state before the first command was registered: no commands, aliases,
+// names, buffered text or held buttons.
+void C_ResetDispatch();
 
 // Reads the next token at text into token ($name replaced by that cvar's text
 // when the cvar exists); returns the position after it, or null when none is left.

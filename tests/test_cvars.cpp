@@ -12,18 +12,13 @@
 #include "d_netcmd.h"
 #include "g_state.h"
 #include "i_system.h"
+#include "test_support.h"
 
 // The commands of both modules and the built-in cvars, as start-up makes them.
 static void StartTables() {
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();
-}
-
-static std::string Output(const char *text) {
-    testing::internal::CaptureStdout();
-    C_ExecuteText(text);
-    return testing::internal::GetCapturedStdout();
 }
 
 TEST(CVars, CreatingAgainKeepsTheValueAndReplacesTheFlags) {
@@ -60,9 +55,9 @@ TEST(CVars, TextIsReadAsADecimalNumber) {
 TEST(CVars, LatchedSkillWaitsForTheNextGameDuringALevel) {
     StartTables();
     RunState = RS_LEVEL;
-    std::string out = Output("set skill 3");
+    std::string out = ConsoleOutput("set skill 3");
     EXPECT_EQ(out, "skill will be changed for next game.\n");
-    EXPECT_EQ(Output("get skill"), "\"skill\" is \"2\"\n");
+    EXPECT_EQ(ConsoleOutput("get skill"), "\"skill\" is \"2\"\n");
     CVar *skill = C_LookupCVar("skill");
     EXPECT_EQ(skill->modified, 1);
     C_ApplyLatched();
@@ -75,8 +70,8 @@ TEST(CVars, LatchedSkillWaitsForTheNextGameDuringALevel) {
 TEST(CVars, LatchedSkillChangesAtOnceAtTheFullConsole) {
     StartTables();
     RunState = RS_FULLCONSOLE;
-    EXPECT_EQ(Output("set skill 3"), "");
-    EXPECT_EQ(Output("get skill"), "\"skill\" is \"3\"\n");
+    EXPECT_EQ(ConsoleOutput("set skill 3"), "");
+    EXPECT_EQ(ConsoleOutput("get skill"), "\"skill\" is \"3\"\n");
 }
 
 TEST(CVars, ADirectStoreSupersedesAPendingLatchedValue) {
@@ -94,11 +89,11 @@ TEST(CVars, ADirectStoreSupersedesAPendingLatchedValue) {
 
 TEST(CVars, WriteProtectionStartsWithCVarsReady) {
     StartTables();
-    EXPECT_EQ(Output("set r_viewsize 5"), "");
+    EXPECT_EQ(ConsoleOutput("set r_viewsize 5"), "");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "5");
     CVarsReady = true;
-    EXPECT_EQ(Output("set r_viewsize 6"), "r_viewsize is write protected.\n");
-    EXPECT_EQ(Output("r_viewsize 6"), "r_viewsize is write protected.\n");
+    EXPECT_EQ(ConsoleOutput("set r_viewsize 6"), "r_viewsize is write protected.\n");
+    EXPECT_EQ(ConsoleOutput("r_viewsize 6"), "r_viewsize is write protected.\n");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "5");
     C_ForceAssignCVar("r_viewsize", "7");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "7");
@@ -153,8 +148,8 @@ TEST(CVars, ServerInfoGoesThroughTheNetworkAndOnlyPlayerOneMayChangeIt) {
     EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10")) << "applying sends nothing more";
 
     ConsolePlayer = 1;
-    EXPECT_EQ(Output("set deathmatch 1"), "Only player 1 can change deathmatch\n");
-    EXPECT_EQ(Output("set fraglimit 5"), "Only player 1 can change fraglimit\n");
+    EXPECT_EQ(ConsoleOutput("set deathmatch 1"), "Only player 1 can change deathmatch\n");
+    EXPECT_EQ(ConsoleOutput("set fraglimit 5"), "Only player 1 can change fraglimit\n");
     EXPECT_EQ(C_LookupCVar("deathmatch")->latched, nullptr);
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "0");
 
@@ -174,25 +169,25 @@ TEST(CVars, SetCreatesMarkedVariablesAndCvarlistShowsTheFlags) {
     C_CreateCVar("zz_call", "d", CVAR_CALLBACK);
     C_ExecuteText("set zz_new \"x y\"");
     EXPECT_EQ(C_LookupCVar("zz_new")->flags, (uint32_t)CVAR_AUTO);
-    EXPECT_EQ(Output("cvarlist"),
+    EXPECT_EQ(ConsoleOutput("cvarlist"),
               "   * zz_new \"x y\"\n"
               "   C zz_call \"d\"\n"
               "   L zz_latch \"c\"\n"
               "   - zz_prot \"b\"\n"
               "AUS  zz_plain \"a\"\n"
               "5 cvars\n");
-    EXPECT_EQ(Output("set zz_new"), "usage: set <variable> <value>\n");
-    EXPECT_EQ(Output("get"), "get: need variable name\n");
-    EXPECT_EQ(Output("get zz_nothing"), "\"zz_nothing\" is unset\n");
-    EXPECT_EQ(Output("zz_new a b"), "usage: set <variable> <value>\n");
-    EXPECT_EQ(Output("zz_new"), "\"zz_new\" is \"x y\"\n");
+    EXPECT_EQ(ConsoleOutput("set zz_new"), "usage: set <variable> <value>\n");
+    EXPECT_EQ(ConsoleOutput("get"), "get: need variable name\n");
+    EXPECT_EQ(ConsoleOutput("get zz_nothing"), "\"zz_nothing\" is unset\n");
+    EXPECT_EQ(ConsoleOutput("zz_new a b"), "usage: set <variable> <value>\n");
+    EXPECT_EQ(ConsoleOutput("zz_new"), "\"zz_new\" is \"x y\"\n");
 }
 
 TEST(CVars, ToggleTwiceReturnsToTheStart) {
     StartTables();
-    EXPECT_EQ(Output("toggle freelook"), "\"freelook\" is \"1\"\n");
-    EXPECT_EQ(Output("toggle freelook"), "\"freelook\" is \"0\"\n");
-    EXPECT_EQ(Output("toggle; toggle zz_none"), "");
+    EXPECT_EQ(ConsoleOutput("toggle freelook"), "\"freelook\" is \"1\"\n");
+    EXPECT_EQ(ConsoleOutput("toggle freelook"), "\"freelook\" is \"0\"\n");
+    EXPECT_EQ(ConsoleOutput("toggle; toggle zz_none"), "");
 }
 
 TEST(CVars, PackingWritesTheMaskedCvarsInListOrder) {
@@ -219,9 +214,9 @@ TEST(CVars, UnpackingSetsOnlyWhatTheMaskAllows) {
     std::vector<byte> buf(text, text + sizeof(text));  // exactly the string and its zero
     buf.push_back('!');
     const byte *pos = buf.data();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_TRUE(C_UnpackCVars(&pos, buf.data() + buf.size(), CVAR_MASK_SAVEGAME));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(pos, buf.data() + sizeof(text));
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "15");
     EXPECT_STREQ(C_LookupCVar("name")->text, "Player");
@@ -243,9 +238,9 @@ TEST(CVars, UnpackingNeverReadsPastItsBuffer) {
     byte *block = new byte[sizeof(text) - 1];
     memcpy(block, text, sizeof(text) - 1);
     const byte *pos = block;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_FALSE(C_UnpackCVars(&pos, block + sizeof(text) - 1, CVAR_MASK_DEMO));
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_EQ(pos, block + sizeof(text) - 1);
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "0");
     pos = block;

@@ -265,10 +265,10 @@ TEST(Move, CrossedListGrowsUnderANestedCheck) {
     LoadLevel(CrossingMap(true));
     SecondImp = Spawn(MT_TROOP, 418, 128);
     Actor *imp = Spawn(MT_TROOP, 250, 128);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     OnTrigger = NestedCheck;
     ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("MaxSpecialCross increased to 8\n"), std::string::npos) << out;
     EXPECT_NE(out.find("MaxSpecialCross increased to 16\n"), std::string::npos) << out;
     EXPECT_EQ(CrossedCapacity, 16);
@@ -285,9 +285,9 @@ TEST(Move, CrossedListGrowsUnderANestedCheck) {
 TEST(Move, NinthSpecialLineGrowsTheList) {
     LoadLevel(CrossingMap(true));
     Actor *imp = Spawn(MT_TROOP, 418, 128);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_TRUE(P_CheckPlace(imp, imp->x, imp->y));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(out, "MaxSpecialCross increased to 8\nMaxSpecialCross increased to 16\n");
     EXPECT_EQ(CrossedCount, 10);
 }

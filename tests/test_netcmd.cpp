@@ -20,6 +20,7 @@
 #include "r_skins.h"
 #include "s_sound.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 typedef std::vector<byte> Bytes;
 
@@ -283,10 +284,7 @@ TEST(SkipTics, EveryCodeIsSteppedOverWithItsArguments) {
 // Reading and running tics.
 //
 static void StartNet() {
-    Z_StartupBytes(1 << 20);
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
     NC_InitBuffers();
     PlayerInGame[0] = true;
@@ -298,9 +296,9 @@ static std::string RunTic(int player, const Bytes &tic, int slot = 0) {
     ByteReader r;
     M_InitReader(&r, tic.data(), tic.size());
     EXPECT_TRUE(NC_ReadTic(&cmd, &r, player, slot));
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(player, slot);
-    return testing::internal::GetCapturedStdout();
+    return CapturedOutput();
 }
 
 TEST(ReadTic, CommandsWaitForTheirTicAndRunOnce) {
@@ -309,23 +307,23 @@ TEST(ReadTic, CommandsWaitForTheirTicAndRunOnce) {
     TicCmd cmd = {};
     ByteReader r;
     M_InitReader(&r, tic.data(), tic.size());
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     ASSERT_TRUE(NC_ReadTic(&cmd, &r, 2, 5));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // nothing until the tic runs
+    EXPECT_EQ(CapturedOutput(), "");  // nothing until the tic runs
     EXPECT_EQ(cmd.consistency, 0xabcd);
     EXPECT_EQ(cmd.forwardmove, 0x1900);
     EXPECT_EQ(M_ReaderLeft(&r), 0u);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(2, 4);
     NC_RunTicCommands(2, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "first\nsecond\n");
+    EXPECT_EQ(CapturedOutput(), "first\nsecond\n");
     size_t length;
     const byte *ran = NC_RanCommands(2, &length);
     EXPECT_EQ(Bytes(ran, ran + length), Cat({{NC_PRINT}, Str("first\n"), {NC_PRINT}, Str("second\n")}));
     // A duplicated tic of the same slot runs nothing more.
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(2, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(CapturedOutput(), "");
     NC_RanCommands(2, &length);
     EXPECT_EQ(length, 0u);
 }
@@ -342,9 +340,9 @@ TEST(ReadTic, ATicCutShortKeepsNothing) {
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(cmd.buttons, 1);
     }
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(1, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(CapturedOutput(), "");
 }
 
 TEST(ReadTic, CommandsWithoutActionAreErrorsWhenRun) {
@@ -393,7 +391,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
                      {NC_SUICIDE}});
     Bytes whole = Tic(all, {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9});
     std::mt19937 rng(99);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     for (int round = 0; round < 400; round++) {
         Bytes data;
         if (round < (int)whole.size()) {
@@ -419,7 +417,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
         M_InitReader(&u, copy.get(), data.size());
         D_ApplyUserInfo(round % MAXPLAYERS, &u, true);
     }
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_STREQ(players[0].userinfo.name, "Zed");
 }
 
@@ -442,9 +440,9 @@ TEST(CommandBuffers, WritesGoToTheMakeTicSlotAndAllBuffersGrowTogether) {
     EXPECT_EQ(length, 4u);
     std::string big(300, 'x');
     C_ExecuteText("developer 1");
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_PutString(big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Expanding special size to 512\n");
+    EXPECT_EQ(CapturedOutput(), "Expanding special size to 512\n");
     EXPECT_EQ(NC_BufferSize(), 512u);
     const byte *slot1 = NC_SlotCommands(1, &length);
     EXPECT_EQ(length, 305u);
@@ -535,9 +533,9 @@ TEST(UserInfo, TheTextComesBackWholeAndNamesAreCut) {
         players[3].userinfo.aimdist = 0;
         Bytes text = Str(c.text);
         M_InitReader(&r, text.data(), text.size());
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         D_ApplyUserInfo(3, &r, true);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(CapturedOutput(), c.output);
         EXPECT_STREQ(players[3].userinfo.name, c.name);
         EXPECT_STREQ(players[3].userinfo.team, c.team);
         EXPECT_EQ(players[3].userinfo.aimdist, c.aim);
@@ -676,7 +674,7 @@ TEST(NetCommands, PingsListThePlayersInTheGame) {
     PacketTime[0][1] = 972;
     PacketTime[3][0] = 50000;
     PacketTime[3][1] = 48000;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("pings");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  28 One\n2000 Four\n");
+    EXPECT_EQ(CapturedOutput(), "  28 One\n2000 Four\n");
 }

@@ -1,4 +1,4 @@
-// Shared by the movement and traversal tests: small levels built from map sources, objects
+// movement_level: shared by the movement and traversal tests: small levels built from map sources, objects
 // placed in them, and recorders of what the movement code asks of the modules it calls.
 #pragma once
 #include <string>
@@ -70,14 +70,12 @@ inline std::string StripsMap(const std::vector<Strip> &strips, const std::string
 
 // Opens the map in a fresh zone; the recorders above start empty.
 inline void LoadLevel(const std::string &source) {
-    Z_StartupBytes(32 << 20);
-    C_CreateStaticCVars();
-    std::string wad = WriteMiniGame(MakeTempDir(), {source});
-    const char *files[] = {wad.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    R_LoadGraphics();
-    P_OpenMap("MAP01", 0);
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {source})},
+                 .palette = true,
+                 .graphics = true,
+                 .map = "MAP01"});
     Triggers.clear();
     Hurts.clear();
     Sounds.clear();
