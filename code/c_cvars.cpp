@@ -42,9 +42,14 @@ CVar *C_CachedCVar(CVar **slot, const char *name) {
     return *slot;
 }
 
-float C_CachedValue(CVar **slot, const char *name) {
+float C_CachedValue(CVar **slot, const char *name, float absent) {
     CVar *cvar = C_CachedCVar(slot, name);
-    return cvar ? cvar->value : 0.0f;
+    return cvar ? cvar->value : absent;
+}
+
+const char *C_CachedText(CVar **slot, const char *name, const char *absent) {
+    CVar *cvar = C_CachedCVar(slot, name);
+    return cvar ? cvar->text : absent;
 }
 
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {

@@ -59,9 +59,11 @@ extern CVarLinks CVarNet;
 // its value. Creating never calls the callback.
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags);
 CVar *C_LookupCVar(const char *name);
-// For code that reads a cvar every tic: found by name once and kept in *slot.
+// The one way to read a cvar often: found by name once and kept in *slot. While there is
+// no such cvar every call looks again, and the value or text read is `absent`.
 CVar *C_CachedCVar(CVar **slot, const char *name);
-float C_CachedValue(CVar **slot, const char *name);  // 0 while there is no such cvar
+float C_CachedValue(CVar **slot, const char *name, float absent = 0);
+const char *C_CachedText(CVar **slot, const char *name, const char *absent = "");
 // Stores through C_StoreCVar unless the cvar is write-protected and CVarsReady.
 CVar *C_AssignCVar(const char *name, const char *text);
 CVar *C_ForceAssignCVar(const char *name, const char *text);

@@ -379,12 +379,9 @@ void D_StartUp() {
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
     // 33 .. 42: game rules from the command line
-    CVar *dmflags = C_LookupCVar("dmflags");
-    double dmstart = dmflags->value;
     StartOptions opts;
-    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0,
-                        dmstart >= 0 && dmstart < 4294967296.0 ? (uint32_t)dmstart : 0);
-    C_AssignCVarNumber(dmflags, opts.dmflags);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0, G_DMFlags());
+    C_AssignCVarNumber(C_LookupCVar("dmflags"), opts.dmflags);
     if (opts.deathmatch) C_AssignCVar("deathmatch", "1");
     if (opts.skill >= 0) C_AssignCVarNumber(C_LookupCVar("skill"), opts.skill);
     C_AssignCVarNumber(C_CreateCVar("turbo", "0", CVAR_CALLBACK), opts.turbo);

@@ -336,8 +336,7 @@ static void D_RemovePlayer(int node) {
     if (player < 0 || player >= MAXPLAYERS || !PlayerInGame[player]) return;
     PlayerInGame[player] = false;
     Player *p = &players[player];
-    CVar *deathmatch = C_LookupCVar("deathmatch");
-    if (deathmatch && deathmatch->value != 0)
+    if (G_Deathmatch())
         C_Print(PRINT_HIGH, "%s left the game with %d frags\n", p->userinfo.name, p->fragtotal);
     else C_Print(PRINT_HIGH, "%s left the game\n", p->userinfo.name);
     if (Actor *body = p->body) {

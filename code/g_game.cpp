@@ -23,7 +23,6 @@
 #include "p_setup.h"
 #include "p_user.h"
 
-
 TicCmd LocalCmds[BACKUPTICS];
 TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
 uint16_t Consistency[MAXPLAYERS][BACKUPTICS];
@@ -58,24 +57,7 @@ GameWorld World;
 
 // The cvars the builder and the ticker read every tic, looked up once.
 static CVar *cv_mousesensitivity, *cv_clrun, *cv_invertmouse, *cv_freelook, *cv_lookstrafe;
-static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside, *cv_deathmatch, *cv_dmflags;
-
-static CVar *G_CVar(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot;
-}
-
-static float G_Value(CVar **slot, const char *name) {
-    CVar *v = G_CVar(slot, name);
-    return v ? v->value : 0;
-}
-
-static uint32_t G_DMFlags() {
-    float v = G_Value(&cv_dmflags, "dmflags");
-    return v > 0 && v < 4294967296.0f ? (uint32_t)v : 0;
-}
-
-static bool G_Deathmatch() { return G_Value(&cv_deathmatch, "deathmatch") != 0; }
+static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside;
 
 static void G_Note(const char *what) { C_DevPrint("G_RunTic: %s is not built yet\n", what); }
 
@@ -100,7 +82,6 @@ static void G_TurboChanged(CVar *v) {
     SideMove[1] = (int)(40 * turbo / 100);
 }
 
-#define DF_NO_FREELOOK 0x20000
 static uint32_t lastdmflags;
 
 static void G_DMFlagsChanged(CVar *) {
@@ -216,7 +197,7 @@ bool G_TakeEvent(const Event *ev) {
     case EV_KEYUP: G_RunBinding(ev); break;
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
-        float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
+        float sensitivity = C_CachedValue(&cv_mousesensitivity, "mouse_sensitivity");
         MouseX = G_Scaled(MouseX + G_Scaled(ev->data2, sensitivity), 1);
         MouseY = G_Scaled(MouseY + G_Scaled(ev->data3, sensitivity), 1);
         break;
@@ -243,9 +224,9 @@ void G_MakeTicCmd(TicCmd *cmd) {
     cmd->consistency = Consistency[ConsolePlayer][MakeTic % BACKUPTICS];
     uint32_t b = ButtonBits;
     bool strafe = (b & BUTTON_STRAFE) != 0;
-    int run = (b & BUTTON_SPEED) || G_Value(&cv_clrun, "cl_run") != 0 ? 1 : 0;
-    bool lookstrafe = G_Value(&cv_lookstrafe, "lookstrafe") != 0;
-    bool invert = G_Value(&cv_invertmouse, "invertmouse") != 0;
+    int run = (b & BUTTON_SPEED) || C_CachedValue(&cv_clrun, "cl_run") != 0 ? 1 : 0;
+    bool lookstrafe = C_CachedValue(&cv_lookstrafe, "lookstrafe") != 0;
+    bool invert = C_CachedValue(&cv_invertmouse, "invertmouse") != 0;
     bool mlook = (b & BUTTON_MLOOK) != 0;
     int yaw = 0, look = 0, fly = 0, forward = 0, side = 0;
 
@@ -288,10 +269,10 @@ void G_MakeTicCmd(TicCmd *cmd) {
     if (mlook) look += invert ? -(JoyY * 32767 / 256) : JoyY * 32767 / 256;
     else forward += JoyY * ForwardMove[1] / 256;
 
-    if (!mlook && G_Value(&cv_freelook, "freelook") == 0) {
-        forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
+    if (!mlook && C_CachedValue(&cv_freelook, "freelook") == 0) {
+        forward += G_Scaled(MouseY, C_CachedValue(&cv_mforward, "m_forward"));
     } else {
-        int pitch = G_Scaled(MouseY * 256.0, G_Value(&cv_mpitch, "m_pitch"));
+        int pitch = G_Scaled(MouseY * 256.0, C_CachedValue(&cv_mpitch, "m_pitch"));
         look += invert ? -pitch : pitch;
     }
     if (CenterViewRequest) {
@@ -300,8 +281,8 @@ void G_MakeTicCmd(TicCmd *cmd) {
     } else {
         look = G_Clamp(look, -32767, 32767);
     }
-    if (!strafe && !lookstrafe) yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
-    else side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
+    if (!strafe && !lookstrafe) yaw += G_Scaled(-MouseX * 8.0, C_CachedValue(&cv_myaw, "m_yaw"));
+    else side += G_Scaled(MouseX, C_CachedValue(&cv_mside, "m_side"));
     MouseX = MouseY = 0;
 
     forward = G_Clamp(forward, -ForwardMove[1], ForwardMove[1]);
@@ -533,7 +514,7 @@ void G_PickDeathmatchStart(int player) {
     if (count <= 0 || !World.deathmatchstarts) I_RecoverableError("No deathmatch starts");
     MapThing *starts = *World.deathmatchstarts;
     MapThing *chosen = nullptr;
-    if ((G_DMFlags() & 0x80) && players[player].body) {
+    if ((G_DMFlags() & DF_SPAWN_FARTHEST) && players[player].body) {
         // The start farthest from every living player; the first of equals.
         int64_t best = -1;
         for (int j = 0; j < count; j++) {

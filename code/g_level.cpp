@@ -636,13 +636,6 @@ static char newgamemap[64];             // of a deferred new game; a longer name
 static int leaveposition;               // where the player arrives in the next level
 static int lastposition;                // of the last G_EnterLevel
 
-static bool G_Deathmatch() { return C_LookupCVar("deathmatch")->value != 0; }
-
-static uint32_t G_DMFlags() {
-    double v = C_LookupCVar("dmflags")->value;
-    return v >= 0 && v < 4294967296.0 ? (uint32_t)v : 0;
-}
-
 // The record of a map; a map without one gets a record of its own, so that what is
 // kept per level (visited flag, hub snapshot) never lands on a shared record.
 static LevelInfo *G_LevelRecord(const char *mapname) {
@@ -693,10 +686,10 @@ static void G_SetupLevelState(const char *mapname) {
     // The level may forbid or allow jumping and free look for everyone.
     CVar *dmflags = C_LookupCVar("dmflags");
     uint32_t dm = G_DMFlags(), was = dm;
-    if (level.flags & LEVEL_JUMP_YES) dm &= ~0x10000u;
-    if (level.flags & LEVEL_JUMP_NO) dm |= 0x10000u;
-    if (level.flags & LEVEL_FREELOOK_YES) dm &= ~0x20000u;
-    if (level.flags & LEVEL_FREELOOK_NO) dm |= 0x20000u;
+    if (level.flags & LEVEL_JUMP_YES) dm &= ~DF_NO_JUMP;
+    if (level.flags & LEVEL_JUMP_NO) dm |= DF_NO_JUMP;
+    if (level.flags & LEVEL_FREELOOK_YES) dm &= ~DF_NO_FREELOOK;
+    if (level.flags & LEVEL_FREELOOK_NO) dm |= DF_NO_FREELOOK;
     if (dm != was) {
         char text[16];
         snprintf(text, sizeof(text), "%d", (int)dm);
@@ -790,8 +783,8 @@ void G_StartNewGame(const char *mapname) {
 
     int sk = (int)skill->value;
     uint32_t dm = G_DMFlags();
-    RespawnMonsters = sk == 4 || (dm & 0x2000);
-    bool fast = (dm & 0x8000) || sk == 4;
+    RespawnMonsters = sk == 4 || (dm & DF_MONSTERS_RESPAWN);
+    bool fast = (dm & DF_FAST_MONSTERS) || sk == 4;
     if (fast != FastMonsters) {
         P_SetFastMonsters(fast);
         FastMonsters = fast;
@@ -869,7 +862,7 @@ void G_LevelCompleted() {
     if (LevelLink.closeautomap) LevelLink.closeautomap();
 
     bool deathmatch = G_Deathmatch();
-    if (deathmatch && (G_DMFlags() & 0x40) && !changed) {
+    if (deathmatch && (G_DMFlags() & DF_SAME_LEVEL) && !changed) {
         strcpy(chosennext, level.mapname);
     } else if (SecretExit && G_MapExists(level.secretmap)) {
         strcpy(chosennext, level.secretmap);

@@ -179,10 +179,7 @@ void P_AllActorParticles() {
     }
 }
 
-static bool P_RocketTrails() {
-    if (!cl_rockettrails) cl_rockettrails = C_LookupCVar("cl_rockettrails");
-    return !cl_rockettrails || cl_rockettrails->value != 0;
-}
+static bool P_RocketTrails() { return C_CachedValue(&cl_rockettrails, "cl_rockettrails", 1) != 0; }
 
 static const int fountaincolors[8][2] = {
     {0, 0},

@@ -32,14 +32,9 @@ static bool BlockedByThing;
 
 static Actor *SlideMover;  // of the last slide or bounce
 
-static float CVarNumber(CVar **slot, const char *name, float fallback) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : fallback;
-}
-
 static CVar *cv_varfriction, *cv_bloodtype;
 
-static bool VariableFriction() { return CVarNumber(&cv_varfriction, "var_friction", 1) != 0; }
+static bool VariableFriction() { return C_CachedValue(&cv_varfriction, "var_friction", 1) != 0; }
 
 void P_LinkedTriggerLine(Line *line, Actor *thing, int side, int kind) {
     if (MapHooks.triggerline) MapHooks.triggerline(line, thing, side, kind);
@@ -553,7 +548,7 @@ static void SectorChangeOne(Actor *thing) {
     if (CrushDamage < 0 || (LevelTime & 3)) return;
     P_LinkedHurtActor(thing, nullptr, nullptr, CrushDamage, 15);
     if ((thing->flags & MF_NOBLOOD) || (thing->moreflags & MF2_INVULNERABLE)) return;
-    int bloodtype = (int)CVarNumber(&cv_bloodtype, "cl_bloodtype", 0);
+    int bloodtype = (int)C_CachedValue(&cv_bloodtype, "cl_bloodtype");
     Fixed z = thing->z + thing->height / 2;
     if (bloodtype <= 1) {
         Actor *blood = P_SpawnActor(thing->x, thing->y, z, MT_BLOOD);

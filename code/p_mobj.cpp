@@ -97,9 +97,7 @@ int TotalKills, TotalItems, TotalSecrets;
 int LevelTime;
 
 // Cvars read every tic, found once.
-static CVar *cv_skill, *cv_gravity, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_pufftype, *cv_bloodtype;
-
-static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
+static CVar *cv_skill, *cv_gravity, *cv_alwaysapply, *cv_pufftype, *cv_bloodtype;
 
 void P_AddToTIDHash(Actor *actor) {
     if (!actor->thingid) return;
@@ -253,7 +251,7 @@ void P_RemoveActor(Actor *actor) {
     if (P_ActorRemoved(actor)) return;
     if ((actor->flags & MF_SPECIAL) && !(actor->flags & MF_DROPPED) &&
         !((actor->type == MT_INVULNERABILITY || actor->type == MT_INVISIBILITY) &&
-          !(P_DMFlags() & 0x40000))) {
+          !(G_DMFlags() & DF_RESPAWN_SUPER))) {
         itemrespawnque[iquehead] = actor->spawnthing;
         itemrespawntime[iquehead] = LevelTime;
         iquehead = (iquehead + 1) & (ITEMQUESIZE - 1);
@@ -595,7 +593,7 @@ void P_ActorThink(Actor *a) {
     if (a->tics != -1) {
         a->tics--;
         if (!a->tics) P_SetActorState(a, a->state->nextstate);
-    } else if ((a->flags & MF_COUNTKILL) && (P_DMFlags() & 0x2000)) {
+    } else if ((a->flags & MF_COUNTKILL) && (G_DMFlags() & DF_MONSTERS_RESPAWN)) {
         a->stepcount++;
         if (a->stepcount >= 420 && !(LevelTime & 31) && M_RandomByte(29) <= 4) P_RespawnMonster(a);
     }
@@ -665,7 +663,7 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
     }
     if (!AimTarget) {
         slope = pitchslope;
-    } else if (source->player && !(P_DMFlags() & 0x20000) &&
+    } else if (source->player && !(G_DMFlags() & DF_NO_FREELOOK) &&
                P_PlayerAutoaimDistance(source) <
                    (Fixed)(slope > pitchslope ? slope - pitchslope : pitchslope - slope)) {
         an = source->angle;
@@ -787,9 +785,8 @@ int P_FindActorRow(int thingtype) {
 }
 
 void P_RespawnItems() {
-    if (!C_CachedValue(&cv_deathmatch, "deathmatch") && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags"))
-        return;
-    if (!(P_DMFlags() & 0x4000)) return;
+    if (!G_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) return;
+    if (!(G_DMFlags() & DF_ITEMS_RESPAWN)) return;
     if (iquehead == iquetail) return;
     if (LevelTime - itemrespawntime[iquetail] < 30 * 35) return;
 

@@ -667,9 +667,8 @@ static bool PTR_CameraScan(Intercept *in) {
 }
 
 void P_PlaceChaseCamera(Actor *viewer) {
-    float dist = cv_chasedist || (cv_chasedist = C_LookupCVar("chase_dist")) ? cv_chasedist->value : 90;
-    float height =
-        cv_chaseheight || (cv_chaseheight = C_LookupCVar("chase_height")) ? cv_chaseheight->value : -8;
+    float dist = C_CachedValue(&cv_chasedist, "chase_dist", 90);
+    float height = C_CachedValue(&cv_chaseheight, "chase_height", -8);
     Fixed range = DoubleToFixed(dist * 65536.0);
     int fine = (viewer->angle + ANG180) >> ANGLETOFINESHIFT;
     CamStartX = viewer->x;
