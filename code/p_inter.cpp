@@ -518,7 +518,7 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
     Player *vp = victim->player;
     if (!vp) return;
     uint32_t m = DeathCause;
-    if (inflictor && inflictor->player == vp) m = 0;
+    if (inflictor && inflictor->player == vp) m = MOD_UNKNOWN;
     if (NetGame && !G_Deathmatch()) m |= MOD_FRIENDLY_FIRE;
     uint32_t mod = m & ~MOD_FRIENDLY_FIRE;
     const char *victimname = vp->userinfo.name;
@@ -556,31 +556,31 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
             C_Print(PRINT_MEDIUM, "%s %s\n", kp->userinfo.name, text);
             return;
         } else {
-            static const int bymod[24] = {-1,
-                                          MSG_OB_MPFIST,
-                                          MSG_OB_MPPISTOL,
-                                          MSG_OB_MPSHOTGUN,
-                                          MSG_OB_MPCHAINGUN,
-                                          MSG_OB_MPROCKET,
-                                          MSG_OB_MPR_SPLASH,
-                                          MSG_OB_MPPLASMARIFLE,
-                                          MSG_OB_MPBFG_BOOM,
-                                          MSG_OB_MPBFG_SPLASH,
-                                          MSG_OB_MPCHAINSAW,
-                                          MSG_OB_MPSSHOTGUN,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          MSG_OB_MPTELEFRAG,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          MSG_OB_RAILGUN};
-            if (mod < 24 && bymod[mod] >= 0) {
+            static const int bymod[NUMMODS] = {-1,
+                                               MSG_OB_MPFIST,
+                                               MSG_OB_MPPISTOL,
+                                               MSG_OB_MPSHOTGUN,
+                                               MSG_OB_MPCHAINGUN,
+                                               MSG_OB_MPROCKET,
+                                               MSG_OB_MPR_SPLASH,
+                                               MSG_OB_MPPLASMARIFLE,
+                                               MSG_OB_MPBFG_BOOM,
+                                               MSG_OB_MPBFG_SPLASH,
+                                               MSG_OB_MPCHAINSAW,
+                                               MSG_OB_MPSSHOTGUN,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               MSG_OB_MPTELEFRAG,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               MSG_OB_RAILGUN};
+            if (mod < NUMMODS && bymod[mod] >= 0) {
                 // "<victim> <message>", the message's %s naming the killer.
                 P_FillGender(text, sizeof(text), P_Message(bymod[mod]), vp->userinfo.gender);
                 char form[600], line[700];

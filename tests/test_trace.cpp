@@ -6,6 +6,7 @@
 
 #include "i_system.h"
 #include "m_fixed.h"
+#include "p_inter.h"
 #include "movement_level.h"
 
 #define U(v) ((Fixed)((v)*FRACUNIT))
@@ -222,7 +223,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Actor *rocket = Spawn(MT_ROCKET, 300, 128, U(28));
     Actor *imp = Spawn(MT_TROOP, 350, 128);
     Actor *far = Spawn(MT_TROOP, 800, 128);
-    P_BlastRadius(rocket, nullptr, 128, 5);
+    P_BlastRadius(rocket, nullptr, 128, MOD_ROCKET);
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].inflictor, rocket);
@@ -233,7 +234,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Hurts.clear();
     Actor *barrel = Spawn(MT_BARREL, 600, 128);
     Actor *near = Spawn(MT_TROOP, 650, 128);
-    P_BlastRadius(barrel, nullptr, 128, 0);
+    P_BlastRadius(barrel, nullptr, 128, MOD_UNKNOWN);
     bool hitnear = false;
     for (const HurtCall &h : Hurts)
         if (h.target == near) {
@@ -245,7 +246,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
 
     ActorDefs[MT_TROOP].mass = 0;
     Actor *light = Spawn(MT_TROOP, 340, 200);
-    P_BlastRadius(rocket, nullptr, 1000000, 5);
+    P_BlastRadius(rocket, nullptr, 1000000, MOD_ROCKET);
     EXPECT_GT(light->velx, 0) << "no mass and a huge blast still give a bounded push";
 }
 
@@ -256,7 +257,7 @@ TEST(Blast, SplashFactorScalesTheShootersOwnDamage) {
     EXPECT_DOUBLE_EQ(SplashFactor, 0.5);
     Actor *body = SpawnPlayerBody(300, 128);
     Actor *rocket = Spawn(MT_ROCKET, 260, 128, U(28));
-    P_BlastRadius(rocket, body, 128, 5);
+    P_BlastRadius(rocket, body, 128, MOD_ROCKET);
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].damage, (int)((128 - 40) * 0.5));
     C_AssignCVar("splashfactor", "-3");
