@@ -1,4 +1,4 @@
-// g_level: level and cluster records (built-in tables and MAPINFO), the current level, and the flow from new game to level to intermission to the next level.
+// g_level: level and cluster records (built-in tables and MAPINFO), the current level, and the flow from new game to level to intermission to the next CurrentLevel.
 #include "g_level.h"
 
 #include <strings.h>
@@ -617,9 +617,9 @@ void G_ReadMapInfo() {
 }
 
 //
-// The current level.
+// The current CurrentLevel.
 //
-LevelLocals level;
+LevelLocals CurrentLevel;
 int32_t WorldVars[NUMWORLDVARS];
 LevelCompletion Completion;
 bool SecretExit;
@@ -647,69 +647,70 @@ static LevelInfo *G_LevelRecord(const char *mapname) {
 
 static void G_SetupLevelState(const char *mapname) {
     LevelInfo *info = G_LevelRecord(mapname);
-    G_CopyName(level.mapname, mapname);
+    G_CopyName(CurrentLevel.mapname, mapname);
     if (info->flags & LEVEL_MAPINFO) {
-        level.skyspeed1 = info->skyspeed1;
-        level.skyspeed2 = info->skyspeed2;
-        G_CopyName(level.skypic2, info->skypic2[0] ? info->skypic2 : info->skypic1);
-        level.fadeto = info->fadeto;
-        G_CopyName(level.fadetable, info->fadeto ? "COLORMAP" : info->fadetable);
-        level.outsidefog = info->outsidefog;
+        CurrentLevel.skyspeed1 = info->skyspeed1;
+        CurrentLevel.skyspeed2 = info->skyspeed2;
+        G_CopyName(CurrentLevel.skypic2, info->skypic2[0] ? info->skypic2 : info->skypic1);
+        CurrentLevel.fadeto = info->fadeto;
+        G_CopyName(CurrentLevel.fadetable, info->fadeto ? "COLORMAP" : info->fadetable);
+        CurrentLevel.outsidefog = info->outsidefog;
     } else {
-        level.skyspeed1 = level.skyspeed2 = 0;
-        level.fadeto = 0;
-        strcpy(level.fadetable, "COLORMAP");
-        level.outsidefog = 0xff000000u;
+        CurrentLevel.skyspeed1 = CurrentLevel.skyspeed2 = 0;
+        CurrentLevel.fadeto = 0;
+        strcpy(CurrentLevel.fadetable, "COLORMAP");
+        CurrentLevel.outsidefog = 0xff000000u;
     }
     if (info->levelname) {
-        level.partime = info->partime;
-        level.cluster = info->cluster;
-        level.flags = info->flags;
-        level.levelnum = info->levelnum;
-        snprintf(level.levelname, sizeof(level.levelname), "%s", info->levelname);
-        G_CopyName(level.nextmap, info->nextmap);
-        G_CopyName(level.secretmap, info->secretmap);
-        G_CopyName(level.music, info->music);
+        CurrentLevel.partime = info->partime;
+        CurrentLevel.cluster = info->cluster;
+        CurrentLevel.flags = info->flags;
+        CurrentLevel.levelnum = info->levelnum;
+        snprintf(CurrentLevel.levelname, sizeof(CurrentLevel.levelname), "%s", info->levelname);
+        G_CopyName(CurrentLevel.nextmap, info->nextmap);
+        G_CopyName(CurrentLevel.secretmap, info->secretmap);
+        G_CopyName(CurrentLevel.music, info->music);
         // A MAPINFO map without a sky gets the first sky rather than none.
-        G_CopyName(level.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
-        if (!(info->flags & LEVEL_MAPINFO) || !level.skypic2[0]) strcpy(level.skypic2, level.skypic1);
+        G_CopyName(CurrentLevel.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
+        if (!(info->flags & LEVEL_MAPINFO) || !CurrentLevel.skypic2[0])
+            strcpy(CurrentLevel.skypic2, CurrentLevel.skypic1);
     } else {
-        level.partime = level.cluster = 0;
-        strcpy(level.levelname, "Unnamed");
-        level.nextmap[0] = level.secretmap[0] = level.music[0] = 0;
-        strcpy(level.skypic1, "SKY1");
-        strcpy(level.skypic2, "SKY1");
-        level.flags = 0;
-        level.levelnum = 1;
+        CurrentLevel.partime = CurrentLevel.cluster = 0;
+        strcpy(CurrentLevel.levelname, "Unnamed");
+        CurrentLevel.nextmap[0] = CurrentLevel.secretmap[0] = CurrentLevel.music[0] = 0;
+        strcpy(CurrentLevel.skypic1, "SKY1");
+        strcpy(CurrentLevel.skypic2, "SKY1");
+        CurrentLevel.flags = 0;
+        CurrentLevel.levelnum = 1;
     }
 
     // The level may forbid or allow jumping and free look for everyone.
     CVar *dmflags = C_LookupCVar("dmflags");
     uint32_t dm = G_DMFlags(), was = dm;
-    if (level.flags & LEVEL_JUMP_YES) dm &= ~DF_NO_JUMP;
-    if (level.flags & LEVEL_JUMP_NO) dm |= DF_NO_JUMP;
-    if (level.flags & LEVEL_FREELOOK_YES) dm &= ~DF_NO_FREELOOK;
-    if (level.flags & LEVEL_FREELOOK_NO) dm |= DF_NO_FREELOOK;
+    if (CurrentLevel.flags & LEVEL_JUMP_YES) dm &= ~DF_NO_JUMP;
+    if (CurrentLevel.flags & LEVEL_JUMP_NO) dm |= DF_NO_JUMP;
+    if (CurrentLevel.flags & LEVEL_FREELOOK_YES) dm &= ~DF_NO_FREELOOK;
+    if (CurrentLevel.flags & LEVEL_FREELOOK_NO) dm |= DF_NO_FREELOOK;
     if (dm != was) {
         char text[16];
         snprintf(text, sizeof(text), "%d", (int)dm);
         C_ApplyServerInfo(dmflags, text);
     }
-    memset(level.mapvars, 0, sizeof(level.mapvars));
-    if (level.fadeto != FadeColor) {
-        FadeColor = level.fadeto;
+    memset(CurrentLevel.mapvars, 0, sizeof(CurrentLevel.mapvars));
+    if (CurrentLevel.fadeto != FadeColor) {
+        FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
 }
 
-// Builds the level's map with the settings loading takes from the level.
+// Builds the level's map with the settings loading takes from the CurrentLevel.
 static void G_BuildLevel(int position) {
-    MapSettings.fadecolor = level.fadeto;
-    MapSettings.outsidefog = level.outsidefog;
-    MapSettings.flags = level.flags;
+    MapSettings.fadecolor = CurrentLevel.fadeto;
+    MapSettings.outsidefog = CurrentLevel.outsidefog;
+    MapSettings.flags = CurrentLevel.flags;
     strcpy(SkyFlatName, numberedstyle ? "F_SKY" : "F_SKY1");
     NumberedMapInfo = numberedstyle;
-    P_OpenMap(level.mapname, position);
+    P_OpenMap(CurrentLevel.mapname, position);
 }
 
 void G_EnterLevel(int position) {
@@ -723,7 +724,7 @@ void G_EnterLevel(int position) {
     memset(bar + 1, 0x1e, 31);
     bar[32] = 0x1f;
     bar[33] = 0;
-    C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, level.levelname);
+    C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, CurrentLevel.levelname);
 
     bool fromstartup = RunState == RS_STARTUP;
     if (LevelLink.forcewipe) LevelLink.forcewipe();
@@ -732,8 +733,8 @@ void G_EnterLevel(int position) {
     if (LevelLink.clearnotify) LevelLink.clearnotify();
 
     // The sky flat is chosen when the map is built; the sky textures now.
-    Sky1Texture = R_TextureOrDefault(level.skypic1);
-    Sky2Texture = R_TextureOrDefault(level.skypic2);
+    Sky1Texture = R_TextureOrDefault(CurrentLevel.skypic1);
+    Sky2Texture = R_TextureOrDefault(CurrentLevel.skypic2);
 
     for (int i = 0; i < MAXPLAYERS; i++) {
         if (PlayerInGame[i] && players[i].lifestate == PST_DEAD) players[i].lifestate = PST_REBORN;
@@ -755,7 +756,7 @@ void G_EnterLevel(int position) {
     NetSaveRequest = false;
     ButtonBits &= BUTTON_MLOOK | BUTTON_KLOOK;
 
-    level.starttime = I_TicCount();
+    CurrentLevel.starttime = I_TicCount();
     // Restoring a hub snapshot belongs to the savegame code, which is not built yet.
     if (LevelLink.starttiming) LevelLink.starttiming();
 }
@@ -827,16 +828,16 @@ void G_BeginNewGame() {
 }
 
 //
-// Leaving a level.
+// Leaving a CurrentLevel.
 //
 static void G_Leave(int position, bool secret) {
     SecretExit = secret;
     leaveposition = position;
     PendingAction = GA_COMPLETED;
-    if (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) {
+    if (G_FindCluster(CurrentLevel.cluster)->flags & CLUSTER_HUB) {
         strcpy(PendingPageLump, "TELEICON");
-        const char *next = secret ? level.secretmap : level.nextmap;
-        if ((level.flags & LEVEL_NOINTERMISSION) || G_FindLevel(next)->cluster == level.cluster)
+        const char *next = secret ? CurrentLevel.secretmap : CurrentLevel.nextmap;
+        if ((CurrentLevel.flags & LEVEL_NOINTERMISSION) || G_FindLevel(next)->cluster == CurrentLevel.cluster)
             BorderRedrawFrames = 4;
     }
 }
@@ -849,40 +850,40 @@ void G_ChangeMap(const char *mapname) {
         C_Print(PRINT_HIGH, "G_ChangeMap: %s is too long for a map name\n", mapname);
         return;
     }
-    G_CopyName(level.nextmap, mapname);
-    level.flags |= LEVEL_CHANGEMAPCHEAT;
+    G_CopyName(CurrentLevel.nextmap, mapname);
+    CurrentLevel.flags |= LEVEL_CHANGEMAPCHEAT;
     G_LeaveLevel(0);
 }
 
 void G_LevelCompleted() {
     PendingAction = GA_NOTHING;
-    bool changed = (level.flags & LEVEL_CHANGEMAPCHEAT) != 0;
-    LevelInfo *info = G_LevelRecord(level.mapname);
+    bool changed = (CurrentLevel.flags & LEVEL_CHANGEMAPCHEAT) != 0;
+    LevelInfo *info = G_LevelRecord(CurrentLevel.mapname);
     if (!changed) info->flags |= LEVEL_VISITED;
     if (LevelLink.closeautomap) LevelLink.closeautomap();
 
     bool deathmatch = G_Deathmatch();
     if (deathmatch && (G_DMFlags() & DF_SAME_LEVEL) && !changed) {
-        strcpy(chosennext, level.mapname);
-    } else if (SecretExit && G_MapExists(level.secretmap)) {
-        strcpy(chosennext, level.secretmap);
+        strcpy(chosennext, CurrentLevel.mapname);
+    } else if (SecretExit && G_MapExists(CurrentLevel.secretmap)) {
+        strcpy(chosennext, CurrentLevel.secretmap);
     } else {
         SecretExit = false;
-        strcpy(chosennext, level.nextmap);
+        strcpy(chosennext, CurrentLevel.nextmap);
     }
 
     LevelInfo *next = G_FindLevel(chosennext);
-    Completion.episode = level.cluster - 1;
-    strcpy(Completion.lastmap, level.mapname);
+    Completion.episode = CurrentLevel.cluster - 1;
+    strcpy(Completion.lastmap, CurrentLevel.mapname);
     strcpy(Completion.lastpic, info->titlepatch);
-    Completion.lastname = level.levelname;
+    Completion.lastname = CurrentLevel.levelname;
     strcpy(Completion.nextmap, chosennext);
     strcpy(Completion.nextpic, next->titlepatch);
     Completion.nextname = next->levelname ? next->levelname : "";
     Completion.maxkills = TotalKills;
     Completion.maxitems = TotalItems;
     Completion.maxsecrets = TotalSecrets;
-    Completion.partime = level.partime * 35;
+    Completion.partime = CurrentLevel.partime * 35;
     Completion.consoleplayer = ConsolePlayer;
     for (int i = 0; i < MAXPLAYERS; i++) {
         CompletionPlayer &p = Completion.players[i];
@@ -894,8 +895,8 @@ void G_LevelCompleted() {
         memcpy(p.frags, players[i].frags, sizeof(p.frags));
     }
 
-    bool hub = (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) != 0;
-    bool withinhub = hub && next->cluster == level.cluster && !deathmatch;
+    bool hub = (G_FindCluster(CurrentLevel.cluster)->flags & CLUSTER_HUB) != 0;
+    bool withinhub = hub && next->cluster == CurrentLevel.cluster && !deathmatch;
     if (withinhub) {
         // Keeping the level as a hub snapshot belongs to the savegame code, which is not built yet;
         // the level time continues.
@@ -907,7 +908,7 @@ void G_LevelCompleted() {
         if (!(hub && nexthub)) LevelTime = 0;
     }
 
-    if (!deathmatch && ((level.flags & LEVEL_NOINTERMISSION) || withinhub)) {
+    if (!deathmatch && ((CurrentLevel.flags & LEVEL_NOINTERMISSION) || withinhub)) {
         G_AfterIntermission();
         return;
     }
@@ -920,15 +921,15 @@ void G_LevelCompleted() {
     LevelLink.startintermission(&Completion);
 }
 
-// Shows a finale; the finale takes over from the pending next level.
+// Shows a finale; the finale takes over from the pending next CurrentLevel.
 static void G_StartFinale(const ClusterInfo *cluster, const char *text) {
     if (LevelLink.startfinale) LevelLink.startfinale(cluster->music, cluster->flat, text);
 }
 
 void G_AfterIntermission() {
     PendingAction = GA_WORLDDONE;
-    if (level.flags & LEVEL_CHANGEMAPCHEAT) return;
-    const ClusterInfo *thiscluster = G_FindCluster(level.cluster);
+    if (CurrentLevel.flags & LEVEL_CHANGEMAPCHEAT) return;
+    const ClusterInfo *thiscluster = G_FindCluster(CurrentLevel.cluster);
     if (!strncasecmp(chosennext, "EndGame", 7)) {
         if (LevelLink.startfinale) {
             G_StartFinale(thiscluster, thiscluster->exittext);
@@ -939,7 +940,7 @@ void G_AfterIntermission() {
         return;
     }
     const LevelInfo *next = G_FindLevel(chosennext);
-    if (next->cluster == level.cluster || G_Deathmatch()) return;
+    if (next->cluster == CurrentLevel.cluster || G_Deathmatch()) return;
     const ClusterInfo *nextcluster = G_FindCluster(next->cluster);
     if (nextcluster->entertext) G_StartFinale(nextcluster, nextcluster->entertext);
     else if (thiscluster->exittext) G_StartFinale(thiscluster, thiscluster->exittext);
