@@ -535,22 +535,22 @@ static bool D_ReadGameDescription(size_t length) {
 }
 
 void D_JoinNetGame() {
-    int numnodes = Kragcom->numnodes;
-    if (numnodes < 2) return;
+    int nodecount = Kragcom->numnodes;
+    if (nodecount < 2) return;
     LaunchIntoGame = true;
     int heard[MAXNETNODES] = {1};
     // Only a node that has the game description counts itself ready; until then it
     // tells the others it has heard one node fewer, so the first player keeps sending.
     bool described = ConsolePlayer == 0;
     int heardall = I_TicCount();
-    C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", numnodes - 1, numnodes == 2 ? "" : "s");
+    C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", nodecount - 1, nodecount == 2 ? "" : "s");
     for (;;) {
-        int ready = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
-        bool done = ready >= numnodes;
-        for (int i = 1; i < numnodes; i++) done = done && heard[i] >= numnodes;
+        int ready = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
+        bool done = ready >= nodecount;
+        for (int i = 1; i < nodecount; i++) done = done && heard[i] >= nodecount;
         if (done) break;
         // Every node is known, so the first player's node is sending its description.
-        if (heard[0] < numnodes || described) heardall = I_TicCount();
+        if (heard[0] < nodecount || described) heardall = I_TicCount();
         else if (I_TicCount() - heardall > DESCRIPTIONTICS)
             I_DieWithError("D_JoinNetGame: no game description came from player 1");
 
@@ -564,26 +564,26 @@ void D_JoinNetGame() {
 
         for (int k = 0; k < 10 && ReceivePacket(); k++) {
             int node = Kragcom->remotenode;
-            if (node <= 0 || node >= numnodes) continue;
+            if (node <= 0 || node >= nodecount) continue;
             NetNode *n = &NetNodes[node];
             const byte *buf = NetBuffer();
             uint32_t word = D_ReadLE32(buf);
             size_t length = (size_t)Kragcom->datalength;
             if (!(word & NCMD_SETUP)) {
                 // Tics from a node mean that it has finished its handshake.
-                if (n->player >= 0) heard[node] = numnodes;
+                if (n->player >= 0) heard[node] = nodecount;
                 continue;
             }
             if (!(word & NCMD_KILL)) {
                 if (!described && n->player == 0) described = D_ReadGameDescription(length);
                 continue;
             }
-            heard[node] = buf[5] > numnodes ? numnodes : buf[5];
+            heard[node] = buf[5] > nodecount ? nodecount : buf[5];
             int player = buf[6];
             if (n->player >= 0) continue;
-            if (player >= numnodes)
-                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, numnodes);
-            for (int i = 0; i < numnodes; i++)
+            if (player >= nodecount)
+                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, nodecount);
+            for (int i = 0; i < nodecount; i++)
                 if (i != node && D_NodePlayer(i) == player)
                     I_DieWithError("D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
             n->player = player;
@@ -596,10 +596,10 @@ void D_JoinNetGame() {
                     node, player + 1);
         }
 
-        int report = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
-        for (int i = 1; i < numnodes; i++) D_SendPlayerDescription(i, report);
+        int report = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
+        for (int i = 1; i < nodecount; i++) D_SendPlayerDescription(i, report);
         if (ConsolePlayer == 0)
-            for (int i = 1; i < numnodes; i++) D_SendGameDescription(i);
+            for (int i = 1; i < nodecount; i++) D_SendGameDescription(i);
     }
     nodeforplayer[ConsolePlayer] = 0;
 }

@@ -240,10 +240,10 @@ static MapThing *dmstarts;
 static int numdmstarts;
 static int leveltime = 5;
 
-static void StartLevel(int players) {
+static void StartLevel(int count) {
     StartGame();
     NetGame = true;
-    for (int i = 0; i < players; i++) PlayerInGame[i] = true;
+    for (int i = 0; i < count; i++) PlayerInGame[i] = true;
     for (int i = 0; i < MAXPLAYERS; i++) {
         starts[i] = {};
         starts[i].x = (int16_t)(100 * (i + 1));
@@ -467,11 +467,11 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
 }
 
 static std::vector<std::string> DigestLines(const std::string &text) {
-    std::vector<std::string> lines;
+    std::vector<std::string> rows;
     size_t at = 0;
     for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-        lines.push_back(text.substr(at, nl - at));
-    return lines;
+        rows.push_back(text.substr(at, nl - at));
+    return rows;
 }
 
 static std::string RunWithDigest(const std::string &dir, const std::vector<std::string> &args,
@@ -494,20 +494,19 @@ TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
     args[3] = "6";
     std::string other = RunWithDigest(dir, args, "c.txt");
 
-    std::vector<std::string> lines = DigestLines(first), otherlines = DigestLines(other);
-    ASSERT_GE(lines.size(), 12u) << first;
-    ASSERT_EQ(otherlines.size(), lines.size());
+    std::vector<std::string> rows = DigestLines(first), otherrows = DigestLines(other);
+    ASSERT_GE(rows.size(), 12u) << first;
+    ASSERT_EQ(otherrows.size(), rows.size());
     int differing = 0, changes = 0;
-    for (size_t i = 0; i < lines.size(); i++) {
+    for (size_t i = 0; i < rows.size(); i++) {
         char hex[17];
         int tic;
-        ASSERT_EQ(sscanf(lines[i].c_str(), "%d %16[0-9a-f]", &tic, hex), 2) << lines[i];
+        ASSERT_EQ(sscanf(rows[i].c_str(), "%d %16[0-9a-f]", &tic, hex), 2) << rows[i];
         EXPECT_EQ(tic, (int)i);
         EXPECT_EQ(strlen(hex), 16u);
-        differing += lines[i] != otherlines[i];
-        changes +=
-            i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
+        differing += rows[i] != otherrows[i];
+        changes += i > 0 && rows[i].substr(rows[i].find(' ')) != rows[i - 1].substr(rows[i - 1].find(' '));
     }
-    EXPECT_GT(differing, 0);                    // another seed, another game
-    EXPECT_EQ(changes, (int)lines.size() - 1);  // the level's clock runs
+    EXPECT_GT(differing, 0);                   // another seed, another game
+    EXPECT_EQ(changes, (int)rows.size() - 1);  // the level's clock runs
 }
