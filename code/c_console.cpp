@@ -18,6 +18,7 @@
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_alloc.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -764,7 +765,7 @@ void C_Draw() {
     if (backdrop.surface) {
         int part = backdrop.height * height / Screen.height;
         if (part < 1) part = 1;
-        I_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width,
+        V_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width,
                height);
     } else {
         V_FillArea(0, 0, Screen.width, height, &Screen, 0);

@@ -12,8 +12,8 @@
 #include "c_console.h"
 #include "d_main.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 CVar *CVarList;
 bool CVarsReady;

@@ -13,8 +13,8 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 uint32_t ButtonBits;
 DispatchLinks DispatchGame;

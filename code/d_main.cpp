@@ -213,7 +213,7 @@ void D_StepTitleCycle() {
 
 void D_DrawPage() {
     if (pagecanvas.surface) {
-        I_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
+        V_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
                Screen.height);
         return;
     }
@@ -262,7 +262,7 @@ void D_DrawFrame() {
         if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
         BorderRedrawFrames = 10;
     }
-    NetUpdate();  // commands built while drawing go out
+    D_NetUpdate();  // commands built while drawing go out
     C_Draw();
     I_PresentFrame();
 }
@@ -287,7 +287,7 @@ void D_MainLoop() {
             ErrorJumpArmed = true;
             for (;;) {
                 if (OneTicPerFrame) D_RunSingleTic();
-                else TryRunTics();
+                else D_TryRunTics();
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {

@@ -26,7 +26,7 @@ FILE *DebugFile;
 #define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
 
 static int nodeforplayer[MAXPLAYERS];
-static int clockbase;  // tic count / TicDup at the last NetUpdate
+static int clockbase;  // tic count / TicDup at the last D_NetUpdate
 static int skiptics;   // tics not to build because this machine runs ahead
 static bool frameskip[8];
 static int oldnettics;
@@ -45,14 +45,14 @@ static uint32_t D_ReadLE32(const byte *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-uint32_t NetChecksum(const byte *packet, size_t length) {
+uint32_t D_NetChecksum(const byte *packet, size_t length) {
     uint32_t c = 0x1234567;
     for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++)
         c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
     return c & NCMD_CHECKSUM;
 }
 
-int ExpandTics(int low) {
+int D_ExpandTics(int low) {
     int delta = low - (MakeTic & 0xff);
     if (delta >= -64 && delta <= 64) return (MakeTic & ~0xff) + low;
     if (delta > 64) return (MakeTic & ~0xff) - 256 + low;
@@ -75,13 +75,13 @@ static void D_DebugBytes(size_t length) {
 //
 // The packet layer.
 //
-void SendPacket(int node, uint32_t flags, size_t length) {
+void D_SendPacket(int node, uint32_t flags, size_t length) {
     byte *buf = NetBuffer();
-    uint32_t word = NetChecksum(buf, length) | flags;
+    uint32_t word = D_NetChecksum(buf, length) | flags;
     for (int i = 0; i < 4; i++) buf[i] = (byte)(word >> (8 * i));
     if (DebugFile) {
-        fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", ExpandTics(buf[5]), buf[7],
-                flags & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+        fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", D_ExpandTics(buf[5]), buf[7],
+                flags & NCMD_RETRANSMIT ? D_ExpandTics(buf[4]) : -1, (int)length);
         D_DebugBytes(length);
     }
     if (node == 0) {
@@ -114,7 +114,7 @@ bool D_PacketIsWhole(size_t length) {
         if (DebugFile) fprintf(DebugFile, "bad packet length %i\n", (int)length);
         return false;
     }
-    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != NetChecksum(buf, length)) {
+    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != D_NetChecksum(buf, length)) {
         if (DebugFile) fprintf(DebugFile, "bad packet checksum\n");
         return false;
     }
@@ -123,7 +123,7 @@ bool D_PacketIsWhole(size_t length) {
 
 // Takes the next packet into Kragcom; false when none is there. Bad packets are
 // dropped (a few per call, so that a flood cannot hold the loop).
-bool ReceivePacket() {
+bool D_ReceivePacket() {
     for (int tries = 0; tries < 16; tries++) {
         if (loopfull) {
             memcpy(NetBuffer(), loopback, MAXPACKET);
@@ -144,8 +144,8 @@ bool ReceivePacket() {
             if (word & NCMD_SETUP) {
                 fprintf(DebugFile, "setup packet\n");
             } else {
-                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, ExpandTics(buf[5]),
-                        buf[7], word & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, D_ExpandTics(buf[5]),
+                        buf[7], word & NCMD_RETRANSMIT ? D_ExpandTics(buf[4]) : -1, (int)length);
                 D_DebugBytes(length);
             }
         }
@@ -199,10 +199,10 @@ static void D_SendTicsTo(int node) {
     if (n->resendto < 0) n->resendto = 0;
     if (n->remoteresend) {
         NetBuffer()[4] = (byte)NetNodes[node].nettics;
-        SendPacket(node, NCMD_RETRANSMIT, length);
+        D_SendPacket(node, NCMD_RETRANSMIT, length);
     } else {
         NetBuffer()[4] = 0;
-        SendPacket(node, 0, length);
+        D_SendPacket(node, 0, length);
     }
 }
 
@@ -216,7 +216,7 @@ static void D_CheckTicLength(int t) {
     if (toolong[slot]) C_Print(PRINT_HIGH, "NetUpdate: the commands of tic %d are too long to send\n", t);
 }
 
-void NetUpdate() {
+void D_NetUpdate() {
     if (OneTicPerFrame) return;
     int now = I_TicCount() / TicDup;
     int newtics = now - clockbase;
@@ -241,7 +241,7 @@ void NetUpdate() {
         for (int i = 0; i < Kragcom->numnodes; i++)
             if (NetNodes[i].ingame) D_SendTicsTo(i);
     }
-    ReceiveTics();
+    D_ReceiveTics();
 }
 
 //
@@ -274,7 +274,7 @@ void D_ReadPacket() {
     }
     PacketTime[player][1] = PacketTime[player][0];
     PacketTime[player][0] = I_Milliseconds();
-    int start = ExpandTics(buf[5]);
+    int start = D_ExpandTics(buf[5]);
     int end = start + buf[7];
 
     if (word & NCMD_EXIT) {
@@ -285,7 +285,7 @@ void D_ReadPacket() {
     nodeforplayer[player] = node;
 
     if (n->resendcount <= 0 && (word & NCMD_RETRANSMIT)) {
-        int from = ExpandTics(buf[4]);
+        int from = D_ExpandTics(buf[4]);
         // Only tics still in the local rings can be sent again.
         if (from >= 0 && from <= MakeTic && from > MakeTic - BACKUPTICS) {
             n->resendto = from;
@@ -322,8 +322,8 @@ void D_ReadPacket() {
     }
 }
 
-void ReceiveTics() {
-    while (ReceivePacket()) D_ReadPacket();
+void D_ReceiveTics() {
+    while (D_ReceivePacket()) D_ReadPacket();
 }
 
 //
@@ -400,13 +400,13 @@ static void D_Pace() {
     skiptics = all ? 1 : 0;
 }
 
-void TryRunTics() {
+void D_TryRunTics() {
     I_WaitTicPast(lastentry * TicDup);
     int entry = I_TicCount() / TicDup;
     int real = entry - lastentry;
     lastentry = entry;
 
-    NetUpdate();
+    D_NetUpdate();
     int lowtic = D_LowTic();
     int count = D_TicsToRun(real, lowtic - GameTic / TicDup);
     if (DebugFile)
@@ -415,7 +415,7 @@ void TryRunTics() {
     if (!DemoPlayback) D_Pace();
 
     while (lowtic < GameTic / TicDup + count) {
-        NetUpdate();
+        D_NetUpdate();
         lowtic = D_LowTic();
         if (lowtic < GameTic / TicDup) I_RecoverableError("TryRunTics: lowtic < gametic");
         if (I_TicCount() / TicDup - entry >= STALLTICS) {
@@ -438,7 +438,7 @@ void TryRunTics() {
                     if (TicCmds[p][slot].buttons & TCB_SPECIAL) TicCmds[p][slot].buttons = 0;
             }
         }
-        NetUpdate();
+        D_NetUpdate();
     }
 }
 
@@ -499,7 +499,7 @@ static void D_SendPlayerDescription(int node, int heard) {
     ByteWriter w;
     M_InitWriter(&w, buf + 8, MAXPACKET - 8);
     D_PutUserInfo(ConsolePlayer, &w);
-    SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
+    D_SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
 }
 
 // The game description of the first player: the start map, the random seed, the server information.
@@ -515,7 +515,7 @@ static void D_SendGameDescription(int node) {
     M_WriteBE32(&w, RandomSeed);
     byte *pos = buf + 8 + w.size;
     C_PackCVars(&pos, buf + MAXPACKET, CVAR_SERVERINFO);
-    SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
+    D_SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
 }
 
 static bool D_ReadGameDescription(size_t length) {
@@ -562,7 +562,7 @@ void D_JoinNetGame() {
             if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE)
                 I_DieWithError("Network game synchronization aborted.");
 
-        for (int k = 0; k < 10 && ReceivePacket(); k++) {
+        for (int k = 0; k < 10 && D_ReceivePacket(); k++) {
             int node = Kragcom->remotenode;
             if (node <= 0 || node >= nodecount) continue;
             NetNode *n = &NetNodes[node];
@@ -621,10 +621,10 @@ void D_LeaveNetGame() {
                 NetBuffer()[6] = (byte)ConsolePlayer;
                 size_t length;
                 D_PackTics(first, MakeTic, &length);
-                SendPacket(i, 0, length);
+                D_SendPacket(i, 0, length);
                 NetBuffer()[5] = (byte)MakeTic;
                 NetBuffer()[7] = 0;
-                SendPacket(i, NCMD_EXIT, 8);
+                D_SendPacket(i, NCMD_EXIT, 8);
             }
             I_SleepTics(1);
         }

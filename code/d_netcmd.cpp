@@ -16,8 +16,8 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 NetCommandLinks NetCommandLink;
 unsigned PacketTime[MAXPLAYERS][2];

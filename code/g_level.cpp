@@ -18,6 +18,7 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_random.h"
 #include "p_mobj.h"
 #include "p_setup.h"
@@ -269,7 +270,7 @@ void G_ClearMapInfo() {
 }
 
 //
-// MAPINFO reader. Tokens come from M_NextToken; ';' starts a comment here as well.
+// MAPINFO reader. Tokens come from SC_NextToken; ';' starts a comment here as well.
 //
 enum { BLOCK_NONE, BLOCK_DEFAULT, BLOCK_MAP, BLOCK_CLUSTER };
 
@@ -298,7 +299,7 @@ static bool G_MapInfoToken(MapInfoReader *r) {
     }
     r->pos = p;
     if (!*p) return false;
-    const char *next = M_NextToken(p);
+    const char *next = SC_NextToken(p);
     if (!next) return false;
     if (*p == '"' && !*next && (next - p < 2 || next[-1] != '"'))
         G_MapInfoWarning(r, "unclosed quote at", TokenText);

@@ -10,6 +10,7 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "z_zone.h"
 
 int ArgCount;

@@ -35,7 +35,7 @@ inline Fixed DivFixed(Fixed a, Fixed b) {
 }
 
 // Index into ArctanTable of the slope num / den (callers pass num <= den); 0..SLOPERANGE.
-int SlopeIndex(uint32_t num, uint32_t den);
+int M_SlopeIndex(uint32_t num, uint32_t den);
 
 Angle R_AngleToPoint(Fixed x, Fixed y);                        // from the view origin
 Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2);  // from (x1, y1) to (x2, y2)

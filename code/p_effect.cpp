@@ -9,6 +9,7 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "g_game.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "m_fixed.h"
 #include "p_info.h"
@@ -16,7 +17,6 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 Particle *Particles;
 int NumParticles;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "z_zone.h"
+#include "m_alloc.h"
 
 ActionDef ActionDefs[NUMACTIONS] = {
     {"NULL", nullptr},  // ACT_NONE: no state points here

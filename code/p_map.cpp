@@ -7,10 +7,10 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_trace.h"
-#include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define SECF_FRICTION 0x800

@@ -12,6 +12,7 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "m_argv.h"
 #include "r_data.h"

@@ -7,8 +7,8 @@
 
 #include "c_cvars.h"
 #include "d_player.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
-#include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define USERANGE 64

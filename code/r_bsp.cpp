@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "i_system.h"
+#include "m_alloc.h"
 #include "r_data.h"
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_segs.h"
 #include "r_things.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 Seg *CurSeg;
 Sector *FrontSector, *BackSector;

@@ -10,6 +10,7 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "p_mobj.h"
 #include "p_trace.h"
 #include "p_user.h"
@@ -22,7 +23,6 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
-#include "z_zone.h"
 
 int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
     if (!ldx) return x <= lx ? ldy > 0 : ldy < 0;
@@ -503,7 +503,7 @@ void R_RenderView() {
     R_DrawMaskedThings();
     R_ExpandReducedDetail();
     if (ViewCanvas != &Screen)
-        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX,
+        V_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX,
                ViewWindowY, RealViewWidth, RealViewHeight);
 }
 

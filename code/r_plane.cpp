@@ -7,6 +7,7 @@
 #include "c_console.h"
 #include "g_state.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "p_setup.h"
 #include "r_bsp.h"
 #include "r_data.h"

@@ -10,6 +10,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_info.h"

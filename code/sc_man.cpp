@@ -1,4 +1,4 @@
-// sc_man: the line-aware script lexer over one open lump, and the text tokeniser M_NextToken.
+// sc_man: the line-aware script lexer over one open lump, and the text tokeniser SC_NextToken.
 #include "sc_man.h"
 
 #include <strings.h>
@@ -176,7 +176,7 @@ static bool M_IsSingleCharToken(char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':' || c == '=';
 }
 
-const char *M_NextToken(const char *text) {
+const char *SC_NextToken(const char *text) {
     TokenText[0] = 0;
     TokenAtEnd = false;
     if (!text) return nullptr;

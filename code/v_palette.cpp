@@ -12,6 +12,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "i_video.h"
+#include "m_alloc.h"
 #include "w_wad.h"
 #include "z_zone.h"
 

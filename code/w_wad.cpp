@@ -8,6 +8,7 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "z_zone.h"
 

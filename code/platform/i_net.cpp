@@ -18,8 +18,8 @@
 #include "c_console.h"
 #include "g_game.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 KragCom *Kragcom;
 

@@ -18,6 +18,7 @@
 #include "i_input.h"
 #include "i_platform.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "v_text.h"
 #include "v_video.h"
