@@ -39,7 +39,7 @@ static byte loopback[MAXPACKET];
 static size_t looplength;
 static bool loopfull;
 
-static byte *NetBuffer() { return Kragcom->data; }
+static byte *D_NetBuffer() { return Kragcom->data; }
 
 static uint32_t D_ReadLE32(const byte *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -68,7 +68,7 @@ int D_TicsToRun(int real, int available) {
 }
 
 static void D_DebugBytes(size_t length) {
-    for (size_t i = 0; i < length; i++) fprintf(DebugFile, "%i ", NetBuffer()[i]);
+    for (size_t i = 0; i < length; i++) fprintf(DebugFile, "%i ", D_NetBuffer()[i]);
     fprintf(DebugFile, "\n");
 }
 
@@ -76,7 +76,7 @@ static void D_DebugBytes(size_t length) {
 // The packet layer.
 //
 void D_SendPacket(int node, uint32_t flags, size_t length) {
-    byte *buf = NetBuffer();
+    byte *buf = D_NetBuffer();
     uint32_t word = D_NetChecksum(buf, length) | flags;
     for (int i = 0; i < 4; i++) buf[i] = (byte)(word >> (8 * i));
     if (DebugFile) {
@@ -99,7 +99,7 @@ void D_SendPacket(int node, uint32_t flags, size_t length) {
 }
 
 bool D_PacketIsWhole(size_t length) {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     bool whole = length >= 8 && length <= MAXPACKET;
     if (whole && !(D_ReadLE32(buf) & NCMD_SETUP)) {
         // A normal packet is exactly as long as its tics.
@@ -126,7 +126,7 @@ bool D_PacketIsWhole(size_t length) {
 bool D_ReceivePacket() {
     for (int tries = 0; tries < 16; tries++) {
         if (loopfull) {
-            memcpy(NetBuffer(), loopback, MAXPACKET);
+            memcpy(D_NetBuffer(), loopback, MAXPACKET);
             Kragcom->remotenode = 0;
             Kragcom->datalength = (int16_t)looplength;
             loopfull = false;
@@ -139,7 +139,7 @@ bool D_ReceivePacket() {
         size_t length = (size_t)Kragcom->datalength;
         if (!D_PacketIsWhole(length)) continue;
         if (DebugFile) {
-            const byte *buf = NetBuffer();
+            const byte *buf = D_NetBuffer();
             uint32_t word = D_ReadLE32(buf);
             if (word & NCMD_SETUP) {
                 fprintf(DebugFile, "setup packet\n");
@@ -170,7 +170,7 @@ static void D_PutTic(ByteWriter *w, int t) {
 // Fills the packet with the tics from start up to end that fit; returns how many did.
 static int D_PackTics(int start, int end, size_t *length) {
     ByteWriter w;
-    M_InitWriter(&w, NetBuffer() + 8, MAXPACKET - 8);
+    M_InitWriter(&w, D_NetBuffer() + 8, MAXPACKET - 8);
     int count = 0;
     for (int t = start; t < end; t++) {
         size_t before = w.size;
@@ -181,8 +181,8 @@ static int D_PackTics(int start, int end, size_t *length) {
         }
         count++;
     }
-    NetBuffer()[5] = (byte)start;
-    NetBuffer()[7] = (byte)count;
+    D_NetBuffer()[5] = (byte)start;
+    D_NetBuffer()[7] = (byte)count;
     *length = 8 + w.size;
     return count;
 }
@@ -192,16 +192,16 @@ static void D_SendTicsTo(int node) {
     int start = n->resendto;
     int total = MakeTic - start;
     if (total > BACKUPTICS) I_RecoverableError("NetUpdate: netbuffer->numtics > BACKUPTICS");
-    NetBuffer()[6] = (byte)ConsolePlayer;
+    D_NetBuffer()[6] = (byte)ConsolePlayer;
     size_t length;
     int count = D_PackTics(start, MakeTic, &length);
     n->resendto = count == total ? MakeTic - Kragcom->extratics : start + count;
     if (n->resendto < 0) n->resendto = 0;
     if (n->remoteresend) {
-        NetBuffer()[4] = (byte)NetNodes[node].nettics;
+        D_NetBuffer()[4] = (byte)NetNodes[node].nettics;
         D_SendPacket(node, NCMD_RETRANSMIT, length);
     } else {
-        NetBuffer()[4] = 0;
+        D_NetBuffer()[4] = 0;
         D_SendPacket(node, 0, length);
     }
 }
@@ -261,7 +261,7 @@ static void D_NoteExit(int node, int declared) {
 }
 
 void D_ReadPacket() {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     int node = Kragcom->remotenode;
     uint32_t word = D_ReadLE32(buf);
     if (word & NCMD_SETUP) return;
@@ -491,7 +491,7 @@ void D_CheckNetGame() {
 
 // The player description: byte 5 how many nodes this one has heard, byte 6 its player, then its user information.
 static void D_SendPlayerDescription(int node, int heard) {
-    byte *buf = NetBuffer();
+    byte *buf = D_NetBuffer();
     buf[4] = 0;
     buf[5] = (byte)heard;
     buf[6] = (byte)ConsolePlayer;
@@ -504,7 +504,7 @@ static void D_SendPlayerDescription(int node, int heard) {
 
 // The game description of the first player: the start map, the random seed, the server information.
 static void D_SendGameDescription(int node) {
-    byte *buf = NetBuffer();
+    byte *buf = D_NetBuffer();
     buf[4] = 0;
     buf[5] = 0;
     buf[6] = NETVERSION;
@@ -519,7 +519,7 @@ static void D_SendGameDescription(int node) {
 }
 
 static bool D_ReadGameDescription(size_t length) {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     if (buf[6] != NETVERSION) I_RecoverableError("Different KRAG versions cannot play a net game!");
     ByteReader r;
     M_InitReader(&r, buf + 8, length - 8);
@@ -566,7 +566,7 @@ void D_JoinNetGame() {
             int node = Kragcom->remotenode;
             if (node <= 0 || node >= nodecount) continue;
             NetNode *n = &NetNodes[node];
-            const byte *buf = NetBuffer();
+            const byte *buf = D_NetBuffer();
             uint32_t word = D_ReadLE32(buf);
             size_t length = (size_t)Kragcom->datalength;
             if (!(word & NCMD_SETUP)) {
@@ -617,13 +617,13 @@ void D_LeaveNetGame() {
             for (int i = 1; i < Kragcom->numnodes; i++) {
                 if (!NetNodes[i].ingame) continue;
                 // The last tics once more, in case the ones that carried them were lost.
-                NetBuffer()[4] = 0;
-                NetBuffer()[6] = (byte)ConsolePlayer;
+                D_NetBuffer()[4] = 0;
+                D_NetBuffer()[6] = (byte)ConsolePlayer;
                 size_t length;
                 D_PackTics(first, MakeTic, &length);
                 D_SendPacket(i, 0, length);
-                NetBuffer()[5] = (byte)MakeTic;
-                NetBuffer()[7] = 0;
+                D_NetBuffer()[5] = (byte)MakeTic;
+                D_NetBuffer()[7] = 0;
                 D_SendPacket(i, NCMD_EXIT, 8);
             }
             I_SleepTics(1);

@@ -56,23 +56,23 @@ static void G_CopyName(char dest[LEVELNAMESIZE], const char *name) {
 //
 // Built-in tables.
 //
-static const int EpisodeParTimes[3][9] = {
+static const int episodepartimes[3][9] = {
     {30, 75, 120, 90, 165, 180, 180, 30, 165},
     {90, 90, 90, 120, 90, 360, 240, 30, 170},
     {90, 45, 90, 150, 90, 90, 165, 30, 135},
 };
-static const int SecretReturn[4] = {4, 6, 7, 3};  // where each episode's ninth map leads
-static const char *const Episode4Music[9] = {"D_E3M4", "D_E3M2", "D_E3M3", "D_E1M5", "D_E2M7",
+static const int secretreturn[4] = {4, 6, 7, 3};  // where each episode's ninth map leads
+static const char *const episode4music[9] = {"D_E3M4", "D_E3M2", "D_E3M3", "D_E1M5", "D_E2M7",
                                              "D_E2M4", "D_E2M6", "D_E2M5", "D_E1M9"};
-static const int CommercialParTimes[32] = {30,  90,  120, 120, 90,  150, 120, 120, 270, 90,  210,
+static const int commercialpartimes[32] = {30,  90,  120, 120, 90,  150, 120, 120, 270, 90,  210,
                                            150, 150, 150, 210, 150, 420, 150, 210, 150, 240, 150,
                                            180, 150, 150, 300, 330, 420, 300, 180, 120, 30};
-static const char *const CommercialMusic[32] = {
+static const char *const commercialmusic[32] = {
     "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_KRAG",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU",
     "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_KRAG2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
     "D_STLKS3", "D_ZANTHO", "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3",
     "D_ADRIAN", "D_MESSG2", "D_ZANTH2", "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA"};
-static const char *const ClusterFlats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3",
+static const char *const clusterflats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3",
                                                              "SLIME16",  "RROCK14", "RROCK07", "RROCK17",
                                                              "RROCK13",  "RROCK19"};
 
@@ -104,12 +104,12 @@ static void G_BuildBuiltinLevels() {
             info->levelnum = (e - 1) * 10 + m;
             snprintf(info->titlepatch, LEVELNAMESIZE, "WILV%d%d", e - 1, m - 1);
             if (m == 8) snprintf(info->nextmap, LEVELNAMESIZE, "EndGame%d", e);
-            else snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : m + 1);
-            snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : 9);
-            info->partime = e < 4 ? EpisodeParTimes[e - 1][m - 1] : 0;
+            else snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? secretreturn[e - 1] : m + 1);
+            snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? secretreturn[e - 1] : 9);
+            info->partime = e < 4 ? episodepartimes[e - 1][m - 1] : 0;
             snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", e);
             if (e < 4) snprintf(info->music, LEVELNAMESIZE, "D_E%dM%d", e, m);
-            else G_CopyName(info->music, Episode4Music[m - 1]);
+            else G_CopyName(info->music, episode4music[m - 1]);
             info->cluster = e;
         }
     }
@@ -130,9 +130,9 @@ static void G_BuildBuiltinLevels() {
         int secret = map == 15 ? 31 : map == 31 ? 32 : 0;
         if (secret) snprintf(info->secretmap, LEVELNAMESIZE, "MAP%02d", secret);
         else strcpy(info->secretmap, info->nextmap);
-        info->partime = CommercialParTimes[map - 1];
+        info->partime = commercialpartimes[map - 1];
         snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", map <= 11 ? 1 : map <= 20 ? 2 : 3);
-        G_CopyName(info->music, CommercialMusic[map - 1]);
+        G_CopyName(info->music, commercialmusic[map - 1]);
         info->flags = map == 7 ? 0x10 : map == 30 ? 0x400 : 0;
         info->cluster = map <= 6 ? 5 : map <= 11 ? 6 : map <= 20 ? 7 : map <= 30 ? 8 : map == 31 ? 9 : 10;
     }
@@ -188,7 +188,7 @@ static void G_NameBuiltinRecords() {
         memset(info, 0, sizeof(*info));
         info->cluster = c + 1;
         strcpy(info->music, c < 4 ? "D_VICTOR" : "D_READ_M");
-        G_CopyName(info->flat, ClusterFlats[c]);
+        G_CopyName(info->flat, clusterflats[c]);
         if (c < 4) info->exittext = G_CopyText(P_Message(MSG_E1TEXT + c));
         else if (c < 8) info->exittext = G_CopyText(P_Message(texts + c - 4));
         else info->entertext = G_CopyText(P_Message(texts + c - 4));
@@ -377,7 +377,7 @@ struct MapInfoKeyword {
     uint32_t set, clear;  // MI_FLAG
 };
 
-static const MapInfoKeyword MapKeywords[] = {
+static const MapInfoKeyword mapkeywords[] = {
     {"levelnum", MI_LEVELNUM, 0, 0},
     {"next", MI_NEXT, 0, 0},
     {"secretnext", MI_SECRETNEXT, 0, 0},
@@ -597,7 +597,7 @@ void G_ParseMapInfo(const char *text, const char *name) {
         } else if (r.block == BLOCK_CLUSTER) {
             ok = G_ClusterKeyword(&r);
         } else if (r.block != BLOCK_NONE) {
-            const MapInfoKeyword *k = G_FindKeyword(MapKeywords, TokenText);
+            const MapInfoKeyword *k = G_FindKeyword(mapkeywords, TokenText);
             if (k) ok = G_MapKeyword(&r, k);
         }
         if (!ok) break;

@@ -12,7 +12,7 @@ int M_SlopeIndex(uint32_t num, uint32_t den) {
 // Angle of the vector (dx, dy), octant by octant. A point exactly on a diagonal takes the
 // steeper octant's form. Magnitudes are unsigned, so the most negative difference is
 // still measured in the right octant.
-static Angle AngleOfVector(uint32_t dx, uint32_t dy) {
+static Angle M_AngleOfVector(uint32_t dx, uint32_t dy) {
     if (dx == 0 && dy == 0) return 0;
     bool westward = (int32_t)dx < 0, southward = (int32_t)dy < 0;
     uint32_t ax = westward ? 0u - dx : dx, ay = southward ? 0u - dy : dy;
@@ -31,11 +31,11 @@ static Angle AngleOfVector(uint32_t dx, uint32_t dy) {
 
 // Differences wrap in 32 bits, as the map coordinates do.
 Angle R_AngleToPoint(Fixed x, Fixed y) {
-    return AngleOfVector((uint32_t)x - (uint32_t)ViewX, (uint32_t)y - (uint32_t)ViewY);
+    return M_AngleOfVector((uint32_t)x - (uint32_t)ViewX, (uint32_t)y - (uint32_t)ViewY);
 }
 
 Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
-    return AngleOfVector((uint32_t)x2 - (uint32_t)x1, (uint32_t)y2 - (uint32_t)y1);
+    return M_AngleOfVector((uint32_t)x2 - (uint32_t)x1, (uint32_t)y2 - (uint32_t)y1);
 }
 
 Fixed R_DistanceToPoint(Fixed x, Fixed y) {

@@ -172,7 +172,7 @@ void SC_Fail(const char *message) {
 char TokenText[TOKENSIZE];
 bool TokenAtEnd;
 
-static bool M_IsSingleCharToken(char c) {
+static bool SC_IsSingleCharToken(char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':' || c == '=';
 }
 
@@ -196,10 +196,10 @@ const char *SC_NextToken(const char *text) {
         for (p++; *p && *p != '"'; p++)
             if (n < TOKENSIZE - 1) TokenText[n++] = *p;
         if (*p) p++;
-    } else if (M_IsSingleCharToken(*p)) {
+    } else if (SC_IsSingleCharToken(*p)) {
         TokenText[n++] = *p++;
     } else {
-        for (; !SC_IsBlank(*p) && !M_IsSingleCharToken(*p); p++)
+        for (; !SC_IsBlank(*p) && !SC_IsSingleCharToken(*p); p++)
             if (n < TOKENSIZE - 1) TokenText[n++] = *p;
     }
     TokenText[n] = 0;
