@@ -26,6 +26,7 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
@@ -47,7 +48,6 @@ char PendingPageLump[9];
 char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-uint32_t RandomSeed;
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.
@@ -229,6 +229,9 @@ void D_DrawFrame() {
     if (V_ApplyModeRequest()) {
         // The view size follows the new mode once it exists.
         C_StartConsole(Screen.width, Screen.height, true);
+        // A window leaves the mouse to the desktop while the player is not playing.
+        bool playing = !(InputGame.menuactive && InputGame.menuactive()) && RunState != RS_FULLCONSOLE;
+        if (!Headless && !DisplayFullScreen && !playing) I_FreeCursor();
     }
     V_LockCanvas(&Screen);
 
@@ -281,6 +284,7 @@ void D_MainLoop() {
         RunState = RS_FULLCONSOLE;
         C_FitConsoleHeight();
     }
+    I_AcceptModeRequests(true);
     I_AtExit(D_SuppressPrinting);
     for (;;) {
         try {
@@ -365,9 +369,9 @@ void D_StartUp() {
     // 27
     HU_LoadFont();
     // 28
-    I_StartSystem();
+    I_StartSystem(DeveloperMode, D_QueueEvent);
     // 29
-    I_StartDisplay();
+    I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
     // 30
@@ -446,7 +450,11 @@ void D_StartUp() {
     D_MainLoop();
 }
 
+// The modules below the console print through this sink.
+static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
+
 int D_Main(int argc, char **argv) {
+    I_SetPrintSink(D_PrintToConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();

@@ -14,7 +14,6 @@ extern char PendingPageLump[9];
 extern char StartupTitle[128];  // the game's title, highlighted; the console shows it during start-up
 extern bool ModifiedGame;       // -file was given
 extern bool DevParm;            // -devparm
-extern uint32_t RandomSeed;     // calendar time at start-up
 
 int D_Main(int argc, char **argv);  // the entry steps; never returns
 NORETURN void D_StartUp();

@@ -18,6 +18,7 @@
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_bytes.h"
+#include "m_random.h"
 #include "p_mobj.h"
 
 NetNode NetNodes[MAXNETNODES];
@@ -476,7 +477,7 @@ void D_CheckNetGame() {
     for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
     for (int &n : nodeforplayer) n = 0;
     NC_InitBuffers();
-    I_OpenNetwork();
+    if (I_OpenNetwork()) NetGame = true;
     if (Kragcom->id != KRAGCOM_ID) I_DieWithError("Kragcom buffer invalid!");
     ConsolePlayer = DisplayPlayer = Kragcom->consoleplayer;
     D_InitLocalUserInfo();

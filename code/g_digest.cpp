@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "c_console.h"
-#include "d_main.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"

@@ -19,6 +19,7 @@
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_map.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_user.h"
@@ -98,7 +99,7 @@ static bool G_IsDemoPlayback() { return DemoPlayback; }
 static bool G_IsPaused() { return Paused; }
 
 static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
-static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
+static Fixed G_FloorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector->floorheight; }
 
 // The play simulation as respawning and the digest see it.
 static void G_LinkWorld() {

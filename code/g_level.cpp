@@ -613,7 +613,7 @@ void G_ReadMapInfo() {
         // The cache block carries a terminating zero; a zero inside the lump ends the text there.
         const char *text = (const char *)W_CacheLumpNum(lump, PU_STATIC);
         G_ParseMapInfo(text, name);
-        Z_ChangeTag((void *)text, PU_CACHE);
+        Z_ChangeTag(text, PU_CACHE);
     }
 }
 

@@ -20,10 +20,10 @@ struct InputLinks {
 };
 extern InputLinks InputGame;
 
-// Start-up step 28: creates the input cvars and opens keyboard, mouse and joystick
-// (none with -headless). Releases them at exit.
-void I_StartInput();
-// Turns every pending window and device event into engine events (D_QueueEvent);
+// Creates the input cvars and opens keyboard, mouse and joystick (none with -headless),
+// releasing them at exit. Input events go to post; developer adds the key-repeat report.
+void I_StartInput(bool developer, void (*post)(const Event *ev));
+// Turns every pending window and device event into engine events (through the post);
 // reads the mouse when "use_mouse" is set and the joystick when "use_joystick" is.
 void I_PollInput();
 // Grab and release the mouse (pause, menus and focus changes).

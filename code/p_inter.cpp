@@ -325,7 +325,7 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
 
     if (inflictor && !(target->flags & MF_NOCLIP) &&
         !(source && source->player && source->player->heldweapon == WP_CHAINSAW)) {
-        Angle an = R_AngleBetween(inflictor->x, inflictor->y, target->x, target->y);
+        Angle an = M_AngleBetween(inflictor->x, inflictor->y, target->x, target->y);
         int mass = target->info->mass > 0 ? target->info->mass : 1;  // a mass of 0 would divide by zero
         int64_t thrust = (int64_t)damage * 819200 / mass;
         if (damage < 40 && damage > target->health && target->z - inflictor->z > 64 * FRACUNIT &&

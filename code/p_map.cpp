@@ -10,6 +10,7 @@
 #include "m_alloc.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_maputl.h"
 #include "p_trace.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
@@ -95,7 +96,7 @@ static void P_SetCheck(Actor *actor, Fixed x, Fixed y) {
     PlaceCheck.box[BOXBOTTOM] = y - actor->radius;
     PlaceCheck.box[BOXRIGHT] = x + actor->radius;
     PlaceCheck.box[BOXLEFT] = x - actor->radius;
-    Sector *sec = R_SubsectorAt(x, y)->sector;
+    Sector *sec = P_SubsectorAt(x, y)->sector;
     PlaceFloorZ = PlaceDropoffZ = sec->floorheight;
     PlaceCeilingZ = sec->ceilingheight;
     CeilingLimitLine = StopperLine = nullptr;
@@ -441,9 +442,9 @@ static void P_DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my
         }
         return;
     }
-    Angle lineangle = R_AngleBetween(0, 0, line->dx, line->dy);
+    Angle lineangle = M_AngleOfDelta(line->dx, line->dy);
     if (P_LineSide(mo->x, mo->y, line) == 1) lineangle += ANG180;
-    Angle moveangle = R_AngleBetween(0, 0, mx, my) + 10;
+    Angle moveangle = M_AngleOfDelta(mx, my) + 10;
     Angle delta = moveangle - lineangle;
     if (delta > ANG180) delta += ANG180;
     Fixed length = P_ApproxDist(mx, my);
@@ -501,9 +502,9 @@ void P_BounceOffWall(Actor *mo) {
     P_ResetSlide(mo);
     P_WalkPath(leadx, leady, leadx + mo->velx, leady + mo->vely, PT_ADDLINES, PTR_BounceTraverse);
     if (!bestslideline) return;  // nothing to reflect on: the momentum stays
-    Angle lineangle = R_AngleBetween(0, 0, bestslideline->dx, bestslideline->dy);
+    Angle lineangle = M_AngleOfDelta(bestslideline->dx, bestslideline->dy);
     if (P_LineSide(mo->x, mo->y, bestslideline) == 1) lineangle += ANG180;
-    Angle moveangle = R_AngleBetween(0, 0, mo->velx, mo->vely);
+    Angle moveangle = M_AngleOfDelta(mo->velx, mo->vely);
     Angle direction = 2 * lineangle - moveangle;
     Fixed speed = MulFixed(P_ApproxDist(mo->velx, mo->vely), 0xc000);
     if (speed < FRACUNIT) speed = 2 * FRACUNIT;

@@ -9,6 +9,7 @@
 #include "d_player.h"
 #include "m_alloc.h"
 #include "m_fixed.h"
+#include "p_maputl.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define USERANGE 64
@@ -47,7 +48,7 @@ static Fixed P_DoubleToFixed(double v) {
     return (Fixed)v;
 }
 
-static Sector *P_SectorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector; }
+static Sector *P_SectorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector; }
 
 //
 // The traversal.
@@ -359,7 +360,7 @@ static bool PTR_ShotScan(Intercept *in) {
             if (P_SkyAboveOpening(li, z)) return false;
             kind = 2;
         }
-        P_MakePuff(P_PathX(frac), P_PathY(frac), z, R_AngleBetween(0, 0, li->dx, li->dy) - ANG90, kind);
+        P_MakePuff(P_PathX(frac), P_PathY(frac), z, M_AngleOfDelta(li->dx, li->dy) - ANG90, kind);
         return false;
     }
     Actor *th = in->thing;
@@ -498,7 +499,7 @@ void P_FireRail(Actor *source, int damage, int offset) {
         for (int i = 0; i < 3; i++) end[i] = start[i] + RAILRANGE * v[i] / len;
     }
     Angle back =
-        R_AngleBetween(x1, y1, P_DoubleToFixed(end[0] * 65536.0), P_DoubleToFixed(end[1] * 65536.0)) - ANG180;
+        M_AngleBetween(x1, y1, P_DoubleToFixed(end[0] * 65536.0), P_DoubleToFixed(end[1] * 65536.0)) - ANG180;
     for (int i = 0; i < railhitcount; i++) {
         RailHit &hit = railhits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);

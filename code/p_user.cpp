@@ -151,7 +151,7 @@ static void P_DeadPlayerTick(Player *p) {
     P_ComputeViewHeight(p);
 
     if (p->attacker && p->attacker != body) {
-        Angle want = R_AngleBetween(body->x, body->y, p->attacker->x, p->attacker->y);
+        Angle want = M_AngleBetween(body->x, body->y, p->attacker->x, p->attacker->y);
         Angle delta = want - body->angle;
         const Angle turn = ANG90 / 18;  // 5 degrees
         if (delta < turn || delta > (Angle)-turn) {

@@ -41,8 +41,7 @@ struct Input : testing::Test {
         InputGame.menuactive = MenuActive;
         InputGame.paused = Paused;
         InputGame.pausesound = PauseSound;
-        I_StartInput();
-        I_PostEvent = Catch;
+        I_StartInput(false, Catch);
         posted.clear();
     }
     static void Push(const SDL_Event &ev) {
@@ -363,8 +362,7 @@ TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     SetArgs({});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     Headless = true;
-    I_StartInput();
-    I_PostEvent = Catch;
+    I_StartInput(false, Catch);
     SDL_Event ev = {};
     ev.type = SDL_KEYDOWN;
     ev.key.keysym.scancode = SDL_SCANCODE_A;

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "c_console.h"
 #include "c_cvars.h"
-#include "d_main.h"
 #include "i_platform.h"
 #include "i_system.h"
 #include "i_video.h"
@@ -18,7 +16,7 @@
 unsigned KeyRepeatDelay = 8;
 unsigned KeyRepeatRate = 2;
 InputLinks InputGame;
-void (*I_PostEvent)(const Event *ev) = D_QueueEvent;
+void (*I_PostEvent)(const Event *ev);
 void (*I_DisplayEventHook)(const SDL_Event *ev);
 
 static bool inputstarted;
@@ -375,8 +373,7 @@ static void I_ReleaseCursor() {
 static void I_AcquireMouse() {
     mouseacquired = true;
     if (I_MainWindow && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
-        C_Print(PRINT_HIGH, "I_AcquireMouse: relative mouse motion unavailable (%s); using the cursor\n",
-                SDL_GetError());
+        I_Print("I_AcquireMouse: relative mouse motion unavailable (%s); using the cursor\n", SDL_GetError());
         mouseacquired = false;
         mousemode = MOUSE_CURSOR;
         I_GrabCursor();
@@ -542,8 +539,7 @@ static void I_OpenJoystick() {
     }
     if (!joystick) return;
     joystickid = SDL_JoystickInstanceID(joystick);
-    C_Print(PRINT_HIGH, "Joystick: %s\n",
-            SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
+    I_Print("Joystick: %s\n", SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
 }
 
 static void I_ReadJoystick() {
@@ -631,7 +627,8 @@ static void I_ShutdownInput() {
     inputstarted = false;
 }
 
-void I_StartInput() {
+void I_StartInput(bool developer, void (*post)(const Event *ev)) {
+    I_PostEvent = post;
     in_mouse = C_CreateCVar("in_mouse", "0", CVAR_ARCHIVE | CVAR_CALLBACK);
     joy_speedmultiplier = C_CreateCVar("joy_speedmultiplier", "1", CVAR_ARCHIVE);
     joy_xsensitivity = C_CreateCVar("joy_xsensitivity", "1", CVAR_ARCHIVE);
@@ -646,8 +643,10 @@ void I_StartInput() {
     // The system's key-repeat settings are not available through SDL.
     KeyRepeatDelay = 8;
     KeyRepeatRate = 2;
-    C_DevPrint("KeyRepeatDelay = %u tics\n", KeyRepeatDelay);
-    C_DevPrint("KeyRepeatRate = %u tics\n", KeyRepeatRate);
+    if (developer) {
+        I_Print("KeyRepeatDelay = %u tics\n", KeyRepeatDelay);
+        I_Print("KeyRepeatRate = %u tics\n", KeyRepeatRate);
+    }
     if (Headless) return;
 
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
