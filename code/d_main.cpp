@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "am_map.h"
 #include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
@@ -16,8 +17,11 @@
 #include "d_netcmd.h"
 #include "d_options.h"
 #include "d_player.h"
+#include "f_finale.h"
+#include "f_wipe.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "hu_chat.h"
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
@@ -26,18 +30,20 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_menu.h"
 #include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
 #include "r_main.h"
 #include "r_things.h"
+#include "st_stuff.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
-int PendingAction;
 bool OneTicPerFrame;
 bool TitleStepPending;
 int PageTics;
@@ -76,8 +82,7 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        if (C_ConsoleInput(ev)) continue;
-        // The menu responder comes next once it exists.
+        if (C_ConsoleInput(ev) || M_HandleEvent(ev)) continue;
         G_TakeEvent(ev);
     }
 }
@@ -113,7 +118,7 @@ const char *D_QueuedWadFile(int index) {
 static int titleposition = -1;
 
 void D_BeginTitleCycle() {
-    PendingAction = 0;
+    PendingAction = GA_NOTHING;
     titleposition = -1;
     TitleStepPending = true;
 }
@@ -172,7 +177,7 @@ static void D_ShowTitlePage() {
 
 void D_StepTitleCycle() {
     TitleStepPending = false;
-    PendingAction = 0;
+    PendingAction = GA_NOTHING;
     switch (titleposition) {
     case 2:  // a demo has just ended: a credit page
         RunState = RS_DEMOSCREEN;
@@ -221,6 +226,20 @@ void D_DrawPage() {
     V_DrawHudText(22, 0, 0, "Page graphic goes here");
 }
 
+// Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
+static void D_RunWipe() {
+    int previous = I_TicCount() - 1;
+    for (bool done = false; !done;) {
+        int now = I_TicCount();
+        if (now == previous) continue;
+        done = F_WipeAdvance(now - previous);
+        previous = now;
+        C_Draw();
+        M_Draw();
+        I_PresentFrame();
+    }
+}
+
 // The run state the last frame showed, for the wipe decision.
 static int drawnstate = RS_STARTUP;
 
@@ -230,30 +249,36 @@ void D_DrawFrame() {
         // The view size follows the new mode once it exists.
         C_StartConsole(Screen.width, Screen.height, true);
         // A window leaves the mouse to the desktop while the player is not playing.
-        bool playing = !(InputGame.menuactive && InputGame.menuactive()) && RunState != RS_FULLCONSOLE;
+        bool playing = !MenuActive && RunState != RS_FULLCONSOLE;
         if (!Headless && !DisplayFullScreen && !playing) I_FreeCursor();
     }
     V_LockCanvas(&Screen);
 
-    // A change of run state is covered by a wipe once screen wipes exist; the
-    // border redraw frames suppress it.
+    // A change of run state is covered by a wipe; the border redraw frames suppress it.
+    bool wipe = false;
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
     } else if (RunState != drawnstate && RunState != RS_FULLCONSOLE) {
         drawnstate = RunState;
+        F_WipeCaptureStart();
+        wipe = true;
     }
 
     switch (RunState) {
-    case RS_LEVEL:  // the view and automap, then the messages; status bar and chat: their modules draw them
+    case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
         if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        if (AM_Active()) AM_Draw();
         C_DrawCentreMessage();
+        ST_Drawer();
+        HU_DrawOverlay();
         break;
-    case RS_INTERMISSION:
-    case RS_FINALE: break;
+    case RS_INTERMISSION: WI_Draw(); break;
+    case RS_FINALE: F_Draw(); break;
     case RS_DEMOSCREEN: D_DrawPage(); break;
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
+        M_Draw();
         I_PresentFrame();
         return;
     default: break;
@@ -266,7 +291,13 @@ void D_DrawFrame() {
         BorderRedrawFrames = 10;
     }
     D_NetUpdate();  // commands built while drawing go out
+    if (wipe) {
+        F_WipeCaptureEnd();
+        D_RunWipe();
+        return;
+    }
     C_Draw();
+    M_Draw();
     I_PresentFrame();
 }
 

@@ -3,7 +3,6 @@
 #include "g_state.h"
 #include "m_types.h"
 
-extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;
 extern int PageTics;  // the title page timer; the game ticker counts it down

@@ -8,7 +8,7 @@
 
 #include "c_cvars.h"
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "m_alloc.h"
 #include "m_argv.h"
 #include "m_fixed.h"

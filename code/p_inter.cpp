@@ -7,7 +7,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "g_level.h"
 #include "i_system.h"
 #include "m_fixed.h"

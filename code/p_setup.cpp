@@ -18,7 +18,7 @@
 #include "p_maputl.h"
 #include "r_data.h"
 #include "v_palette.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "p_mobj.h"
 #include "p_user.h"
 #include "p_xlat.h"
@@ -940,13 +940,6 @@ void P_OpenMap(const char *name, int position) {
     P_SpawnMapThings(position);
     if (!ExtendedMap) P_TagTeleportDestinations();
     // Polyobjects and the extended format's scripts are set up by their own modules.
-    if (G_Deathmatch()) {
-        for (int i = 0; i < MAXPLAYERS; i++) {
-            if (!PlayerInGame[i]) continue;
-            players[i].body = nullptr;
-            G_PickDeathmatchStart(i);
-        }
-    }
     P_ClearItemRespawnQueue();
     // The boss targets, line and sector specials and precaching are the work of
     // the monster, special and texture modules.

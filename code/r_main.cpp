@@ -8,7 +8,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_alloc.h"
 #include "p_maputl.h"
@@ -276,6 +276,9 @@ void R_ApplyViewSize() {
     R_InitDistanceLight();
     bordernew = true;
 }
+
+void R_RedrawBorder() { bordernew = true; }
+bool R_ViewReduced() { return ScreenBlocks < 10; }
 
 //
 // Cvar handlers.

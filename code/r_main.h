@@ -64,6 +64,9 @@ extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 // Set by what draws over the top of a reduced view (the console): the top border is
 // redrawn before the next frame.
 extern bool BorderTopDirty;
+// What covered part of a reduced view went away: the whole border is drawn again with the next view.
+void R_RedrawBorder();
+bool R_ViewReduced();  // the view window is smaller than the screen: a border surrounds it
 
 // Start-up: cvar handlers, graphics, view size, light tables.
 void R_StartRenderer();

@@ -15,7 +15,7 @@
 
 unsigned KeyRepeatDelay = 8;
 unsigned KeyRepeatRate = 2;
-InputLinks InputGame;
+InputGameState InputState;
 void (*I_PostEvent)(const Event *ev);
 void (*I_DisplayEventHook)(const SDL_Event *ev);
 
@@ -37,7 +37,6 @@ static uint32_t joybuttons;
 static CVar *in_mouse, *use_mouse, *use_joystick, *i_remapkeypad;
 static CVar *joy_speedmultiplier, *joy_xsensitivity, *joy_ysensitivity, *joy_xthreshold, *joy_ythreshold;
 
-static bool Link(bool (*fn)()) { return fn && fn(); }
 static bool I_CVarOn(const CVar *cv) { return cv && cv->value != 0; }
 
 static void I_Post(int type, int data1, int data2, int data3) {
@@ -290,8 +289,7 @@ static const byte keypadnavigation[13] = {199, 200, 201, 0, 203, 0, 205, 0, 207,
 static int I_AdjustKeypad(int code) {
     if (code < KEY_KP7 || code > KEY_KPPERIOD) return code;
     int k = code - KEY_KP7;
-    if (!Link(InputGame.menuactive) && Link(InputGame.consoledown))
-        return keypaddigits[k] ? keypaddigits[k] : code;
+    if (!InputState.menuactive && InputState.consoledown) return keypaddigits[k] ? keypaddigits[k] : code;
     if (I_CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
     return code;
 }
@@ -330,7 +328,7 @@ static void I_KeyboardKey(int code, bool down) {
              : code == KEY_KPPERIOD ? '.'
              : code == KEY_KPDIVIDE ? '/'
                                     : 0;
-    if (op && Link(InputGame.consoledown)) {
+    if (op && InputState.consoledown) {
         data2 = data3 = op;
     } else {
         data2 = unshifted[code];
@@ -388,7 +386,7 @@ static void I_UnacquireMouse() {
 // Takes the mouse when the window has the focus and the game wants it.
 static void I_TakeMouse() {
     if (!hasfocus || !cursorwanted) return;
-    if (Link(InputGame.paused) && !DisplayFullScreen) return;
+    if (InputState.paused && !DisplayFullScreen) return;
     if (mousemode == MOUSE_DIRECT) I_AcquireMouse();
     else I_GrabCursor();
 }
@@ -409,6 +407,7 @@ void I_FreeCursor() {
 }
 
 int I_MouseMode() { return mousemode; }
+bool I_HasFocus() { return hasfocus; }
 
 static void I_SetMouseMode(int mode) {
     if (mode == mousemode) return;
@@ -571,7 +570,6 @@ static void I_ReadJoystick() {
 static void I_FocusGained() {
     hasfocus = true;
     I_TakeMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(false);
 }
 
 static void I_FocusLost() {
@@ -580,7 +578,6 @@ static void I_FocusLost() {
     if (ctrldown) ctrldown = false, I_Post(EV_KEYUP, KEY_CTRL, 0, 0);
     hasfocus = false;
     I_ReleaseMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(true);
 }
 
 //
