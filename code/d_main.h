@@ -1,4 +1,4 @@
-// d_main: the entry steps, start-up order, main loop, event ring, frame decision and title cycle.
+// d_main: the entry, the start-up phases, main loop, event ring, frame decision and title cycle.
 #pragma once
 #include "g_state.h"
 #include "m_types.h"
@@ -14,8 +14,8 @@ extern char StartupTitle[128];  // the game's title, highlighted; the console sh
 extern bool ModifiedGame;       // -file was given
 extern bool DevParm;            // -devparm
 
-int D_Main(int argc, char **argv);  // the entry steps; never returns
-NORETURN void D_StartUp();
+int D_Main(int argc, char **argv);  // heap, window and text console, then D_StartUp; never returns
+NORETURN void D_StartUp();          // the start-up phases in order, then the main loop
 NORETURN void D_MainLoop();
 void D_DrawFrame();
 void D_QueueEvent(const Event *ev);

@@ -132,7 +132,7 @@ extern bool RespawnMonsters;
 extern bool UserGame;    // a game the player started (not a demo)
 extern bool ViewActive;  // the 3D view is shown (not hidden by the intermission)
 
-// Start-up step 43: completes the built-in tables from the message strings, reads
+// At start-up, after the data files are open: completes the built-in tables from the message strings, reads
 // MAPINFO and registers the level commands.
 void G_InitLevels();
 // Reads every "MAPINFO" lump in file order.

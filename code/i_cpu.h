@@ -9,5 +9,6 @@ extern bool UseMMX;  // the processor has MMX and -nommx was not given
 bool I_DetectProcessor(char vendor[17]);
 // Prints the operating system, its version and its distribution.
 void I_DetectSystem();
-// The processor report, then the input devices (I_StartInput), then the operating system.
+// At start-up, before the display: the processor report, then the input devices (I_StartInput),
+// then the operating system.
 void I_StartSystem(bool developer, void (*post)(const Event *ev));

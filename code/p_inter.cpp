@@ -287,7 +287,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     }
     if (!taken) return;
 
-    // An item's special runs through the line special table once it exists; it is cleared here.
+    // An item's special is cleared without being run.
     special->special = 0;
     if (special->flags & MF_COUNTITEM) p->itemtally++;
     P_RemoveActor(special);
@@ -394,7 +394,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
     target->moreflags &= ~MF2_PASSMOBJ;
     target->flags |= MF_CORPSE | MF_DROPOFF;
     target->height >>= 2;
-    // A dying monster's special runs through the line special table once it exists.
+    // A dying monster's special is cleared without being run.
     if (target->flags & MF_COUNTKILL) target->special = 0;
     P_RemoveFromTIDHash(target);
     target->thingid = 0;

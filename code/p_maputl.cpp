@@ -111,7 +111,7 @@ bool P_BlocksOfBox(const Fixed *box, Fixed margin, BlockRange &r) {
 // that does not begin with such an entry loses nothing.
 bool P_ForBlockLines(int bx, int by, bool (*func)(Line *)) {
     if (bx < 0 || by < 0 || bx >= bmapwidth || by >= bmapheight) return true;
-    // Polyobject segs linked in the block come first once polyobjects are built.
+    // The block list holds map lines only; polyobject segs are not linked into blocks.
     for (const int32_t *list = blockmaplump + blockmap[by * bmapwidth + bx]; *list != -1; list++) {
         if (*list < 0 || *list >= numlines) continue;
         Line *line = &lines[*list];
