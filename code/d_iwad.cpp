@@ -182,3 +182,9 @@ const char *D_IdentifyGame() {
     if (path[0]) D_QueueWadFile(path);
     return title;
 }
+
+void D_ResetIdentity() {
+    DataEdition = ED_UNDETERMINED;
+    DataSeries = SER_EPISODIC;
+    GameInfo = gameinfos[GAME_SHAREWARE];
+}

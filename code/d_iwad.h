@@ -62,3 +62,4 @@ extern GameInfoRecord GameInfo;  // the record of the identified game
 // its directory, sets DataEdition, DataSeries and GameInfo, queues the file and
 // returns the game's title.
 const char *D_IdentifyGame();
+void D_ResetIdentity();  // no game identified: the shareware record

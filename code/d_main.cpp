@@ -487,3 +487,17 @@ int D_Main(int argc, char **argv) {
     C_Print(PRINT_HIGH, "Heapsize: %g megabytes\n", (double)Z_HeapSize() / 1048576.0);
     D_StartUp();
 }
+
+void D_ResetMain() {
+    OneTicPerFrame = TitleStepPending = LaunchIntoGame = ModifiedGame = DevParm = false;
+    PageTics = BorderRedrawFrames = 0;
+    strcpy(FirstMapName, "MAP01");
+    PendingPageLump[0] = StartupTitle[0] = 0;
+    eventhead = eventtail = 0;
+    wadfiles = nullptr;  // its blocks were in the zone, which is gone or going
+    titleposition = -1;
+    V_FreeCanvas(&pagecanvas);
+    creditflag = PlayerSetupMenuOpen = false;
+    demonumber = 0;
+    drawnstate = RS_STARTUP;
+}

@@ -27,6 +27,8 @@ void D_BeginTitleCycle();
 void D_StepTitleCycle();
 void D_DrawPage();
 extern bool PlayerSetupMenuOpen;
+// Back to the state before start-up: no events, no data files queued, no page, the title cycle unstarted.
+void D_ResetMain();
 
 // The event ring (exposed for tests).
 #define MAXEVENTS 128

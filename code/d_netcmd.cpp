@@ -509,3 +509,11 @@ const CommandDef NetCommands[] = {
     {"pings", Cmd_Pings},
     {nullptr, nullptr},
 };
+
+void NC_ResetCommands() {
+    NC_FreeBuffers();
+    for (auto &player : keptcommands)
+        for (std::vector<byte> &slot : player) slot.clear();
+    for (std::vector<byte> &ran : rancommands) ran.clear();
+    sentuserinfo.clear();
+}

@@ -55,7 +55,8 @@ void NC_PutUserCmd(const TicCmd *cmd, ByteWriter *stream);  // NC_USERCMD and th
 // commands wait to be sent. Writes are dropped until NC_InitBuffers.
 #define NC_INITIALBUFFERSIZE 256
 void NC_InitBuffers();
-void NC_FreeBuffers();  // back to the state before NC_InitBuffers
+void NC_FreeBuffers();    // back to the state before NC_InitBuffers
+void NC_ResetCommands();  // buffers freed, no commands kept or run, no user information sent
 void NC_PutByte(int code);
 void NC_PutString(const char *text);
 void NC_StartMakeTic();  // after each built tic command

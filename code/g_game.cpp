@@ -581,3 +581,26 @@ const CommandDef GameCommands[] = {
     {"centerview", Cmd_CenterView}, {"pause", Cmd_Pause},       {"impulse", Cmd_Impulse},
     {"weapnext", Cmd_WeapNext},     {"weapprev", Cmd_WeapPrev}, {nullptr, nullptr},
 };
+
+void G_ResetGame() {
+    memset(LocalCmds, 0, sizeof(LocalCmds));
+    memset(TicCmds, 0, sizeof(TicCmds));
+    memset(Consistency, 0, sizeof(Consistency));
+    ForwardMove[0] = 25;
+    ForwardMove[1] = 50;
+    SideMove[0] = 24;
+    SideMove[1] = 40;
+    MouseX = MouseY = JoyX = JoyY = 0;
+    WeaponRequest = 0;
+    CenterViewRequest = PauseRequest = NetSaveRequest = false;
+    NetSaveSlot = TurnAroundTics = TurnHeld = 0;
+    SaveDescription[0] = 0;
+    SaveSlot = 0;
+    free(ScreenshotName);
+    ScreenshotName = nullptr;
+    memset(BodyQueue, 0, sizeof(BodyQueue));
+    BodyQueueCount = 0;
+    cv_mousesensitivity = cv_clrun = cv_invertmouse = cv_freelook = cv_lookstrafe = nullptr;
+    cv_mpitch = cv_myaw = cv_mforward = cv_mside = nullptr;
+    lastdmflags = 0;
+}

@@ -51,6 +51,8 @@ void G_ForgetActor(Actor *gone);
 
 // Start-up: the game's cvar callbacks and links to the cvar and command modules.
 void G_Init();
+// Back to the state before G_Init: no commands built or queued, no bodies, the normal speeds.
+void G_ResetGame();
 
 bool G_TakeEvent(const Event *ev);
 void G_MakeTicCmd(TicCmd *cmd);

@@ -1021,3 +1021,23 @@ void G_InitLevels() {
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
 }
+
+void G_ResetLevels() {
+    G_ClearMapInfo();
+    for (LevelInfo &info : BuiltinLevels) {
+        free(info.levelname);
+        memset(&info, 0, sizeof(info));
+    }
+    for (ClusterInfo &info : BuiltinClusters) {
+        free(info.exittext);
+        free(info.entertext);
+        memset(&info, 0, sizeof(info));
+    }
+    CurrentLevel = {};
+    memset(WorldVars, 0, sizeof(WorldVars));
+    Completion = {};
+    SecretExit = RestoringWorld = FastMonsters = RespawnMonsters = UserGame = false;
+    ViewActive = true;
+    currentmap[0] = chosennext[0] = newgamemap[0] = 0;
+    leaveposition = lastposition = 0;
+}

@@ -135,6 +135,8 @@ extern bool ViewActive;  // the 3D view is shown (not hidden by the intermission
 // At start-up, after the data files are open: completes the built-in tables from the message strings, reads
 // MAPINFO and registers the level commands.
 void G_InitLevels();
+// Back to the state before G_InitLevels: no level records, no current level, no level flow under way.
+void G_ResetLevels();
 // Reads every "MAPINFO" lump in file order.
 void G_ReadMapInfo();
 // Reads one MAPINFO text (zero-terminated); name and lump number appear in its messages.

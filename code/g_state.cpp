@@ -22,6 +22,7 @@ Player players[MAXPLAYERS];
 
 void G_ResetSessionState() {
     RunState = RS_STARTUP;
+    PendingAction = GA_NOTHING;
     GameTic = MakeTic = 0;
     TicDup = 1;
     NetGame = DemoPlayback = DemoRecording = Paused = false;

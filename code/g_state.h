@@ -84,7 +84,7 @@ extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
 extern bool PlayerInconsistent[MAXPLAYERS];  // marked by the game ticker, reported by the network code
 
-// Back to the state before start-up: no players, no network game or demo, tic 0.
+// Back to the state before start-up: no players, no network game or demo, no pending action, tic 0.
 void G_ResetSessionState();
 
 // The game-rule bits of the "dmflags" cvar; the menu shows them one by one.

@@ -29,5 +29,6 @@ void I_PollInput();
 // Grab and release the mouse (pause, menus and focus changes).
 void I_CaptureCursor();
 void I_FreeCursor();
-bool I_HasFocus();  // the window has the keyboard focus
-int I_MouseMode();  // MOUSE_CURSOR or MOUSE_DIRECT in use
+bool I_HasFocus();    // the window has the keyboard focus
+int I_MouseMode();    // MOUSE_CURSOR or MOUSE_DIRECT in use
+void I_ResetInput();  // devices closed, no pending events, every setting as before I_StartInput

@@ -150,3 +150,5 @@ void M_SaveConfig() {
         remove(temp.c_str());
     }
 }
+
+void M_ResetConfig() { ConfigLoaded = false; }

@@ -23,3 +23,4 @@ void M_LoadConfig();
 // routines at every program end). The file is written under a temporary name
 // and renamed over the old one only when it is complete.
 void M_SaveConfig();
+void M_ResetConfig();  // nothing read yet, so nothing is written

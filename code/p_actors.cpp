@@ -26,7 +26,7 @@ const char *SpriteNames[NUMSPRITES + 1] = {
 // pain sound, melee, missile, death, extreme death, death sound, speed, radius, height, mass,
 // damage, active sound, flags, moreflags, raise, alpha.
 // clang-format off
-ActorDef ActorDefs[NUMACTORTYPES] = {
+constinit ActorDef ActorDefs[NUMACTORTYPES] = {
     // 0 MT_PLAYER
     {-1, S_PLAY, 100, S_PLAY_RUN1, nullptr, 0, nullptr, S_PLAY_PAIN, 255, "*pain100_1", 0, S_PLAY_ATK1,
      S_PLAY_DIE1, S_PLAY_XDIE1, "*death1", 0, 16 * FRACUNIT, 56 * FRACUNIT, 100, 0, nullptr,
@@ -620,7 +620,7 @@ const int BuiltinHeights[NUMBUILTINHEIGHTS] = {
 // clang-format on
 
 // clang-format off
-WeaponDef WeaponDefs[NUMWEAPONS] = {
+constinit WeaponDef WeaponDefs[NUMWEAPONS] = {
     {AMMO_NONE, S_PUNCHUP, S_PUNCHDOWN, S_PUNCH, S_PUNCH1, 0},
     {AMMO_BULLETS, S_PISTOLUP, S_PISTOLDOWN, S_PISTOL, S_PISTOL1, S_PISTOLFLASH},
     {AMMO_SHELLS, S_SGUNUP, S_SGUNDOWN, S_SGUN, S_SGUN1, S_SGUNFLASH1},
@@ -633,8 +633,8 @@ WeaponDef WeaponDefs[NUMWEAPONS] = {
 };
 // clang-format on
 
-int MaxAmmo[NUMAMMO] = {200, 50, 300, 50};
-int ClipAmmo[NUMAMMO] = {10, 4, 20, 1};
+constinit int MaxAmmo[NUMAMMO] = {200, 50, 300, 50};
+constinit int ClipAmmo[NUMAMMO] = {10, 4, 20, 1};
 
 // clang-format off
 const char *const PatchSoundNames[NUMPATCHSOUNDS] = {

@@ -1,9 +1,11 @@
 // p_info: action lookup by name, fast monsters and the message-string store.
 #include "p_info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "m_alloc.h"
 
@@ -79,4 +81,26 @@ int P_FindMessageKey(const char *key) {
     for (int i = 0; i < NUMMESSAGES; i++)
         if (!strcasecmp(MessageStrings[i].key, key)) return i;
     return -1;
+}
+
+// The tables as built in. The tables are constant-initialized, so these copies, made while the program
+// starts, hold the built-in rows.
+static const std::vector<State> builtinstates(States, States + NUMSTATES);
+static const std::vector<ActorDef> builtinactors(ActorDefs, ActorDefs + NUMACTORTYPES);
+static const std::vector<WeaponDef> builtinweapons(WeaponDefs, WeaponDefs + NUMWEAPONS);
+static const std::vector<int> builtinmaxammo(MaxAmmo, MaxAmmo + NUMAMMO);
+static const std::vector<int> builtinclipammo(ClipAmmo, ClipAmmo + NUMAMMO);
+
+void P_ResetTables() {
+    std::copy(builtinstates.begin(), builtinstates.end(), States);
+    std::copy(builtinactors.begin(), builtinactors.end(), ActorDefs);
+    std::copy(builtinweapons.begin(), builtinweapons.end(), WeaponDefs);
+    std::copy(builtinmaxammo.begin(), builtinmaxammo.end(), MaxAmmo);
+    std::copy(builtinclipammo.begin(), builtinclipammo.end(), ClipAmmo);
+    fastmonsters = false;
+    for (MessageString &m : MessageStrings) {
+        free(m.text);
+        m.text = nullptr;
+        m.changed = 0;
+    }
 }

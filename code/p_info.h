@@ -407,3 +407,6 @@ const char *P_Message(int index);
 void P_SetMessage(int index, const char *text);
 // The entry with this key (ignoring case), or -1.
 int P_FindMessageKey(const char *key);
+
+// Every table back to its built-in rows and no message copied: no patch, no fast monsters.
+void P_ResetTables();

@@ -649,3 +649,15 @@ bool P_WallBetween(Actor *actor, Fixed x, Fixed y) {
     TraversalCount++;
     return !P_ForBoxLines(wallbox, 0, P_WallBetweenLine);
 }
+
+void P_ResetMoves() {
+    free(CrossedSpecials);
+    CrossedSpecials = nullptr;
+    CrossedFirst = CrossedCount = CrossedCapacity = 0;
+    MonstersInfight = false;
+    PlaceCheck = {};
+    PlaceFloorZ = PlaceCeilingZ = PlaceDropoffZ = 0;
+    CeilingLimitLine = StopperLine = nullptr;
+    StopperActor = ThingBelow = slidemover = undermover = nullptr;
+    FloatFits = blockedbything = false;
+}

@@ -47,3 +47,4 @@ int P_FrictionUnder(const Actor *actor, int *movefactor);
 int P_MoveFactorUnder(const Actor *actor, int *friction);
 bool P_FitsHere(Actor *actor);
 bool P_WallBetween(Actor *actor, Fixed x, Fixed y);
+void P_ResetMoves();  // no check made, no crossed list, monsters of a kind at peace

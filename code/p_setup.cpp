@@ -889,11 +889,10 @@ static void P_ResetLevelCounts(bool savedgame) {
     for (Player &p : players) p.killtally = p.itemtally = p.secrettally = 0;
 }
 
-// Steps before the new level is read: forget the old one.
-static void P_BeginLevelLoad() {
-    P_ResetLevelCounts(LoadingSavedGame);
+// Forgets the level's objects and map and everything that points into their memory, which the
+// caller frees.
+static void P_ForgetLevel() {
     P_ClearTIDHash();
-    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     for (auto h : sweephooks) h();
     P_ClearThinkerList();
     vertexes = nullptr;
@@ -909,6 +908,13 @@ static void P_BeginLevelLoad() {
     numvertexes = numsectors = numsides = numlines = numsegs = numsubsectors = numnodes = 0;
     memset(playerstarts, 0, sizeof(playerstarts));
     memset(playerstartfound, 0, sizeof(playerstartfound));
+}
+
+// Steps before the new level is read: forget the old one.
+static void P_BeginLevelLoad() {
+    P_ResetLevelCounts(LoadingSavedGame);
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
+    P_ForgetLevel();
 }
 
 void P_OpenMap(const char *name, int position) {
@@ -947,4 +953,26 @@ void P_OpenMap(const char *name, int position) {
     P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
+}
+
+void P_ResetLevel() {
+    P_ResetLevelCounts(false);
+    P_ForgetLevel();  // the level's memory was in the zone, which is gone or going
+    P_ClearItemRespawnQueue();
+    LevelTime = 0;
+    bmapwidth = bmapheight = 0;
+    bmaporgx = bmaporgy = 0;
+    rejectlength = 0;
+    rejectempty = false;
+    free(deathmatchstarts);
+    deathmatchstarts = nullptr;
+    numdeathmatchstarts = maxdeathmatchstarts = 0;
+    polyspots = nullptr;
+    numpolyobjs = 0;
+    MapSettings = {0, 0xff000000u, 0};
+    strcpy(SkyFlatName, "F_SKY1");
+    SkyFlatNum = 0;
+    ExtendedMap = NumberedMapInfo = LoadingSavedGame = false;
+    maplump = 0;
+    mapname[0] = 0;
 }

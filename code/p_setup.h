@@ -203,6 +203,8 @@ void P_OpenMap(const char *mapname, int position);
 // Modules that keep pointers into level memory register a reset that runs right
 // after the level memory is freed, before the next level is built.
 void P_AddLevelSweepHook(void (*reset)());
+// Back to the state before the first level: no map, no objects, the default load settings.
+void P_ResetLevel();
 void P_GroupLines();
 void P_MakeBlockGrid();
 void P_SpawnThingFromMap(MapThing *mt, int position);

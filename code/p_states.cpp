@@ -97,7 +97,7 @@ ActionDef ActionDefs[NUMACTIONS] = {
 #define BRIGHT FF_FULLBRIGHT
 
 // clang-format off
-State States[NUMSTATES] = {
+constinit State States[NUMSTATES] = {
     {SPR_TROO, 0, -1, nullptr, S_NULL, 0, 0},  // 0 S_NULL
     {SPR_SHTG, 4, 0, A(Light0), S_NULL, 0, 0},  // 1 S_LIGHTDONE
     {SPR_PUNG, 0, 1, A(WeaponReady), S_PUNCH, 0, 0},  // 2 S_PUNCH

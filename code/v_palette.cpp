@@ -31,6 +31,7 @@ static Palette *palettes;  // every palette made; only the game palette exists
 static double appliedgamma = 1.0;
 static int blend[4];  // r, g, b, amount of the current screen blend
 static uint32_t screenpal[256];
+static bool registered;  // the palette commands and cvars exist
 
 static inline int V_RedPart(uint32_t c) { return (c >> 16) & 0xff; }
 static inline int V_GreenPart(uint32_t c) { return (c >> 8) & 0xff; }
@@ -540,7 +541,6 @@ static const CommandDef palettecommands[] = {
 // The game palette.
 //
 Palette *V_LoadGamePalette(const char *lumpname) {
-    static bool registered;
     if (!registered) {
         registered = true;
         C_RegisterCommandTable(palettecommands);
@@ -587,4 +587,26 @@ Palette *V_LoadGamePalette(const char *lumpname) {
     V_BuildColormaps();
     if (V_DisplayBits == 8) V_SendScreenPalette();
     return pal;
+}
+
+void V_ResetPalette() {
+    while (Palette *pal = palettes) {
+        palettes = pal->next;
+        free(pal->colours);
+        free(pal->corrected);
+        free(pal->colormapblock);
+        free(pal);
+    }
+    GamePalette = nullptr;
+    V_Palette32 = nullptr;
+    memset(GammaRamp, 0, sizeof(GammaRamp));
+    FadeColor = 0;
+    V_DisplayBits = 8;
+    DefaultColormap = {nullptr, 0xffffff, 0,
+                       nullptr};  // the level's tables were in the zone, which is gone or going
+    memset(ViewBlend, 0, sizeof(ViewBlend));
+    appliedgamma = 1.0;
+    memset(blend, 0, sizeof(blend));
+    memset(screenpal, 0, sizeof(screenpal));
+    registered = false;
 }

@@ -100,3 +100,6 @@ const uint32_t *V_ScreenPalette();
 void V_MakePlayerColors(int player, uint32_t colour);
 // The sector light tables for a light and fade colour, made when not yet known.
 SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fader, int fadeg, int fadeb);
+
+// Back to the state before the first V_LoadGamePalette: no palette, no tables, nothing registered.
+void V_ResetPalette();

@@ -657,3 +657,22 @@ void I_StartInput(bool developer, void (*post)(const Event *ev)) {
     mousemode = -1;
     I_MouseModeChanged(in_mouse);
 }
+
+void I_ResetInput() {
+    I_ShutdownInput();
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    I_PostEvent = nullptr;
+    InputState = {};
+    KeyRepeatDelay = 8;
+    KeyRepeatRate = 2;
+    shiftdown = ctrldown = altdown = hasfocus = false;
+    cursorwanted = true;
+    cursorgrabbed = mouseacquired = false;
+    mousemode = MOUSE_DIRECT;
+    wheelaccum = mouseitems = 0;
+    mousex = mousey = 0;
+    joystickid = 0;
+    in_mouse = use_mouse = use_joystick = i_remapkeypad = nullptr;
+    joy_speedmultiplier = joy_xsensitivity = joy_ysensitivity = joy_xthreshold = joy_ythreshold = nullptr;
+    memset(keydowncode, 0, sizeof(keydowncode));
+}

@@ -5,11 +5,18 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_iwad.h"
+#include "d_main.h"
+#include "d_netcmd.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
+#include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_config.h"
 #include "p_info.h"
+#include "p_map.h"
 #include "p_tick.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -21,15 +28,27 @@
 #include "z_zone.h"
 
 void ResetEngine() {
+    P_ResetLevel();
+    P_ResetMoves();
     R_FreeGraphics();
     W_Shutdown();
     C_ResetConsole();
     C_ResetBindings();
     C_ResetCVars();
     C_ResetDispatch();
+    M_ResetConfig();
+    D_ResetMain();
+    D_ResetIdentity();
     G_ResetSessionState();
+    G_ResetGame();
+    G_ResetLevels();
+    P_ResetTables();
+    NC_ResetCommands();
+    I_ResetInput();
+    V_ResetPalette();
     I_ResetVideo();
     Headless = false;
+    SetArgs({});
     Z_Shutdown();
 }
 
