@@ -631,6 +631,9 @@ TEST(NetCommands, ServerInfoChangesAreSentAndRunWithTheirTic) {
     EXPECT_EQ(Sent(), Cat({{NC_SERVERINFO}, Str("\\fraglimit\\20")}));
     EXPECT_EQ(RunTic(0, Tic(Sent())), "");  // not announced outside a network game
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "20");
+    // A name with no value after it changes nothing, as in user info and packed settings.
+    EXPECT_EQ(RunTic(0, Tic(Cat({{NC_SERVERINFO}, Str("\\fraglimit")}))), "");
+    EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "20");
 }
 
 TEST(NetCommands, PingsListThePlayersInTheGame) {
