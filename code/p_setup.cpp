@@ -353,59 +353,44 @@ void P_MakeBlockGrid() {
         blocks[b].push_back(line);
     };
 
+    // One pass for each axis: a is the axis whose grid lines the line crosses (x for the vertical grid
+    // lines, y for the horizontal ones), b the other. Where the line meets a grid line the block
+    // past it is marked, and the blocks before it that the line touches there.
+    auto cross = [&](int line, bool acrossx, int64_t a1, int64_t b1, int64_t a2, int64_t b2) {
+        int64_t da = a2 - a1, db = b2 - b1;
+        if (!da) return;
+        int64_t s = da ^ db;  // negative when a and b change in opposite senses, 0 when da == db
+        int64_t al = a1 < a2 ? a1 : a2, ah = a1 < a2 ? a2 : a1, bl = b1 < b2 ? b1 : b2;
+        int64_t mina = acrossx ? minx : miny, minb = acrossx ? miny : minx;
+        int na = acrossx ? width : height, nb = acrossx ? height : width;
+        auto mark = [&](int ai, int bi) { acrossx ? add(bi, ai, line) : add(ai, bi, line); };
+        for (int ai = 0; ai < na; ai++) {
+            int64_t A = mina + 128 * (int64_t)ai;
+            int64_t b = (db * A - db * a1) / da + b1;
+            int bi = (int)((b - minb) >> 7);
+            if (bi < 0 || bi > nb - 1 || A < al || A > ah) continue;
+            mark(ai, bi);
+            bool before = ai > 0 && al < A;  // the line reaches the block before the grid line
+            if (((b - minb) & 127) == 0) {   // through a corner of the grid
+                if (s > 0) {
+                    if (bi > 0 && before) mark(ai - 1, bi - 1);
+                } else if (s < 0) {
+                    if (bi > 0 && b > bl) mark(ai, bi - 1);
+                    if (before) mark(ai - 1, bi);
+                }
+            } else if (before) {
+                mark(ai - 1, bi);
+            }
+        }
+    };
+
     for (int i = 0; i < numlines; i++) {
         int64_t x1 = lines[i].v1->x >> FRACBITS, y1 = lines[i].v1->y >> FRACBITS;
         int64_t x2 = lines[i].v2->x >> FRACBITS, y2 = lines[i].v2->y >> FRACBITS;
-        int64_t dx = x2 - x1, dy = y2 - y1;
-        int64_t s = dx ^ dy;
-        int64_t xl = x1 < x2 ? x1 : x2, xh = x1 < x2 ? x2 : x1;
-        int64_t yl = y1 < y2 ? y1 : y2, yh = y1 < y2 ? y2 : y1;
         add((int)((y1 - miny) >> 7), (int)((x1 - minx) >> 7), i);
         add((int)((y2 - miny) >> 7), (int)((x2 - minx) >> 7), i);
-        if (dx) {
-            for (int j = 0; j < width; j++) {
-                int64_t X = minx + 128 * (int64_t)j;
-                int64_t y = (dy * X - dy * x1) / dx + y1;
-                int r = (int)((y - miny) >> 7);
-                if (r >= 0 && r <= height - 1 && xl <= X && X <= xh) {
-                    add(r, j, i);
-                    if (((y - miny) & 127) == 0) {
-                        if (s > 0) {
-                            if (r > 0 && j > 0 && xl < X) add(r - 1, j - 1, i);
-                        } else if (s == 0 && dy == 0) {
-                            if (j > 0 && xl < X) add(r, j - 1, i);
-                        } else if (s < 0) {
-                            if (r >= 1 && y > yl) add(r - 1, j, i);
-                            if (j > 0 && xl < X) add(r, j - 1, i);
-                        }
-                    } else if (j > 0 && xl < X) {
-                        add(r, j - 1, i);
-                    }
-                }
-            }
-        }
-        if (dy) {
-            for (int k = 0; k < height; k++) {
-                int64_t Y = miny + 128 * (int64_t)k;
-                int64_t x = (dx * Y - dx * y1) / dy + x1;
-                int c = (int)((x - minx) >> 7);
-                if (c >= 0 && c <= width - 1 && yl <= Y && Y <= yh) {
-                    add(k, c, i);
-                    if (((x - minx) & 127) == 0) {
-                        if (s > 0) {
-                            if (c > 0 && k > 0 && yl < Y) add(k - 1, c - 1, i);
-                        } else if (s == 0 && dx == 0) {
-                            if (k > 0 && yl < Y) add(k - 1, c, i);
-                        } else if (s < 0) {
-                            if (k > 0 && yl < Y) add(k - 1, c, i);
-                            if (c > 0 && x > xl) add(k, c - 1, i);
-                        }
-                    } else if (k > 0 && yl < Y) {
-                        add(k - 1, c, i);
-                    }
-                }
-            }
-        }
+        cross(i, true, x1, y1, x2, y2);
+        cross(i, false, y1, x1, y2, x2);
     }
 
     // Lay it out as the loaded form: header, offsets, then each list as
