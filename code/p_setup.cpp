@@ -683,10 +683,10 @@ static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
     return false;
 }
 
-void P_SpawnThingFromMap(MapThing *mt, int position) {
+// Map things that stand for no actor: player and deathmatch starts, sound sequences and polyobject
+// spots are recorded; true when mt was one of them.
+static bool P_TakeMapMarker(MapThing *mt, int position, bool deathmatch) {
     int type = mt->type;
-    bool deathmatch = C_CachedValue(&cv_deathmatch, "deathmatch") != 0;
-
     if (type == 11) {
         if (numdeathmatchstarts == maxdeathmatchstarts) {
             maxdeathmatchstarts *= 2;
@@ -694,17 +694,15 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
                 (MapThing *)M_Realloc(deathmatchstarts, (size_t)maxdeathmatchstarts * sizeof(MapThing));
         }
         deathmatchstarts[numdeathmatchstarts++] = *mt;
-        return;
+        return true;
     }
-    if (NumberedMapInfo && type >= 3000 && type <= 3002) type = mt->type = (int16_t)(type + 6300);
-
     if ((type >= 1 && type <= 4) || (type >= 4001 && type <= 4004)) {
         int player = type <= 4 ? type - 1 : type - 3997;
-        if (mt->args[0] != position) return;
+        if (mt->args[0] != position) return true;
         playerstarts[player] = *mt;
         playerstartfound[player] = true;
         if (!deathmatch) P_PlacePlayer(mt);
-        return;
+        return true;
     }
     if ((type >= 1400 && type <= 1409) || type == 1411) {
         Sector *sec = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
@@ -715,7 +713,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
             if (seq <= 63) sec->seqtype = seq;
             else C_Print(PRINT_HIGH, "Sound sequence %d out of range\n", seq);
         }
-        return;
+        return true;
     }
     if (type >= 9300 && type <= 9302) {
         PolySpot *spot = (PolySpot *)Z_Malloc(sizeof(PolySpot), PU_LEVEL, nullptr);
@@ -726,54 +724,59 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
         spot->next = polyspots;
         polyspots = spot;
         if (type != 9300) numpolyobjs++;
-        return;
+        return true;
     }
+    return false;
+}
 
-    // Which games and skills have it.
+// The actor row a map thing type spawns, -1 when none; the numbered kinds put their number in
+// argument 0 of spawn.
+static int P_MapThingRow(int type, MapThing *spawn) {
+    if (type >= 14001 && type <= 14064) {
+        spawn->args[0] = (byte)(type - 14000);
+        return MT_AMBIENTSOUND;
+    }
+    if (type >= 9027 && type <= 9033) {
+        spawn->args[0] = (byte)(type - 9026);
+        return MT_FOUNTAIN;
+    }
+    return P_FindActorRow(type);
+}
+
+// The rules that decide whether a map thing appears at all in this game: the game modes and skills
+// its flags name, then the rules by kind of actor (row, before any replacement; -1 for an unknown
+// type): none in deathmatch, the deathmatch-only weapons in a cooperative game, no monsters, and the
+// item rules of deathmatch.
+static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
     if (P_NetGame()) {
-        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return;
+        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return false;
     } else if (!(mt->flags & MTF_SINGLE)) {
-        return;
+        return false;
     }
     int skill = (int)C_CachedValue(&cv_skill, "skill");
     int skillbit = skill <= 1 ? MTF_EASY : skill == 2 ? MTF_NORMAL : MTF_HARD;
-    if (!(mt->flags & skillbit)) return;
+    if (!(mt->flags & skillbit)) return false;
+    if (row < 0) return true;
 
-    MapThing spawn = *mt;
-    int row;
-    if (type >= 14001 && type <= 14064) {
-        row = MT_AMBIENTSOUND;
-        spawn.args[0] = (byte)(type - 14000);
-    } else if (type >= 9027 && type <= 9033) {
-        row = MT_FOUNTAIN;
-        spawn.args[0] = (byte)(type - 9026);
-    } else {
-        row = P_FindActorRow(type);
+    const ActorDef *info = &ActorDefs[row];
+    uint32_t dmflags = (uint32_t)C_CachedValue(&cv_dmflags, "dmflags");
+    if ((info->flags & MF_NOTDMATCH) && deathmatch) return false;
+    if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+        (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
+        return false;
+    if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return false;
+    if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
+        int sprite = States[info->spawnstate].sprite;
+        if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return false;
+        if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return false;
+        if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return false;
     }
-    if (row >= 0) {  // the rules by kind of actor, before any replacement
-        const ActorDef *info = &ActorDefs[row];
-        uint32_t dmflags = (uint32_t)C_CachedValue(&cv_dmflags, "dmflags");
-        if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
-        if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
-            (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
-            return;
-        if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
-        if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
-            int sprite = States[info->spawnstate].sprite;
-            if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return;
-            if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return;
-            if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return;
-        }
-    }
-    if (row < 0) {
-        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
-        row = MT_UNKNOWNTHING;
-    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
-        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
-        row = MT_UNKNOWNTHING;
-    }
+    return true;
+}
 
-    Actor *a = P_SpawnFromRecord(row, &spawn);
+// The spawned actor takes the map thing's special, arguments, identifier and flags, and counts
+// towards the level's kills and items.
+static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThing &spawn) {
     a->special = spawn.special;
     memcpy(a->args, spawn.args, sizeof(a->args));
     // Row 164 starts its ambient sound (argument 0) through the sound system.
@@ -788,6 +791,24 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
         a->moreflags |= MF2_DORMANT;
         if (a->flags & MF_COUNTKILL) a->moreflags |= MF2_INVULNERABLE;
     }
+}
+
+void P_SpawnThingFromMap(MapThing *mt, int position) {
+    bool deathmatch = C_CachedValue(&cv_deathmatch, "deathmatch") != 0;
+    if (NumberedMapInfo && mt->type >= 3000 && mt->type <= 3002) mt->type = (int16_t)(mt->type + 6300);
+    if (P_TakeMapMarker(mt, position, deathmatch)) return;
+
+    MapThing spawn = *mt;
+    int row = P_MapThingRow(mt->type, &spawn);
+    if (!P_MapThingWanted(mt, row, deathmatch)) return;
+    if (row < 0) {
+        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", mt->type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
+        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", mt->type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    }
+    P_SetUpMapActor(P_SpawnFromRecord(row, &spawn), row, mt, spawn);
 }
 
 static void P_SpawnMapThings(int position) {
