@@ -8,6 +8,7 @@
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_info.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_main.h"
@@ -63,7 +64,7 @@ static void StartSnowyMap() {
     R_ApplyViewSize();
     const MapThing &start = playerstarts[0];
     Fixed x = eyex = start.x << FRACBITS, y = eyey = start.y << FRACBITS;
-    const Sector *sec = R_SubsectorAt(x, y)->sector;
+    const Sector *sec = P_SubsectorAt(x, y)->sector;
     eyez = sec->floorheight + 41 * FRACUNIT;
     Angle angle = eyeangle = (Angle)(start.angle / 45) << 29;
     // A crowd ahead of the viewer, and the pool full of flakes around it.

@@ -6,6 +6,7 @@
 
 #include "c_cvars.h"
 #include "p_info.h"
+#include "p_maputl.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -55,7 +56,7 @@ static void RenderFrames(benchmark::State &state) {
     C_AssignCVar("r_columnmethod", state.range(3) ? "1" : "0");
     const MapThing &start = playerstarts[0];
     Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
-    Fixed z = R_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+    Fixed z = P_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
     Angle base = (Angle)(start.angle / 45) << 29;
     V_LockCanvas(&Screen);
     int n = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "c_console.h"
+#include "hu_chat.h"
 #include "i_system.h"
 
 // clang-format off
@@ -151,7 +152,7 @@ bool C_HandleKeyEvent(const Event *ev) {
     }
     if (!text) text = bindings[key];
     if (!text) return false;
-    if (key >= KEY_MOUSE1 && ConsoleGame.chatopen && ConsoleGame.chatopen()) return false;
+    if (key >= KEY_MOUSE1 && ChatMode) return false;
 
     // The command may rebind this very key, so it runs from a copy.
     char *copy = strdup(text);

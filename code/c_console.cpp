@@ -8,16 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "am_map.h"
 #include "c_bind.h"
 #include "c_cvars.h"
 #include "d_iwad.h"
 #include "d_keys.h"
 #include "d_main.h"
-#include "g_game.h"
-#include "g_level.h"
+#include "g_state.h"
+#include "hu_chat.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_menu.h"
+#include "r_main.h"
+#include "st_stuff.h"
+#include "v_palette.h"
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -25,12 +30,6 @@
 
 bool DeveloperMode;
 FILE *LogFile;
-ConsoleLinks ConsoleGame;
-
-static bool Link(bool (*fn)()) { return fn && fn(); }
-static void Call(void (*fn)()) {
-    if (fn) fn();
-}
 
 //
 // Geometry and the scroll-back: a ring of rows, each [continued flag, length,
@@ -139,7 +138,7 @@ enum { ADD_NEWLINE = 0, ADD_APPEND = 1, ADD_REPLACE = 2 };
 static int addmode;
 static char appendspace[16];  // blanks that ended the last line's text while appending
 
-static void C_ClearNotify() {
+void C_ClearNotify() {
     memset(notify, 0, sizeof(notify));
     addmode = ADD_NEWLINE;
     appendspace[0] = 0;
@@ -190,7 +189,7 @@ const char *C_NotifyLine(int i, int *level) {
 }
 
 void C_DrawNotifyLines() {
-    if (RunState != RS_LEVEL || Link(InputGame.menuactive)) return;
+    if (RunState != RS_LEVEL || MenuActive) return;
     int scale = C_TextScale();
     int y = 0;
     for (int i = 0; i < CONSOLE_NUMNOTIFY; i++) {
@@ -230,11 +229,11 @@ void C_DrawCentreMessage() {
     if (!centrelines) return;
     if (centreexpiry <= I_TicCount()) {
         C_CentrePrint(nullptr);
-        Call(ConsoleGame.redrawborder);
+        R_RedrawBorder();
         return;
     }
     int scale = C_TextScale();
-    int top = ConsoleGame.statusbartop ? ConsoleGame.statusbartop() : Screen.height;
+    int top = ST_Top();
     int y = top * 3 / 8 - centrecount * 4 * scale;
     for (int i = 0; i < centrecount; i++, y += 8 * scale) {
         int x = (Screen.width - centrelines[i].width * scale) / 2;
@@ -414,7 +413,7 @@ static bool ticked;
 int C_ConsoleState() { return consolestate; }
 int C_ConsoleBottom() { return bottom; }
 
-static bool C_ConsoleDown() { return consolestate == CONSOLE_DOWN || consolestate == CONSOLE_FALLING; }
+bool C_ConsoleDown() { return consolestate == CONSOLE_DOWN || consolestate == CONSOLE_FALLING; }
 static bool C_PinnedDown() { return RunState == RS_FULLCONSOLE || RunState == RS_STARTUP; }
 
 static int historypos = -1;  // entry being shown while browsing, -1 none
@@ -431,7 +430,7 @@ void C_FlipConsole() {
         return;
     }
     if (consolestate == CONSOLE_UP || consolestate == CONSOLE_RISING) {
-        if (Link(ConsoleGame.chatopen)) return;
+        if (ChatMode) return;
         consolestate = CONSOLE_FALLING;
         historypos = -1;
         I_FreeCursor();
@@ -447,18 +446,16 @@ void C_CloseConsole() {
     consolestate = CONSOLE_UP;
     bottom = 0;
     historypos = -1;
-    if (!Link(InputGame.menuactive)) I_CaptureCursor();
+    if (!MenuActive) I_CaptureCursor();
 }
 
 void C_OpenFullConsole() {
-    if (DemoPlayback) Call(ConsoleGame.enddemo);
     consolestate = CONSOLE_DOWN;
     historypos = -1;
     if (RunState != RS_STARTUP) {
         RunState = RS_FULLCONSOLE;
         PendingAction = GA_NOTHING;
-        Call(ConsoleGame.stopsounds);
-        Call(ConsoleGame.clearblend);
+        V_ApplyScreenBlend(0, 0, 0, 0);
         I_FreeCursor();
     }
     C_FitConsoleHeight();
@@ -466,13 +463,6 @@ void C_OpenFullConsole() {
 
 void C_StartConsole(int width, int height, bool ingame) {
     if (!colourcvars[0]) C_CreateColourCVars();
-    InputGame.consoledown = C_ConsoleDown;
-    GameLink.handlekey = C_HandleKeyEvent;
-    GameLink.keybinding = C_GetBinding;
-    GameLink.actions[GA_FULLCONSOLE] = C_OpenFullConsole;
-    LevelLink.hideconsole = C_CloseConsole;
-    LevelLink.clearnotify = C_ClearNotify;
-    GameLink.adjustconsole = C_FitConsoleHeight;
     if (ingame && !backdropbuilt) C_BuildBackdrop();
     if (ingame) consoleingame = true;
 
@@ -657,7 +647,7 @@ static bool C_HandleConsoleKey(const Event *ev) {
 }
 
 bool C_ConsoleInput(const Event *ev) {
-    if (!C_ConsoleDown() || Link(InputGame.menuactive)) return false;
+    if (!C_ConsoleDown() || MenuActive) return false;
     if (ev->type == EV_KEYUP) {
         if (repeating && ev->data1 == repeatevent.data1) repeating = false;
         if (ev->data1 == KEY_SHIFT) shiftheld = false;
@@ -751,8 +741,7 @@ static void C_DrawProgressBar() {
 
 void C_Draw() {
     static int lastbottom;
-    if (bottom < lastbottom && RunState == RS_LEVEL && Link(ConsoleGame.viewreduced))
-        Call(ConsoleGame.redrawborder);
+    if (bottom < lastbottom && RunState == RS_LEVEL && R_ViewReduced() && !AM_Active()) R_RedrawBorder();
     lastbottom = bottom;
     if (!Screen.buffer || !scrollback) return;
     if (consolestate == CONSOLE_UP) {
@@ -774,7 +763,7 @@ void C_Draw() {
         V_DrawConsoleChars(Screen.width - length * 8 - 8, height - 12, versiontext, length);
         if (progressmaximum) C_DrawProgressBar();
     }
-    if (!Link(InputGame.menuactive)) {
+    if (!MenuActive) {
         int back = scrolloffset + C_Wrapped();
         for (int y = height - 28; y >= 0 && back < rows; y -= 8, back++) {
             const byte *row = C_Row(rows - 1 - back);

@@ -27,20 +27,6 @@ enum { CONSOLE_UP = 0, CONSOLE_DOWN = 1, CONSOLE_FALLING = 2, CONSOLE_RISING = 3
 extern bool DeveloperMode;  // the "developer" cvar
 extern FILE *LogFile;       // every printed message is also written here while it is open
 
-// Links to the modules the console drives but does not own; each fills its own
-// in when it initialises. A null link answers false, does nothing, or (status bar
-// top) gives the screen height.
-struct ConsoleLinks {
-    bool (*chatopen)();      // the chat prompt is open
-    void (*enddemo)();       // ends the demo being played back
-    void (*stopsounds)();    // every sound and sound sequence
-    void (*clearblend)();    // the screen's colour blend
-    int (*statusbartop)();   // screen row where the status bar begins
-    bool (*viewreduced)();   // the view window is smaller than the screen and the automap is closed
-    void (*redrawborder)();  // the view border must be drawn again
-};
-extern ConsoleLinks ConsoleGame;
-
 int C_Print(int level, const char *format, ...) PRINTF_LIKE(2, 3);
 int C_PrintBold(const char *format, ...) PRINTF_LIKE(1, 2);
 int C_DevPrint(const char *format, ...) PRINTF_LIKE(1, 2);
@@ -56,6 +42,8 @@ void C_FlipConsole();
 void C_CloseConsole();
 void C_OpenFullConsole();
 void C_FitConsoleHeight();
+void C_ClearNotify();
+bool C_ConsoleDown();  // down or coming down
 
 void C_Tick();
 void C_Draw();

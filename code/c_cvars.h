@@ -103,6 +103,6 @@ float C_ReadCVarValue(const char *text);
 // with arguments it runs as "set" (argv[0] is the name).
 void C_CVarCommand(CVar *cvar, int argc, char **argv);
 
-// Start-up step 16: the built-in cvars in table order, and "set", "get", "toggle", "cvarlist".
+// At start-up: the built-in cvars in table order, and "set", "get", "toggle", "cvarlist".
 void C_CreateStaticCVars();
 extern const CommandDef CVarCommands[];

@@ -1,4 +1,4 @@
-// d_main: the entry steps, start-up order, main loop, event ring, frame decision and title cycle.
+// d_main: the entry, the start-up phases, main loop, event ring, frame decision and title cycle.
 #include "d_main.h"
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "am_map.h"
 #include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
@@ -16,8 +17,11 @@
 #include "d_netcmd.h"
 #include "d_options.h"
 #include "d_player.h"
+#include "f_finale.h"
+#include "f_wipe.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "hu_chat.h"
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
@@ -26,17 +30,19 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_config.h"
+#include "m_menu.h"
+#include "m_random.h"
 #include "m_shot.h"
 #include "p_info.h"
 #include "p_tick.h"
 #include "r_main.h"
 #include "r_things.h"
-#include "v_text.h"
+#include "st_stuff.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
-int PendingAction;
 bool OneTicPerFrame;
 bool TitleStepPending;
 int PageTics;
@@ -47,7 +53,6 @@ char PendingPageLump[9];
 char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-uint32_t RandomSeed;
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.
@@ -76,8 +81,7 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        if (C_ConsoleInput(ev)) continue;
-        // The menu responder comes next once it exists.
+        if (C_ConsoleInput(ev) || M_HandleEvent(ev)) continue;  // the console sees every event first, then the menus
         G_TakeEvent(ev);
     }
 }
@@ -113,7 +117,7 @@ const char *D_QueuedWadFile(int index) {
 static int titleposition = -1;
 
 void D_BeginTitleCycle() {
-    PendingAction = 0;
+    PendingAction = GA_NOTHING;
     titleposition = -1;
     TitleStepPending = true;
 }
@@ -164,7 +168,6 @@ static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
     C_CloseConsole();
     PageTics = D_Seconds(GameInfo.titletime);
-    // The title music starts here once music is built.
     titleposition = 3;
     creditflag = false;
     D_LoadPage(GameInfo.titlepage);
@@ -172,7 +175,7 @@ static void D_ShowTitlePage() {
 
 void D_StepTitleCycle() {
     TitleStepPending = false;
-    PendingAction = 0;
+    PendingAction = GA_NOTHING;
     switch (titleposition) {
     case 2:  // a demo has just ended: a credit page
         RunState = RS_DEMOSCREEN;
@@ -200,8 +203,7 @@ void D_StepTitleCycle() {
             demonumber++;
             char name[16];
             snprintf(name, sizeof(name), "DEMO%d", demonumber);
-            // Playing the demo lump is the demo module's work; until it exists the
-            // cycle goes on to the title page as if there were none.
+            // Demo lumps are not played: the cycle goes on to the title page as if there were none.
             C_DevPrint("D_StepTitleCycle: %s is not played (no demo playback)\n", name);
             titleposition = 0;
             demonumber = 0;  // the next pass begins with DEMO1 again
@@ -217,8 +219,21 @@ void D_DrawPage() {
                Screen.height);
         return;
     }
-    V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);
-    V_DrawHudText(22, 0, 0, "Page graphic goes here");
+    V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);  // a game without the page shows black
+}
+
+// Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
+static void D_RunWipe() {
+    int previous = I_TicCount() - 1;
+    for (bool done = false; !done;) {
+        int now = I_TicCount();
+        if (now == previous) continue;
+        done = F_WipeAdvance(now - previous);
+        previous = now;
+        C_Draw();
+        M_Draw();
+        I_PresentFrame();
+    }
 }
 
 // The run state the last frame showed, for the wipe decision.
@@ -227,30 +242,39 @@ static int drawnstate = RS_STARTUP;
 void D_DrawFrame() {
     if (!Screen.surface) return;
     if (V_ApplyModeRequest()) {
-        // The view size follows the new mode once it exists.
+        // The console is laid out again for the new mode's size.
         C_StartConsole(Screen.width, Screen.height, true);
+        // A window leaves the mouse to the desktop while the player is not playing.
+        bool playing = !MenuActive && RunState != RS_FULLCONSOLE;
+        if (!Headless && !DisplayFullScreen && !playing) I_FreeCursor();
     }
     V_LockCanvas(&Screen);
 
-    // A change of run state is covered by a wipe once screen wipes exist; the
-    // border redraw frames suppress it.
+    // A change of run state is covered by a wipe; the border redraw frames suppress it.
+    bool wipe = false;
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
     } else if (RunState != drawnstate && RunState != RS_FULLCONSOLE) {
         drawnstate = RunState;
+        F_WipeCaptureStart();
+        wipe = true;
     }
 
     switch (RunState) {
-    case RS_LEVEL:  // the view and automap, then the messages; status bar and chat: their modules draw them
+    case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
         if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        if (AM_Active()) AM_Draw();
         C_DrawCentreMessage();
+        ST_Drawer();
+        HU_DrawOverlay();
         break;
-    case RS_INTERMISSION:
-    case RS_FINALE: break;
+    case RS_INTERMISSION: WI_Draw(); break;
+    case RS_FINALE: F_Draw(); break;
     case RS_DEMOSCREEN: D_DrawPage(); break;
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
+        M_Draw();
         I_PresentFrame();
         return;
     default: break;
@@ -263,7 +287,13 @@ void D_DrawFrame() {
         BorderRedrawFrames = 10;
     }
     NetUpdate();  // commands built while drawing go out
+    if (wipe) {
+        F_WipeCaptureEnd();
+        D_RunWipe();
+        return;
+    }
     C_Draw();
+    M_Draw();
     I_PresentFrame();
 }
 
@@ -281,6 +311,7 @@ void D_MainLoop() {
         RunState = RS_FULLCONSOLE;
         C_FitConsoleHeight();
     }
+    I_AcceptModeRequests(true);
     I_AtExit(D_SuppressPrinting);
     for (;;) {
         try {
@@ -305,21 +336,15 @@ void D_MainLoop() {
     }
 }
 
-// Start-up steps whose module is not in the program yet are left out with a note.
 static void D_QueueSkinFile(const char *path, void *) { D_QueueWadFile(path); }
 
-static void D_NotBuilt(const char *what) { C_DevPrint("D_StartUp: %s is not built yet\n", what); }
-
-void D_StartUp() {
-    // 12
+// Commands and config: the command line regrouped, every command and cvar registered, then the
+// configuration and the command line's first pass, which sets cvars before anything reads them.
+static void D_ReadCommandsAndConfig() {
     RandomSeed = (uint32_t)time(nullptr);
     RunState = RS_STARTUP;
-    // 13, 14
     M_ExpandResponseFile();
     M_RegroupLooseFiles();
-    // 15
-    D_NotBuilt("snapshot compression check");
-    // 16
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);
@@ -327,58 +352,55 @@ void D_StartUp() {
     C_CreateStaticCVars();
     G_Init();
     M_InitScreenShots();
-    // 17
     M_LoadConfig();
-    // 18
     M_RunCommandLine(true);
-    // 19
     R_InitTransSouls();
+}
 
-    // 20: the engine's own data file
+// Data files: the engine's own file, the game's base file, the skins and the add-ons, then the
+// holiday file last so that its lumps override all others; the WAD system opens them in that order.
+static void D_OpenDataFiles() {
     char path[1200];
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
-    // 21: identify the game and queue the base data file
     const char *title = D_IdentifyGame();
     size_t t = 0;
     for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
     StartupTitle[t] = 0;
-    // 22: player skins
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
-    // 23: add-ons
     int p = M_FindArg("-file");
     if (p) {
         ModifiedGame = true;
         for (p++; p < ArgCount && ArgList[p][0] != '-' && ArgList[p][0] != '+'; p++)
             D_QueueWadFile(ArgList[p]);
     }
-    // 24
+    // -fastdemo alone runs the clock as fast as the frames come.
     if (!M_FindArg("-playdemo") && !M_FindArg("-timedemo") && M_FindArg("-fastdemo")) I_SelectTimeBase(true);
-    // 25: the holiday data file, last so its lumps override all others
     D_QueueWadFile("QUIL00.wad");
-    // 26
     std::vector<const char *> files;
     for (int i = 0; D_QueuedWadFile(i); i++) files.push_back(D_QueuedWadFile(i));
     files.push_back(nullptr);
     W_InitMultipleFiles(files.data());
-    // 27
+}
+
+// Display: the console font, the processor report and input devices, then the display, with the
+// console resized to it.
+static void D_StartDisplay() {
     HU_LoadFont();
-    // 28
-    I_StartSystem();
-    // 29
-    I_StartDisplay();
+    I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
-    // 30
+}
+
+// Start options: the message texts and the game's start-up banner, then the game rules, skill,
+// first map and developer switches the command line gives.
+static void D_ApplyStartOptions() {
     P_InitMessages();
-    // 31
-    D_NotBuilt("patches");
-    // 32
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
-    // 33 .. 42: game rules from the command line
     CVar *dmflags = C_LookupCVar("dmflags");
     double dmstart = dmflags->value;
     StartOptions opts;
@@ -395,68 +417,69 @@ void D_StartUp() {
     if (DevParm) C_Print(PRINT_HIGH, "%s", P_Message(MSG_D_DEVSTR));
     if (M_FindArg("-cdrom")) {
         C_Print(PRINT_HIGH, "%s", P_Message(MSG_D_CDROM));
+        char path[1200];
         snprintf(path, sizeof(path), "%svelkadat", I_UserDataDirectory());
         I_MakeDirectory(path);
     }
+}
 
-    // 43
+// Subsystems: levels, renderer, play loop, network and status bar, each announced as it starts.
+static void D_StartSubsystems() {
     G_InitLevels();
-    D_NotBuilt("SNDINFO");
-    // 44
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
-    D_NotBuilt("menus");
-    // 45
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();
-    // 46
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     P_Init();
-    // 47
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
-    D_NotBuilt("the sound system");
-    // 48
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
-    // 49
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
-    D_NotBuilt("the status bar");
-    // 50
-    D_NotBuilt("demo recording");
+    ST_Init();
+}
 
-    // 51
-    if (M_FindArg("-playdemo") || M_FindArg("-fastdemo") || M_FindArg("-timedemo")) {
-        D_NotBuilt("demo playback");
-    }
-    // 51.2 .. 51.8
-    D_NotBuilt("loading a saved game");
-    CVarsReady = true;        // 51.3
-    M_RunCommandLine(false);  // 51.4
+// First state: the command line's second pass runs its console commands now that every cvar is
+// ready; then the title cycle, or the first map when the command line or a net game asks for one.
+static void D_EnterFirstState() {
+    CVarsReady = true;
+    M_RunCommandLine(false);
     if (PendingAction != 3) {
         if (!LaunchIntoGame && !NetGame) {
             D_BeginTitleCycle();
         } else if (G_MapExists(FirstMapName)) {
             G_StartNewGame(FirstMapName);
         } else {
-            // As a recoverable error would once the main loop runs: no game, the full console.
+            // The same outcome as a recoverable error in the main loop: no game, the full console.
             C_Print(PRINT_HIGH, "Could not find map %s\n", FirstMapName);
             PendingAction = GA_FULLCONSOLE;
         }
     }
-    // 51.7, 51.8
     D_OpenDebugFile();
     I_AtExit(D_LeaveNetGame);
-    // 52
+}
+
+void D_StartUp() {
+    D_ReadCommandsAndConfig();
+    D_OpenDataFiles();
+    D_StartDisplay();
+    D_ApplyStartOptions();
+    D_StartSubsystems();
+    D_EnterFirstState();
     D_MainLoop();
 }
 
+// The modules below the console print through this sink.
+static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
+
 int D_Main(int argc, char **argv) {
+    I_SetPrintSink(D_PrintToConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();
     I_AtExit(D_FatalExitRoutine);
     I_SetExeDirectory(argv[0]);
     I_CreateMainWindow();
-    // Text only until the display exists: the window's client area in console units.
+    // Text only before the display starts: the window's client area in console units.
     C_StartConsole(640 + 16, 480 / 12 * 8, false);
     C_Print(PRINT_HIGH, "Heapsize: %g megabytes\n", (double)Z_HeapSize() / 1048576.0);
     D_StartUp();

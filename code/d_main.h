@@ -1,9 +1,8 @@
-// d_main: the entry steps, start-up order, main loop, event ring, frame decision and title cycle.
+// d_main: the entry, the start-up phases, main loop, event ring, frame decision and title cycle.
 #pragma once
 #include "g_state.h"
 #include "m_types.h"
 
-extern int PendingAction;
 extern bool OneTicPerFrame;
 extern bool TitleStepPending;
 extern int PageTics;  // the title page timer; the game ticker counts it down
@@ -14,10 +13,9 @@ extern char PendingPageLump[9];
 extern char StartupTitle[128];  // the game's title, highlighted; the console shows it during start-up
 extern bool ModifiedGame;       // -file was given
 extern bool DevParm;            // -devparm
-extern uint32_t RandomSeed;     // calendar time at start-up
 
-int D_Main(int argc, char **argv);  // the entry steps; never returns
-NORETURN void D_StartUp();
+int D_Main(int argc, char **argv);  // heap, window and text console, then D_StartUp; never returns
+NORETURN void D_StartUp();          // the start-up phases in order, then the main loop
 NORETURN void D_MainLoop();
 void D_DrawFrame();
 void D_QueueEvent(const Event *ev);

@@ -18,7 +18,10 @@
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_bytes.h"
+#include "m_menu.h"
+#include "m_random.h"
 #include "p_mobj.h"
+#include "s_sound.h"
 
 NetNode NetNodes[MAXNETNODES];
 FILE *DebugFile;
@@ -156,6 +159,19 @@ bool ReceivePacket() {
 
 //
 // Sending tics.
+
+// Polls the input devices with the engine's state as they need it; sound pauses while the
+// window has no focus, unless the game is paused anyway.
+static void D_PollInput() {
+    static bool focus;
+    InputState = {C_ConsoleDown(), MenuActive, Paused};
+    I_PollInput();
+    if (I_HasFocus() != focus) {
+        focus = I_HasFocus();
+        if (!Paused) S_PauseSound(!focus);
+    }
+}
+
 //
 // Writes tic t of the local rings: consistency, network commands, the packed command.
 static void D_PutTic(ByteWriter *w, int t) {
@@ -230,7 +246,7 @@ void NetUpdate() {
             newtics = 0;
         }
         for (int i = 0; i < newtics; i++) {
-            I_PollInput();
+            D_PollInput();
             D_DispatchEvents();
             if (MakeTic - GameTic / TicDup >= MAXAHEADTICS) break;
             G_MakeTicCmd(&LocalCmds[MakeTic % BACKUPTICS]);
@@ -343,7 +359,7 @@ static void D_RemovePlayer(int node) {
     if (Actor *body = p->body) {
         p->body = nullptr;
         body->player = nullptr;
-        if (World.removeactor) World.removeactor(body);
+        P_RemoveActor(body);
     }
     if (DisplayPlayer == player) DisplayPlayer = ConsolePlayer;
 }
@@ -446,7 +462,7 @@ void TryRunTics() {
 // Single-tic mode: the console player's command goes straight into its ring through
 // the stream a packet carries, and the local node keeps count.
 void D_RunSingleTic() {
-    I_PollInput();
+    D_PollInput();
     D_DispatchEvents();
     int slot = MakeTic % BACKUPTICS;
     TicCmd *cmd = &LocalCmds[slot];
@@ -477,7 +493,7 @@ void D_CheckNetGame() {
     for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
     for (int &n : nodeforplayer) n = 0;
     NC_InitBuffers();
-    I_OpenNetwork();
+    if (I_OpenNetwork()) NetGame = true;
     if (Kragcom->id != KRAGCOM_ID) I_DieWithError("Kragcom buffer invalid!");
     ConsolePlayer = DisplayPlayer = Kragcom->consoleplayer;
     D_InitLocalUserInfo();
@@ -557,7 +573,7 @@ void D_JoinNetGame() {
 
         C_Print(PRINT_HIGH, "%s", "");
         I_WaitTicPast(I_TicCount() + 2);
-        I_PollInput();
+        D_PollInput();
         Event ev;
         while (D_NextEvent(&ev))
             if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE)

@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "c_console.h"
-#include "d_main.h"
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_random.h"
@@ -68,19 +67,17 @@ static void G_DigestPlayer(Digest *d, const Player *p) {
 
 uint64_t G_GameStateDigest() {
     Digest d;
-    if (Thinker *cap = World.thinkers; cap && cap->next && World.islive) {
-        for (const Thinker *t = cap->next; t != cap; t = t->next)
-            if (World.islive(t)) G_DigestActor(&d, (const Actor *)t);
+    if (thinkercap.next) {
+        for (const Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+            if (P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t)) G_DigestActor(&d, (const Actor *)t);
     }
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i]) G_DigestPlayer(&d, &players[i]);
-    if (World.sectors && World.numsectors) {
-        for (int i = 0; i < *World.numsectors; i++) {
-            d.Add((uint32_t)(*World.sectors)[i].floorheight);
-            d.Add((uint32_t)(*World.sectors)[i].ceilingheight);
-        }
+    for (int i = 0; i < numsectors; i++) {
+        d.Add((uint32_t)sectors[i].floorheight);
+        d.Add((uint32_t)sectors[i].ceilingheight);
     }
-    if (World.leveltime) d.Add((uint32_t)*World.leveltime);
+    d.Add((uint32_t)LevelTime);
     for (int i = 0; i < NUMRANDOMSTREAMS; i++) d.Add(M_RandomStreamState(i));
     d.Add((uint32_t)M_RandomCallsStreamZero());
     d.Add((uint32_t)M_RandomCallsOtherStreams());

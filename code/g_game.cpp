@@ -8,28 +8,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "am_map.h"
+#include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_main.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "f_finale.h"
+#include "g_demo.h"
 #include "g_digest.h"
+#include "g_level.h"
+#include "g_save.h"
+#include "hu_chat.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "m_fixed.h"
+#include "m_menu.h"
 #include "m_random.h"
+#include "m_shot.h"
 #include "p_map.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_tick.h"
 #include "p_user.h"
-
+#include "s_sound.h"
+#include "st_stuff.h"
+#include "wi_stuff.h"
 
 TicCmd LocalCmds[BACKUPTICS];
 TicCmd TicCmds[MAXPLAYERS][BACKUPTICS];
 uint16_t Consistency[MAXPLAYERS][BACKUPTICS];
-
-int InitialHealth = 100;
-int InitialBullets = 50;
 
 int ForwardMove[2] = {25, 50};
 int SideMove[2] = {24, 40};
@@ -53,9 +63,6 @@ char *ScreenshotName;
 Actor *BodyQueue[BODYQUEUESIZE];
 int BodyQueueCount;
 
-GameLinks GameLink;
-GameWorld World;
-
 // The cvars the builder and the ticker read every tic, looked up once.
 static CVar *cv_mousesensitivity, *cv_clrun, *cv_invertmouse, *cv_freelook, *cv_lookstrafe;
 static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside, *cv_deathmatch, *cv_dmflags;
@@ -76,8 +83,6 @@ static uint32_t G_DMFlags() {
 }
 
 static bool G_Deathmatch() { return G_Value(&cv_deathmatch, "deathmatch") != 0; }
-
-static void G_Note(const char *what) { C_DevPrint("G_RunTic: %s is not built yet\n", what); }
 
 //
 // Speeds and cvar callbacks.
@@ -114,32 +119,9 @@ static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
 static bool G_IsNetGame() { return NetGame; }
 static int G_ConsolePlayerNumber() { return ConsolePlayer; }
 static bool G_IsDemoPlayback() { return DemoPlayback; }
-static bool G_IsPaused() { return Paused; }
-
-static bool G_LiveActor(const Thinker *t) { return P_ThinkerIsActor(t) && !P_ActorRemoved((const Actor *)t); }
-static Fixed G_FloorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector->floorheight; }
-
-// The play simulation as respawning and the digest see it.
-static void G_LinkWorld() {
-    World.thinkers = &thinkercap;
-    World.islive = G_LiveActor;
-    World.sectors = &sectors;
-    World.numsectors = &numsectors;
-    World.playerstarts = playerstarts;
-    World.playerstartfound = playerstartfound;
-    World.deathmatchstarts = &deathmatchstarts;
-    World.numdeathmatchstarts = &numdeathmatchstarts;
-    World.leveltime = &LevelTime;
-    World.spawnactor = P_SpawnActor;
-    World.removeactor = P_RemoveActor;
-    World.testposition = P_CheckPlace;
-    World.floorheightat = G_FloorAt;
-    World.startsound = P_StartActorSound;
-    P_AddReferenceSweeper(G_ForgetActor);
-}
 
 void G_Init() {
-    G_LinkWorld();
+    P_AddReferenceSweeper(G_ForgetActor);
     C_RegisterCommandTable(GameCommands);
     C_RegisterCommandTable(NetCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
@@ -153,7 +135,6 @@ void G_Init() {
     CVarNet.demoplayback = G_IsDemoPlayback;
     DispatchGame.consoleplayer = G_ConsolePlayerRecord;
     DispatchGame.centerview = G_CenterView;
-    InputGame.paused = G_IsPaused;
     G_OpenDigest();
 }
 
@@ -181,39 +162,33 @@ static int G_Scaled(double v, double factor) {
     return r < MAXSCALED ? (int)r : MAXSCALED;
 }
 
-static bool G_RunBinding(const Event *ev) { return GameLink.handlekey && GameLink.handlekey(ev); }
-
-static bool G_Asks(bool (*responder)(const Event *), const Event *ev) { return responder && responder(ev); }
-
-static bool G_AutomapUp() { return GameLink.automapactive && GameLink.automapactive(); }
-
 bool G_TakeEvent(const Event *ev) {
     if (PendingAction == GA_NOTHING && (DemoPlayback || RunState == RS_DEMOSCREEN) &&
         (ev->type == EV_KEYDOWN || ev->type == EV_KEYUP)) {
-        const char *binding = GameLink.keybinding ? GameLink.keybinding(ev->data1) : nullptr;
+        const char *binding = C_GetBinding(ev->data1);
         if (ev->type == EV_KEYUP) {
-            if (binding && binding[0] == '+') G_RunBinding(ev);
+            if (binding && binding[0] == '+') C_HandleKeyEvent(ev);
             return false;
         }
         if (G_DemoScreenCommand(binding)) {
-            G_RunBinding(ev);
+            C_HandleKeyEvent(ev);
             return true;
         }
-        if (World.startsound) World.startsound(nullptr, "switches/normbutn", 2, 0);
-        if (GameLink.openmainmenu) GameLink.openmainmenu();
+        S_PlaySound(nullptr, CHAN_VOICE, "switches/normbutn", 1, ATTN_NONE);
+        M_OpenMenu();
         return true;
     }
     if (RunState == RS_LEVEL) {
-        if (G_Asks(GameLink.chatresponder, ev) || G_Asks(GameLink.cheatresponder, ev)) return true;
-        if (G_AutomapUp() && G_Asks(GameLink.automapresponder, ev)) return true;
-    } else if (RunState == RS_FINALE && G_Asks(GameLink.finaleresponder, ev)) {
+        if (HU_ChatEvent(ev) || ST_Responder(ev)) return true;
+        if (AM_Active() && AM_HandleEvent(ev)) return true;
+    } else if (RunState == RS_FINALE && F_HandleEvent(ev)) {
         return true;
     }
     switch (ev->type) {
     case EV_KEYDOWN:
-        if (G_RunBinding(ev)) return true;
+        if (C_HandleKeyEvent(ev)) return true;
         break;
-    case EV_KEYUP: G_RunBinding(ev); break;
+    case EV_KEYUP: C_HandleKeyEvent(ev); break;
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
         float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
@@ -226,7 +201,7 @@ bool G_TakeEvent(const Event *ev) {
         JoyY = ev->data3;
         break;
     }
-    if (RunState == RS_LEVEL && !G_AutomapUp()) return G_Asks(GameLink.automapresponder, ev);
+    if (RunState == RS_LEVEL && !AM_Active()) return AM_HandleEvent(ev);
     return ev->type != EV_KEYUP;
 }
 
@@ -238,76 +213,79 @@ static int G_Clamp(int v, int low, int high) { return v < low ? low : v > high ?
 // A move as it travels: one signed byte, times 256. Moves beyond a byte saturate.
 static int16_t G_ByteMove(int move) { return (int16_t)(G_Clamp(move, -128, 127) * 256); }
 
-void G_MakeTicCmd(TicCmd *cmd) {
-    memset(cmd, 0, sizeof(*cmd));
-    cmd->consistency = Consistency[ConsolePlayer][MakeTic % BACKUPTICS];
-    uint32_t b = ButtonBits;
-    bool strafe = (b & BUTTON_STRAFE) != 0;
-    int run = (b & BUTTON_SPEED) || G_Value(&cv_clrun, "cl_run") != 0 ? 1 : 0;
-    bool lookstrafe = G_Value(&cv_lookstrafe, "lookstrafe") != 0;
-    bool invert = G_Value(&cv_invertmouse, "invertmouse") != 0;
-    bool mlook = (b & BUTTON_MLOOK) != 0;
-    int yaw = 0, look = 0, fly = 0, forward = 0, side = 0;
+// The move a command is built from, before the clamps and the byte packing.
+struct TicMove {
+    bool strafe, lookstrafe, mlook, invert;
+    int run;  // 1 running, else 0
+    int yaw, look, fly, forward, side;
+};
 
+// Turning, looking, flying and moving by the held buttons.
+static void G_ButtonMoves(uint32_t b, TicMove *m) {
     if (b & (BUTTON_LEFT | BUTTON_RIGHT)) TurnHeld += TicDup;
     else TurnHeld = 0;
-    int turn = TurnHeld < SLOWTURNTICS ? 2 : run;
-
-    if (strafe) {
-        if (b & BUTTON_RIGHT) side += SideMove[run];
-        if (b & BUTTON_LEFT) side -= SideMove[run];
+    int turn = TurnHeld < SLOWTURNTICS ? 2 : m->run;
+    int run = m->run;
+    if (m->strafe) {
+        if (b & BUTTON_RIGHT) m->side += SideMove[run];
+        if (b & BUTTON_LEFT) m->side -= SideMove[run];
     } else {
-        if (b & BUTTON_RIGHT) yaw -= TurnSpeed[turn];
-        if (b & BUTTON_LEFT) yaw += TurnSpeed[turn];
+        if (b & BUTTON_RIGHT) m->yaw -= TurnSpeed[turn];
+        if (b & BUTTON_LEFT) m->yaw += TurnSpeed[turn];
     }
-    if (b & BUTTON_LOOKUP) look += LookSpeed[run];
-    if (b & BUTTON_LOOKDOWN) look -= LookSpeed[run];
-    if (b & BUTTON_MOVEUP) fly += FlySpeed[run];
-    if (b & BUTTON_MOVEDOWN) fly -= FlySpeed[run];
+    if (b & BUTTON_LOOKUP) m->look += LookSpeed[run];
+    if (b & BUTTON_LOOKDOWN) m->look -= LookSpeed[run];
+    if (b & BUTTON_MOVEUP) m->fly += FlySpeed[run];
+    if (b & BUTTON_MOVEDOWN) m->fly -= FlySpeed[run];
     if (b & BUTTON_KLOOK) {
-        if (b & BUTTON_FORWARD) look += LookSpeed[run];
-        if (b & BUTTON_BACK) look -= LookSpeed[run];
+        if (b & BUTTON_FORWARD) m->look += LookSpeed[run];
+        if (b & BUTTON_BACK) m->look -= LookSpeed[run];
     } else {
-        if (b & BUTTON_FORWARD) forward += ForwardMove[run];
-        if (b & BUTTON_BACK) forward -= ForwardMove[run];
+        if (b & BUTTON_FORWARD) m->forward += ForwardMove[run];
+        if (b & BUTTON_BACK) m->forward -= ForwardMove[run];
     }
-    if (b & BUTTON_MOVERIGHT) side += SideMove[run];
-    if (b & BUTTON_MOVELEFT) side -= SideMove[run];
+    if (b & BUTTON_MOVERIGHT) m->side += SideMove[run];
+    if (b & BUTTON_MOVELEFT) m->side -= SideMove[run];
+}
 
+// Attack, use and jump, and the weapon or impulse request.
+static void G_ActionButtons(uint32_t b, TicCmd *cmd) {
     if (b & BUTTON_ATTACK) cmd->buttons |= TCB_ATTACK;
     if (b & BUTTON_USE) cmd->buttons |= TCB_USE;
     if (b & BUTTON_JUMP) cmd->buttons |= TCB_JUMP;
-
     if (WeaponRequest >= 1 && WeaponRequest <= 7)
         cmd->buttons |= TCB_CHANGE | (WeaponRequest - 1) << TCB_WEAPONSHIFT;
     else cmd->impulse = (byte)WeaponRequest;
     WeaponRequest = 0;
+}
 
-    if (!strafe && !lookstrafe) yaw -= JoyX * 1280 / 256;
-    else side += JoyX * ForwardMove[1] / 256;
-    if (mlook) look += invert ? -(JoyY * 32767 / 256) : JoyY * 32767 / 256;
-    else forward += JoyY * ForwardMove[1] / 256;
+// The joystick's and the mouse's motion since the last command; the centre-view request.
+static void G_DeviceMoves(TicMove *m) {
+    bool turns = !m->strafe && !m->lookstrafe;
+    if (turns) m->yaw -= JoyX * 1280 / 256;
+    else m->side += JoyX * ForwardMove[1] / 256;
+    if (m->mlook) m->look += m->invert ? -(JoyY * 32767 / 256) : JoyY * 32767 / 256;
+    else m->forward += JoyY * ForwardMove[1] / 256;
 
-    if (!mlook && G_Value(&cv_freelook, "freelook") == 0) {
-        forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
+    if (!m->mlook && G_Value(&cv_freelook, "freelook") == 0) {
+        m->forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
     } else {
         int pitch = G_Scaled(MouseY * 256.0, G_Value(&cv_mpitch, "m_pitch"));
-        look += invert ? -pitch : pitch;
+        m->look += m->invert ? -pitch : pitch;
     }
     if (CenterViewRequest) {
-        look = TICCMD_CENTERVIEW;
+        m->look = TICCMD_CENTERVIEW;
         CenterViewRequest = false;
     } else {
-        look = G_Clamp(look, -32767, 32767);
+        m->look = G_Clamp(m->look, -32767, 32767);
     }
-    if (!strafe && !lookstrafe) yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
-    else side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
+    if (turns) m->yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
+    else m->side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
     MouseX = MouseY = 0;
+}
 
-    forward = G_Clamp(forward, -ForwardMove[1], ForwardMove[1]);
-    side = G_Clamp(side, -ForwardMove[1], ForwardMove[1]);
-    cmd->pitch = (int16_t)look;
-    cmd->upmove = (int16_t)fly;
+// Pause and network save replace every other button.
+static void G_SpecialButtons(TicCmd *cmd) {
     if (PauseRequest) {
         cmd->buttons = TCB_SPECIAL | TCBS_PAUSE;
         PauseRequest = false;
@@ -316,10 +294,33 @@ void G_MakeTicCmd(TicCmd *cmd) {
         cmd->buttons = TCB_SPECIAL | TCBS_SAVEGAME | (NetSaveSlot << TCBS_SAVESHIFT & TCBS_SAVEMASK);
         NetSaveRequest = false;
     }
-    cmd->forwardmove = G_ByteMove(forward);
-    cmd->sidemove = G_ByteMove(side);
+}
+
+void G_MakeTicCmd(TicCmd *cmd) {
+    memset(cmd, 0, sizeof(*cmd));
+    cmd->consistency = Consistency[ConsolePlayer][MakeTic % BACKUPTICS];
+    uint32_t b = ButtonBits;
+    TicMove m = {};
+    m.strafe = (b & BUTTON_STRAFE) != 0;
+    m.run = (b & BUTTON_SPEED) || G_Value(&cv_clrun, "cl_run") != 0 ? 1 : 0;
+    m.lookstrafe = G_Value(&cv_lookstrafe, "lookstrafe") != 0;
+    m.invert = G_Value(&cv_invertmouse, "invertmouse") != 0;
+    m.mlook = (b & BUTTON_MLOOK) != 0;
+
+    G_ButtonMoves(b, &m);
+    G_ActionButtons(b, cmd);
+    G_DeviceMoves(&m);
+
+    // The clamps, then the moves as they travel.
+    m.forward = G_Clamp(m.forward, -ForwardMove[1], ForwardMove[1]);
+    m.side = G_Clamp(m.side, -ForwardMove[1], ForwardMove[1]);
+    cmd->pitch = (int16_t)m.look;
+    cmd->upmove = (int16_t)m.fly;
+    G_SpecialButtons(cmd);
+    cmd->forwardmove = G_ByteMove(m.forward);
+    cmd->sidemove = G_ByteMove(m.side);
     // A turn wraps like the angle it is part of.
-    cmd->yaw = (int16_t)(uint16_t)yaw;
+    cmd->yaw = (int16_t)(uint16_t)m.yaw;
     if (TurnAroundTics > 0) {
         TurnAroundTics--;
         cmd->yaw = TURN180SPEED;
@@ -335,29 +336,36 @@ uint16_t G_ConsistencyValue(int player) {
     return body ? (uint16_t)(body->x & 0xffff) : 0;
 }
 
+// The full console ends a demo and silences the game.
+static void G_OpenFullConsole() {
+    if (DemoPlayback) G_EndDemo();
+    if (RunState != RS_STARTUP) S_SilenceAll();
+    C_OpenFullConsole();
+}
+
 static void G_RunAction(int action) {
     switch (action) {
-    case GA_VICTORY: return;
+    case GA_LOADLEVEL: G_LoadLevel(); break;
+    case GA_NEWGAME: G_BeginNewGame(); break;
+    case GA_LOADGAME: G_ReadSave(); break;
+    case GA_SAVEGAME: G_WriteSave(); break;
+    case GA_PLAYDEMO: G_StartDemoPlayback(); break;
+    case GA_COMPLETED: G_LevelCompleted(); break;
+    case GA_VICTORY: break;
+    case GA_WORLDDONE: G_NextLevel(); break;
     case GA_SCREENSHOT:
-        if (GameLink.actions[action]) GameLink.actions[action]();
-        else G_Note("the screenshot");
+        M_PendingScreenShot(ScreenshotName);
         free(ScreenshotName);
         ScreenshotName = nullptr;
-        return;
-    case GA_FULLCONSOLE:
-        if (GameLink.actions[action]) GameLink.actions[action]();
-        else RunState = RS_FULLCONSOLE;
-        return;
-    default:
-        if (action > GA_NOTHING && action < GA_FULLCONSOLE && GameLink.actions[action])
-            GameLink.actions[action]();
-        else G_Note("that pending action");
+        break;
+    case GA_FULLCONSOLE: G_OpenFullConsole(); break;
     }
 }
 
 static void G_SetPause(bool pause) {
     Paused = pause;
-    if (GameLink.pausesound) GameLink.pausesound(pause);
+    InputState.paused = pause;
+    S_PauseSound(pause);
     if (pause) I_FreeCursor();
     else I_CaptureCursor();
 }
@@ -370,8 +378,8 @@ static void G_TakeCommands() {
         NC_RunTicCommands(i, slot);
         TicCmd *cmd = &players[i].cmd;
         *cmd = TicCmds[i][slot];
-        if (DemoRecording && GameLink.recordtic) GameLink.recordtic(i, cmd);
-        if (DemoPlayback && GameLink.playbacktic) GameLink.playbacktic(i, cmd);
+        if (DemoRecording) G_RecordTic(cmd, i);
+        if (DemoPlayback) G_ReplayTic(cmd, i);
         if (cmd->forwardmove > 12800 && (GameTic & 31) == 0 && ((GameTic >> 5) & 3) == i)
             C_Print(PRINT_HIGH, "%s is turbo!\n", players[i].userinfo.name);
         if (NetGame && !DemoPlayback && GameTic % TicDup == 0) {
@@ -398,35 +406,33 @@ static void G_GameCommands() {
     }
 }
 
-static void G_Tick(void (*ticker)()) {
-    if (ticker) ticker();
+void G_RunPendingActions() {
+    // The action is cleared before it runs, so a failing or repeating action cannot stall the loop.
+    while (PendingAction != GA_NOTHING) {
+        int action = PendingAction;
+        PendingAction = GA_NOTHING;
+        G_RunAction(action);
+        C_FitConsoleHeight();
+    }
 }
 
 void G_RunTic() {
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i] && players[i].lifestate == PST_REBORN) G_RespawnPlayer(i);
 
-    int oldstate = RunState;
-    // The action is cleared before it runs, so a failing or repeating action cannot stall the loop.
-    while (PendingAction != GA_NOTHING) {
-        int action = PendingAction;
-        PendingAction = GA_NOTHING;
-        G_RunAction(action);
-        if (GameLink.adjustconsole) GameLink.adjustconsole();
-    }
-    if (oldstate == RS_DEMOSCREEN && RunState != oldstate && GameLink.freetitlepage) GameLink.freetitlepage();
+    G_RunPendingActions();
 
     G_TakeCommands();
     G_GameCommands();
 
     switch (RunState) {
     case RS_LEVEL:
-        G_Tick(GameLink.playtick);
-        G_Tick(GameLink.statusbartick);
-        G_Tick(GameLink.automaptick);
+        P_PlayTick();
+        ST_Ticker();
+        AM_Tick();
         break;
-    case RS_INTERMISSION: G_Tick(GameLink.intermissiontick); break;
-    case RS_FINALE: G_Tick(GameLink.finaletick); break;
+    case RS_INTERMISSION: WI_Tick(); break;
+    case RS_FINALE: F_Tick(); break;
     case RS_DEMOSCREEN:
         if (--PageTics < 0) TitleStepPending = true;
         break;
@@ -439,16 +445,11 @@ void G_RunTic() {
 //
 int G_PlayerStartType(int player) { return player < 4 ? player + 1 : player + 3997; }
 
-static void G_PlaceAt(MapThing *start) {
-    if (GameLink.placeplayer) GameLink.placeplayer(start);
-    else G_Note("placing players");
-}
-
 // Spawns player at start as if it were the player's own.
 static void G_PlaceAs(int player, MapThing *start) {
     int16_t type = start->type;
     start->type = (int16_t)G_PlayerStartType(player);
-    G_PlaceAt(start);
+    P_PlacePlayer(start);
     start->type = type;
 }
 
@@ -463,23 +464,17 @@ void G_RespawnPlayer(int player) {
         G_PickDeathmatchStart(player);
         return;
     }
-    MapThing *starts = World.playerstarts;
-    if (!starts) {
-        G_Note("the level's player starts");
-        return;
-    }
-    if (G_SpotIsFree(player, &starts[player])) {
-        G_PlaceAt(&starts[player]);
+    if (G_SpotIsFree(player, &playerstarts[player])) {
+        P_PlacePlayer(&playerstarts[player]);
         return;
     }
     // Another player's start; those the level does not have are no spot.
     for (int i = 0; i < MAXPLAYERS; i++) {
-        if ((World.playerstartfound && !World.playerstartfound[i]) || !G_SpotIsFree(player, &starts[i]))
-            continue;
-        G_PlaceAs(player, &starts[i]);
+        if (!playerstartfound[i] || !G_SpotIsFree(player, &playerstarts[i])) continue;
+        G_PlaceAs(player, &playerstarts[i]);
         return;
     }
-    G_PlaceAt(&starts[player]);
+    P_PlacePlayer(&playerstarts[player]);
 }
 
 void G_ForgetActor(Actor *gone) {
@@ -494,7 +489,7 @@ void G_ForgetActor(Actor *gone) {
 
 static void G_QueueBody(Actor *body) {
     Actor **slot = &BodyQueue[BodyQueueCount % BODYQUEUESIZE];
-    if (*slot && World.removeactor) World.removeactor(*slot);
+    if (*slot) P_RemoveActor(*slot);
     *slot = body;
     BodyQueueCount++;
 }
@@ -511,27 +506,24 @@ bool G_SpotIsFree(int player, MapThing *start) {
     }
     Fixed oldz = body->z;
     uint32_t oldflags = body->flags;
-    body->z = (World.floorheightat ? World.floorheightat(x, y) : 0) + start->height * FRACUNIT;
+    body->z = P_SubsectorAt(x, y)->sector->floorheight + start->height * FRACUNIT;
     body->flags |= MF_SOLID;
-    bool free = !World.testposition || World.testposition(body, x, y);
+    bool free = P_CheckPlace(body, x, y);
     Fixed z = body->z;
     body->flags = oldflags;
     body->z = oldz;
     if (!free) return false;
     G_QueueBody(body);
     unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT) & FINEMASK;
-    if (World.spawnactor) {
-        Actor *fog = World.spawnactor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
-        if (fog && World.leveltime && *World.leveltime > 0 && World.startsound)
-            World.startsound(fog, "misc/teleport", 2, 1);
-    }
+    Actor *fog = P_SpawnActor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
+    if (LevelTime > 0) P_StartActorSound(fog, "misc/teleport", CHAN_VOICE, ATTN_NORM);
     return true;
 }
 
 void G_PickDeathmatchStart(int player) {
-    int count = World.numdeathmatchstarts ? *World.numdeathmatchstarts : 0;
-    if (count <= 0 || !World.deathmatchstarts) I_RecoverableError("No deathmatch starts");
-    MapThing *starts = *World.deathmatchstarts;
+    int count = numdeathmatchstarts;
+    if (count <= 0) I_RecoverableError("No deathmatch starts");
+    MapThing *starts = deathmatchstarts;
     MapThing *chosen = nullptr;
     if ((G_DMFlags() & 0x80) && players[player].body) {
         // The start farthest from every living player; the first of equals.
@@ -558,34 +550,11 @@ void G_PickDeathmatchStart(int player) {
         }
     }
     if (!chosen) {
-        if (World.playerstarts) G_PlaceAt(&World.playerstarts[player]);
+        P_PlacePlayer(&playerstarts[player]);
         return;
     }
     chosen->type = (int16_t)G_PlayerStartType(player);
-    G_PlaceAt(chosen);
-}
-
-void G_ResetPlayer(int player) {
-    Player *p = &players[player];
-    int frags[MAXPLAYERS];
-    memcpy(frags, p->frags, sizeof(frags));
-    int fragtotal = p->fragtotal;
-    int kills = p->killtally, items = p->itemtally, secrets = p->secrettally;
-    UserInfo userinfo = p->userinfo;
-    memset(p, 0, sizeof(*p));
-    memcpy(p->frags, frags, sizeof(frags));
-    p->fragtotal = fragtotal;
-    p->killtally = kills;
-    p->itemtally = items;
-    p->secrettally = secrets;
-    p->userinfo = userinfo;
-    p->lifestate = PST_LIVE;
-    p->health = InitialHealth;
-    p->fireheld = p->useheld = 1;  // a button still held does not act at once
-    p->heldweapon = p->wantedweapon = WP_PISTOL;
-    p->ownedweapons[WP_FIST] = p->ownedweapons[WP_PISTOL] = 1;
-    p->ammo[AMMO_BULLETS] = InitialBullets;
-    for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] = MaxAmmo[i];
+    P_PlacePlayer(chosen);
 }
 
 //
@@ -629,8 +598,8 @@ static void G_Spy(int step) {
     do DisplayPlayer = (DisplayPlayer + step + MAXPLAYERS) % MAXPLAYERS;
     while (!PlayerInGame[DisplayPlayer] && DisplayPlayer != ConsolePlayer);
     players[ConsolePlayer].camera = players[DisplayPlayer].body;
-    if (GameLink.soundlistener) GameLink.soundlistener(players[ConsolePlayer].camera);
-    if (GameLink.statusbarrefresh) GameLink.statusbarrefresh();
+    S_RepositionSounds(players[ConsolePlayer].camera);
+    ST_ForceRedraw();
 }
 
 static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }

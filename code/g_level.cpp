@@ -11,17 +11,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "am_map.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_main.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "f_finale.h"
+#include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
+#include "g_save.h"
 #include "i_system.h"
 #include "m_random.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
+#include "s_sound.h"
+#include "st_stuff.h"
+#include "wi_stuff.h"
 #include "d_iwad.h"
 #include "p_info.h"
 #include "sc_man.h"
@@ -612,7 +620,7 @@ void G_ReadMapInfo() {
         // The cache block carries a terminating zero; a zero inside the lump ends the text there.
         const char *text = (const char *)W_CacheLumpNum(lump, PU_STATIC);
         G_ParseMapInfo(text, name);
-        Z_ChangeTag((void *)text, PU_CACHE);
+        Z_ChangeTag(text, PU_CACHE);
     }
 }
 
@@ -628,7 +636,6 @@ bool FastMonsters;
 bool RespawnMonsters;
 bool UserGame;
 bool ViewActive = true;
-LevelLinks LevelLink;
 
 static char currentmap[LEVELNAMESIZE];  // the map the next G_EnterLevel builds
 static char chosennext[LEVELNAMESIZE];  // the map that follows the completed level
@@ -717,6 +724,14 @@ static void G_BuildLevel(int position) {
     strcpy(SkyFlatName, numberedstyle ? "F_SKY" : "F_SKY1");
     NumberedMapInfo = numberedstyle;
     P_OpenMap(level.mapname, position);
+    // In deathmatch every player starts at a deathmatch start instead of the own one.
+    if (G_Deathmatch()) {
+        for (int i = 0; i < MAXPLAYERS; i++) {
+            if (!PlayerInGame[i]) continue;
+            players[i].body = nullptr;
+            G_PickDeathmatchStart(i);
+        }
+    }
 }
 
 void G_EnterLevel(int position) {
@@ -733,10 +748,10 @@ void G_EnterLevel(int position) {
     C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, level.levelname);
 
     bool fromstartup = RunState == RS_STARTUP;
-    if (LevelLink.forcewipe) LevelLink.forcewipe();
+    F_ForceWipe();
     RunState = RS_LEVEL;
-    if ((DemoPlayback || fromstartup) && LevelLink.hideconsole) LevelLink.hideconsole();
-    if (LevelLink.clearnotify) LevelLink.clearnotify();
+    if (DemoPlayback || fromstartup) C_CloseConsole();
+    C_ClearNotify();
 
     // The sky flat is chosen when the map is built; the sky textures now.
     Sky1Texture = R_TextureOrDefault(level.skypic1);
@@ -750,7 +765,7 @@ void G_EnterLevel(int position) {
 
     G_BuildLevel(position);
     DisplayPlayer = ConsolePlayer;
-    if (LevelLink.startstatusbar) LevelLink.startstatusbar();
+    ST_BeginLevel();
     PendingAction = GA_NOTHING;
     Z_CheckHeap();
 
@@ -763,8 +778,8 @@ void G_EnterLevel(int position) {
     ButtonBits &= BUTTON_MLOOK | BUTTON_KLOOK;
 
     level.starttime = I_TicCount();
-    // Restoring a hub snapshot belongs to the savegame code, which is not built yet.
-    if (LevelLink.starttiming) LevelLink.starttiming();
+    G_RestoreLevelState(!RestoringWorld);
+    G_StartDemoTiming();
 }
 
 void G_LoadLevel() { G_EnterLevel(-1); }
@@ -772,9 +787,9 @@ void G_LoadLevel() { G_EnterLevel(-1); }
 void G_StartNewGame(const char *mapname) {
     // Checked first, so a missing map leaves the game as it was.
     if (!G_MapExists(mapname)) I_RecoverableError("Could not find map %s\n", mapname);
-    if (LevelLink.clearsoundchannels) LevelLink.clearsoundchannels();
+    S_SilenceAll();
     if (!RestoringWorld) {
-        // Dropping the hub snapshots belongs to the savegame code, which is not built yet.
+        G_DropLevelStates();
         for (int i = 0; i < NumMapInfoLevels; i++) MapInfoLevels[i].flags &= ~LEVEL_VISITED;
         for (int i = 0; i < NUMBUILTINLEVELS; i++) BuiltinLevels[i].flags &= ~LEVEL_VISITED;
     }
@@ -785,7 +800,7 @@ void G_StartNewGame(const char *mapname) {
     C_ApplyLatched();
     if (Paused) {
         Paused = false;
-        if (GameLink.pausesound) GameLink.pausesound(false);
+        S_PauseSound(false);
     }
 
     int sk = (int)skill->value;
@@ -807,7 +822,7 @@ void G_StartNewGame(const char *mapname) {
     UserGame = true;
     Paused = false;
     DemoPlayback = false;
-    if (LevelLink.closeautomap) LevelLink.closeautomap();
+    AM_Close();
     ViewActive = true;
     G_CopyName(currentmap, mapname);
     G_EnterLevel(0);
@@ -866,7 +881,7 @@ void G_LevelCompleted() {
     bool changed = (level.flags & LEVEL_CHANGEMAPCHEAT) != 0;
     LevelInfo *info = G_LevelRecord(level.mapname);
     if (!changed) info->flags |= LEVEL_VISITED;
-    if (LevelLink.closeautomap) LevelLink.closeautomap();
+    AM_Close();
 
     bool deathmatch = G_Deathmatch();
     if (deathmatch && (G_DMFlags() & 0x40) && !changed) {
@@ -904,13 +919,13 @@ void G_LevelCompleted() {
     bool hub = (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) != 0;
     bool withinhub = hub && next->cluster == level.cluster && !deathmatch;
     if (withinhub) {
-        // Keeping the level as a hub snapshot belongs to the savegame code, which is not built yet;
-        // the level time continues.
+        G_StoreLevelState();  // the level time continues
     } else {
-        for (int i = 0; i < MAXPLAYERS; i++)
-            if (PlayerInGame[i] && LevelLink.playerfinished) LevelLink.playerfinished(i);
         bool nexthub = (G_FindCluster(next->cluster)->flags & CLUSTER_HUB) != 0;
-        if (nexthub) memset(WorldVars, 0, sizeof(WorldVars));  // and the snapshots and deferred scripts
+        if (nexthub) {
+            memset(WorldVars, 0, sizeof(WorldVars));
+            G_DropLevelStates();
+        }
         if (!(hub && nexthub)) LevelTime = 0;
     }
 
@@ -918,18 +933,14 @@ void G_LevelCompleted() {
         G_AfterIntermission();
         return;
     }
-    if (!LevelLink.startintermission) {
-        G_AfterIntermission();
-        return;
-    }
     ViewActive = false;
     RunState = RS_INTERMISSION;
-    LevelLink.startintermission(&Completion);
+    WI_Begin(&Completion);
 }
 
 // Shows a finale; the finale takes over from the pending next level.
 static void G_StartFinale(const ClusterInfo *cluster, const char *text) {
-    if (LevelLink.startfinale) LevelLink.startfinale(cluster->music, cluster->flat, text);
+    F_BeginFinale(cluster->music, cluster->flat, text);
 }
 
 void G_AfterIntermission() {
@@ -937,12 +948,7 @@ void G_AfterIntermission() {
     if (level.flags & LEVEL_CHANGEMAPCHEAT) return;
     const ClusterInfo *thiscluster = G_FindCluster(level.cluster);
     if (!strncasecmp(chosennext, "EndGame", 7)) {
-        if (LevelLink.startfinale) {
-            G_StartFinale(thiscluster, thiscluster->exittext);
-        } else {
-            PendingAction = GA_NOTHING;  // the game is over
-            D_BeginTitleCycle();
-        }
+        G_StartFinale(thiscluster, thiscluster->exittext);
         return;
     }
     const LevelInfo *next = G_FindLevel(chosennext);
@@ -1019,9 +1025,5 @@ void G_InitLevels() {
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
-    GameLink.actions[GA_LOADLEVEL] = G_LoadLevel;
-    GameLink.actions[GA_NEWGAME] = G_BeginNewGame;
-    GameLink.actions[GA_COMPLETED] = G_LevelCompleted;
-    GameLink.actions[GA_WORLDDONE] = G_NextLevel;
     NetCommandLink.changemap = G_ChangeMap;
 }

@@ -132,23 +132,7 @@ extern bool RespawnMonsters;
 extern bool UserGame;    // a game the player started (not a demo)
 extern bool ViewActive;  // the 3D view is shown (not hidden by the intermission)
 
-// Links to the modules that level flow drives but that are not part of this one; each
-// fills its entry when it initialises. A null entry is left out.
-struct LevelLinks {
-    void (*clearsoundchannels)();
-    void (*closeautomap)();
-    void (*forcewipe)();  // the next frame wipes even when no state was drawn
-    void (*hideconsole)();
-    void (*clearnotify)();
-    void (*startstatusbar)();
-    void (*playerfinished)(int player);  // loses powers, keys and effects at the end of a level
-    void (*startintermission)(const LevelCompletion *info);
-    void (*startfinale)(const char *music, const char *flat, const char *text);
-    void (*starttiming)();  // the first level load of a timed demo
-};
-extern LevelLinks LevelLink;
-
-// Start-up step 43: completes the built-in tables from the message strings, reads
+// At start-up, after the data files are open: completes the built-in tables from the message strings, reads
 // MAPINFO and registers the level commands.
 void G_InitLevels();
 // Reads every "MAPINFO" lump in file order.

@@ -4,6 +4,7 @@
 #include "d_player.h"
 
 int RunState = RS_STARTUP;
+int PendingAction;
 int GameTic;
 int MakeTic;
 int TicDup = 1;

@@ -54,6 +54,23 @@ enum {
 
 extern int RunState;
 
+// The game action the ticker carries out before its next tic.
+enum {
+    GA_NOTHING = 0,
+    GA_LOADLEVEL = 1,
+    GA_NEWGAME = 2,
+    GA_LOADGAME = 3,
+    GA_SAVEGAME = 4,
+    GA_PLAYDEMO = 5,
+    GA_COMPLETED = 6,
+    GA_VICTORY = 7,  // no work; cleared
+    GA_WORLDDONE = 8,
+    GA_SCREENSHOT = 9,
+    GA_FULLCONSOLE = 10,
+};
+
+extern int PendingAction;
+
 // Session state every node shares.
 extern int GameTic;  // the next tic to run
 extern int MakeTic;  // the next tic command to build

@@ -1,5 +1,6 @@
 // i_cpu: processor and operating-system detection, and the system start-up step.
 #pragma once
+#include "m_types.h"
 
 extern bool UseMMX;  // the processor has MMX and -nommx was not given
 
@@ -8,5 +9,6 @@ extern bool UseMMX;  // the processor has MMX and -nommx was not given
 bool I_DetectProcessor(char vendor[17]);
 // Prints the operating system, its version and its distribution.
 void I_DetectSystem();
-// Start-up step 28: the processor report, then the input devices.
-void I_StartSystem();
+// At start-up, before the display: the processor report, then the input devices (I_StartInput),
+// then the operating system.
+void I_StartSystem(bool developer, void (*post)(const Event *ev));

@@ -10,23 +10,24 @@ enum { MOUSE_AUTO = 0, MOUSE_CURSOR = 1, MOUSE_DIRECT = 2 };
 extern unsigned KeyRepeatDelay;
 extern unsigned KeyRepeatRate;
 
-// What the input devices ask of the console, the menus and the game; they fill
-// the links in when they initialise. A null link answers false or does nothing.
-struct InputLinks {
-    bool (*consoledown)();           // the console is down or coming down
-    bool (*menuactive)();            // a menu is open
-    bool (*paused)();                // the game is paused
-    void (*pausesound)(bool pause);  // sound stops while the window has no focus (unless paused anyway)
+// The engine's state as the input devices need it, refreshed by the engine before every poll and
+// when the game pauses: the keypad types into a dropped console unless a menu is open, and a paused
+// game in a window leaves the mouse alone.
+struct InputGameState {
+    bool consoledown;  // the console is down or coming down
+    bool menuactive;
+    bool paused;
 };
-extern InputLinks InputGame;
+extern InputGameState InputState;
 
-// Start-up step 28: creates the input cvars and opens keyboard, mouse and joystick
-// (none with -headless). Releases them at exit.
-void I_StartInput();
-// Turns every pending window and device event into engine events (D_QueueEvent);
+// Creates the input cvars and opens keyboard, mouse and joystick (none with -headless),
+// releasing them at exit. Input events go to post; developer adds the key-repeat report.
+void I_StartInput(bool developer, void (*post)(const Event *ev));
+// Turns every pending window and device event into engine events (through the post);
 // reads the mouse when "use_mouse" is set and the joystick when "use_joystick" is.
 void I_PollInput();
 // Grab and release the mouse (pause, menus and focus changes).
 void I_CaptureCursor();
 void I_FreeCursor();
+bool I_HasFocus();  // the window has the keyboard focus
 int I_MouseMode();  // MOUSE_CURSOR or MOUSE_DIRECT in use

@@ -29,8 +29,8 @@ static_assert(sizeof(KragCom) == 1424, "the communication record is 1424 bytes")
 extern KragCom *Kragcom;
 
 // Fills the record from the command line ("-dup", "-extratic", "-port", "-net");
-// with "-net" opens the socket and marks the game as a network game.
-void I_OpenNetwork();
+// with "-net" opens the socket and returns true: the game is a network game.
+bool I_OpenNetwork();
 // Carries out Kragcom->command.
 void I_NetTransfer();
 // Waits up to ms milliseconds for a packet to arrive (or just sleeps without a socket).

@@ -6,8 +6,13 @@ extern char ExeDirectory[1024];  // directory of the running program, ending in 
 extern bool Headless;            // -headless: no window, audio or input device
 extern char ErrorText[8192];     // text of the current error; empty when none
 extern bool ErrorJumpArmed;      // the main loop can catch a recoverable error
-extern bool PrintSuppressed;     // console printing does nothing once set
+extern bool PrintSuppressed;     // printing does nothing once set
 extern bool FatalInProgress;
+
+// The output device for the messages of the modules below the console: standard output
+// until D_Main sets the console's printer as the sink, once, at start-up.
+void I_SetPrintSink(void (*sink)(const char *text));
+void I_Print(const char *format, ...) PRINTF_LIKE(1, 2);
 
 // Time base: 28 ms tics. Chosen once by I_SelectTimeBase.
 extern int (*I_TicCount)();

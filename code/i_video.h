@@ -45,9 +45,12 @@ extern int DisplayWidth, DisplayHeight, DisplayFormat;  // 0 before the first mo
 extern bool DisplayFullScreen;
 
 // Registers the vid_* cvars and commands, builds the mode list, opens the output.
-void I_StartDisplay();
-// Shows the window and configures the output for a mode.
-void I_ConfigureOutput(int width, int height, int format);
+// devparm: the tic ticker starts shown.
+void I_StartDisplay(bool devparm);
+// Shows the window and configures the output for a mode; developer reports the mode set.
+void I_ConfigureOutput(int width, int height, int format, bool developer);
+// Whether vid_setmode asks for a mode change (from the main loop on) or only checks its arguments.
+void I_AcceptModeRequests(bool accept);
 
 // Mode-change request, performed at the start of the next frame.
 struct ModeRequest {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "c_console.h"
 #include "i_system.h"
 #include "z_zone.h"
 
@@ -44,7 +43,7 @@ void M_ExpandResponseFile() {
 
     FILE *f = fopen(ArgList[at] + 1, "rb");
     if (!f) I_DieWithError("\nNo such response file!");
-    C_Print(2, "Found response file %s!\n", ArgList[at] + 1);
+    I_Print("Found response file %s!\n", ArgList[at] + 1);
     std::vector<char> text;
     char chunk[4096];
     size_t n;
@@ -71,8 +70,8 @@ void M_ExpandResponseFile() {
     for (int k = at + 1; k < ArgCount; k++) args.push_back(ArgList[k]);
     M_ReplaceArgs(args);
 
-    C_Print(2, "%d command-line args:\n", ArgCount);
-    for (int k = 1; k < ArgCount; k++) C_Print(2, "%s\n", ArgList[k]);
+    I_Print("%d command-line args:\n", ArgCount);
+    for (int k = 1; k < ArgCount; k++) I_Print("%s\n", ArgList[k]);
 }
 
 static bool M_IsOptionWord(const char *a) { return a[0] == '-' || a[0] == '+'; }
@@ -211,7 +210,7 @@ int M_HexValue(const char *text) {
         else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
         else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
         else {
-            C_Print(2, "Bad hex number: %s\n", text);
+            I_Print("Bad hex number: %s\n", text);
             return 0;
         }
         value = value * 16 + (unsigned)d;

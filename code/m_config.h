@@ -16,7 +16,7 @@ std::string M_ConfigFileName();
 // The autoexec file's name: the -cdrom one, else the "autoexec" cvar.
 std::string M_AutoexecFileName();
 
-// Start-up step 17: the default bindings, "configver", the configuration and
+// At start-up, after every command is registered: the default bindings, "configver", the configuration and
 // autoexec files, the upgrades of older files.
 void M_LoadConfig();
 // Writes every archived cvar, binding, double binding and alias (from the exit

@@ -1,7 +1,5 @@
-// m_fixed: the slope index and the angle and distance queries built on the trigonometric tables.
+// m_fixed: the slope index and the angle and length of a vector, built on the trigonometric tables.
 #include "m_fixed.h"
-
-Fixed ViewX, ViewY;
 
 int SlopeIndex(uint32_t num, uint32_t den) {
     if (den < 512) return SLOPERANGE;
@@ -12,7 +10,8 @@ int SlopeIndex(uint32_t num, uint32_t den) {
 // Angle of the vector (dx, dy), octant by octant. A point exactly on a diagonal takes the
 // steeper octant's form. Magnitudes are unsigned, so the most negative difference is
 // still measured in the right octant.
-static Angle AngleOfVector(uint32_t dx, uint32_t dy) {
+Angle M_AngleOfDelta(Fixed fdx, Fixed fdy) {
+    uint32_t dx = (uint32_t)fdx, dy = (uint32_t)fdy;
     if (dx == 0 && dy == 0) return 0;
     bool westward = (int32_t)dx < 0, southward = (int32_t)dy < 0;
     uint32_t ax = westward ? 0u - dx : dx, ay = southward ? 0u - dy : dy;
@@ -28,16 +27,12 @@ static Angle AngleOfVector(uint32_t dx, uint32_t dy) {
 }
 
 // Differences wrap in 32 bits, as the map coordinates do.
-Angle R_AngleToPoint(Fixed x, Fixed y) {
-    return AngleOfVector((uint32_t)x - (uint32_t)ViewX, (uint32_t)y - (uint32_t)ViewY);
+Angle M_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
+    return M_AngleOfDelta((Fixed)((uint32_t)x2 - (uint32_t)x1), (Fixed)((uint32_t)y2 - (uint32_t)y1));
 }
 
-Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
-    return AngleOfVector((uint32_t)x2 - (uint32_t)x1, (uint32_t)y2 - (uint32_t)y1);
-}
-
-Fixed R_DistanceToPoint(Fixed x, Fixed y) {
-    uint32_t dx = (uint32_t)x - (uint32_t)ViewX, dy = (uint32_t)y - (uint32_t)ViewY;
+Fixed M_LengthOfDelta(Fixed fdx, Fixed fdy) {
+    uint32_t dx = (uint32_t)fdx, dy = (uint32_t)fdy;
     if ((int32_t)dx < 0) dx = 0u - dx;
     if ((int32_t)dy < 0) dy = 0u - dy;
     if (dy > dx) {

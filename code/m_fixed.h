@@ -1,4 +1,4 @@
-// m_fixed: fixed-point multiply and divide, the trigonometric tables and the angle and distance queries.
+// m_fixed: fixed-point multiply and divide, the trigonometric tables and the angle and length of a vector.
 #pragma once
 #include "m_types.h"
 
@@ -19,9 +19,6 @@ extern const Fixed TangentTable[FINEANGLES / 2];
 // atan(i / 2048) * 4294967295 / 2pi truncated, slopes 0..1.
 extern const Angle ArctanTable[SLOPERANGE + 1];
 
-// The view origin the angle and distance queries measure from; the renderer sets it each frame.
-extern Fixed ViewX, ViewY;
-
 // Low 32 bits of the 64-bit product shifted right by 16; overflow wraps.
 inline Fixed MulFixed(Fixed a, Fixed b) { return (Fixed)(((int64_t)a * b) >> FRACBITS); }
 
@@ -37,6 +34,8 @@ inline Fixed DivFixed(Fixed a, Fixed b) {
 // Index into ArctanTable of the slope num / den (callers pass num <= den); 0..SLOPERANGE.
 int SlopeIndex(uint32_t num, uint32_t den);
 
-Angle R_AngleToPoint(Fixed x, Fixed y);                        // from the view origin
-Angle R_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2);  // from (x1, y1) to (x2, y2)
-Fixed R_DistanceToPoint(Fixed x, Fixed y);                     // from the view origin; 0 there
+// Components are 32-bit differences that may have wrapped, as differences of map coordinates
+// do: the most negative one still counts as that far in its own direction.
+Angle M_AngleOfDelta(Fixed dx, Fixed dy);                      // of the vector; 0 for none
+Angle M_AngleBetween(Fixed x1, Fixed y1, Fixed x2, Fixed y2);  // from (x1, y1) to (x2, y2)
+Fixed M_LengthOfDelta(Fixed dx, Fixed dy);                     // saturates at INT32_MAX; 0 for none

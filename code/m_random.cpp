@@ -1,8 +1,9 @@
-// m_random: the random streams, their reset from the seed, the call counters and the packed state.
+// m_random: the seed, the random streams and their reset from it, the call counters and the packed state.
 #include "m_random.h"
 
-#include "d_main.h"
 #include "i_system.h"
+
+uint32_t RandomSeed;
 
 static uint32_t streams[NUMRANDOMSTREAMS];
 static uint8_t zerocalls, othercalls;

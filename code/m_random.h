@@ -1,9 +1,12 @@
-// m_random: the 60 deterministic random streams every game draw names, and their call counters.
+// m_random: the seed, the 60 deterministic random streams every game draw names, and their call counters.
 #pragma once
 #include "m_types.h"
 
 #define NUMRANDOMSTREAMS 60
 #define RANDOMSTATESIZE 248  // the packed form: 60 stream states and the two counters, LE32 each
+
+// The seed every stream restarts from: the calendar time at start-up, or the network's seed.
+extern uint32_t RandomSeed;
 
 // A number 0..255 from stream index (0..59); advances that stream and its call counter.
 int M_RandomByte(int index);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "c_console.h"
-#include "g_game.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -96,12 +95,12 @@ static bool M_PlainFileName(const char *name) {
     return !strchr(name, '/') && !strchr(name, '\\') && strcmp(name, ".") && strcmp(name, "..");
 }
 
-static void M_PendingScreenShot() {
-    if (ScreenshotName && *ScreenshotName && !M_PlainFileName(ScreenshotName)) {
-        C_Print(PRINT_HIGH, "M_ScreenShot: %s is not a plain file name\n", ScreenshotName);
+void M_PendingScreenShot(const char *name) {
+    if (name && *name && !M_PlainFileName(name)) {
+        C_Print(PRINT_HIGH, "M_ScreenShot: %s is not a plain file name\n", name);
         return;
     }
-    M_ScreenShot(ScreenshotName);
+    M_ScreenShot(name);
 }
 
 // The command takes the shot at once, of the frame last shown, so that a
@@ -113,7 +112,4 @@ static const CommandDef shotcommands[] = {
     {nullptr, nullptr},
 };
 
-void M_InitScreenShots() {
-    C_RegisterCommandTable(shotcommands);
-    GameLink.actions[GA_SCREENSHOT] = M_PendingScreenShot;
-}
+void M_InitScreenShots() { C_RegisterCommandTable(shotcommands); }

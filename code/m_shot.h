@@ -16,5 +16,8 @@ bool M_WritePCX(const char *path, const byte *pixels, int width, int height, con
 // The first free automatic name with that prefix and extension; false when all are taken.
 bool M_FreeShotName(const char *prefix, const char *extension, char *out, size_t size);
 
-// Start-up: registers "screenshot" and takes over the game's screenshot action.
+// Start-up: registers "screenshot".
 void M_InitScreenShots();
+// The screenshot the game asked for (from the menu, a demo or a peer): name must be a plain file name
+// of the current directory; empty or null takes the automatic name.
+void M_PendingScreenShot(const char *name);

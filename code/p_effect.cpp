@@ -8,7 +8,7 @@
 
 #include "c_cvars.h"
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "m_argv.h"
 #include "m_fixed.h"
 #include "p_info.h"
@@ -199,7 +199,7 @@ static const int fountaincolors[8][2] = {
 static inline Fixed P_Wrap(int64_t v) { return (Fixed)(uint32_t)(uint64_t)v; }
 
 void P_ActorParticles(Actor *a, uint32_t effects) {
-    Angle moveangle = R_AngleBetween(0, 0, a->velx, a->vely);
+    Angle moveangle = M_AngleOfDelta(a->velx, a->vely);
     int f = (int)(moveangle >> ANGLETOFINESHIFT);
     Fixed twice = P_Wrap((int64_t)a->radius * 2);
     Fixed backx = MulFixed(CosineTable[f], twice), backy = MulFixed(SineTable[f], twice);

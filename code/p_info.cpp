@@ -1,4 +1,4 @@
-// p_info: the action table, fast monsters and the message-string store.
+// p_info: action lookup by name, fast monsters and the message-string store.
 #include "p_info.h"
 
 #include <cstdlib>
@@ -6,96 +6,6 @@
 #include <strings.h>
 
 #include "z_zone.h"
-
-ActionDef ActionDefs[NUMACTIONS] = {
-    {"NULL", nullptr},  // ACT_NONE: no state points here
-    // weapon actions
-    {"MonsterRail", nullptr},
-    {"FireRailgun", nullptr},
-    {"FireRailgunLeft", nullptr},
-    {"FireRailgunRight", nullptr},
-    {"RailWait", nullptr},
-    {"Light0", nullptr},
-    {"WeaponReady", nullptr},
-    {"Lower", nullptr},
-    {"Raise", nullptr},
-    {"Punch", nullptr},
-    {"ReFire", nullptr},
-    {"FirePistol", nullptr},
-    {"Light1", nullptr},
-    {"FireShotgun", nullptr},
-    {"Light2", nullptr},
-    {"FireShotgun2", nullptr},
-    {"CheckReload", nullptr},
-    {"OpenShotgun2", nullptr},
-    {"LoadShotgun2", nullptr},
-    {"CloseShotgun2", nullptr},
-    {"FireCGun", nullptr},
-    {"A_GunFlash", nullptr},
-    {"FireMissile", nullptr},
-    {"Saw", nullptr},
-    {"FirePlasma", nullptr},
-    {"BFGsound", nullptr},
-    {"FireBFG", nullptr},
-    {"BFGSpray", nullptr},
-    // object actions
-    {"Explode", nullptr},
-    {"Pain", nullptr},
-    {"PlayerScream", nullptr},
-    {"Fall", nullptr},
-    {"XScream", nullptr},
-    {"Look", nullptr},
-    {"Chase", nullptr},
-    {"FaceTarget", nullptr},
-    {"PosAttack", nullptr},
-    {"Scream", nullptr},
-    {"SPosAttack", nullptr},
-    {"VileChase", nullptr},
-    {"VileStart", nullptr},
-    {"VileTarget", nullptr},
-    {"VileAttack", nullptr},
-    {"StartFire", nullptr},
-    {"Fire", nullptr},
-    {"FireCrackle", nullptr},
-    {"Tracer", nullptr},
-    {"SkelWhoosh", nullptr},
-    {"SkelFist", nullptr},
-    {"SkelMissile", nullptr},
-    {"FatRaise", nullptr},
-    {"FatAttack1", nullptr},
-    {"FatAttack2", nullptr},
-    {"FatAttack3", nullptr},
-    {"BossDeath", nullptr},
-    {"CPosAttack", nullptr},
-    {"CPosRefire", nullptr},
-    {"TroopAttack", nullptr},
-    {"SargAttack", nullptr},
-    {"HeadAttack", nullptr},
-    {"BruisAttack", nullptr},
-    {"SkullAttack", nullptr},
-    {"Metal", nullptr},
-    {"SpidRefire", nullptr},
-    {"BabyMetal", nullptr},
-    {"BspiAttack", nullptr},
-    {"Hoof", nullptr},
-    {"CyberAttack", nullptr},
-    {"PainAttack", nullptr},
-    {"PainDie", nullptr},
-    {"QuorDie", nullptr},
-    {"BrainPain", nullptr},
-    {"BrainScream", nullptr},
-    {"BrainDie", nullptr},
-    {"BrainAwake", nullptr},
-    {"BrainSpit", nullptr},
-    {"SpawnSound", nullptr},
-    {"SpawnFly", nullptr},
-    {"BrainExplode", nullptr},
-    {"Die", nullptr},
-    {"Detonate", nullptr},
-    {"Mushroom", nullptr},
-    {nullptr, nullptr},  // ACT_AmbientSound
-    {nullptr, nullptr},  // ACT_SnowMaker
-};
 
 const ActionDef *P_FindAction(const char *name) {
     for (int i = ACT_NONE + 1; i <= NUMNAMEDACTIONS; i++)

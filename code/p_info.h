@@ -217,9 +217,9 @@ typedef void (*ActionFunc)(Actor *actor, Player *player, WeaponOverlay *overlay)
 // One routine of the action table. States point at entries, so patches can move actions
 // between states by entry and the table names every entry.
 //
-// A module that implements actions declares them in its own header and writes them into
-// their entries here in p_info.cpp (for example {"Look", A_Look}); until then an entry's
-// func is nullptr and states that use it do nothing on entry.
+// The table lives in p_states.cpp with every func nullptr; a module that implements actions
+// writes its routines into their entries at start-up. An entry whose func stays nullptr does
+// nothing on entry, so a state that uses it only waits out its tics.
 struct ActionDef {
     const char *name;  // the name patches use; nullptr for the two unnamed routines
     ActionFunc func;

@@ -8,7 +8,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "g_level.h"
 #include "i_system.h"
 #include "m_fixed.h"
@@ -299,7 +299,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     int message = k->message;
     if (!k->give(*k, p, toucher, special, &message)) return;
 
-    // An item's special runs through the line special table once it exists; it is cleared here.
+    // An item's special is cleared without being run.
     special->special = 0;
     if (special->flags & MF_COUNTITEM) p->itemtally++;
     P_RemoveActor(special);
@@ -337,7 +337,7 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
 
     if (inflictor && !(target->flags & MF_NOCLIP) &&
         !(source && source->player && source->player->heldweapon == WP_CHAINSAW)) {
-        Angle an = R_AngleBetween(inflictor->x, inflictor->y, target->x, target->y);
+        Angle an = M_AngleBetween(inflictor->x, inflictor->y, target->x, target->y);
         int mass = target->info->mass > 0 ? target->info->mass : 1;  // a mass of 0 would divide by zero
         int64_t thrust = (int64_t)damage * 819200 / mass;
         if (damage < 40 && damage > target->health && target->z - inflictor->z > 64 * FRACUNIT &&
@@ -406,7 +406,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
     target->moreflags &= ~MF2_PASSMOBJ;
     target->flags |= MF_CORPSE | MF_DROPOFF;
     target->height >>= 2;
-    // A dying monster's special runs through the line special table once it exists.
+    // A dying monster's special is cleared without being run.
     if (target->flags & MF_COUNTKILL) target->special = 0;
     P_RemoveFromTIDHash(target);
     target->thingid = 0;

@@ -9,6 +9,7 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_maputl.h"
 #include "p_trace.h"
 #include "z_zone.h"
 
@@ -100,7 +101,7 @@ static void SetCheck(Actor *actor, Fixed x, Fixed y) {
     PlaceCheck.box[BOXBOTTOM] = y - actor->radius;
     PlaceCheck.box[BOXRIGHT] = x + actor->radius;
     PlaceCheck.box[BOXLEFT] = x - actor->radius;
-    Sector *sec = R_SubsectorAt(x, y)->sector;
+    Sector *sec = P_SubsectorAt(x, y)->sector;
     PlaceFloorZ = PlaceDropoffZ = sec->floorheight;
     PlaceCeilingZ = sec->ceilingheight;
     CeilingLimitLine = StopperLine = nullptr;
@@ -446,9 +447,9 @@ static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) 
         }
         return;
     }
-    Angle lineangle = R_AngleBetween(0, 0, line->dx, line->dy);
+    Angle lineangle = M_AngleOfDelta(line->dx, line->dy);
     if (P_LineSide(mo->x, mo->y, line) == 1) lineangle += ANG180;
-    Angle moveangle = R_AngleBetween(0, 0, mx, my) + 10;
+    Angle moveangle = M_AngleOfDelta(mx, my) + 10;
     Angle delta = moveangle - lineangle;
     if (delta > ANG180) delta += ANG180;
     Fixed length = P_ApproxDist(mx, my);
@@ -506,9 +507,9 @@ void P_BounceOffWall(Actor *mo) {
     ResetSlide(mo);
     P_WalkPath(leadx, leady, leadx + mo->velx, leady + mo->vely, PT_ADDLINES, PTR_BounceTraverse);
     if (!BestSlideLine) return;  // nothing to reflect on: the momentum stays
-    Angle lineangle = R_AngleBetween(0, 0, BestSlideLine->dx, BestSlideLine->dy);
+    Angle lineangle = M_AngleOfDelta(BestSlideLine->dx, BestSlideLine->dy);
     if (P_LineSide(mo->x, mo->y, BestSlideLine) == 1) lineangle += ANG180;
-    Angle moveangle = R_AngleBetween(0, 0, mo->velx, mo->vely);
+    Angle moveangle = M_AngleOfDelta(mo->velx, mo->vely);
     Angle direction = 2 * lineangle - moveangle;
     Fixed speed = MulFixed(P_ApproxDist(mo->velx, mo->vely), 0xc000);
     if (speed < FRACUNIT) speed = 2 * FRACUNIT;

@@ -1,11 +1,31 @@
-// p_maputl: geometry on lines and boxes, line openings, the blockmap iterators, and the links of
-// objects into sector and block chains with their lists of touched sectors.
+// p_maputl: point location in the BSP tree, geometry on lines and boxes, line openings, the
+// blockmap iterators, and the links of objects into sector and block chains with their lists of
+// touched sectors.
 #include "p_maputl.h"
 
 #include "m_fixed.h"
 #include "z_zone.h"
 
 int TraversalCount;
+
+int P_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
+    if (!ldx) return x <= lx ? ldy > 0 : ldy < 0;
+    if (!ldy) return y <= ly ? ldx < 0 : ldx > 0;
+    __int128 left = (__int128)((int64_t)x - lx) * ldy;
+    __int128 right = (__int128)((int64_t)y - ly) * ldx;
+    return right >= left;
+}
+
+int P_SideOfNode(Fixed x, Fixed y, const Node *node) {
+    return P_SideOfLine(x, y, node->x, node->y, node->dx, node->dy);
+}
+
+Subsector *P_SubsectorAt(Fixed x, Fixed y) {
+    if (!numnodes) return subsectors;
+    int n = numnodes - 1;
+    while (!(n & NF_SUBSECTOR)) n = nodes[n].children[P_SideOfNode(x, y, &nodes[n])];
+    return &subsectors[n & ~NF_SUBSECTOR];
+}
 
 Fixed P_ApproxDist(Fixed dx, Fixed dy) {
     int64_t ax = dx < 0 ? -(int64_t)dx : dx;
@@ -91,7 +111,7 @@ bool P_BlocksOfBox(const Fixed *box, Fixed margin, BlockRange &r) {
 // that does not begin with such an entry loses nothing.
 bool P_ForBlockLines(int bx, int by, bool (*func)(Line *)) {
     if (bx < 0 || by < 0 || bx >= bmapwidth || by >= bmapheight) return true;
-    // Polyobject segs linked in the block come first once polyobjects are built.
+    // The block list holds map lines only; polyobject segs are not linked into blocks.
     for (const int32_t *list = blockmaplump + blockmap[by * bmapwidth + bx]; *list != -1; list++) {
         if (*list < 0 || *list >= numlines) continue;
         Line *line = &lines[*list];
@@ -134,7 +154,7 @@ bool P_ForBoxThings(const Fixed *box, Fixed margin, bool (*func)(Actor *)) {
 // Sector and block chains.
 //
 void P_LinkActor(Actor *actor) {
-    Subsector *ss = R_SubsectorAt(actor->x, actor->y);
+    Subsector *ss = P_SubsectorAt(actor->x, actor->y);
     actor->subsector = ss;
     if (!(actor->flags & MF_NOSECTOR)) {
         Sector *sec = ss->sector;
@@ -254,7 +274,7 @@ void P_BuildTouchList(Actor *actor, Fixed x, Fixed y) {
     TouchBox[BOXLEFT] = x - actor->radius;
     TraversalCount++;
     P_ForBoxLines(TouchBox, 0, TouchLine);
-    AddTouchedSector(R_SubsectorAt(x, y)->sector);
+    AddTouchedSector(P_SubsectorAt(x, y)->sector);
     for (SectorNode *node = actor->touching; node;) {
         SectorNode *next = node->tnext;
         if (!node->actor) FreeNode(actor, node);

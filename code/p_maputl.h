@@ -1,5 +1,6 @@
-// p_maputl: geometry on lines and boxes, line openings, the blockmap iterators, and the links of
-// objects into sector and block chains with their lists of touched sectors.
+// p_maputl: point location in the BSP tree, geometry on lines and boxes, line openings, the
+// blockmap iterators, and the links of objects into sector and block chains with their lists of
+// touched sectors.
 #pragma once
 #include "p_info.h"
 #include "p_mobj.h"
@@ -16,6 +17,13 @@ struct SectorNode {
     SectorNode *sprev, *snext;  // the sector's list
     bool visited;               // used by P_SectorHeightChanged
 };
+
+// 0 front, 1 back of the line through (lx, ly) with direction (ldx, ldy), or of a node's
+// partition line. Exact: the cross product is taken at full precision.
+int P_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy);
+int P_SideOfNode(Fixed x, Fixed y, const Node *node);
+// The subsector containing a point, through the BSP tree.
+Subsector *P_SubsectorAt(Fixed x, Fixed y);
 
 // |dx| + |dy| - min(|dx|, |dy|) / 2.
 Fixed P_ApproxDist(Fixed dx, Fixed dy);

@@ -16,7 +16,6 @@
 #include "p_map.h"
 #include "p_maputl.h"
 #include "p_trace.h"
-#include "r_main.h"
 #include "z_zone.h"
 
 //
@@ -291,7 +290,7 @@ static double P_Gravity(const Actor *a) {
 // Angle from one object to another deviated by ((r & 15) - 8) degrees, r from stream 58.
 static Angle P_DeviatedAngle(const Actor *from, const Actor *to) {
     int r = M_RandomByte(58);
-    return R_AngleBetween(from->x, from->y, to->x, to->y) + (Angle)(((r & 15) - 8) * 0xb60b60);
+    return M_AngleBetween(from->x, from->y, to->x, to->y) + (Angle)(((r & 15) - 8) * 0xb60b60);
 }
 
 static void P_SetSpeedAlong(Actor *a, Angle angle, Fixed speed) {
@@ -635,7 +634,7 @@ Actor *P_LaunchMissile(Actor *source, Actor *dest, int type) {
     Actor *m = P_SpawnActor(source->x, source->y, source->z + 32 * FRACUNIT, type);
     P_StartActorSound(m, m->info->seesound, 2, 1);
     m->target = source;
-    Angle an = R_AngleBetween(source->x, source->y, dest->x, dest->y);
+    Angle an = M_AngleBetween(source->x, source->y, dest->x, dest->y);
     if (dest->flags & MF_SHADOW) {
         int r1 = M_RandomByte(35);
         int r2 = M_RandomByte(35);
@@ -797,7 +796,7 @@ void P_RespawnItems() {
     iquetail = (iquetail + 1) & (ITEMQUESIZE - 1);
     int row = P_FindActorRow(mt->type);
     if (row < 0) return;  // a record whose row a patch took away: dropped
-    Subsector *ss = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT);
+    Subsector *ss = P_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT);
     Actor *fog = P_SpawnActor(mt->x * FRACUNIT, mt->y * FRACUNIT, ss->sector->floorheight, MT_IFOG);
     P_StartActorSound(fog, "misc/spawn", 2, 2);
     Actor *a = P_SpawnFromRecord(row, mt);
@@ -810,7 +809,7 @@ void P_RespawnMonster(Actor *actor) {
     if (!P_CheckPlace(actor, x, y)) return;
     Actor *fog = P_SpawnActor(actor->x, actor->y, actor->subsector->sector->floorheight, MT_TFOG);
     P_StartActorSound(fog, "misc/teleport", 2, 1);
-    Subsector *ss = R_SubsectorAt(x, y);
+    Subsector *ss = P_SubsectorAt(x, y);
     fog = P_SpawnActor(x, y, ss->sector->floorheight, MT_TFOG);
     P_StartActorSound(fog, "misc/teleport", 2, 1);
     Actor *a = P_SpawnFromRecord(actor->type, mt);

@@ -222,7 +222,7 @@ static void A_Light2(Actor *, Player *p, WeaponOverlay *) {
 
 // Turns the body towards what it just hit.
 static void P_FaceAimTarget(Actor *body) {
-    if (AimTarget) body->angle = R_AngleBetween(body->x, body->y, AimTarget->x, AimTarget->y);
+    if (AimTarget) body->angle = M_AngleBetween(body->x, body->y, AimTarget->x, AimTarget->y);
 }
 
 static void A_Punch(Actor *body, Player *p, WeaponOverlay *) {
@@ -253,7 +253,7 @@ static void A_Saw(Actor *body, Player *p, WeaponOverlay *) {
         return;
     }
     P_StartActorSound(body, "weapons/sawhit", 1, 1);
-    Angle want = R_AngleBetween(body->x, body->y, AimTarget->x, AimTarget->y);
+    Angle want = M_AngleBetween(body->x, body->y, AimTarget->x, AimTarget->y);
     Angle delta = want - body->angle;
     if (delta > ANG180) {
         if ((int32_t)delta < -(int32_t)(ANG90 / 20)) body->angle = want + ANG90 / 21;

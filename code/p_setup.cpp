@@ -14,13 +14,13 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_argv.h"
+#include "p_maputl.h"
 #include "r_data.h"
 #include "v_palette.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "p_mobj.h"
 #include "p_user.h"
 #include "p_xlat.h"
-#include "r_main.h"
 #include "c_cvars.h"
 #include "m_random.h"
 #include "w_wad.h"
@@ -103,7 +103,7 @@ static MapLumpData P_MapLump(int offset, int recordsize) {
 
 // The converted lump goes back to the purgeable cache.
 static void P_ReleaseLump(const MapLumpData &m) {
-    if (m.data) Z_ChangeTag((void *)m.data, PU_CACHE);
+    if (m.data) Z_ChangeTag(m.data, PU_CACHE);
 }
 
 NORETURN static void P_BadMap(const char *format, ...) PRINTF_LIKE(1, 2);
@@ -444,7 +444,7 @@ static bool P_LoadBlockmap() {
         }
         if (!ok) Z_Free(blockmaplump);
     }
-    Z_ChangeTag((void *)data, PU_CACHE);
+    Z_ChangeTag(data, PU_CACHE);
     if (!ok)
         C_Print(PRINT_HIGH, "P_OpenMap: %s: the BLOCKMAP does not fit the map; building a new one\n",
                 mapname);
@@ -556,7 +556,7 @@ static void P_LoadSegs() {
         }
 
         // Move a stray vertex back onto the seg's stored angle.
-        Angle actual = R_AngleBetween(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y);
+        Angle actual = M_AngleBetween(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y);
         uint32_t d = actual - seg->angle;
         if ((int32_t)d < 0) d = 0u - d;
         if ((d >> 19) * 360 / 8192 != 0) {
@@ -590,7 +590,7 @@ static void P_LoadReject() {
         if (len > 0) {
             const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
             memcpy(matrix, data, (size_t)len);
-            Z_ChangeTag((void *)data, PU_CACHE);
+            Z_ChangeTag(data, PU_CACHE);
         }
     }
     rejectmatrix = matrix;
@@ -705,7 +705,7 @@ static bool P_TakeMapMarker(MapThing *mt, int position, bool deathmatch) {
         return true;
     }
     if ((type >= 1400 && type <= 1409) || type == 1411) {
-        Sector *sec = R_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
+        Sector *sec = P_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
         if (type != 1411) {
             sec->seqtype = type - 1400;
         } else {
@@ -940,13 +940,6 @@ void P_OpenMap(const char *name, int position) {
     P_SpawnMapThings(position);
     if (!ExtendedMap) P_TagTeleportDestinations();
     // Polyobjects and the extended format's scripts are set up by their own modules.
-    if (C_CachedValue(&cv_deathmatch, "deathmatch")) {
-        for (int i = 0; i < MAXPLAYERS; i++) {
-            if (!PlayerInGame[i]) continue;
-            players[i].body = nullptr;
-            G_PickDeathmatchStart(i);
-        }
-    }
     P_ClearItemRespawnQueue();
     // The boss targets, line and sector specials and precaching are the work of
     // the monster, special and texture modules.

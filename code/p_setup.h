@@ -206,6 +206,3 @@ void P_AddLevelSweepHook(void (*reset)());
 void P_GroupLines();
 void P_MakeBlockGrid();
 void P_SpawnThingFromMap(MapThing *mt, int position);
-
-// Looks up the subsector containing a point through the BSP tree.
-Subsector *R_SubsectorAt(Fixed x, Fixed y);

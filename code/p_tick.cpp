@@ -2,7 +2,7 @@
 #include "p_tick.h"
 
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "p_effect.h"
 #include "p_inter.h"
 #include "p_map.h"
@@ -40,6 +40,4 @@ void P_Init() {
     R_InitSkinsAndSprites(SpriteNames);
     MapHooks.hurtactor = P_HurtActor;
     MapHooks.touchspecial = P_SpecialThing;
-    GameLink.playtick = P_PlayTick;
-    GameLink.placeplayer = P_PlacePlayer;
 }

@@ -8,6 +8,7 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "m_fixed.h"
+#include "p_maputl.h"
 #include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
@@ -45,7 +46,7 @@ static Fixed DoubleToFixed(double v) {
     return (Fixed)v;
 }
 
-static Sector *SectorAt(Fixed x, Fixed y) { return R_SubsectorAt(x, y)->sector; }
+static Sector *SectorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector; }
 
 //
 // The traversal.
@@ -367,7 +368,7 @@ static bool PTR_ShotScan(Intercept *in) {
             if (SkyAboveOpening(li, z)) return false;
             kind = 2;
         }
-        P_MakePuff(PathX(frac), PathY(frac), z, R_AngleBetween(0, 0, li->dx, li->dy) - ANG90, kind);
+        P_MakePuff(PathX(frac), PathY(frac), z, M_AngleOfDelta(li->dx, li->dy) - ANG90, kind);
         return false;
     }
     Actor *th = in->thing;
@@ -502,7 +503,7 @@ void P_FireRail(Actor *source, int damage, int offset) {
         for (int i = 0; i < 3; i++) end[i] = start[i] + RAILRANGE * v[i] / len;
     }
     Angle back =
-        R_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
+        M_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
     for (int i = 0; i < RailHitCount; i++) {
         RailHit &hit = RailHits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);

@@ -5,9 +5,10 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "c_cvars.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "p_map.h"
@@ -152,7 +153,7 @@ static void P_DeadPlayerTick(Player *p) {
     P_ComputeViewHeight(p);
 
     if (p->attacker && p->attacker != body) {
-        Angle want = R_AngleBetween(body->x, body->y, p->attacker->x, p->attacker->y);
+        Angle want = M_AngleBetween(body->x, body->y, p->attacker->x, p->attacker->y);
         Angle delta = want - body->angle;
         const Angle turn = ANG90 / 18;  // 5 degrees
         if (delta < turn || delta > (Angle)-turn) {
@@ -257,11 +258,37 @@ void P_PlayerTick(Player *p) {
     else p->forcedcolormap = 0;
 }
 
+int InitialHealth = 100;
+int InitialBullets = 50;
+
+void P_ResetPlayer(int player) {
+    Player *p = &players[player];
+    int frags[MAXPLAYERS];
+    memcpy(frags, p->frags, sizeof(frags));
+    int fragtotal = p->fragtotal;
+    int kills = p->killtally, items = p->itemtally, secrets = p->secrettally;
+    UserInfo userinfo = p->userinfo;
+    memset(p, 0, sizeof(*p));
+    memcpy(p->frags, frags, sizeof(frags));
+    p->fragtotal = fragtotal;
+    p->killtally = kills;
+    p->itemtally = items;
+    p->secrettally = secrets;
+    p->userinfo = userinfo;
+    p->lifestate = PST_LIVE;
+    p->health = InitialHealth;
+    p->fireheld = p->useheld = 1;  // a button still held does not act at once
+    p->heldweapon = p->wantedweapon = WP_PISTOL;
+    p->ownedweapons[WP_FIST] = p->ownedweapons[WP_PISTOL] = 1;
+    p->ammo[AMMO_BULLETS] = InitialBullets;
+    for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] = MaxAmmo[i];
+}
+
 void P_PlacePlayer(MapThing *start) {
     int n = start->type <= 4000 ? start->type - 1 : start->type - 3997;
     if (n < 0 || n >= MAXPLAYERS || !PlayerInGame[n]) return;
     Player *p = &players[n];
-    if (p->lifestate == PST_REBORN) G_ResetPlayer(n);
+    if (p->lifestate == PST_REBORN) P_ResetPlayer(n);
 
     Actor *body = P_SpawnActor(start->x * FRACUNIT, start->y * FRACUNIT, ONFLOORZ, MT_PLAYER);
     body->translation = V_Translation(n);

@@ -5,6 +5,9 @@
 #include "p_setup.h"
 
 void P_PlayerTick(Player *player);
+// Starts player's record again from the starting values of the game, keeping frags, tallies and the
+// user information; attack and use count as held, so a held button does not act at once.
+void P_ResetPlayer(int player);
 void P_PlacePlayer(MapThing *start);
 void P_LandingDamage(Actor *body);
 void P_ComputeViewHeight(Player *player);

@@ -84,7 +84,7 @@ static const byte *R_PatchData(int lump) {
         byte *p = (byte *)Z_Malloc((size_t)len + COLUMN_PADDING, PU_CACHE, (void **)&patchcopies[lump]);
         memcpy(p, data, (size_t)len);
         memset(p + len, 0xFF, COLUMN_PADDING);
-        Z_ChangeTag((void *)data, PU_CACHE);
+        Z_ChangeTag(data, PU_CACHE);
     }
     return patchcopies[lump];
 }
@@ -351,7 +351,7 @@ static bool R_BuildTextures() {
         patchlookup[i] = W_LookupLump(name, ns_global);
         if (patchlookup[i] < 0) patchlookup[i] = W_LookupLump(name, ns_sprites);
     }
-    Z_ChangeTag((void *)pnames, PU_CACHE);
+    Z_ChangeTag(pnames, PU_CACHE);
 
     const byte *texdata[2] = {};
     int texlen[2] = {}, texcount[2] = {};
@@ -386,7 +386,7 @@ static bool R_BuildTextures() {
         }
     }
     for (int t = 0; t < 2; t++)
-        if (texdata[t]) Z_ChangeTag((void *)texdata[t], PU_CACHE);
+        if (texdata[t]) Z_ChangeTag(texdata[t], PU_CACHE);
     free(patchlookup);
     if (!ok) return false;
     if (errors) return R_Fail("%d errors in R_InitTextures.", errors);

@@ -8,8 +8,9 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
-#include "g_game.h"
+#include "g_state.h"
 #include "i_system.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_trace.h"
 #include "p_user.h"
@@ -24,35 +25,16 @@
 #include "w_wad.h"
 #include "z_zone.h"
 
-int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
-    if (!ldx) return x <= lx ? ldy > 0 : ldy < 0;
-    if (!ldy) return y <= ly ? ldx < 0 : ldx > 0;
-    __int128 left = (__int128)((int64_t)x - lx) * ldy;
-    __int128 right = (__int128)((int64_t)y - ly) * ldx;
-    return right >= left;
-}
-
-int R_SideOfNode(Fixed x, Fixed y, const Node *node) {
-    return R_SideOfLine(x, y, node->x, node->y, node->dx, node->dy);
-}
-
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg) {
-    return R_SideOfLine(x, y, seg->v1->x, seg->v1->y, (int64_t)seg->v2->x - seg->v1->x,
+    return P_SideOfLine(x, y, seg->v1->x, seg->v1->y, (int64_t)seg->v2->x - seg->v1->x,
                         (int64_t)seg->v2->y - seg->v1->y);
-}
-
-Subsector *R_SubsectorAt(Fixed x, Fixed y) {
-    if (!numnodes) return subsectors;
-    int n = numnodes - 1;
-    while (!(n & NF_SUBSECTOR)) n = nodes[n].children[R_SideOfNode(x, y, &nodes[n])];
-    return &subsectors[n & ~NF_SUBSECTOR];
 }
 
 //
 // View state.
 //
 
-Fixed ViewZ;
+Fixed ViewX, ViewY, ViewZ;
 Angle ViewAngle, ViewAngleOffset;
 Fixed ViewSin, ViewCos;
 int ExtraLight;
@@ -63,6 +45,15 @@ bool FogFlag;
 int FrameCount, ValidCount;
 Actor *ViewCamera;
 Player *ViewPlayer;
+
+// Differences wrap in 32 bits, as the map coordinates do.
+Angle R_AngleToPoint(Fixed x, Fixed y) {
+    return M_AngleOfDelta((Fixed)((uint32_t)x - (uint32_t)ViewX), (Fixed)((uint32_t)y - (uint32_t)ViewY));
+}
+
+Fixed R_DistanceToPoint(Fixed x, Fixed y) {
+    return M_LengthOfDelta((Fixed)((uint32_t)x - (uint32_t)ViewX), (Fixed)((uint32_t)y - (uint32_t)ViewY));
+}
 
 int ScreenBlocks = 10;
 bool FullScreenHud;
@@ -304,6 +295,9 @@ void R_ApplyViewSize() {
     bordernew = true;
 }
 
+void R_RedrawBorder() { bordernew = true; }
+bool R_ViewReduced() { return ScreenBlocks < 10; }
+
 //
 // Cvar handlers.
 //
@@ -455,7 +449,7 @@ void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
     ExtraLight = 0;
     FixedColormap = nullptr;
     FixedLightLevel = -1;
-    R_FinishView(numnodes || numsubsectors ? R_SubsectorAt(x, y)->sector : nullptr, pitch);
+    R_FinishView(numnodes || numsubsectors ? P_SubsectorAt(x, y)->sector : nullptr, pitch);
 }
 
 void R_PrepareView(Player *player) {
@@ -481,7 +475,7 @@ void R_PrepareView(Player *player) {
     }
     bool own = camera == player->body;
     ExtraLight = own ? player->lightboost : 0;
-    Sector *viewsector = camera->subsector ? camera->subsector->sector : R_SubsectorAt(ViewX, ViewY)->sector;
+    Sector *viewsector = camera->subsector ? camera->subsector->sector : P_SubsectorAt(ViewX, ViewY)->sector;
     R_FinishView(viewsector, camera->pitch);
     FixedColormap = nullptr;
     FixedLightLevel = -1;

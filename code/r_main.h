@@ -1,5 +1,5 @@
 // r_main: the renderer's start-up, view window and per-frame view, the BSP walk, and the
-// point-location queries that play code shares.
+// angle and distance queries from the view origin.
 #pragma once
 #include "m_fixed.h"
 #include "p_setup.h"
@@ -7,17 +7,16 @@
 struct Canvas;
 struct Player;
 
-// 0 front, 1 back of a node's partition line or a seg's line. Exact: the cross
-// product is taken at full precision.
-int R_SideOfNode(Fixed x, Fixed y, const Node *node);
+// 0 front, 1 back of a seg's line, exactly (P_SideOfLine).
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg);
-// 0 front, 1 back of the line through (lx, ly) with direction (ldx, ldy).
-int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy);
 
 //
-// The view of the frame (ViewX and ViewY live with the angle queries).
+// The view of the frame.
 //
-extern Fixed ViewZ;
+extern Fixed ViewX, ViewY, ViewZ;  // the view origin
+// From the view origin; the differences wrap in 32 bits, as the map coordinates do.
+Angle R_AngleToPoint(Fixed x, Fixed y);
+Fixed R_DistanceToPoint(Fixed x, Fixed y);  // 0 at the origin
 extern Angle ViewAngle;
 extern Angle ViewAngleOffset;  // added to the camera's angle
 extern Fixed ViewSin, ViewCos;
@@ -65,6 +64,9 @@ extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 // Set by what draws over the top of a reduced view (the console): the top border is
 // redrawn before the next frame.
 extern bool BorderTopDirty;
+// What covered part of a reduced view went away: the whole border is drawn again with the next view.
+void R_RedrawBorder();
+bool R_ViewReduced();  // the view window is smaller than the screen: a border surrounds it
 
 // Start-up: cvar handlers, graphics, view size, light tables.
 void R_StartRenderer();

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "g_game.h"
+#include "g_state.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"

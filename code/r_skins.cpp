@@ -24,7 +24,7 @@ static const CommandDef skincommands[] = {{"skins", R_ListSkins}, {nullptr, null
 void R_InitSkinsAndSprites(const char *const *spritenames) {
     if (!C_CommandExists("skins")) C_RegisterCommandTable(skincommands);
     R_InitSprites();
-    // Skins of add-on files are not read yet: the built-in look is the only skin.
+    // Skins of add-on files are not read: the built-in look is the only skin.
     NumSkins = 1;
     R_LoadSpriteDefs(spritenames, NumSkins);
     free(Skins);

@@ -13,6 +13,7 @@
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_info.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_bsp.h"
@@ -227,7 +228,7 @@ void R_PlaceParticle(const Particle *p) {
     int64_t x2 = ((int64_t)CenterXFrac + (((side + p->size * 0x4000) * xscale) >> FRACBITS)) >> FRACBITS;
     if (x2 < 0) return;
 
-    Sector *sector = R_SubsectorAt(p->x, p->y)->sector;
+    Sector *sector = P_SubsectorAt(p->x, p->y)->sector;
     if (p->z < sector->floorheight || p->z > sector->ceilingheight) return;
     Fixed gzt = p->z == INT_MAX ? p->z : p->z + 1;
     int heightsec = sector->heightsec >= 0 && sector->heightsec < numsectors ? sector->heightsec : -1;

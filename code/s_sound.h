@@ -16,5 +16,6 @@ void S_StopChannelSound(Actor *origin, int channel);
 void S_MoveSoundOrigin(Actor *from, Actor *to);  // the channels of a removed thing keep its last place
 void S_SilenceAll();                             // every sound and sound sequence
 void S_PauseSound(bool pause);                   // while the game is paused or the window has no focus
-void S_RepositionSounds(Actor *listener);        // once per frame with the viewed player's body
-void S_LevelStart();                             // stops every channel and starts the level's music
+bool S_SoundPaused();
+void S_RepositionSounds(Actor *listener);  // once per frame with the viewed player's body
+void S_LevelStart();                       // stops every channel and starts the level's music

@@ -579,7 +579,7 @@ bool V_ChangeMode(int width, int height, int format) {
     UiWidth = width / UiScaleX;
     UiHeight = height / UiScaleY;
     V_FreeCanvas(&Screen);
-    I_ConfigureOutput(width, height, format);
+    I_ConfigureOutput(width, height, format, DeveloperMode);
     int bits = format == PF_INDEX8 ? 8 : 32;
     if (!V_AllocCanvas(&Screen, width, height, bits))
         I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "c_console.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
@@ -69,7 +68,7 @@ static int W_AddOpenFile(FILE *file, const char *path, int64_t length) {
 }
 
 static void W_SkipFile(FILE *file, const char *path, const char *reason) {
-    C_Print(PRINT_HIGH, "\nW_AppendFile: %s %s; file skipped\n", path, reason);
+    I_Print("\nW_AppendFile: %s %s; file skipped\n", path, reason);
     fclose(file);
 }
 
@@ -104,7 +103,7 @@ static bool W_AddDirectory(FILE *file, const char *path, const char *found, int6
             return false;
         }
     }
-    C_Print(PRINT_HIGH, " (%d lumps)", (int)count);
+    I_Print(" (%d lumps)", (int)count);
     int handle = W_AddOpenFile(file, found, length);
     W_GrowLumps(count);
     for (int32_t i = 0; i < count; i++) {
@@ -129,10 +128,10 @@ void W_AppendFile(const char *given) {
         if (I_FindFile(path, found, sizeof(found))) file = fopen(found, "rb");
     }
     if (!file) {
-        C_Print(PRINT_HIGH, " couldn't open %s\n", given);
+        I_Print(" couldn't open %s\n", given);
         return;
     }
-    C_Print(PRINT_HIGH, " adding %s", path);
+    I_Print(" adding %s", path);
     setvbuf(file, nullptr, _IONBF, 0);  // lumps are read whole; a buffer would only copy them twice
 
     int64_t length = M_FileLength(file);
@@ -160,7 +159,7 @@ void W_AppendFile(const char *given) {
         W_GrowLumps(1);
         W_NewLump(handle, 0, (int32_t)length, base);
     }
-    C_Print(PRINT_HIGH, "\n");
+    I_Print("\n");
 }
 
 //

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "c_console.h"
 #include "i_system.h"
 #include "m_argv.h"
 
@@ -182,8 +181,9 @@ void Z_FreeTagRange(int lowtag, int hightag) {
     }
 }
 
-void Z_ChangeTag(void *ptr, int tag) {
-    MemBlock *block = (MemBlock *)((uint8_t *)ptr - ZONE_HEADER);
+// The header in front of a block the caller may only read is still the zone's to change.
+void Z_ChangeTag(const void *ptr, int tag) {
+    MemBlock *block = (MemBlock *)((const uint8_t *)ptr - ZONE_HEADER);
     if (block->id != ZONEID) I_DieWithError("Z_ChangeTag: freed a pointer without ZONEID");
     if (tag >= PU_PURGELEVEL && !Z_HasRealOwner(block))
         I_DieWithError("Z_ChangeTag: an owner is required for purgable blocks");
@@ -218,14 +218,14 @@ void Z_CheckHeap() {
 }
 
 void Z_PrintBlocks(int lowtag, int hightag) {
-    C_Print(2, "zone size: %i  location: %p\n", (int)zone->size, (void *)zone);
-    C_Print(2, "tag range: %i to %i\n", lowtag, hightag);
+    I_Print("zone size: %i  location: %p\n", (int)zone->size, (void *)zone);
+    I_Print("tag range: %i to %i\n", lowtag, hightag);
     for (MemBlock *block = zone->blocklist.next;; block = block->next) {
         if (block->tag >= lowtag && block->tag <= hightag)
-            C_Print(2, "block:%p    size:%7i    user:%p    tag:%3i\n", (void *)block, (int)block->size,
+            I_Print("block:%p    size:%7i    user:%p    tag:%3i\n", (void *)block, (int)block->size,
                     (void *)block->owner, block->tag);
         if (block->next == &zone->blocklist) break;
-        if (const char *fault = Z_BlockFault(block)) C_Print(2, "ERROR: %s\n", fault);
+        if (const char *fault = Z_BlockFault(block)) I_Print("ERROR: %s\n", fault);
     }
 }
 
@@ -259,13 +259,12 @@ void Z_MemoryStats() {
             }
         }
     }
-    C_Print(2,
-            "%u blocks:\n%5u used      (%u, %u)\n %5u purgable (%u, %u)\n %5u locked   (%u, %u)\n"
-            "%5u unused    (%u, %u)\n%5u p-free    (%u, %u)\n",
-            blocks, purgeCount + lockedCount, purgeSize + lockedSize,
-            lockedLargest > run ? lockedLargest : run, purgeCount, purgeSize, run, lockedCount, lockedSize,
-            lockedLargest, freeCount, freeSize, freeLargest, freeCount + purgeCount, freeSize + purgeSize,
-            freeLargest > run ? freeLargest : run);
+    I_Print(
+        "%u blocks:\n%5u used      (%u, %u)\n %5u purgable (%u, %u)\n %5u locked   (%u, %u)\n"
+        "%5u unused    (%u, %u)\n%5u p-free    (%u, %u)\n",
+        blocks, purgeCount + lockedCount, purgeSize + lockedSize, lockedLargest > run ? lockedLargest : run,
+        purgeCount, purgeSize, run, lockedCount, lockedSize, lockedLargest, freeCount, freeSize, freeLargest,
+        freeCount + purgeCount, freeSize + purgeSize, freeLargest > run ? freeLargest : run);
 }
 
 size_t Z_FreeBytes() {

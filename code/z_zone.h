@@ -35,7 +35,7 @@ void Z_Shutdown();
 void *Z_Malloc(size_t size, int tag, void **owner);
 void Z_Free(void *ptr);
 void Z_FreeTagRange(int lowtag, int hightag);
-void Z_ChangeTag(void *ptr, int tag);
+void Z_ChangeTag(const void *ptr, int tag);
 int Z_GetTag(const void *ptr);
 void Z_CheckHeap();
 void Z_PrintBlocks(int lowtag, int hightag);

@@ -9,6 +9,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "hu_chat.h"
 #include "i_system.h"
 #include "test_support.h"
 
@@ -190,18 +191,14 @@ TEST(Bind, KeyEventsRunBindingsAndReleasePlusCommands) {
     EXPECT_FALSE(Key(EV_KEYDOWN, -5));
 }
 
-static bool chatopen;
-static bool ChatOpen() { return chatopen; }
-
 TEST(Bind, ChatPromptKeepsButtonsFromBindings) {
     StartTables();
-    ConsoleGame.chatopen = ChatOpen;
-    chatopen = true;
+    ChatMode = 1;
     C_ExecuteText("bind mouse1 \"rec m\"; bind joy2 \"rec j\"; bind enter \"rec k\"");
     EXPECT_FALSE(Key(EV_KEYDOWN, KEY_MOUSE1));
     EXPECT_FALSE(Key(EV_KEYDOWN, KEY_JOY1 + 1));
     EXPECT_TRUE(Key(EV_KEYDOWN, KEY_ENTER));
-    chatopen = false;
+    ChatMode = 0;
     EXPECT_TRUE(Key(EV_KEYDOWN, KEY_MOUSE1));
     EXPECT_EQ(calls, (std::vector<std::string>{"rec k", "rec m"}));
 }

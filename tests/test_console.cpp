@@ -199,9 +199,6 @@ TEST(Console, NotifyLinesAppendReplaceAndStartNewLines) {
     EXPECT_EQ(Notify(), (Lines{"128:always"}));
 }
 
-static int borderredraws;
-static void BorderRedrawn() { borderredraws++; }
-
 TEST(Console, CentreMessageBreaksAndExpires) {
     Start(38, 200, true);
     faketic = 50;
@@ -209,14 +206,12 @@ TEST(Console, CentreMessageBreaksAndExpires) {
     EXPECT_STREQ(C_CentreLine(0), "one");
     EXPECT_STREQ(C_CentreLine(1), "two");
     EXPECT_EQ(C_CentreLine(2), nullptr);
-    ConsoleGame.redrawborder = BorderRedrawn;
     faketic += 3 * 35 - 1;
     C_DrawCentreMessage();
     EXPECT_STREQ(C_CentreLine(0), "one");
-    faketic++;  // con_midtime seconds later it is gone and the border is drawn again
+    faketic++;  // con_midtime seconds later it is gone
     C_DrawCentreMessage();
     EXPECT_EQ(C_CentreLine(0), nullptr);
-    EXPECT_EQ(borderredraws, 1);
     C_CentrePrint("again");
     C_CentrePrint(nullptr);
     EXPECT_EQ(C_CentreLine(0), nullptr);

@@ -38,7 +38,7 @@ struct Display : testing::Test {
         ASSERT_TRUE(w.write(wad));
         const char *files[] = {wad.c_str(), nullptr};
         W_InitMultipleFiles(files);
-        I_StartDisplay();
+        I_StartDisplay(false);
     }
     // Starts the screen as the program does, from scratch.
     static void Start(const std::vector<std::string> &args) {
@@ -112,7 +112,7 @@ TEST_F(Display, DefaultModeComesFromTheCvars) {
 
 TEST_F(Display, SetModeChangesOnlyToListedModes) {
     Start({});
-    RunState = RS_DEMOSCREEN;
+    I_AcceptModeRequests(true);
     EXPECT_EQ(Run("vid_setmode 800 601"), "Unknown resolution 800 x 601 (INDEX8)\n");
     EXPECT_FALSE(VideoModeRequest.pending);
     EXPECT_EQ(Run("vid_setmode 320 200 ARGB8888"), "Unknown resolution 320 x 200 (ARGB8888)\n");
@@ -135,7 +135,7 @@ TEST_F(Display, SetModeChangesOnlyToListedModes) {
     EXPECT_EQ(VideoModeRequest.height, 400);
     EXPECT_EQ(Run("vid_currentmode"), "640x400 (INDEX8)\n");
 
-    RunState = RS_STARTUP;
+    I_AcceptModeRequests(false);
     VideoModeRequest.pending = false;
     Run("vid_setmode 320 200");
     EXPECT_FALSE(VideoModeRequest.pending);

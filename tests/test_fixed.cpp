@@ -7,6 +7,7 @@
 #include <string>
 
 #include "m_fixed.h"
+#include "r_main.h"
 #include "test_support.h"
 
 struct BinaryCase {
@@ -163,7 +164,8 @@ TEST(AngleQueries, AxesAndExactDiagonals) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(R_AngleToPoint(ViewX + c.dx, ViewY + c.dy), c.expected) << c.dx << "," << c.dy;
-        EXPECT_EQ(R_AngleBetween(-7, 9, -7 + c.dx, 9 + c.dy), c.expected) << c.dx << "," << c.dy;
+        EXPECT_EQ(M_AngleBetween(-7, 9, -7 + c.dx, 9 + c.dy), c.expected) << c.dx << "," << c.dy;
+        EXPECT_EQ(M_AngleOfDelta(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
     }
 }
 
@@ -176,7 +178,7 @@ TEST(AngleQueries, EveryOctantAgainstAFloatingReference) {
             double radius = 3000.0 * FRACUNIT;
             Fixed x = (Fixed)std::lround(radius * std::cos(theta)),
                   y = (Fixed)std::lround(radius * std::sin(theta));
-            Angle a = R_AngleBetween(0, 0, x, y);
+            Angle a = M_AngleOfDelta(x, y);
             EXPECT_EQ(a >> 29, (Angle)octant) << octant << " " << frac;
             double expected = std::fmod(std::atan2((double)y, (double)x) + 2 * pi, 2 * pi) / (2 * pi) * turn;
             double diff = std::fabs((double)a - expected);
@@ -186,10 +188,10 @@ TEST(AngleQueries, EveryOctantAgainstAFloatingReference) {
 }
 
 TEST(AngleQueries, TheMostNegativeDifferenceIsMeasuredInItsOctant) {
-    EXPECT_EQ(R_AngleBetween(0, 0, 0, INT32_MIN), 0xc0000000u);
-    EXPECT_EQ(R_AngleBetween(0, 0, INT32_MIN, 0), 0x7fffffffu);
+    EXPECT_EQ(M_AngleOfDelta(0, INT32_MIN), 0xc0000000u);
+    EXPECT_EQ(M_AngleOfDelta(INT32_MIN, 0), 0x7fffffffu);
     // Differences wrap in 32 bits: from far east to far west is a short step east.
-    EXPECT_EQ(R_AngleBetween(0x7fff0000, 0, (Fixed)0x80010000, 0), 0u);
+    EXPECT_EQ(M_AngleBetween(0x7fff0000, 0, (Fixed)0x80010000, 0), 0u);
 }
 
 TEST(DistanceQuery, AgainstAFloatingReference) {

@@ -12,15 +12,37 @@
 #include "d_player.h"
 #include "g_digest.h"
 #include "g_game.h"
-#include "i_input.h"
+#include "g_level.h"
 #include "i_system.h"
 #include "m_random.h"
+#include "mini_game.h"
 #include "p_mobj.h"
+#include "p_setup.h"
+#include "p_user.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "wad_writer.h"
 #include "z_zone.h"
 
+// Session state as a fresh program has it, so that every case starts alike in one process.
+static void ResetSession() {
+    for (Player &p : players) p = {};
+    memset(PlayerInGame, 0, sizeof(PlayerInGame));
+    memset(PlayerInconsistent, 0, sizeof(PlayerInconsistent));
+    memset(TicCmds, 0, sizeof(TicCmds));
+    memset(Consistency, 0, sizeof(Consistency));
+    memset(BodyQueue, 0, sizeof(BodyQueue));
+    BodyQueueCount = 0;
+    NetGame = DemoPlayback = DemoRecording = Paused = false;
+    PendingAction = GA_NOTHING;
+    RunState = RS_STARTUP;
+    GameTic = 0;
+    TicDup = 1;
+    ConsolePlayer = DisplayPlayer = 0;
+}
+
 static void StartGame() {
+    ResetSession();
     Z_StartupBytes(1 << 20);
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
@@ -39,47 +61,82 @@ static std::string Tick() {
     return testing::internal::GetCapturedStdout();
 }
 
-static std::vector<int> actions;
-static void LoadLevel() { actions.push_back(GA_LOADLEVEL); }
-static void NewGame() {
-    actions.push_back(GA_NEWGAME);
-    PendingAction = GA_LOADLEVEL;  // an action may ask for the next one
+// A room with the starts of players 1 to 4 along y 128 (x 100, 200, 300, 400), three deathmatch
+// starts (x 600, 800, 1000) and an imp; MAP02 is the same room.
+static std::string Room(const char *name) {
+    return std::string("map ") + name + R"(
+format classic
+sector a floor 8 ceiling 128 walls WALL1
+  loop 0 0  0 256  1100 256  1100 0
+thing 100 128 type 1
+thing 200 128 type 2
+thing 300 128 type 3
+thing 400 128 type 4
+thing 600 128 type 11
+thing 800 128 type 11
+thing 1000 128 type 11
+thing 700 40 type 3001
+)";
 }
-static void Failing() {
-    actions.push_back(GA_SAVEGAME);
-    I_RecoverableError("cannot save");
+
+// Starts a game of the first count players on MAP01 of the room; a network game for more than one.
+static void StartLevel(int count) {
+    ResetSession();
+    Z_StartupBytes(32 << 20);
+    SetArgs({});
+    C_RegisterCommandTable(DispatchCommands);
+    C_RegisterCommandTable(CVarCommands);
+    C_CreateStaticCVars();
+    NC_InitBuffers();
+    for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i < count;
+    NetGame = count > 1;
+    C_LookupCVar("deathmatch")->value = 0;
+    C_LookupCVar("dmflags")->value = 0;
+    std::string wad = WriteMiniGame(MakeTempDir(), {Room("MAP01"), Room("MAP02")});
+    ASSERT_TRUE(OpenGameFile(wad));
+    G_InitLevels();
+    D_InitLocalUserInfo();
+    RunState = RS_LEVEL;
+    testing::internal::CaptureStdout();
+    G_StartNewGame("MAP01");
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < count; i++) ASSERT_TRUE(players[i].body) << i;
 }
-static int adjusted;
-static void Adjust() { adjusted++; }
+
+static int CountActors(int type) {
+    int n = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && !P_ActorRemoved((Actor *)t) && ((Actor *)t)->type == type) n++;
+    return n;
+}
 
 TEST(GameTicker, PendingActionsAreClearedBeforeTheyRun) {
-    StartGame();
-    GameLink.actions[GA_LOADLEVEL] = LoadLevel;
-    GameLink.actions[GA_NEWGAME] = NewGame;
-    GameLink.actions[GA_SAVEGAME] = Failing;
-    GameLink.adjustconsole = Adjust;
-    PendingAction = GA_NEWGAME;
+    StartLevel(1);
+    // An action may ask for the next one: the completed level's intermission ends at once and the
+    // next level is entered in the same tic.
+    G_LeaveLevel(0);
     Tick();
-    EXPECT_EQ(actions, (std::vector<int>{GA_NEWGAME, GA_LOADLEVEL}));
-    EXPECT_EQ(adjusted, 2);
+    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_EQ(RunState, RS_LEVEL);
     EXPECT_EQ(PendingAction, GA_NOTHING);
     // An action that fails does not come back at the next tic.
-    PendingAction = GA_SAVEGAME;
+    G_QueueNewGame("MAP09");
     ErrorJumpArmed = true;
     EXPECT_ANY_THROW(G_RunTic());
     EXPECT_EQ(PendingAction, GA_NOTHING);
     Tick();
-    EXPECT_EQ(actions.size(), 3u);
-    // The victory action only clears; the full console is the console state without its module.
+    EXPECT_STREQ(level.mapname, "MAP02");
+    // The victory action only clears; the full console is a run state of its own.
     PendingAction = GA_VICTORY;
     Tick();
+    EXPECT_EQ(RunState, RS_LEVEL);
     PendingAction = GA_FULLCONSOLE;
     Tick();
     EXPECT_EQ(RunState, RS_FULLCONSOLE);
-    EXPECT_EQ(actions.size(), 3u);
-    ScreenshotName = (char *)malloc(8);
+    // The screenshot's name is checked and freed.
+    ScreenshotName = strdup("sub/shot.pcx");
     PendingAction = GA_SCREENSHOT;
-    Tick();
+    EXPECT_NE(Tick().find("is not a plain file name"), std::string::npos);
     EXPECT_EQ(ScreenshotName, nullptr);
 }
 
@@ -102,32 +159,6 @@ TEST(GameTicker, CommandsReachThePlayersOfTheirTic) {
     EXPECT_EQ(players[2].cmd.yaw, 9);
 }
 
-static std::vector<int> recorded;
-static void Record(int player, const TicCmd *cmd) { recorded.push_back(player * 1000 + cmd->yaw); }
-static void Play(int player, TicCmd *cmd) { cmd->yaw = (int16_t)(500 + player); }
-
-TEST(GameTicker, DemosRecordTheCommandsAndPlaybackReplacesThem) {
-    StartGame();
-    PlayerInGame[1] = true;
-    GameLink.recordtic = Record;
-    GameLink.playbacktic = Play;
-    TicCmds[0][0].yaw = 7;
-    TicCmds[1][0].yaw = 8;
-    GameTic = 0;
-    Tick();
-    EXPECT_TRUE(recorded.empty());
-    DemoRecording = true;
-    GameTic = 0;
-    Tick();
-    EXPECT_EQ(recorded, (std::vector<int>{7, 1008}));
-    DemoRecording = false;
-    DemoPlayback = true;
-    GameTic = 0;
-    Tick();
-    EXPECT_EQ(players[0].cmd.yaw, 500);
-    EXPECT_EQ(players[1].cmd.yaw, 501);
-}
-
 TEST(GameTicker, GameCommandsPauseAndSave) {
     StartGame();
     PlayerInGame[1] = true;
@@ -135,11 +166,11 @@ TEST(GameTicker, GameCommandsPauseAndSave) {
     GameTic = 0;
     Tick();
     EXPECT_TRUE(Paused);
-    EXPECT_TRUE(InputGame.paused());  // the input devices see it
+    EXPECT_TRUE(S_SoundPaused());  // sound pauses with the game
     GameTic = 0;
     Tick();
     EXPECT_FALSE(Paused);
-    EXPECT_FALSE(InputGame.paused());
+    EXPECT_FALSE(S_SoundPaused());
     TicCmds[1][0].buttons = TCB_SPECIAL | TCBS_SAVEGAME | 5 << TCBS_SAVESHIFT;
     GameTic = 0;
     Tick();
@@ -215,148 +246,111 @@ TEST(GameTicker, TheTitlePageTimerAsksForTheNextPage) {
 //
 // Respawning.
 //
-static std::vector<int> placed;
-static void Place(MapThing *start) { placed.push_back(start->type * 1000 + start->x); }
-static Actor bodies[8];
-static int nbodies;
-static Actor *Spawn(Fixed x, Fixed y, Fixed z, int type) {
-    Actor *a = &bodies[nbodies++ % 8];
-    memset(a, 0, sizeof(*a));
-    a->x = x;
-    a->y = y;
-    a->z = z;
-    a->type = type;
-    return a;
-}
-static std::vector<Actor *> removed;
-static void Remove(Actor *a) { removed.push_back(a); }
-static Fixed blockedx;
-static bool Fits(Actor *body, Fixed x, Fixed) { return x != blockedx && (body->flags & MF_SOLID); }
-static Fixed Floor(Fixed, Fixed) { return 8 * FRACUNIT; }
-
-static MapThing starts[MAXPLAYERS];
-static bool startfound[MAXPLAYERS];
-static MapThing *dmstarts;
-static int numdmstarts;
-static int leveltime = 5;
-
-static void StartLevel(int players) {
-    StartGame();
-    NetGame = true;
-    for (int i = 0; i < players; i++) PlayerInGame[i] = true;
-    for (int i = 0; i < MAXPLAYERS; i++) {
-        starts[i] = {};
-        starts[i].x = (int16_t)(100 * (i + 1));
-        starts[i].type = (int16_t)G_PlayerStartType(i);
-        startfound[i] = i < 4;
-    }
-    World.playerstarts = starts;
-    World.playerstartfound = startfound;
-    World.deathmatchstarts = &dmstarts;
-    World.numdeathmatchstarts = &numdmstarts;
-    World.leveltime = &leveltime;
-    World.spawnactor = Spawn;
-    World.removeactor = Remove;
-    World.testposition = Fits;
-    World.floorheightat = Floor;
-    GameLink.placeplayer = Place;
-}
-
 TEST(Respawning, EditorNumbersOfThePlayers) {
     const int types[MAXPLAYERS] = {1, 2, 3, 4, 4001, 4002, 4003, 4004};
     for (int i = 0; i < MAXPLAYERS; i++) EXPECT_EQ(G_PlayerStartType(i), types[i]);
 }
 
 TEST(Respawning, ASinglePlayerReloadsTheLevel) {
-    StartGame();
+    StartLevel(1);
     players[0].lifestate = PST_REBORN;
-    GameLink.actions[GA_LOADLEVEL] = LoadLevel;
-    Tick();
-    EXPECT_EQ(actions, (std::vector<int>{GA_LOADLEVEL}));  // the reload runs in the same tic
+    players[0].health = 0;
+    Tick();  // the reload runs in the same tic
+    EXPECT_EQ(PendingAction, GA_NOTHING);
+    EXPECT_STREQ(level.mapname, "MAP01");
+    EXPECT_EQ(players[0].lifestate, PST_LIVE);
+    EXPECT_EQ(players[0].health, 100);
+    ASSERT_TRUE(players[0].body);
+    EXPECT_EQ(players[0].body->x, 100 * FRACUNIT);
 }
 
 TEST(Respawning, APlayerWhoseStartIsTakenUsesTheFirstFreeStart) {
     StartLevel(3);
-    Actor old = {};
-    players[1].body = &old;
-    old.player = &players[1];
-    blockedx = 200 * FRACUNIT;  // player 1's own start
+    // Player 1 dies at its start, where an imp now stands; players 0 and 2 stand on theirs.
+    Actor *old = players[1].body;
+    old->flags &= ~MF_SOLID;
+    old->health = 0;
+    P_SpawnActor(200 * FRACUNIT, 128 * FRACUNIT, ONFLOORZ, MT_TROOP);
+    Fixed oldz = old->z;
+    LevelTime = 5;
     players[1].lifestate = PST_REBORN;
     Tick();
-    // Player 0's start (type 1) was free and used with player 1's number; its own number is back.
-    EXPECT_EQ(placed, (std::vector<int>{2 * 1000 + 100}));
-    EXPECT_EQ(starts[0].type, 1);
-    EXPECT_EQ(old.player, nullptr);
-    EXPECT_EQ(BodyQueue[0], &old);
-    EXPECT_EQ(old.z, 0);  // the test height is put back
-    EXPECT_FALSE(old.flags & MF_SOLID);
-    // A teleport fog 20 units ahead of the start (angle 0) at the tested height.
-    ASSERT_EQ(nbodies, 1);
-    EXPECT_EQ(bodies[0].type, MT_TFOG);
-    EXPECT_NEAR(bodies[0].x, 120 * FRACUNIT, 20);
-    EXPECT_EQ(bodies[0].z, 8 * FRACUNIT);
+    // Player 4's start (the first free one) was used with player 1's number; its own number is back.
+    ASSERT_TRUE(players[1].body);
+    EXPECT_NE(players[1].body, old);
+    EXPECT_EQ(players[1].body->x, 400 * FRACUNIT);
+    EXPECT_EQ(players[1].body->y, 128 * FRACUNIT);
+    EXPECT_EQ(playerstarts[3].type, 4);
+    EXPECT_EQ(old->player, nullptr);
+    EXPECT_EQ(BodyQueue[0], old);
+    EXPECT_EQ(old->z, oldz);  // the test height is put back
+    EXPECT_FALSE(old->flags & MF_SOLID);
+    // A teleport fog 20 units ahead of the start (angle 0) at the floor.
+    int fogs = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t) || ((Actor *)t)->type != MT_TFOG) continue;
+        fogs++;
+        EXPECT_NEAR(((Actor *)t)->x, 420 * FRACUNIT, 20);
+        EXPECT_EQ(((Actor *)t)->z, 8 * FRACUNIT);
+    }
+    EXPECT_EQ(fogs, 1);
 }
 
 TEST(Respawning, TheFirstSpawnAvoidsAnEarlierPlayersSpot) {
     StartLevel(3);
-    Actor zero = {}, two = {};
-    zero.x = 300 * FRACUNIT;
-    two.x = 400 * FRACUNIT;
-    players[0].body = &zero;
-    players[2].body = &two;
-    EXPECT_FALSE(G_SpotIsFree(1, &starts[2]));
-    EXPECT_TRUE(G_SpotIsFree(1, &starts[1]));
-    EXPECT_TRUE(G_SpotIsFree(1, &starts[3]));  // only earlier players count
-    EXPECT_EQ(nbodies, 0);
+    players[1].body = nullptr;  // not spawned yet
+    EXPECT_FALSE(G_SpotIsFree(1, &playerstarts[0]));
+    EXPECT_TRUE(G_SpotIsFree(1, &playerstarts[1]));
+    EXPECT_TRUE(G_SpotIsFree(1, &playerstarts[2]));  // only earlier players count
+    EXPECT_EQ(CountActors(MT_TFOG), 0);
 }
 
 TEST(Respawning, TheBodyQueueRemovesTheOldestOfThirtyTwo) {
     StartLevel(2);
-    static Actor olds[40];
+    Actor *olds[33];
     for (int i = 0; i < 33; i++) {
-        players[1].body = &olds[i];
-        ASSERT_TRUE(G_SpotIsFree(1, &starts[1]));
+        olds[i] = P_SpawnActor(900 * FRACUNIT, 200 * FRACUNIT, ONFLOORZ, MT_PLAYER);
+        olds[i]->flags &= ~MF_SOLID;
+        players[1].body = olds[i];
+        ASSERT_TRUE(G_SpotIsFree(1, &playerstarts[3]));
     }
-    EXPECT_EQ(removed, (std::vector<Actor *>{&olds[0]}));
-    EXPECT_EQ(BodyQueue[0], &olds[32]);
-    players[2].camera = players[3].attacker = players[1].body = &olds[5];
-    G_ForgetActor(&olds[5]);
+    EXPECT_TRUE(P_ActorRemoved(olds[0]));
+    for (int i = 1; i < 33; i++) EXPECT_FALSE(P_ActorRemoved(olds[i])) << i;
+    EXPECT_EQ(BodyQueue[0], olds[32]);
+    players[2].camera = players[3].attacker = players[1].body = olds[5];
+    G_ForgetActor(olds[5]);
     EXPECT_EQ(BodyQueue[5], nullptr);
     EXPECT_EQ(players[2].camera, nullptr);
     EXPECT_EQ(players[3].attacker, nullptr);
     EXPECT_EQ(players[1].body, nullptr);
-    EXPECT_EQ(BodyQueue[6], &olds[6]);
+    EXPECT_EQ(BodyQueue[6], olds[6]);
 }
 
 TEST(Respawning, DeathmatchStartsAreDrawnFromStreamTwo) {
     StartLevel(2);
     C_LookupCVar("deathmatch")->value = 1;
+    ASSERT_EQ(numdeathmatchstarts, 3);
+    numdeathmatchstarts = 0;
     ErrorJumpArmed = true;
     EXPECT_ANY_THROW(G_RespawnPlayer(1));
     EXPECT_STREQ(ErrorText, "No deathmatch starts");
+    numdeathmatchstarts = 3;
 
-    MapThing dm[3] = {};
-    for (int i = 0; i < 3; i++) dm[i].x = (int16_t)(1000 + i);
-    dmstarts = dm;
-    numdmstarts = 3;
     M_ResetRandom();
     int expected = M_RandomByte(2) % 3;
     M_ResetRandom();
-    Actor old = {};
-    players[1].body = &old;
+    players[1].body->flags &= ~MF_SOLID;
     G_RespawnPlayer(1);
-    EXPECT_EQ(placed, (std::vector<int>{2 * 1000 + 1000 + expected}));
-    EXPECT_EQ(dm[expected].type, 2);
+    ASSERT_TRUE(players[1].body);
+    EXPECT_EQ(players[1].body->x, deathmatchstarts[expected].x * FRACUNIT);
+    EXPECT_EQ(deathmatchstarts[expected].type, 2);
 
-    // Spawn farthest: the start whose nearest living body is farthest away.
-    placed.clear();
+    // Spawn farthest: the start whose nearest living body (player 0's at x 100) is farthest away.
     C_LookupCVar("dmflags")->value = 0x80;
-    Actor zero = {};
-    zero.x = 1002 * FRACUNIT;
-    zero.health = 100;
-    players[0].body = &zero;
+    players[1].body->health = 0;
     G_PickDeathmatchStart(1);
-    EXPECT_EQ(placed, (std::vector<int>{2 * 1000 + 1000}));
+    EXPECT_EQ(players[1].body->x, 1000 * FRACUNIT);
+    EXPECT_EQ(deathmatchstarts[2].type, 2);
 }
 
 TEST(Respawning, ResetKeepsTheScoresAndTheDescription) {
@@ -371,7 +365,7 @@ TEST(Respawning, ResetKeepsTheScoresAndTheDescription) {
     p->ammo[AMMO_SHELLS] = 40;
     p->ownedweapons[WP_BFG] = 1;
     p->lifestate = PST_REBORN;
-    G_ResetPlayer(3);
+    P_ResetPlayer(3);
     EXPECT_EQ(p->frags[1], 4);
     EXPECT_EQ(p->fragtotal, 4);
     EXPECT_EQ(p->killtally, 10);
@@ -412,24 +406,13 @@ TEST(Spying, TheViewStepsThroughThePlayersInTheGame) {
 //
 // The digest.
 //
-static Thinker cap;
-static bool Live(const Thinker *t) { return t->function != nullptr; }
-static void Think(Thinker *) {}
-
 TEST(Digest, EveryPartOfTheStateChangesIt) {
-    StartGame();
-    static Actor a = {}, b = {};
-    cap.next = &a.thinker;
-    a.thinker.next = &b.thinker;
-    b.thinker.next = &cap;
-    a.thinker.function = b.thinker.function = Think;
-    static Sector secs[2] = {};
-    static Sector *secptr = secs;
-    static int numsecs = 2;
-    World.thinkers = &cap;
-    World.islive = Live;
-    World.sectors = &secptr;
-    World.numsectors = &numsecs;
+    StartLevel(1);
+    Actor *a = players[0].body;
+    Actor *b = nullptr;
+    for (Thinker *t = thinkercap.next; t != &thinkercap && !b; t = t->next)
+        if (P_ThinkerIsActor(t) && ((Actor *)t)->type == MT_TROOP) b = (Actor *)t;
+    ASSERT_TRUE(a && b);
     M_ResetRandom();
     uint64_t base = G_GameStateDigest();
     EXPECT_EQ(G_GameStateDigest(), base);
@@ -439,30 +422,27 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
         for (uint64_t s : seen) EXPECT_NE(d, s) << what;
         seen.push_back(d);
     };
-    b.velx = 1;
+    b->velx = 1;
     changed("momentum");
-    a.x = 1;
+    a->x += 1;
     changed("position");
-    a.angle = ANG90;
+    a->angle += ANG90;
     changed("angle");
-    b.health = 3;
+    b->health = 3;
     changed("health");
-    a.state = &States[1];
+    a->state = &States[1];
     changed("state");
-    secs[1].ceilingheight = FRACUNIT;
+    sectors[0].ceilingheight += FRACUNIT;
     changed("sector");
-    static int clock = 0;
-    World.leveltime = &clock;
-    clock = 1;
+    LevelTime++;
     changed("level time");
-    players[0].ammo[2] = 1;
+    players[0].ammo[2] = 7;
     changed("inventory");
     M_RandomByte(7);
     changed("random stream");
-    a.thinker.function = nullptr;  // removed objects do not count
-    b.velx = 0;
+    P_RemoveActor(b);  // removed objects do not count
     uint64_t without = G_GameStateDigest();
-    a.x = 99;
+    b->x = 99;
     EXPECT_EQ(G_GameStateDigest(), without);
 }
 

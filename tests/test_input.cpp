@@ -16,13 +16,6 @@
 
 static std::vector<Event> posted;
 static void Catch(const Event *ev) { posted.push_back(*ev); }
-static bool consoledown, menuactive;
-static bool paused;
-static std::vector<bool> soundpauses;
-static bool ConsoleDown() { return consoledown; }
-static bool Paused() { return paused; }
-static void PauseSound(bool pause) { soundpauses.push_back(pause); }
-static bool MenuActive() { return menuactive; }
 
 static bool operator==(const Event &a, const Event &b) {
     return a.type == b.type && a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3;
@@ -37,12 +30,8 @@ struct Input : testing::Test {
         Z_StartupBytes(4 << 20);
         SetArgs({});
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        InputGame.consoledown = ConsoleDown;
-        InputGame.menuactive = MenuActive;
-        InputGame.paused = Paused;
-        InputGame.pausesound = PauseSound;
-        I_StartInput();
-        I_PostEvent = Catch;
+        InputState = {};
+        I_StartInput(false, Catch);
         posted.clear();
     }
     static void Push(const SDL_Event &ev) {
@@ -137,8 +126,8 @@ TEST_F(Input, KeypadFollowsTheConsoleAndRemapSetting) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.sc) << " console " << c.console << " menu "
                                         << c.menu << " remap " << c.remap);
-        consoledown = c.console;
-        menuactive = c.menu;
+        InputState.consoledown = c.console;
+        InputState.menuactive = c.menu;
         C_AssignCVar("i_remapkeypad", c.remap);
         PushKey(c.sc, true);
         EXPECT_EQ(Poll(), std::vector<Event>{c.down});
@@ -153,7 +142,7 @@ TEST_F(Input, KeypadFollowsTheConsoleAndRemapSetting) {
 TEST_F(Input, KeyComesUpAsTheCodeItWentDownAs) {
     PushKey(SDL_SCANCODE_KP_8, true);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 200)});
-    consoledown = true;  // the console comes down while the key is held
+    InputState.consoledown = true;  // the console comes down while the key is held
     PushKey(SDL_SCANCODE_KP_8, false);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYUP, 200)});
 }
@@ -201,7 +190,7 @@ TEST_F(Input, LosingTheFocusReleasesTheModifiers) {
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_KEYDOWN, 48, 'b', 'b')});
 }
 
-TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
+TEST_F(Input, FocusTakesTheMouseUnlessPaused) {
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.xrel = 1;
@@ -209,14 +198,14 @@ TEST_F(Input, FocusTakesTheMouseAndSoundUnlessPaused) {
     PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{});
-    EXPECT_EQ(soundpauses, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(I_HasFocus());
 
-    paused = true;  // a paused game in a window leaves the mouse alone
+    InputState.paused = true;  // a paused game in a window leaves the mouse alone
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{});
-    EXPECT_EQ(soundpauses.size(), 2u);
-    paused = false;
+    EXPECT_TRUE(I_HasFocus());
+    InputState.paused = false;
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(motion);
     EXPECT_EQ(Poll(), std::vector<Event>{Ev(EV_MOUSE, 0, 4, 0)});
@@ -363,8 +352,7 @@ TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     SetArgs({});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     Headless = true;
-    I_StartInput();
-    I_PostEvent = Catch;
+    I_StartInput(false, Catch);
     SDL_Event ev = {};
     ev.type = SDL_KEYDOWN;
     ev.key.keysym.scancode = SDL_SCANCODE_A;

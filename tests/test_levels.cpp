@@ -8,6 +8,7 @@
 #include "d_iwad.h"
 #include "d_main.h"
 #include "d_player.h"
+#include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "i_system.h"
@@ -188,19 +189,6 @@ thing 192 192 type 11
 )";
 }
 
-static int intermissions, finales;
-static const LevelCompletion *intermissioninfo;
-static std::string finaletext, finaleflat;
-static void RecordIntermission(const LevelCompletion *info) {
-    intermissions++;
-    intermissioninfo = info;
-}
-static void RecordFinale(const char *, const char *flat, const char *text) {
-    finales++;
-    finaleflat = flat;
-    finaletext = text ? text : "(null)";
-}
-
 struct LevelFlow : testing::Test {
     std::string dir;
     void SetUp() override {
@@ -234,13 +222,7 @@ struct LevelFlow : testing::Test {
         EXPECT_EQ(PendingAction, GA_COMPLETED);
         G_LevelCompleted();
     }
-    static void RunPending() {
-        while (PendingAction) {
-            int action = PendingAction;
-            ASSERT_TRUE(GameLink.actions[action]) << action;
-            GameLink.actions[action]();
-        }
-    }
+    static void RunPending() { G_RunPendingActions(); }
 };
 
 static const char *Chain = R"(
@@ -264,15 +246,13 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_GT(numsectors, 0);
     EXPECT_EQ(PendingAction, 0);
 
-    // Without an intermission the level goes straight on; with one, the intermission shows first.
+    // The intermission shows first; it ends at once and asks for the next level.
     LevelTime = 700;
     players[0].killtally = 3;
-    LevelLink.startintermission = RecordIntermission;
+    FinaleText = nullptr;
     Leave(false);
-    EXPECT_EQ(intermissions, 1);
     EXPECT_EQ(RunState, RS_INTERMISSION);
     EXPECT_FALSE(ViewActive);
-    EXPECT_EQ(intermissioninfo, &Completion);
     EXPECT_STREQ(Completion.lastmap, "MAP01");
     EXPECT_STREQ(Completion.nextmap, "MAP02");
     EXPECT_STREQ(Completion.lastpic, "WIONE");
@@ -288,8 +268,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_FALSE(G_FindLevel("MAP02")->flags & LEVEL_VISITED);
     EXPECT_EQ(LevelTime, 0);
 
-    G_AfterIntermission();  // the same cluster: no text
-    EXPECT_EQ(finales, 0);
+    EXPECT_EQ(FinaleText, nullptr);  // the same cluster: no text
     EXPECT_EQ(PendingAction, GA_WORLDDONE);
     RunPending();
     EXPECT_EQ(RunState, RS_LEVEL);
@@ -297,21 +276,19 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_STREQ(level.mapname, "MAP02");
 
     // Into another cluster: the cluster's exit text is shown by the finale.
-    LevelLink.startfinale = RecordFinale;
     Leave(false);
-    G_AfterIntermission();
-    EXPECT_EQ(finales, 1);
-    EXPECT_EQ(finaletext, "leaving five");
-    EXPECT_EQ(finaleflat, "FLAT5");
-    PendingAction = GA_WORLDDONE;  // the finale hands over when it ends
+    EXPECT_STREQ(FinaleText, "leaving five");
+    EXPECT_STREQ(FinaleFlat, "FLAT5");
+    EXPECT_EQ(PendingAction, GA_WORLDDONE);  // the finale hands over when it ends
     RunPending();
     EXPECT_STREQ(level.mapname, "MAP03");
 
-    // The end of the game: the finale with this cluster's exit text.
+    // The end of the game: the finale with this cluster's exit text, then the title pages.
+    TitleStepPending = false;
     Leave(false);
-    G_AfterIntermission();
-    EXPECT_EQ(finales, 2);
-    EXPECT_EQ(finaletext, "the end");
+    EXPECT_STREQ(FinaleText, "the end");
+    EXPECT_EQ(PendingAction, GA_NOTHING);
+    EXPECT_TRUE(TitleStepPending);
 }
 
 TEST_F(LevelFlow, SecretExitsAndAMissingSecretMap) {
@@ -340,15 +317,13 @@ map MAP01 "Hub A" next MAP02 cluster 7
 map MAP02 "Hub B" next MAP03 cluster 7
 map MAP03 "After" cluster 8
 )");
-    LevelLink.startintermission = RecordIntermission;
     G_StartNewGame("MAP04");
     WorldVars[5] = 9;
     LevelTime = 100;
     Leave(false);  // into the hub: world variables cleared, time restarts
     EXPECT_EQ(WorldVars[5], 0);
     EXPECT_EQ(LevelTime, 0);
-    EXPECT_EQ(intermissions, 1);
-    G_AfterIntermission();
+    EXPECT_EQ(RunState, RS_INTERMISSION);
     RunPending();
     EXPECT_STREQ(level.mapname, "MAP01");
 
@@ -357,20 +332,20 @@ map MAP03 "After" cluster 8
     G_LeaveLevel(0);
     EXPECT_STREQ(PendingPageLump, "TELEICON");
     EXPECT_EQ(BorderRedrawFrames, 4);
-    RunPending();  // within the hub: no intermission, the time goes on
-    EXPECT_EQ(intermissions, 1);
+    G_LevelCompleted();  // within the hub: no intermission, the time goes on
+    EXPECT_EQ(RunState, RS_LEVEL);
+    RunPending();
     EXPECT_STREQ(level.mapname, "MAP02");
     EXPECT_EQ(LevelTime, 500);
     EXPECT_EQ(WorldVars[5], 9);
 
     Leave(false);  // out of the hub
-    EXPECT_EQ(intermissions, 2);
+    EXPECT_EQ(RunState, RS_INTERMISSION);
     EXPECT_EQ(LevelTime, 0);
 }
 
 TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     Open({"MAP01", "MAP02", "MAP03"}, Chain);
-    LevelLink.startfinale = RecordFinale;
     G_StartNewGame("MAP01");
     G_ChangeMap("MAP03LONGER");  // refused
     EXPECT_EQ(PendingAction, 0);
@@ -379,8 +354,9 @@ TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     G_LevelCompleted();
     EXPECT_FALSE(G_FindLevel("MAP01")->flags & LEVEL_VISITED);
     EXPECT_STREQ(Completion.nextmap, "MAP03");
+    FinaleText = nullptr;
     G_AfterIntermission();  // into another cluster, but no text after a change of map
-    EXPECT_EQ(finales, 0);
+    EXPECT_EQ(FinaleText, nullptr);
     RunPending();
     EXPECT_STREQ(level.mapname, "MAP03");
     EXPECT_FALSE(level.flags & LEVEL_CHANGEMAPCHEAT);

@@ -12,6 +12,7 @@
 #include "map_source.h"
 #include "node_builder.h"
 #include "p_info.h"
+#include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -127,7 +128,7 @@ static void CheckNodes(const MapData &map, int step) {
                 // The loader moves a vertex when a seg's own direction is a degree or more off
                 // its stored angle; rounded split vertices must never come that close.
                 const MCVertex &p = n.vertices[seg.v1], &q = n.vertices[seg.v2];
-                Angle own = R_AngleBetween(p.x * FRACUNIT, p.y * FRACUNIT, q.x * FRACUNIT, q.y * FRACUNIT);
+                Angle own = M_AngleBetween(p.x * FRACUNIT, p.y * FRACUNIT, q.x * FRACUNIT, q.y * FRACUNIT);
                 uint32_t d = own - ((uint32_t)seg.angle << 16);
                 if ((int32_t)d < 0) d = 0u - d;
                 EXPECT_EQ((d >> 19) * 360 / 8192, 0u) << "seg of line " << li << " is off its angle";
@@ -849,7 +850,7 @@ TEST(SampleMaps, LoadWithoutComplaint) {
         ASSERT_TRUE(playerstartfound[0]);
         for (int p = 0; p < 4; p++) {
             const MapThing &st = playerstarts[p];
-            Subsector *ss = R_SubsectorAt(st.x * FRACUNIT, st.y * FRACUNIT);
+            Subsector *ss = P_SubsectorAt(st.x * FRACUNIT, st.y * FRACUNIT);
             EXPECT_EQ(ss->sector - sectors, MS_SectorAt(map, st.x + 0.25, st.y + 0.25)) << "start " << p;
         }
         EXPECT_GE(numdeathmatchstarts, 1);

@@ -354,13 +354,13 @@ TEST(NetTransport, TheCommandLineFillsTheRecord) {
     Z_StartupBytes(1 << 20);
     for (const Case &c : cases) {
         SetArgs(c.args);
-        I_OpenNetwork();
+        bool net = I_OpenNetwork();
         EXPECT_EQ(Kragcom->id, KRAGCOM_ID);
         EXPECT_EQ(Kragcom->ticdup, c.ticdup) << c.args.size();
         EXPECT_EQ(Kragcom->extratics, c.extratics);
         EXPECT_EQ(Kragcom->numnodes, 1);
         EXPECT_EQ(Kragcom->consoleplayer, 0);
-        EXPECT_FALSE(NetGame);
+        EXPECT_FALSE(net);
     }
 }
 
@@ -371,9 +371,9 @@ TEST(NetTransport, NodesComeFromTheCommandLineInOrder) {
     own.Close();
     SetArgs({"-net", "2", "127.0.0.1:6001", "localhost:0", "127.0.0.1", "-port", port});
     testing::internal::CaptureStdout();
-    I_OpenNetwork();
+    bool net = I_OpenNetwork();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(NetGame);
+    EXPECT_TRUE(net);
     EXPECT_EQ(Kragcom->consoleplayer, 1);
     EXPECT_EQ(Kragcom->numnodes, 4);
     EXPECT_EQ(Kragcom->numplayers, 4);

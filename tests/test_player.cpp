@@ -42,7 +42,7 @@ protected:
         P_InitMessages();
         ASSERT_TRUE(OpenGameFile(path));
         PlayerInGame[0] = true;
-        G_ResetPlayer(0);
+        P_ResetPlayer(0);
         P_OpenMap("MAP01", 0);
         ASSERT_NE(p->body, nullptr);
         memset(&p->cmd, 0, sizeof(p->cmd));
@@ -419,7 +419,7 @@ TEST_F(PlayerTest, ObituaryTextsAreNeverFormats) {
 
 TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
     PlayerInGame[1] = true;
-    G_ResetPlayer(1);
+    P_ResetPlayer(1);
     MapThing start{};
     start.type = 2;
     start.x = 512;

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "d_main.h"
 #include "m_random.h"
 
 static std::vector<int> Draws(int stream, int count) {

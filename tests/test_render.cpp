@@ -12,6 +12,7 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "p_info.h"
+#include "p_maputl.h"
 #include "p_setup.h"
 #include "r_bsp.h"
 #include "r_data.h"
@@ -59,7 +60,7 @@ static bool SubsectorPoint(int i, Fixed *x, Fixed *y) {
     }
     *x = (Fixed)(sx / (2 * ss->numlines));
     *y = (Fixed)(sy / (2 * ss->numlines));
-    if (R_SubsectorAt(*x, *y) != ss) return false;
+    if (P_SubsectorAt(*x, *y) != ss) return false;
     // Keep a body's width away from every line, as a player would stand.
     for (int i = 0; i < numlines; i++) {
         double ax = lines[i].v1->x, ay = lines[i].v1->y, bx = lines[i].v2->x, by = lines[i].v2->y;
@@ -211,7 +212,7 @@ static Sector *SectorByRay(Fixed px, Fixed py) {
         if (x > px && x < best) best = x, hit = l;
     }
     if (!hit) return nullptr;
-    int side = R_SideOfLine(px, py, hit->v1->x, hit->v1->y, (int64_t)hit->v2->x - hit->v1->x,
+    int side = P_SideOfLine(px, py, hit->v1->x, hit->v1->y, (int64_t)hit->v2->x - hit->v1->x,
                             (int64_t)hit->v2->y - hit->v1->y);
     int s = hit->sidenum[side];
     return s >= 0 ? sides[s].sector : nullptr;
@@ -236,7 +237,7 @@ TEST(RenderTables, SubsectorAtAgreesWithABruteForceSearch) {
                 Sector *expected = SectorByRay(x, y);
                 if (!expected) continue;
                 // The point is inside its subsector's own seg lines.
-                const Subsector *ss = R_SubsectorAt(x, y);
+                const Subsector *ss = P_SubsectorAt(x, y);
                 ASSERT_EQ(ss->sector, expected) << map << " at " << x / 65536.0 << ", " << y / 65536.0;
                 for (int k = 0; k < ss->numlines; k++)
                     EXPECT_EQ(R_SideOfSeg(x, y, &segs[ss->firstline + k]), 0);
@@ -561,7 +562,7 @@ TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
         P_OpenMap(maps[m], 0);
         const MapThing &start = playerstarts[0];
         Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
-        Fixed z = R_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+        Fixed z = P_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
         for (int d = 0; d < 4; d++) {
             Viewpoint v = {x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90, 0};
             uint64_t sums[3];

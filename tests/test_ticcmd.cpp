@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "c_bind.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
@@ -219,36 +220,36 @@ TEST(GameResponder, MouseMotionAccumulatesUntilTheNextBuild) {
     EXPECT_EQ(Build().pitch, 32767);
 }
 
-static std::vector<std::string> boundkeys;
-static const char *Binding(int key) { return key == 59 ? "menu_help" : key == 30 ? "+forward" : "impulse 2"; }
-static bool RunKey(const Event *ev) {
-    boundkeys.push_back(std::to_string(ev->type) + ":" + std::to_string(ev->data1));
-    return true;
-}
-static int menus;
-static void OpenMenu() { menus++; }
+static std::vector<std::string> ran;
+static void Cmd_MenuHelp(Player *, int, char **) { ran.push_back("menu_help"); }
+static const CommandDef menucommands[] = {{"menu_help", Cmd_MenuHelp}, {nullptr, nullptr}};
 
 TEST(GameResponder, TitlePagesTakeOnlyTheirOwnCommands) {
     StartGame();
-    GameLink.keybinding = Binding;
-    GameLink.handlekey = RunKey;
-    GameLink.openmainmenu = OpenMenu;
+    C_RegisterCommandTable(menucommands);
+    C_SetBinding(59, "menu_help");
+    C_SetBinding(30, "+forward");
+    C_SetBinding(2, "impulse 2");
     RunState = RS_DEMOSCREEN;
     Event help = {EV_KEYDOWN, 59, 0, 0};
     Event fire = {EV_KEYDOWN, 2, 0, 0};
     Event forwardup = {EV_KEYUP, 30, 0, 0};
     Event fireup = {EV_KEYUP, 2, 0, 0};
+    ButtonBits |= BUTTON_FORWARD;
     EXPECT_TRUE(G_TakeEvent(&help));
-    EXPECT_TRUE(G_TakeEvent(&fire));
+    EXPECT_TRUE(G_TakeEvent(&fire));  // opens the menu instead of running the binding
     EXPECT_FALSE(G_TakeEvent(&forwardup));
     EXPECT_FALSE(G_TakeEvent(&fireup));
-    EXPECT_EQ(boundkeys, (std::vector<std::string>{"0:59", "1:30"}));
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"menu_help"}));
+    EXPECT_FALSE(ButtonBits & BUTTON_FORWARD);  // a button binding is released
+    EXPECT_EQ(WeaponRequest, 0);
     // In the full console every key goes to its binding.
     RunState = RS_FULLCONSOLE;
     EXPECT_TRUE(G_TakeEvent(&fire));
     EXPECT_FALSE(G_TakeEvent(&fireup));
-    EXPECT_EQ(boundkeys.size(), 4u);
+    EXPECT_EQ(WeaponRequest, 2);
+    WeaponRequest = 0;
+    C_UnbindAll();
 }
 
 TEST(WeaponCycling, NextAndPreviousSkipWeaponsNotOwnedOrEmpty) {

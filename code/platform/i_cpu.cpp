@@ -10,8 +10,8 @@
 #include <cpuid.h>
 #endif
 
-#include "c_console.h"
 #include "i_input.h"
+#include "i_system.h"
 #include "m_argv.h"
 
 bool UseMMX;
@@ -63,21 +63,21 @@ void I_DetectSystem() {
         name = u.sysname;
         sscanf(u.release, "%u.%u.%u", &major, &minor, &build);
     }
-    C_Print(PRINT_HIGH, "OS: %s %u.%u (build %u)\n", name, major, minor, build);
+    I_Print("OS: %s %u.%u (build %u)\n", name, major, minor, build);
     char distro[512];
     if (I_ReadOsRelease("/etc/os-release", "PRETTY_NAME", distro, sizeof(distro)) ||
         I_ReadOsRelease("/usr/lib/os-release", "PRETTY_NAME", distro, sizeof(distro))) {
-        if (distro[0]) C_Print(PRINT_HIGH, "  %s\n", distro);
+        if (distro[0]) I_Print("  %s\n", distro);
     }
 }
 
-void I_StartSystem() {
+void I_StartSystem(bool developer, void (*post)(const Event *ev)) {
     char vendor[17];
     UseMMX = I_DetectProcessor(vendor) && !M_FindArg("-nommx");
     if (vendor[0]) {
-        C_Print(PRINT_HIGH, "CPUID: %s  (", vendor);
-        C_Print(PRINT_HIGH, UseMMX ? "using MMX)\n" : "not using MMX)\n");
+        I_Print("CPUID: %s  (", vendor);
+        I_Print(UseMMX ? "using MMX)\n" : "not using MMX)\n");
     }
-    I_StartInput();
+    I_StartInput(developer, post);
     I_DetectSystem();  // the display start-up that follows reports on the system first
 }

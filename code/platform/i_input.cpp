@@ -8,17 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "c_console.h"
 #include "c_cvars.h"
-#include "d_main.h"
 #include "i_platform.h"
 #include "i_system.h"
 #include "i_video.h"
 
 unsigned KeyRepeatDelay = 8;
 unsigned KeyRepeatRate = 2;
-InputLinks InputGame;
-void (*I_PostEvent)(const Event *ev) = D_QueueEvent;
+InputGameState InputState;
+void (*I_PostEvent)(const Event *ev);
 void (*I_DisplayEventHook)(const SDL_Event *ev);
 
 static bool inputstarted;
@@ -39,7 +37,6 @@ static uint32_t joybuttons;
 static CVar *in_mouse, *use_mouse, *use_joystick, *i_remapkeypad;
 static CVar *joy_speedmultiplier, *joy_xsensitivity, *joy_ysensitivity, *joy_xthreshold, *joy_ythreshold;
 
-static bool Link(bool (*fn)()) { return fn && fn(); }
 static bool CVarOn(const CVar *cv) { return cv && cv->value != 0; }
 
 static void I_Post(int type, int data1, int data2, int data3) {
@@ -292,8 +289,7 @@ static const byte keypadnavigation[13] = {199, 200, 201, 0, 203, 0, 205, 0, 207,
 static int I_AdjustKeypad(int code) {
     if (code < KEY_KP7 || code > KEY_KPPERIOD) return code;
     int k = code - KEY_KP7;
-    if (!Link(InputGame.menuactive) && Link(InputGame.consoledown))
-        return keypaddigits[k] ? keypaddigits[k] : code;
+    if (!InputState.menuactive && InputState.consoledown) return keypaddigits[k] ? keypaddigits[k] : code;
     if (CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
     return code;
 }
@@ -332,7 +328,7 @@ static void I_KeyboardKey(int code, bool down) {
              : code == KEY_KPPERIOD ? '.'
              : code == KEY_KPDIVIDE ? '/'
                                     : 0;
-    if (op && Link(InputGame.consoledown)) {
+    if (op && InputState.consoledown) {
         data2 = data3 = op;
     } else {
         data2 = unshifted[code];
@@ -375,8 +371,7 @@ static void I_ReleaseCursor() {
 static void I_AcquireMouse() {
     mouseacquired = true;
     if (I_MainWindow && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
-        C_Print(PRINT_HIGH, "I_AcquireMouse: relative mouse motion unavailable (%s); using the cursor\n",
-                SDL_GetError());
+        I_Print("I_AcquireMouse: relative mouse motion unavailable (%s); using the cursor\n", SDL_GetError());
         mouseacquired = false;
         mousemode = MOUSE_CURSOR;
         I_GrabCursor();
@@ -391,7 +386,7 @@ static void I_UnacquireMouse() {
 // Takes the mouse when the window has the focus and the game wants it.
 static void I_TakeMouse() {
     if (!hasfocus || !cursorwanted) return;
-    if (Link(InputGame.paused) && !DisplayFullScreen) return;
+    if (InputState.paused && !DisplayFullScreen) return;
     if (mousemode == MOUSE_DIRECT) I_AcquireMouse();
     else I_GrabCursor();
 }
@@ -412,6 +407,7 @@ void I_FreeCursor() {
 }
 
 int I_MouseMode() { return mousemode; }
+bool I_HasFocus() { return hasfocus; }
 
 static void I_SetMouseMode(int mode) {
     if (mode == mousemode) return;
@@ -542,8 +538,7 @@ static void I_OpenJoystick() {
     }
     if (!joystick) return;
     joystickid = SDL_JoystickInstanceID(joystick);
-    C_Print(PRINT_HIGH, "Joystick: %s\n",
-            SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
+    I_Print("Joystick: %s\n", SDL_JoystickName(joystick) ? SDL_JoystickName(joystick) : "unnamed");
 }
 
 static void I_ReadJoystick() {
@@ -575,7 +570,6 @@ static void I_ReadJoystick() {
 static void I_FocusGained() {
     hasfocus = true;
     I_TakeMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(false);
 }
 
 static void I_FocusLost() {
@@ -584,7 +578,6 @@ static void I_FocusLost() {
     if (ctrldown) ctrldown = false, I_Post(EV_KEYUP, KEY_CTRL, 0, 0);
     hasfocus = false;
     I_ReleaseMouse();
-    if (InputGame.pausesound && !Link(InputGame.paused)) InputGame.pausesound(true);
 }
 
 //
@@ -631,7 +624,8 @@ static void I_ShutdownInput() {
     inputstarted = false;
 }
 
-void I_StartInput() {
+void I_StartInput(bool developer, void (*post)(const Event *ev)) {
+    I_PostEvent = post;
     in_mouse = C_CreateCVar("in_mouse", "0", CVAR_ARCHIVE | CVAR_CALLBACK);
     joy_speedmultiplier = C_CreateCVar("joy_speedmultiplier", "1", CVAR_ARCHIVE);
     joy_xsensitivity = C_CreateCVar("joy_xsensitivity", "1", CVAR_ARCHIVE);
@@ -646,8 +640,10 @@ void I_StartInput() {
     // The system's key-repeat settings are not available through SDL.
     KeyRepeatDelay = 8;
     KeyRepeatRate = 2;
-    C_DevPrint("KeyRepeatDelay = %u tics\n", KeyRepeatDelay);
-    C_DevPrint("KeyRepeatRate = %u tics\n", KeyRepeatRate);
+    if (developer) {
+        I_Print("KeyRepeatDelay = %u tics\n", KeyRepeatDelay);
+        I_Print("KeyRepeatRate = %u tics\n", KeyRepeatRate);
+    }
     if (Headless) return;
 
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)

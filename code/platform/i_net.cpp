@@ -15,8 +15,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "c_console.h"
-#include "g_game.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
@@ -104,7 +102,6 @@ static void I_CloseNetwork() {
 
 static void I_OpenSocket() {
     I_AtExit(I_CloseNetwork);
-    NetGame = true;
     netsocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (netsocket < 0) {
         I_NoteSocketError();
@@ -134,7 +131,7 @@ static void I_NameNode(int node, const char *arg) {
         *colon = 0;
         nodeport = (uint16_t)atoi(colon + 1);
         if (nodeport == 0) {
-            C_Print(PRINT_HIGH, "Weird port: %s (using %d)\n", colon + 1, port);
+            I_Print("Weird port: %s (using %d)\n", colon + 1, port);
             nodeport = port;
         }
     }
@@ -145,7 +142,7 @@ static void I_NameNode(int node, const char *arg) {
     if (host[0] && strspn(host, "0123456789.") == strlen(host)) {
         if (inet_pton(AF_INET, host, &address->sin_addr) != 1)
             I_DieWithError("I_OpenNetwork: bad address %s", host);
-        C_Print(PRINT_HIGH, "Node number %d address %s\n", node, host);
+        I_Print("Node number %d address %s\n", node, host);
         return;
     }
     addrinfo hints = {};
@@ -160,12 +157,11 @@ static void I_NameNode(int node, const char *arg) {
         I_DieWithError("gethostbyname: couldn't find %s\n%s", host, I_SocketErrorName());
     }
     address->sin_addr = ((sockaddr_in *)found->ai_addr)->sin_addr;
-    C_Print(PRINT_HIGH, "Node number %d hostname %s\n", node,
-            found->ai_canonname ? found->ai_canonname : host);
+    I_Print("Node number %d hostname %s\n", node, found->ai_canonname ? found->ai_canonname : host);
     freeaddrinfo(found);
 }
 
-void I_OpenNetwork() {
+bool I_OpenNetwork() {
     if (!Kragcom) Kragcom = (KragCom *)M_Alloc(sizeof(KragCom));
     memset(Kragcom, 0, sizeof(KragCom));
 
@@ -179,7 +175,7 @@ void I_OpenNetwork() {
     p = M_FindArg("-port");
     if (p && p < ArgCount - 1) {
         port = (uint16_t)atoi(ArgList[p + 1]);
-        C_Print(PRINT_HIGH, "using alternate port %i\n", port);
+        I_Print("using alternate port %i\n", port);
     }
 
     Kragcom->id = KRAGCOM_ID;
@@ -188,23 +184,24 @@ void I_OpenNetwork() {
         Kragcom->numnodes = 1;
         Kragcom->numplayers = 1;
         Kragcom->consoleplayer = 0;
-        return;
+        return false;
     }
     if (p >= ArgCount - 1) I_DieWithError("Not enough parameters after -net");
     I_OpenSocket();
     int player = ArgList[p + 1][0] - '1';
-    C_Print(PRINT_HIGH, "Console player number: %d\n", player);
+    I_Print("Console player number: %d\n", player);
     int nodes = 1;
     for (int i = p + 2; i < ArgCount && ArgList[i][0] != '-' && ArgList[i][0] != '+'; i++) {
         if (nodes == MAXNETNODES) I_DieWithError("I_OpenNetwork: more than %d nodes", MAXNETNODES);
         I_NameNode(nodes++, ArgList[i]);
     }
-    C_Print(PRINT_HIGH, "Total players: %d\n", nodes);
+    I_Print("Total players: %d\n", nodes);
     if (player < 0 || player >= nodes)
         I_DieWithError("I_OpenNetwork: player number %d is not one of the %d players", player + 1, nodes);
     Kragcom->consoleplayer = (int16_t)player;
     Kragcom->numnodes = (int16_t)nodes;
     Kragcom->numplayers = (int16_t)nodes;
+    return true;
 }
 
 static void I_SendPacket() {

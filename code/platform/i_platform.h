@@ -8,7 +8,7 @@ extern SDL_Window *I_MainWindow;  // null when headless or before the window exi
 // events that input does not use go to the display output's hook.
 #include "m_types.h"
 extern void (*I_DisplayEventHook)(const SDL_Event *ev);
-extern void (*I_PostEvent)(const Event *ev);  // where input events go: D_QueueEvent
+extern void (*I_PostEvent)(const Event *ev);  // where input events go, from I_StartInput
 int I_KeyFromScancode(int sdlscancode);       // engine key code, 0 for none
 void I_HandleSDLEvent(const SDL_Event *ev);   // one event as the poll handles it
 void I_AddWheelDelta(int delta);              // wheel movement in 120ths of a notch

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "c_console.h"
 #include "i_platform.h"
 
 char ExeDirectory[1024] = "./";
@@ -26,6 +25,28 @@ char ErrorText[8192];
 bool ErrorJumpArmed;
 bool PrintSuppressed;
 bool FatalInProgress;
+
+//
+// Messages.
+//
+static void I_PrintToStdout(const char *text) {
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+static void (*printsink)(const char *text) = I_PrintToStdout;
+
+void I_SetPrintSink(void (*sink)(const char *text)) { printsink = sink; }
+
+void I_Print(const char *format, ...) {
+    if (PrintSuppressed) return;
+    char text[8192];
+    va_list args;
+    va_start(args, format);
+    int len = vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (len >= 0) printsink(text);
+}
 
 //
 // Time base: tics of 28 ms counted from a monotonic clock.

@@ -11,11 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
-#include "d_main.h"
-#include "i_input.h"
 #include "i_platform.h"
 #include "i_system.h"
 #include "m_argv.h"
@@ -157,6 +154,12 @@ static uint32_t pendingpalette[256];
 static int pendingpalettes;
 static uint32_t shownpalette[256];
 
+// Mode requests are taken once the main loop runs; before it, the display's start-up
+// chooses the mode from the vid_def* cvars and vid_setmode only checks its arguments.
+static bool acceptrequests;
+
+void I_AcceptModeRequests(bool accept) { acceptrequests = accept; }
+
 static void I_RequestMode(int width, int height, int format) {
     VideoModeRequest = {true, width, height, format};
 }
@@ -176,7 +179,7 @@ static void I_StretchChanged(CVar *) {
 
 static void I_CmdSetMode(Player *, int argc, char **argv) {
     if (argc < 2) {
-        C_Print(PRINT_HIGH, "Usage: vid_setmode <width> <height> <mode>\n");
+        I_Print("Usage: vid_setmode <width> <height> <mode>\n");
         return;
     }
     int width = atoi(argv[1]);
@@ -184,19 +187,19 @@ static void I_CmdSetMode(Player *, int argc, char **argv) {
     int format = argc > 3 ? I_FormatByName(argv[3]) : DisplayFormat;
     if (format < 0) format = DisplayFormat;
     if (!I_ModeListed(width, height, format)) {
-        C_Print(PRINT_HIGH, "Unknown resolution %d x %d (%s)\n", width, height, I_FormatName(format));
+        I_Print("Unknown resolution %d x %d (%s)\n", width, height, I_FormatName(format));
         return;
     }
-    if (RunState != RS_STARTUP) I_RequestMode(width, height, format);
+    if (acceptrequests) I_RequestMode(width, height, format);
 }
 
 static void I_CmdListModes(Player *, int, char **) {
     for (VideoMode *m = VideoModeList; m; m = m->next)
-        C_Print(PRINT_HIGH, "%4dx%-4d  %2dbit %10s\n", m->width, m->height, m->bits, I_FormatName(m->format));
+        I_Print("%4dx%-4d  %2dbit %10s\n", m->width, m->height, m->bits, I_FormatName(m->format));
 }
 
 static void I_CmdCurrentMode(Player *, int, char **) {
-    C_Print(PRINT_HIGH, "%dx%d (%s)\n", DisplayWidth, DisplayHeight, I_FormatName(DisplayFormat));
+    I_Print("%dx%d (%s)\n", DisplayWidth, DisplayHeight, I_FormatName(DisplayFormat));
 }
 
 static const CommandDef videocommands[] = {
@@ -217,7 +220,7 @@ static void I_ShutdownDisplay() {
     renderer = nullptr;
 }
 
-void I_StartDisplay() {
+void I_StartDisplay(bool devparm) {
     C_CreateCVar("vid_defwidth", "320", CVAR_ARCHIVE);
     C_CreateCVar("vid_defheight", "200", CVAR_ARCHIVE);
     C_CreateCVar("vid_defid", "INDEX8", CVAR_ARCHIVE);
@@ -229,7 +232,7 @@ void I_StartDisplay() {
     CVar *noptc = C_CreateCVar("vid_noptc", "0", CVAR_ARCHIVE);
     cv_palettehack = C_CreateCVar("vid_palettehack", "0", CVAR_ARCHIVE);
     cv_fps = C_CreateCVar("vid_fps", "0", 0);
-    cv_ticker = C_CreateCVar("ticker", DevParm ? "1" : "0", 0);
+    cv_ticker = C_CreateCVar("ticker", devparm ? "1" : "0", 0);
     C_RegisterCommandTable(videocommands);
 
     I_AddMode(320, 200);
@@ -255,7 +258,7 @@ static int I_Stretched(int size, float factor) {
     return std::max(1, (int)lround(size * (double)factor));
 }
 
-void I_ConfigureOutput(int width, int height, int format) {
+void I_ConfigureOutput(int width, int height, int format, bool developer) {
     DisplayWidth = width;
     DisplayHeight = height;
     DisplayFormat = format;
@@ -283,7 +286,7 @@ void I_ConfigureOutput(int width, int height, int format) {
             result = SDL_SetWindowFullscreen(I_MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
         if (result != 0) {
-            C_Print(PRINT_HIGH, "I_ConfigureOutput: no full screen (%s); using a window\n", SDL_GetError());
+            I_Print("I_ConfigureOutput: no full screen (%s); using a window\n", SDL_GetError());
             fullscreen = false;
         }
         // The 16:10 classic modes were shown on 4:3 monitors.
@@ -294,8 +297,6 @@ void I_ConfigureOutput(int width, int height, int format) {
         logicalwidth = I_Stretched(width, cv_stretchx->value);
         logicalheight = I_Stretched(height, cv_stretchy->value);
         SDL_SetWindowSize(I_MainWindow, logicalwidth, logicalheight);
-        // A window leaves the mouse to the desktop while the player is not playing.
-        if ((InputGame.menuactive && InputGame.menuactive()) || RunState == RS_FULLCONSOLE) I_FreeCursor();
     }
     DisplayFullScreen = fullscreen;
     SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);
@@ -303,7 +304,7 @@ void I_ConfigureOutput(int width, int height, int format) {
     texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) I_DieWithError("I_ConfigureOutput: no %dx%d texture (%s)", width, height, SDL_GetError());
-    C_DevPrint("Mode set: %dx%d (%s)\n", width, height, I_FormatName(format));
+    if (developer) I_Print("Mode set: %dx%d (%s)\n", width, height, I_FormatName(format));
 }
 
 //

@@ -213,7 +213,7 @@ BuildResult NB_MakeSubsector(const std::vector<int> &set) {
         seg.v2 = s.v2;
         seg.line = s.line;
         seg.side = s.side;
-        Angle ang = R_AngleBetween(start.x * FRACUNIT, start.y * FRACUNIT, (start.x + s.pdx) * FRACUNIT,
+        Angle ang = M_AngleBetween(start.x * FRACUNIT, start.y * FRACUNIT, (start.x + s.pdx) * FRACUNIT,
                                    (start.y + s.pdy) * FRACUNIT);
         seg.angle = (int)(ang >> 16);
         seg.offset = (int)std::llround(std::hypot((double)a.x - start.x, (double)a.y - start.y));
