@@ -13,6 +13,7 @@
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 // A 71 x 71 grid of 64-unit rooms at three floor heights: 10,082 lines, 5,041 sectors.
 static std::string GridMap(int n) {

@@ -13,6 +13,7 @@
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 static const char *Field = R"(
 map MAP01

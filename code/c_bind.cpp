@@ -263,3 +263,9 @@ const CommandDef BindCommands[] = {
     {nullptr, nullptr},
 };
 // clang-format on
+
+void C_ResetBindings() {
+    C_UnbindAll();
+    memset(doubleclicked, 0, sizeof(doubleclicked));
+    memset(doubleclicklimit, 0, sizeof(doubleclicklimit));
+}

@@ -21,6 +21,7 @@ const char *C_GetDoubleBinding(int key);          // likewise
 void C_SetBinding(int key, const char *command);  // null unbinds
 void C_SetDoubleBinding(int key, const char *command);
 void C_UnbindAll();
+void C_ResetBindings();  // no bindings and no double click in progress
 
 // Runs the binding of a key-down or key-up event; true when it was taken.
 bool C_HandleKeyEvent(const Event *ev);

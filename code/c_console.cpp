@@ -812,3 +812,48 @@ const CommandDef ConsoleCommands[] = {
     {"history", Cmd_History}, {"clear", Cmd_Clear}, {"echo", Cmd_Echo}, {"toggleconsole", Cmd_ToggleConsole},
     {nullptr, nullptr},
 };
+
+void C_ResetConsole() {
+    DeveloperMode = false;
+    free(scrollback);
+    scrollback = nullptr;
+    consoleingame = false;
+    screenwidth = screenheight = columns = rows = 0;
+    oldestrow = writepos = highlight = 0;
+    static const int defaultcolours[6] = {CR_RED, CR_GOLD, CR_GRAY, CR_GREEN, CR_GREEN, CR_GOLD};
+    memcpy(msgcolours, defaultcolours, sizeof(msgcolours));
+    for (CVar *&cvar : colourcvars) cvar = nullptr;
+    msgcvar = showmessages = notifytime = midtime = scaletext = nullptr;
+    memset(notify, 0, sizeof(notify));
+    addmode = ADD_NEWLINE;
+    appendspace[0] = 0;
+    V_FreeWrappedText(centrelines);
+    centrelines = nullptr;
+    centrecount = centreexpiry = 0;
+    redrawing = false;
+    lastredraw = -2;
+    consolestate = CONSOLE_UP;
+    bottom = 0;
+    if (backdropbuilt) V_FreeCanvas(&backdrop);
+    backdrop = {};
+    backdropbuilt = false;
+    progresslabel[0] = 0;
+    progresscurrent = progressmaximum = 0;
+    scrolloffset = 0;
+    scrolldir = SCROLL_NONE;
+    shiftheld = ticked = false;
+    lasttick = 0;
+    historypos = -1;
+    for (int i = 0; i < historycount; i++) free(history[i]);
+    historycount = 0;
+    inputline[0] = 0;
+    inputlength = cursorpos = inputscroll = 0;
+    completing = false;
+    completeindex = prefixstart = prefixlength = 0;
+    completeprefix[0] = 0;
+    cursorvisible = true;
+    blinktics = CONSOLE_BLINKTICS;
+    repeatevent = {};
+    repeating = false;
+    repeattics = 0;
+}

@@ -36,6 +36,8 @@ void C_WriteStdout(const char *text);
 // Sets up the console for a screen of width x height pixels, keeping the
 // scroll-back text (re-wrapped). ingame: graphics exist (backdrop, notify lines, drawing).
 void C_StartConsole(int width, int height, bool ingame);
+// Back to the state before the console was first started: no text, history or input.
+void C_ResetConsole();
 void C_CentrePrint(const char *text);  // null clears the message
 
 void C_FlipConsole();

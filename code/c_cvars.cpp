@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "c_console.h"
-#include "d_main.h"
+#include "d_netcmd.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
@@ -18,7 +19,6 @@
 CVar *CVarList;
 bool CVarsReady;
 uint32_t DefaultCreateFlags;
-CVarLinks CVarNet;
 
 float C_ReadCVarValue(const char *text) {
     const char *p = text;
@@ -47,11 +47,27 @@ float C_CachedValue(CVar **slot, const char *name) {
     return cvar ? cvar->value : 0.0f;
 }
 
+// Records taken off the list by C_ResetCVars. Modules keep pointers to their cvars,
+// so a record is never freed: creating a cvar of the same name takes it back.
+static CVar *retiredcvars;
+
+static CVar *C_NewCVarRecord(const char *name) {
+    for (CVar **link = &retiredcvars; *link; link = &(*link)->next)
+        if (!strcasecmp((*link)->name, name)) {
+            CVar *v = *link;
+            *link = v->next;
+            free(v->text);
+            return v;
+        }
+    CVar *v = (CVar *)M_Calloc(1, sizeof(CVar));
+    v->name = M_CopyString(name);
+    return v;
+}
+
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
     CVar *v = C_LookupCVar(name);
     if (!v) {
-        v = (CVar *)M_Calloc(1, sizeof(CVar));
-        v->name = M_CopyString(name);
+        v = C_NewCVarRecord(name);
         v->text = M_CopyString(defaultText);
         v->value = C_ReadCVarValue(defaultText);
         v->next = CVarList;
@@ -62,13 +78,11 @@ CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
     return v;
 }
 
-static bool C_RemotePlayer() {
-    return CVarNet.netgame && CVarNet.netgame() && CVarNet.consoleplayer && CVarNet.consoleplayer() != 0;
-}
+static bool C_RemotePlayer() { return NetGame && ConsolePlayer != 0; }
 
 void C_StoreCVar(CVar *v, const char *text) {
     bool running = RunState != RS_FULLCONSOLE && RunState != RS_STARTUP;
-    bool shared = (v->flags & CVAR_SERVERINFO) && !(CVarNet.demoplayback && CVarNet.demoplayback());
+    bool shared = (v->flags & CVAR_SERVERINFO) && !DemoPlayback;
     if ((v->flags & CVAR_LATCH) && running) {
         // Only player 1 may latch a game setting too, or the machines would part at the next game.
         if (shared && C_RemotePlayer()) {
@@ -86,10 +100,7 @@ void C_StoreCVar(CVar *v, const char *text) {
             C_Print(PRINT_HIGH, "Only player 1 can change %s\n", v->name);
             return;
         }
-        if (CVarNet.sendserverinfo) {
-            CVarNet.sendserverinfo(v, text);
-            return;
-        }
+        if (D_SendServerInfo(v, text)) return;
     }
     // text may be v->text itself; copy before freeing.
     char *copy = M_CopyString(text);
@@ -100,7 +111,7 @@ void C_StoreCVar(CVar *v, const char *text) {
     // A direct store supersedes a pending latched value.
     free(v->latched);
     v->latched = nullptr;
-    if ((v->flags & CVAR_USERINFO) && CVarNet.senduserinfo) CVarNet.senduserinfo();
+    if (v->flags & CVAR_USERINFO) D_SendUserInfoChanges();
     if ((v->flags & CVAR_CALLBACK) && v->callback) v->callback(v);
 }
 
@@ -457,3 +468,24 @@ const CommandDef CVarCommands[] = {
     {"get", Cmd_Get}, {"toggle", Cmd_Toggle}, {"cvarlist", Cmd_CVarList},
     {"set", Cmd_Set}, {nullptr, nullptr},
 };
+
+void C_ResetCVars() {
+    while (CVar *v = CVarList) {
+        CVarList = v->next;
+        free(v->text);
+        free(v->latched);
+        char *name = v->name;
+        *v = {};
+        v->name = name;
+        v->text = M_CopyString("");
+        v->next = retiredcvars;
+        retiredcvars = v;
+    }
+    CVarsReady = false;
+    DefaultCreateFlags = 0;
+    for (int i = 0; i < numdemocvars; i++) {
+        free(democvars[i].name);
+        free(democvars[i].text);
+    }
+    numdemocvars = 0;
+}

@@ -41,25 +41,14 @@ extern CVar *CVarList;
 extern bool CVarsReady;              // write-protected cvars can no longer be set by name
 extern uint32_t DefaultCreateFlags;  // ORed into the flags of every cvar created while non-zero
 
-// Links to the game, network and demo code, which fill them in when they
-// initialise. A null link means: no network game, console player 0, no demo,
-// nothing to send (a server-info change is then stored at once).
-struct CVarLinks {
-    bool (*netgame)();
-    int (*consoleplayer)();
-    bool (*demoplayback)();
-    // Sends a server-info change as a network command; when it runs on every
-    // machine the network code stores it with C_ApplyServerInfo.
-    void (*sendserverinfo)(const CVar *cvar, const char *text);
-    void (*senduserinfo)();  // the console player's user info changed
-};
-extern CVarLinks CVarNet;
-
 // Returns the cvar of that name, creating it with the default when absent.
 // Either way its flags become flags | DefaultCreateFlags; an existing cvar keeps
 // its value. Creating never calls the callback.
 CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags);
 CVar *C_LookupCVar(const char *name);
+// Back to no cvars. A module's pointer to one of its cvars stays valid and reads an
+// empty value with no flags until the cvar is created again, which takes back its record.
+void C_ResetCVars();
 // For code that reads a cvar every tic: found by name once and kept in *slot.
 CVar *C_CachedCVar(CVar **slot, const char *name);
 float C_CachedValue(CVar **slot, const char *name);  // 0 while there is no such cvar
@@ -67,7 +56,9 @@ float C_CachedValue(CVar **slot, const char *name);  // 0 while there is no such
 CVar *C_AssignCVar(const char *name, const char *text);
 CVar *C_ForceAssignCVar(const char *name, const char *text);
 void C_AssignCVarNumber(CVar *cvar, double number);  // "%g"
-// The one place that changes a value: latching, server info, user info, callback.
+// The one place that changes a value: latching, server info, user info, callback. In a running game a
+// server-info change goes out as a network command (stored by C_ApplyServerInfo when it runs), and
+// only the first player of a network game may make one.
 void C_StoreCVar(CVar *cvar, const char *text);
 // Stores a server-info change that arrived as a network command (no resend).
 void C_ApplyServerInfo(CVar *cvar, const char *text);

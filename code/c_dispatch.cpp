@@ -12,12 +12,12 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_player.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "z_zone.h"
 
 uint32_t ButtonBits;
-DispatchLinks DispatchGame;
 
 static inline unsigned char C_Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 // Bytes whose signed value is 32 or less separate tokens: blanks, control characters and 128..255.
@@ -127,8 +127,9 @@ static T *C_ChainRecord(T **buckets, const char *name, bool *made) {
     return r;
 }
 
+static bool buttonsnamed;  // the "+name" and "-name" of every button are in the name list
+
 void C_RegisterCommand(const char *name, CommandHandler handler) {
-    static bool buttonsnamed;
     if (!buttonsnamed) {
         buttonsnamed = true;
         for (const Button &b : buttons) {
@@ -152,6 +153,13 @@ void C_RegisterCommandTable(const CommandDef *table) {
 }
 
 bool C_CommandExists(const char *name) { return C_FindInChain(commands, name) != nullptr; }
+
+// "-mlook" with "lookspring" on runs the "centerview" command, which the game registers.
+static void C_CentreView() {
+    static char name[] = "centerview";
+    char *argv[] = {name, nullptr};
+    if (Command *c = C_FindInChain(commands, name)) c->handler(&players[ConsolePlayer], 1, argv);
+}
 
 const char *C_AliasText(const char *name) {
     Alias *a = C_FindInChain(aliases, name);
@@ -377,8 +385,7 @@ void C_RunCommand(const char *text) {
             } else {
                 ButtonBits &= ~b->bit;
                 CVar *spring = C_LookupCVar("lookspring");
-                if (b->bit == BUTTON_MLOOK && spring && spring->value != 0 && DispatchGame.centerview)
-                    DispatchGame.centerview();
+                if (b->bit == BUTTON_MLOOK && spring && spring->value != 0) C_CentreView();
             }
             return;
         }
@@ -393,7 +400,7 @@ void C_RunCommand(const char *text) {
     int argc = (int)args.size();
 
     if (Command *c = C_FindInChain(commands, first.c_str())) {
-        c->handler(DispatchGame.consoleplayer ? DispatchGame.consoleplayer() : nullptr, argc, argv.data());
+        c->handler(&players[ConsolePlayer], argc, argv.data());
     } else if (Alias *a = C_FindInChain(aliases, first.c_str())) {
         C_ExecuteText(a->text);
     } else if (CVar *v = C_LookupCVar(first.c_str())) {
@@ -588,3 +595,32 @@ const CommandDef DispatchCommands[] = {
     {"alias", Cmd_Alias}, {"cmdlist", Cmd_CmdList}, {"exec", Cmd_Exec}, {"key", Cmd_Key},
     {"quit", Cmd_Quit},   {"wait", Cmd_Wait},       {nullptr, nullptr},
 };
+
+void C_ResetDispatch() {
+    for (Command *&chain : commands)
+        while (Command *c = chain) {
+            chain = c->next;
+            free(c->name);
+            free(c);
+        }
+    for (Alias *&chain : aliases)
+        while (Alias *a = chain) {
+            chain = a->next;
+            free(a->name);
+            free(a->text);
+            free(a);
+        }
+    for (int i = 0; i < numnames; i++) free(names[i].name);
+    free(names);
+    names = nullptr;
+    numnames = 0;
+    buttonsnamed = false;
+    while (CmdText *t = cmdbuffer) {
+        cmdbuffer = t->next;
+        free(t);
+    }
+    pausetics = nesting = commandsrun = 0;
+    abandoned = waitbegun = bufferrunning = false;
+    defercursor = nullptr;
+    ButtonBits = 0;
+}

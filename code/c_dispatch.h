@@ -5,9 +5,8 @@
 
 struct Player;
 
-// Handlers get the console player's record (null while no game exists), the
-// argument count and the arguments; argument 0 is the command's name. The
-// arguments are the dispatcher's own copies and stay valid during the call.
+// Handlers get the console player's record, the argument count and the arguments; argument 0 is
+// the command's name. The arguments are the dispatcher's own copies and stay valid during the call.
 typedef void (*CommandHandler)(Player *player, int argc, char **argv);
 
 struct CommandDef {
@@ -38,13 +37,6 @@ enum {
 };
 extern uint32_t ButtonBits;  // read by the tic-command builder
 
-// Links to the game, filled in when it initialises; null until then.
-struct DispatchLinks {
-    Player *(*consoleplayer)();  // the record handed to handlers
-    void (*centerview)();        // "-mlook" with "lookspring" on
-};
-extern DispatchLinks DispatchGame;
-
 // Nesting limit of aliases, execs and command text run from inside commands,
 // and the most commands one text may run with everything it calls.
 #define MAX_COMMAND_NESTING 64
@@ -56,6 +48,9 @@ uint32_t C_NameHash(const char *name);
 void C_RegisterCommand(const char *name, CommandHandler handler);
 void C_RegisterCommandTable(const CommandDef *table);  // ends with a null name
 bool C_CommandExists(const char *name);
+// Back to the state before the first command was registered: no commands, aliases,
+// names, buffered text or held buttons.
+void C_ResetDispatch();
 
 // Reads the next token at text into token ($name replaced by that cvar's text
 // when the cvar exists); returns the position after it, or null when none is left.

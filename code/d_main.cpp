@@ -12,6 +12,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_iwad.h"
 #include "d_net.h"
 #include "d_netcmd.h"
@@ -81,7 +82,8 @@ void D_DispatchEvents() {
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;
-        if (C_ConsoleInput(ev) || M_HandleEvent(ev)) continue;  // the console sees every event first, then the menus
+        if (C_ConsoleInput(ev) || M_HandleEvent(ev))
+            continue;  // the console sees every event first, then the menus
         G_TakeEvent(ev);
     }
 }
@@ -394,10 +396,14 @@ static void D_StartDisplay() {
     C_StartConsole(Screen.width, Screen.height, true);
 }
 
-// Start options: the message texts and the game's start-up banner, then the game rules, skill,
+// Start options: the message texts, patches and the game's start-up banner, then the game rules, skill,
 // first map and developer switches the command line gives.
 static void D_ApplyStartOptions() {
     P_InitMessages();
+    // A patch from -deh, else the one the "def_patch" setting names.
+    int deh = M_FindArg("-deh");
+    if (deh && deh < ArgCount - 1) D_ApplyPatch(ArgList[deh + 1], false);
+    else if (const char *setting = C_LookupCVar("def_patch")->text; *setting) D_ApplyPatch(setting, true);
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 

@@ -11,15 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_iwad.h"
 #include "d_player.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "i_system.h"
+#include "r_skins.h"
+#include "s_music.h"
+#include "s_sound.h"
+#include "st_stuff.h"
 #include "v_palette.h"
 #include "z_zone.h"
 
-NetCommandLinks NetCommandLink;
 unsigned PacketTime[MAXPLAYERS][2];
 
 //
@@ -107,8 +113,16 @@ void NC_InitBuffers() {
     }
     // Commands given before the first tic is built travel with it.
     nccurrent = MakeTic % BACKUPTICS;
-    CVarNet.sendserverinfo = D_SendServerInfo;
-    CVarNet.senduserinfo = D_SendUserInfoChanges;
+}
+
+void NC_FreeBuffers() {
+    for (int i = 0; i < BACKUPTICS; i++) {
+        free(ncbuffers[i]);
+        ncbuffers[i] = nullptr;
+        nclength[i] = 0;
+    }
+    ncsize = 0;
+    nccurrent = -1;
 }
 
 static void NC_Put(const void *data, size_t count) {
@@ -238,8 +252,6 @@ const byte *NC_RanCommands(int player, size_t *length) {
 
 static bool NC_ReadText(ByteReader *stream, char *out) { return M_ReadString(stream, out, MAXCOMMANDTEXT); }
 
-static void NC_Missing(const char *what) { C_DevPrint("NC_Execute: %s is not built yet\n", what); }
-
 // Cheats and the first player's settings are checked again here, on state that every node
 // shares, so that a peer cannot do what its own machine should have refused.
 static bool NC_CheatAllowed(int player) {
@@ -282,7 +294,7 @@ static void NC_Chat(int player, int team, const char *message) {
     } else {
         C_Print(PRINT_CHAT, "%s: %s\n", sender->name, message);
     }
-    if (NetCommandLink.chatsound) NetCommandLink.chatsound();
+    S_PlaySound(nullptr, CHAN_VOICE, GameInfo.chatsound, 1.0f, ATTN_NONE);
 }
 
 void NC_Execute(int code, ByteReader *stream, int player) {
@@ -292,8 +304,7 @@ void NC_Execute(int code, ByteReader *stream, int player) {
     switch (code) {
     case NC_MUSIC:
         if (!NC_ReadText(stream, text)) return;
-        if (NetCommandLink.changemusic) NetCommandLink.changemusic(text, true);
-        else NC_Missing("music");
+        S_PlayMusic(text, true);
         return;
     case NC_PRINT:
         if (NC_ReadText(stream, text)) C_Print(PRINT_HIGH, "%s", text);
@@ -308,14 +319,12 @@ void NC_Execute(int code, ByteReader *stream, int player) {
     case NC_GENERICCHEAT: {
         int number = M_ReadByte(stream);
         if (stream->failed || !NC_CheatAllowed(player)) return;
-        if (NetCommandLink.genericcheat) NetCommandLink.genericcheat(p, number);
-        else NC_Missing("cheats");
+        C_DoGenericCheat(p, number);
         return;
     }
     case NC_GIVECHEAT:
         if (!NC_ReadText(stream, text) || !NC_CheatAllowed(player)) return;
-        if (NetCommandLink.givecheat) NetCommandLink.givecheat(p, text);
-        else NC_Missing("the give cheat");
+        C_DoGiveCheat(p, text);
         return;
     case NC_SAY: {
         int team = M_ReadByte(stream);
@@ -325,13 +334,9 @@ void NC_Execute(int code, ByteReader *stream, int player) {
     case NC_CHANGEMAP:
         if (!NC_ReadText(stream, text) || !NC_FirstPlayerOnly(player, "the map")) return;
         text[8] = 0;
-        if (NetCommandLink.changemap) NetCommandLink.changemap(text);
-        else NC_Missing("level changes");
+        G_ChangeMap(text);
         return;
-    case NC_SUICIDE:
-        if (NetCommandLink.killself) NetCommandLink.killself(p);
-        else NC_Missing("suicide");
-        return;
+    case NC_SUICIDE: C_KillSelf(p); return;
     default: I_RecoverableError("Unknown net command: %d", code);
     }
 }
@@ -363,10 +368,6 @@ static int32_t D_ClampedInteger(const char *text) {
 
 static uint32_t D_ColorOf(const char *text) { return V_ParseColorOrName(text) & 0xffffff; }
 
-static int D_SkinOf(const char *name) {
-    return NetCommandLink.skinnumber ? NetCommandLink.skinnumber(name) : 0;
-}
-
 static void D_CopyName(char *out, const char *text) { snprintf(out, MAXPLAYERNAME, "%s", text); }
 
 static const char *D_CVarText(const char *name) {
@@ -384,7 +385,7 @@ void D_InitLocalUserInfo() {
     D_CopyName(u->team, D_CVarText("team"));
     u->aimdist = D_AimDistance(C_ReadCVarValue(D_CVarText("autoaim")));
     u->color = D_ColorOf(D_CVarText("color"));
-    u->skin = D_SkinOf(D_CVarText("skin"));
+    u->skin = R_SkinNumber(D_CVarText("skin"));
     u->gender = D_GenderNumber(D_CVarText("gender"));
     u->neverswitch = (int32_t)C_ReadCVarValue(D_CVarText("neverswitchonpickup"));
     V_MakePlayerColors(ConsolePlayer, u->color);
@@ -399,7 +400,7 @@ void D_PutUserInfo(int player, ByteWriter *stream) {
         return;
     }
     const UserInfo *u = &players[player].userinfo;
-    const char *skin = NetCommandLink.skinname ? NetCommandLink.skinname(u->skin) : "base";
+    const char *skin = R_SkinName(u->skin);
     int gender = u->gender >= 0 && u->gender < NUMGENDERS ? u->gender : GENDER_MALE;
     char text[MAXINFODESCRIPTOR * 2];
     snprintf(
@@ -427,10 +428,10 @@ static void D_ApplyUserKey(int player, const char *key, const char *value, bool 
     } else if (!strcasecmp(key, "color")) {
         u->color = D_ColorOf(value);
         V_MakePlayerColors(player, u->color);
-        if (NetCommandLink.statusbarredraw) NetCommandLink.statusbarredraw();
+        ST_ForceRedraw();
     } else if (!strcasecmp(key, "skin")) {
-        u->skin = D_SkinOf(value);
-        if (NetCommandLink.skinchanged) NetCommandLink.skinchanged(player);
+        u->skin = R_SkinNumber(value);
+        ST_ForceRedraw();
     } else if (!strcasecmp(key, "gender")) {
         u->gender = D_GenderNumber(value);
     } else if (!strcasecmp(key, "neverswitchonpickup")) {
@@ -457,6 +458,7 @@ static void D_SendInfoPair(int code, const char *name, const char *text, const c
 }
 
 void D_SendUserInfoChanges() {
+    if (nccurrent < 0) return;
     for (CVar *v = CVarList; v; v = v->next) {
         if (!(v->flags & CVAR_USERINFO)) continue;
         if (!strcasecmp(v->name, "autoaim") && (v->value < 0 || v->value > MAXAUTOAIM)) {
@@ -472,8 +474,10 @@ void D_SendUserInfoChanges() {
     }
 }
 
-void D_SendServerInfo(const CVar *cvar, const char *text) {
+bool D_SendServerInfo(const CVar *cvar, const char *text) {
+    if (nccurrent < 0) return false;
     D_SendInfoPair(NC_SERVERINFO, cvar->name, text, "Server info descriptor too big");
+    return true;
 }
 
 //

@@ -55,6 +55,7 @@ void NC_PutUserCmd(const TicCmd *cmd, ByteWriter *stream);  // NC_USERCMD and th
 // commands wait to be sent. Writes are dropped until NC_InitBuffers.
 #define NC_INITIALBUFFERSIZE 256
 void NC_InitBuffers();
+void NC_FreeBuffers();  // back to the state before NC_InitBuffers
 void NC_PutByte(int code);
 void NC_PutString(const char *text);
 void NC_StartMakeTic();  // after each built tic command
@@ -81,29 +82,15 @@ void D_InitLocalUserInfo();
 void D_PutUserInfo(int player, ByteWriter *stream);  // the "\key\value" text and its zero
 // Applies a "\key\value" text read from stream (it must begin with a backslash).
 void D_ApplyUserInfo(int player, ByteReader *stream, bool announce);
-// The cvar links: a user-info cvar of the console player or a server-info cvar changed.
+// Called by the cvar store: a user-info cvar of the console player changed (the changed pairs are
+// sent), or a server-info cvar is to change (sent as a command; false, with nothing sent, while
+// there are no make-tic buffers: the caller then stores it at once).
 void D_SendUserInfoChanges();
-void D_SendServerInfo(const CVar *cvar, const char *text);
+bool D_SendServerInfo(const CVar *cvar, const char *text);
 #define MAXINFODESCRIPTOR 256
 
 // Times of the last two packets from each player (milliseconds), for "pings".
 extern unsigned PacketTime[MAXPLAYERS][2];
-
-// Links to the modules that carry out commands; a null link skips the
-// command with a developer note.
-struct NetCommandLinks {
-    void (*changemusic)(const char *name, bool looping);
-    void (*genericcheat)(Player *player, int number);
-    void (*givecheat)(Player *player, const char *item);
-    void (*killself)(Player *player);
-    void (*changemap)(const char *map);  // next level, changed-map flag, exit
-    void (*chatsound)();
-    int (*skinnumber)(const char *name);  // index in the skin table, 0 default
-    const char *(*skinname)(int skin);
-    void (*skinchanged)(int player);  // body sprite, status-bar face and redraw
-    void (*statusbarredraw)();
-};
-extern NetCommandLinks NetCommandLink;
 
 // "pings".
 extern const CommandDef NetCommands[];

@@ -114,12 +114,6 @@ static void G_DMFlagsChanged(CVar *) {
     lastdmflags = flags;
 }
 
-static void G_CenterView() { CenterViewRequest = true; }
-static Player *G_ConsolePlayerRecord() { return &players[ConsolePlayer]; }
-static bool G_IsNetGame() { return NetGame; }
-static int G_ConsolePlayerNumber() { return ConsolePlayer; }
-static bool G_IsDemoPlayback() { return DemoPlayback; }
-
 void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
     C_RegisterCommandTable(GameCommands);
@@ -130,11 +124,6 @@ void G_Init() {
         dmflags->callback = G_DMFlagsChanged;
         lastdmflags = G_DMFlags();
     }
-    CVarNet.netgame = G_IsNetGame;
-    CVarNet.consoleplayer = G_ConsolePlayerNumber;
-    CVarNet.demoplayback = G_IsDemoPlayback;
-    DispatchGame.consoleplayer = G_ConsolePlayerRecord;
-    DispatchGame.centerview = G_CenterView;
     G_OpenDigest();
 }
 
@@ -516,7 +505,7 @@ bool G_SpotIsFree(int player, MapThing *start) {
     G_QueueBody(body);
     unsigned an = (unsigned)(start->angle / 45) * (ANG45 >> ANGLETOFINESHIFT) & FINEMASK;
     Actor *fog = P_SpawnActor(x + 20 * CosineTable[an], y + 20 * SineTable[an], z, MT_TFOG);
-    if (LevelTime > 0) P_StartActorSound(fog, "misc/teleport", CHAN_VOICE, ATTN_NORM);
+    if (LevelTime > 0) S_PlaySound(fog, CHAN_VOICE, "misc/teleport", 1, ATTN_NORM);
     return true;
 }
 

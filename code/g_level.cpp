@@ -1025,5 +1025,4 @@ void G_InitLevels() {
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
-    NetCommandLink.changemap = G_ChangeMap;
 }

@@ -18,3 +18,15 @@ bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
 
 Player players[MAXPLAYERS];
+
+void G_ResetSessionState() {
+    RunState = RS_STARTUP;
+    GameTic = MakeTic = 0;
+    TicDup = 1;
+    NetGame = DemoPlayback = DemoRecording = Paused = false;
+    ConsolePlayer = DisplayPlayer = 0;
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        PlayerInGame[i] = PlayerInconsistent[i] = false;
+        players[i] = {};
+    }
+}

@@ -83,3 +83,6 @@ extern int ConsolePlayer;
 extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
 extern bool PlayerInconsistent[MAXPLAYERS];  // marked by the game ticker, reported by the network code
+
+// Back to the state before start-up: no players, no network game or demo, tic 0.
+void G_ResetSessionState();

@@ -47,6 +47,8 @@ extern bool DisplayFullScreen;
 // Registers the vid_* cvars and commands, builds the mode list, opens the output.
 // devparm: the tic ticker starts shown.
 void I_StartDisplay(bool devparm);
+// Forgets the mode list and the display settings before the zone goes (no window may be open).
+void I_ResetVideo();
 // Shows the window and configures the output for a mode; developer reports the mode set.
 void I_ConfigureOutput(int width, int height, int format, bool developer);
 // Whether vid_setmode asks for a mode change (from the main loop on) or only checks its arguments.

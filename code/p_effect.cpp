@@ -12,9 +12,9 @@
 #include "m_argv.h"
 #include "m_fixed.h"
 #include "p_info.h"
-#include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "s_sound.h"
 #include "v_palette.h"
 #include "z_zone.h"
 
@@ -328,7 +328,7 @@ void P_RailParticles(const double start[3], const double end[3]) {
     if (body) {
         double bx = body->x / 65536.0, by = body->y / 65536.0;
         if (std::fabs(bx - start[0]) < 20 && std::fabs(by - start[1]) < 20) {
-            P_StartActorSound(body, "weapons/railgf", 1, 1);
+            S_PlaySound(body, CHAN_WEAPON, "weapons/railgf", 1.0f, ATTN_NORM);
         } else {
             // Heard from the trail's point nearest to the body (in x and y); the spot is a
             // lasting object of its own, so the sound code may keep it as an origin.
@@ -339,7 +339,7 @@ void P_RailParticles(const double start[3], const double end[3]) {
             railspot.x = P_UnitsToFixed(start[0] + t * d[0]);
             railspot.y = P_UnitsToFixed(start[1] + t * d[1]);
             railspot.z = body->z;
-            P_StartActorSound(&railspot, "weapons/railgf", 1, 1);
+            S_PlaySound(&railspot, CHAN_WEAPON, "weapons/railgf", 1.0f, ATTN_NORM);
         }
     }
     if (count <= 0) return;
@@ -444,8 +444,6 @@ void P_InitParticles() {
     P_AllocParticles();
     P_SetupParticleColors();
     ActionDefs[ACT_SnowMaker].func = A_SnowMaker;
-    MapHooks.sprayburst = P_SprayBurst;
-    MapHooks.railtrail = P_RailParticles;
     P_AddLevelSweepHook(P_FreeAllParticles);
     P_AddReferenceSweeper(P_ForgetSnowMaker);
 }

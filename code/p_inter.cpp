@@ -18,6 +18,7 @@
 #include "p_mobj.h"
 #include "p_pspr.h"
 #include "r_data.h"
+#include "s_sound.h"
 
 uint32_t DeathCause;
 GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
@@ -78,7 +79,7 @@ bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
         p->ownedweapons[weapon] = 1;
         P_GiveAmmo(p, ammo, P_Deathmatch() ? 5 : 2);
         if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
-        P_StartActorSound(p->body, "misc/w_pkup", 3, 1);
+        S_PlaySound(p->body, CHAN_ITEM, "misc/w_pkup", 1.0f, ATTN_NORM);
         return false;
     }
     bool gaveammo = ammo != AMMO_NONE && P_GiveAmmo(p, ammo, dropped ? 1 : 2);
@@ -299,7 +300,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     int message = k->message;
     if (!k->give(*k, p, toucher, special, &message)) return;
 
-    // An item's special is cleared without being run.
+    // The special an item carries is cleared without being run.
     special->special = 0;
     if (special->flags & MF_COUNTITEM) p->itemtally++;
     P_RemoveActor(special);
@@ -307,8 +308,10 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
 
     static const char *const sounds[3] = {"misc/i_pkup", "misc/p_pkup", "misc/w_pkup"};
     bool mine = toucher == players[ConsolePlayer].camera;
-    if (mine) P_StartActorSound(nullptr, sounds[k->sound], 3, k->sound == SND_POWER ? 4 : 0);
-    else P_StartActorSound(toucher, sounds[k->sound], 3, 1);
+    if (mine)
+        S_PlaySound(nullptr, CHAN_ITEM, sounds[k->sound], 1.0f,
+                    k->sound == SND_POWER ? ATTN_SURROUND : ATTN_NONE);
+    else S_PlaySound(toucher, CHAN_ITEM, sounds[k->sound], 1.0f, ATTN_NORM);
     if (mine && message >= 0) {
         const char *text = P_Message(message);
         if (text != lastpickupmessage || GameTic != lastpickuptic) C_Print(PRINT_LOW, "%s\n", text);

@@ -9,14 +9,17 @@
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_effect.h"
+#include "p_inter.h"
 #include "p_maputl.h"
+#include "p_spec.h"
 #include "p_trace.h"
+#include "s_sound.h"
 #include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define SECF_FRICTION 0x800
 
-MapLinks MapHooks;
 bool MonstersInfight;
 
 PlaceCheckState PlaceCheck;
@@ -41,18 +44,6 @@ static float CVarNumber(CVar **slot, const char *name, float fallback) {
 static CVar *cv_varfriction, *cv_bloodtype;
 
 static bool VariableFriction() { return CVarNumber(&cv_varfriction, "var_friction", 1) != 0; }
-
-void P_LinkedTriggerLine(Line *line, Actor *thing, int side, int kind) {
-    if (MapHooks.triggerline) MapHooks.triggerline(line, thing, side, kind);
-}
-
-void P_LinkedHurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
-    if (MapHooks.hurtactor) MapHooks.hurtactor(target, inflictor, source, damage, means);
-}
-
-void P_StartActorSound(Actor *origin, const char *name, int channel, int attenuation) {
-    if (MapHooks.startsound) MapHooks.startsound(origin, name, channel, attenuation);
-}
 
 static Fixed AbsDelta(Fixed a, Fixed b) {
     int64_t d = (int64_t)a - b;
@@ -116,8 +107,8 @@ static void SetCheck(Actor *actor, Fixed x, Fixed y) {
 //
 static void PushCheck(Line *line, int side, Actor *actor) {
     if (!line->special) return;
-    if (actor->moreflags & MF2_PUSHWALL) P_LinkedTriggerLine(line, actor, side, SPAC_PUSH);
-    else if (actor->moreflags & MF2_IMPACT) P_LinkedTriggerLine(line, actor, side, SPAC_IMPACT);
+    if (actor->moreflags & MF2_PUSHWALL) P_TriggerLine(line, actor, side, SPAC_PUSH);
+    else if (actor->moreflags & MF2_IMPACT) P_TriggerLine(line, actor, side, SPAC_IMPACT);
 }
 
 static bool SameMissileKind(int a, int b) {
@@ -137,7 +128,7 @@ static bool ThingBlocksMove(Actor *thing) {
         if (mover->z >= thingtop || (int64_t)mover->z + mover->height < thing->z) return true;
     }
     if (mover->flags & MF_SKULLFLY) {
-        P_LinkedHurtActor(thing, mover, mover, ImpactDamage(mover->info ? mover->info->damage : 0), 0);
+        P_HurtActor(thing, mover, mover, ImpactDamage(mover->info ? mover->info->damage : 0), MOD_UNKNOWN);
         mover->flags &= ~MF_SKULLFLY;
         mover->velx = mover->vely = mover->velz = 0;
         P_SetActorState(mover, mover->info ? mover->info->spawnstate : 0);
@@ -153,11 +144,11 @@ static bool ThingBlocksMove(Actor *thing) {
             if (!thing->player && !MonstersInfight) return false;
         }
         if (!(thing->flags & MF_SHOOTABLE)) return !(thing->flags & MF_SOLID);
-        int means = mover->type == MT_ROCKET   ? 5
-                    : mover->type == MT_PLASMA ? 7
-                    : mover->type == MT_BFG    ? 8
-                                               : 0;
-        P_LinkedHurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
+        int means = mover->type == MT_ROCKET   ? MOD_ROCKET
+                    : mover->type == MT_PLASMA ? MOD_PLASMARIFLE
+                    : mover->type == MT_BFG    ? MOD_BFG_BOOM
+                                               : MOD_UNKNOWN;
+        P_HurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
         return false;
     }
     if ((thing->moreflags & MF2_PUSHABLE) && !(mover->moreflags & MF2_CANNOTPUSH)) {
@@ -166,7 +157,7 @@ static bool ThingBlocksMove(Actor *thing) {
     }
     if (thing->flags & MF_SPECIAL) {
         bool solid = thing->flags & MF_SOLID;
-        if ((mover->flags & MF_PICKUP) && MapHooks.touchspecial) MapHooks.touchspecial(thing, mover);
+        if (mover->flags & MF_PICKUP) P_SpecialThing(thing, mover);
         return !solid;
     }
     return !((thing->flags & MF_SOLID) && !(thing->flags & MF_NOCLIP) && (mover->flags & MF_SOLID));
@@ -236,11 +227,11 @@ static void WalkCrossedLines(Actor *actor, bool crossed, Fixed oldx, Fixed oldy)
         if (!line->special) continue;
         int oldside = P_LineSide(oldx, oldy, line);
         if (P_LineSide(actor->x, actor->y, line) == oldside) continue;
-        if (actor->player) P_LinkedTriggerLine(line, actor, oldside, SPAC_CROSS);
-        else if (actor->moreflags & MF2_MCROSS) P_LinkedTriggerLine(line, actor, oldside, SPAC_MCROSS);
-        else if (actor->moreflags & MF2_PCROSS) P_LinkedTriggerLine(line, actor, oldside, SPAC_PCROSS);
+        if (actor->player) P_TriggerLine(line, actor, oldside, SPAC_CROSS);
+        else if (actor->moreflags & MF2_MCROSS) P_TriggerLine(line, actor, oldside, SPAC_MCROSS);
+        else if (actor->moreflags & MF2_PCROSS) P_TriggerLine(line, actor, oldside, SPAC_PCROSS);
         else if (line->special == 70 || line->special == 71 || line->special == 215)
-            P_LinkedTriggerLine(line, actor, oldside, SPAC_MCROSS);
+            P_TriggerLine(line, actor, oldside, SPAC_MCROSS);
     }
     CrossedFirst = first;
     CrossedCount = end;
@@ -314,7 +305,7 @@ static bool TelefragOne(Actor *thing) {
     if ((int64_t)thing->z + thing->height < TeleportZ || (int64_t)TeleportZ + mover->height < thing->z)
         return true;
     if (!TelefragAllowed) return false;
-    P_LinkedHurtActor(thing, mover, mover, 10000, 16);
+    P_HurtActor(thing, mover, mover, 10000, MOD_TELEFRAG);
     return true;
 }
 
@@ -431,7 +422,7 @@ static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) 
         if (icy && FixedAbsolute(my) > FixedAbsolute(mx)) {
             mx /= 2;
             my = -my / 2;
-            P_StartActorSound(mo, "*grunt1", 2, 2);
+            S_PlaySound(mo, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
         } else {
             my = 0;
         }
@@ -441,7 +432,7 @@ static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) 
         if (icy && FixedAbsolute(mx) > FixedAbsolute(my)) {
             mx = -mx / 2;
             my /= 2;
-            P_StartActorSound(mo, "*grunt1", 2, 2);
+            S_PlaySound(mo, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
         } else {
             mx = 0;
         }
@@ -455,7 +446,7 @@ static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) 
     Fixed length = P_ApproxDist(mx, my);
     Angle direction;
     if (icy && delta > ANG45 && delta < ANG90 + ANG45) {
-        P_StartActorSound(mo, "*grunt1", 2, 2);
+        S_PlaySound(mo, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
         direction = 2 * lineangle - moveangle;
         length /= 2;
     } else {
@@ -552,7 +543,7 @@ static void SectorChangeOne(Actor *thing) {
     if (!(thing->flags & MF_SHOOTABLE)) return;
     SomethingDidNotFit = true;
     if (CrushDamage < 0 || (LevelTime & 3)) return;
-    P_LinkedHurtActor(thing, nullptr, nullptr, CrushDamage, 15);
+    P_HurtActor(thing, nullptr, nullptr, CrushDamage, MOD_CRUSH);
     if ((thing->flags & MF_NOBLOOD) || (thing->moreflags & MF2_INVULNERABLE)) return;
     int bloodtype = (int)CVarNumber(&cv_bloodtype, "cl_bloodtype", 0);
     Fixed z = thing->z + thing->height / 2;
@@ -567,7 +558,7 @@ static void SectorChangeOne(Actor *thing) {
     }
     if (bloodtype >= 1) {
         Angle angle = (Angle)(M_RandomByte(0) + 128) << 24;
-        if (MapHooks.sprayburst) MapHooks.sprayburst(32, thing->x, thing->y, z, angle, 2, 0);
+        P_SprayBurst(32, thing->x, thing->y, z, angle, 2, 0);
     }
 }
 

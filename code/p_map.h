@@ -8,20 +8,6 @@
 #define DEFAULTFRICTION 0xe800
 #define DEFAULTMOVEFACTOR 0x800
 
-// Links to the modules built on movement, which fill them in when they initialise. A null link
-// leaves its step out (a null sight link means everything is in view).
-struct MapLinks {
-    // Runs a line's special for an activation kind (SPAC_*); true when the special ran.
-    bool (*triggerline)(Line *line, Actor *thing, int side, int kind);
-    void (*hurtactor)(Actor *target, Actor *inflictor, Actor *source, int damage, int means);
-    void (*touchspecial)(Actor *special, Actor *toucher);  // an item touched by a PICKUP object
-    void (*startsound)(Actor *origin, const char *name, int channel, int attenuation);
-    bool (*cansee)(Actor *looker, Actor *target);  // line of sight ignoring range
-    void (*sprayburst)(int count, Fixed x, Fixed y, Fixed z, Angle angle, int updown, int kind);
-    void (*railtrail)(const double start[3], const double end[3]);  // map units
-};
-extern MapLinks MapHooks;
-
 // Set by patches ("Monsters Infight"): missiles hurt monsters of their shooter's kind.
 extern bool MonstersInfight;
 
@@ -61,8 +47,3 @@ int P_FrictionUnder(const Actor *actor, int *movefactor);
 int P_MoveFactorUnder(const Actor *actor, int *friction);
 bool P_FitsHere(Actor *actor);
 bool P_WallBetween(Actor *actor, Fixed x, Fixed y);
-
-// The calls through the links, each left out while its link is null.
-void P_LinkedTriggerLine(Line *line, Actor *thing, int side, int kind);
-void P_LinkedHurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means);
-void P_StartActorSound(Actor *origin, const char *name, int channel, int attenuation);

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "c_console.h"
-#include "i_system.h"
 #include "c_cvars.h"
+#include "d_player.h"
+#include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
-#include "d_player.h"
 #include "p_effect.h"
 #include "p_info.h"
 #include "p_map.h"
 #include "p_maputl.h"
 #include "p_trace.h"
+#include "s_sound.h"
 #include "z_zone.h"
 
 //
@@ -304,7 +305,7 @@ static void P_FloorBounce(Actor *a) {
     a->velz = MulFixed(a->velz, -45875);
     a->velx = a->velx * 2 / 3;
     a->vely = a->vely * 2 / 3;
-    P_StartActorSound(a, a->info->seesound, 2, 2);
+    S_PlaySound(a, CHAN_VOICE, a->info->seesound, 1.0f, ATTN_IDLE);
     if (!(a->flags & MF_NOGRAVITY) && a->velz < 3 * FRACUNIT) a->moreflags &= ~MF2_FLOORBOUNCE;
 }
 
@@ -343,7 +344,7 @@ static void P_PlayerLands(Actor *a, double g) {
     a->player->jumptics = 7;
     if (a->velz < -(Fixed)(g * 655.36) && !(a->moreflags & MF2_FLY)) {
         a->player->eyeheightstep = a->velz >> 3;
-        P_StartActorSound(a, "*land1", 0, 1);
+        S_PlaySound(a, CHAN_AUTO, "*land1", 1.0f, ATTN_NORM);
     }
 }
 
@@ -352,7 +353,7 @@ static void P_PlayerStandsOn(Actor *a, Actor *under, double g) {
     Player *pl = a->player;
     if (a->velz < -(Fixed)(g * 655.36) && !(a->moreflags & MF2_FLY)) {
         pl->eyeheightstep = a->velz >> 3;
-        P_StartActorSound(a, "*land1", 0, 2);
+        S_PlaySound(a, CHAN_AUTO, "*land1", 1.0f, ATTN_IDLE);
     }
     Fixed top = under->z + under->height;
     if (top - a->z > 24 * FRACUNIT) {
@@ -448,7 +449,7 @@ void P_MoveActorXY(Actor *a) {
                 } else {
                     P_BounceOffWall(a);
                 }
-                P_StartActorSound(a, a->info->seesound, 2, 1);
+                S_PlaySound(a, CHAN_VOICE, a->info->seesound, 1.0f, ATTN_NORM);
                 xmove = ymove = 0;
             } else if (blocker && (blocker->moreflags & MF2_REFLECTIVE)) {
                 Fixed speed = a->info->speed >> 1;
@@ -518,7 +519,7 @@ void P_MoveActorZ(Actor *a) {
         a->z = a->ceilingabove - a->height;
         if (a->moreflags & MF2_FLOORBOUNCE) {
             a->velz = MulFixed(a->velz, -0xc000);
-            P_StartActorSound(a, a->info->seesound, 4, 2);
+            S_PlaySound(a, CHAN_BODY, a->info->seesound, 1.0f, ATTN_IDLE);
             return;
         }
         if (a->velz > 0) a->velz = 0;
@@ -612,7 +613,7 @@ void P_BurstMissile(Actor *a) {
     if (a->tics < 1) a->tics = 1;
     a->flags &= ~MF_MISSILE;
     if (a->type == MT_TROOPSHOT) a->flags |= MF_NOGRAVITY;
-    P_StartActorSound(a, a->info->deathsound, 2, 1);
+    S_PlaySound(a, CHAN_VOICE, a->info->deathsound, 1.0f, ATTN_NORM);
     a->effects = 0;
 }
 
@@ -632,7 +633,7 @@ bool P_TestNewMissile(Actor *a) {
 
 Actor *P_LaunchMissile(Actor *source, Actor *dest, int type) {
     Actor *m = P_SpawnActor(source->x, source->y, source->z + 32 * FRACUNIT, type);
-    P_StartActorSound(m, m->info->seesound, 2, 1);
+    S_PlaySound(m, CHAN_VOICE, m->info->seesound, 1.0f, ATTN_NORM);
     m->target = source;
     Angle an = M_AngleBetween(source->x, source->y, dest->x, dest->y);
     if (dest->flags & MF_SHADOW) {
@@ -671,7 +672,7 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
         slope = pitchslope;
     }
     Actor *m = P_SpawnActor(source->x, source->y, source->z + 32 * FRACUNIT, type);
-    P_StartActorSound(m, m->info->seesound, 2, 1);
+    S_PlaySound(m, CHAN_VOICE, m->info->seesound, 1.0f, ATTN_NORM);
     m->target = source;
     P_SetSpeedAlong(m, an, m->info->speed);
     m->velz = MulFixed(m->info->speed, slope);
@@ -690,8 +691,8 @@ void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
         puff->tics -= M_RandomByte(32) & 3;
         if (puff->tics < 1) puff->tics = 1;
         if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
-    } else if (ShotRange != MELEERANGE && MapHooks.sprayburst) {
-        MapHooks.sprayburst(32, x, y, z, direction, kind, 1);
+    } else if (ShotRange != MELEERANGE) {
+        P_SprayBurst(32, x, y, z, direction, kind, 1);
     }
 }
 
@@ -707,7 +708,7 @@ void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
         if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
         else if (damage < 9) P_SetActorState(th, S_BLOOD3);
     }
-    if (type >= 1 && MapHooks.sprayburst) MapHooks.sprayburst(32, x, y, z, direction, 2, 0);
+    if (type >= 1) P_SprayBurst(32, x, y, z, direction, 2, 0);
 }
 
 //
@@ -719,11 +720,10 @@ bool P_ActivateActor(Actor *a) {
         return true;
     }
     if (a->type == MT_SPARK) {
-        if (MapHooks.sprayburst)
-            MapHooks.sprayburst(a->args[0] ? a->args[0] : 32, a->x, a->y, a->z, a->angle, 2, 1);
+        P_SprayBurst(a->args[0] ? a->args[0] : 32, a->x, a->y, a->z, a->angle, 2, 1);
         char name[16];
         snprintf(name, sizeof(name), "world/spark%d", M_RandomByte(0) % 3 + 1);
-        P_StartActorSound(a, name, 0, 3);
+        S_PlaySound(a, CHAN_AUTO, name, 1.0f, ATTN_STATIC);
         return true;
     }
     if (a->type == MT_FOUNTAIN) {
@@ -798,7 +798,7 @@ void P_RespawnItems() {
     if (row < 0) return;  // a record whose row a patch took away: dropped
     Subsector *ss = P_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT);
     Actor *fog = P_SpawnActor(mt->x * FRACUNIT, mt->y * FRACUNIT, ss->sector->floorheight, MT_IFOG);
-    P_StartActorSound(fog, "misc/spawn", 2, 2);
+    S_PlaySound(fog, CHAN_VOICE, "misc/spawn", 1.0f, ATTN_IDLE);
     Actor *a = P_SpawnFromRecord(row, mt);
     a->special = 0;
 }
@@ -808,10 +808,10 @@ void P_RespawnMonster(Actor *actor) {
     Fixed x = mt->x * FRACUNIT, y = mt->y * FRACUNIT;
     if (!P_CheckPlace(actor, x, y)) return;
     Actor *fog = P_SpawnActor(actor->x, actor->y, actor->subsector->sector->floorheight, MT_TFOG);
-    P_StartActorSound(fog, "misc/teleport", 2, 1);
+    S_PlaySound(fog, CHAN_VOICE, "misc/teleport", 1.0f, ATTN_NORM);
     Subsector *ss = P_SubsectorAt(x, y);
     fog = P_SpawnActor(x, y, ss->sector->floorheight, MT_TFOG);
-    P_StartActorSound(fog, "misc/teleport", 2, 1);
+    S_PlaySound(fog, CHAN_VOICE, "misc/teleport", 1.0f, ATTN_NORM);
     Actor *a = P_SpawnFromRecord(actor->type, mt);
     if (mt->flags & MTF_AMBUSH) a->flags |= MF_AMBUSH;
     a->reactiontics = 18;

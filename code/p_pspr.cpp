@@ -4,10 +4,13 @@
 #include "c_cvars.h"
 #include "m_fixed.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
+#include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_trace.h"
+#include "s_sound.h"
 
 int BfgCellsPerShot = 40;
 
@@ -62,7 +65,7 @@ void P_TickOverlays(Player *p) {
 
 void P_RaisePendingWeapon(Player *p) {
     if (p->wantedweapon == WP_NOCHANGE) p->wantedweapon = p->heldweapon;
-    if (p->wantedweapon == WP_CHAINSAW) P_StartActorSound(p->body, "weapons/sawup", 1, 1);
+    if (p->wantedweapon == WP_CHAINSAW) S_PlaySound(p->body, CHAN_WEAPON, "weapons/sawup", 1.0f, ATTN_NORM);
     int weapon = p->wantedweapon >= 0 && p->wantedweapon < NUMWEAPONS ? p->wantedweapon : WP_FIST;
     p->heldweapon = weapon;
     p->wantedweapon = WP_NOCHANGE;
@@ -101,7 +104,7 @@ void P_StartFiring(Player *p) {
     if (!P_EnsureAmmo(p)) return;
     P_SetActorState(p->body, S_PLAY_ATK1);
     P_SetOverlay(p, ov_weapon, WeaponDefs[p->heldweapon].atkstate);
-    // Monsters hear the shot through the monster module.
+    P_RaiseAlarm(p->body, p->body);
 }
 
 //
@@ -148,7 +151,7 @@ static void A_WeaponReady(Actor *body, Player *p, WeaponOverlay *ov) {
     if (body->state == &States[S_PLAY_ATK1] || body->state == &States[S_PLAY_ATK2])
         P_SetActorState(body, S_PLAY);
     if (p->heldweapon == WP_CHAINSAW && ov->state == &States[S_SAW])
-        P_StartActorSound(body, "weapons/sawidle", 1, 1);
+        S_PlaySound(body, CHAN_WEAPON, "weapons/sawidle", 1.0f, ATTN_NORM);
     if (p->wantedweapon != WP_NOCHANGE || !p->health) {
         P_SetOverlay(p, ov_weapon, WeaponDefs[p->heldweapon].lowerstate);
         return;
@@ -235,7 +238,7 @@ static void A_Punch(Actor *body, Player *p, WeaponOverlay *) {
     Fixed slope = P_AimAlongLine(body, an, MELEERANGE);
     P_FireHitscan(body, an, MELEERANGE, slope, damage);
     if (AimTarget) {
-        P_StartActorSound(body, "*fist", 1, 1);
+        S_PlaySound(body, CHAN_WEAPON, "*fist", 1.0f, ATTN_NORM);
         P_FaceAimTarget(body);
     }
 }
@@ -249,10 +252,10 @@ static void A_Saw(Actor *body, Player *p, WeaponOverlay *) {
     Fixed slope = P_AimAlongLine(body, an, MELEERANGE + 1);
     P_FireHitscan(body, an, MELEERANGE + 1, slope, damage);
     if (!AimTarget) {
-        P_StartActorSound(body, "weapons/sawfull", 1, 1);
+        S_PlaySound(body, CHAN_WEAPON, "weapons/sawfull", 1.0f, ATTN_NORM);
         return;
     }
-    P_StartActorSound(body, "weapons/sawhit", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/sawhit", 1.0f, ATTN_NORM);
     Angle want = M_AngleBetween(body->x, body->y, AimTarget->x, AimTarget->y);
     Angle delta = want - body->angle;
     if (delta > ANG180) {
@@ -267,7 +270,7 @@ static void A_Saw(Actor *body, Player *p, WeaponOverlay *) {
 
 static void A_FirePistol(Actor *body, Player *p, WeaponOverlay *) {
     if (!p) return;
-    P_StartActorSound(body, "weapons/pistol", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/pistol", 1.0f, ATTN_NORM);
     P_SetActorState(body, S_PLAY_ATK2);
     P_UseAmmo(p, 1);
     P_FlashState(p, 0);
@@ -277,7 +280,7 @@ static void A_FirePistol(Actor *body, Player *p, WeaponOverlay *) {
 
 static void A_FireShotgun(Actor *body, Player *p, WeaponOverlay *) {
     if (!p) return;
-    P_StartActorSound(body, "weapons/shotgf", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/shotgf", 1.0f, ATTN_NORM);
     P_SetActorState(body, S_PLAY_ATK2);
     P_UseAmmo(p, 1);
     P_FlashState(p, 0);
@@ -287,7 +290,7 @@ static void A_FireShotgun(Actor *body, Player *p, WeaponOverlay *) {
 
 static void A_FireShotgun2(Actor *body, Player *p, WeaponOverlay *) {
     if (!p) return;
-    P_StartActorSound(body, "weapons/sshotf", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/sshotf", 1.0f, ATTN_NORM);
     P_SetActorState(body, S_PLAY_ATK2);
     P_UseAmmo(p, 2);
     P_FlashState(p, 0);
@@ -305,7 +308,7 @@ static void A_FireShotgun2(Actor *body, Player *p, WeaponOverlay *) {
 
 static void A_FireCGun(Actor *body, Player *p, WeaponOverlay *ov) {
     if (!p) return;
-    P_StartActorSound(body, "weapons/chngun", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/chngun", 1.0f, ATTN_NORM);
     int ammo = WeaponDefs[p->heldweapon].ammo;
     if (ammo >= 0 && ammo < NUMAMMO && !p->ammo[ammo]) return;
     P_SetActorState(body, S_PLAY_ATK2);
@@ -358,22 +361,22 @@ static void A_BFGSpray(Actor *ball, Player *, WeaponOverlay *) {
         P_SpawnActor(target->x, target->y, target->z + (target->height >> 2), MT_EXTRABFG);
         int damage = 0;
         for (int j = 0; j < 15; j++) damage += (M_RandomByte(41) & 7) + 1;
-        if (MapHooks.hurtactor) MapHooks.hurtactor(target, shooter, shooter, damage, 9);
+        P_HurtActor(target, shooter, shooter, damage, MOD_BFG_SPLASH);
     }
 }
 
 static void A_BFGsound(Actor *body, Player *, WeaponOverlay *) {
-    P_StartActorSound(body, "weapons/bfgf", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/bfgf", 1.0f, ATTN_NORM);
 }
 
 static void A_OpenShotgun2(Actor *body, Player *, WeaponOverlay *) {
-    P_StartActorSound(body, "weapons/sshoto", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/sshoto", 1.0f, ATTN_NORM);
 }
 static void A_LoadShotgun2(Actor *body, Player *, WeaponOverlay *) {
-    P_StartActorSound(body, "weapons/sshotl", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/sshotl", 1.0f, ATTN_NORM);
 }
 static void A_CloseShotgun2(Actor *body, Player *p, WeaponOverlay *ov) {
-    P_StartActorSound(body, "weapons/sshotc", 1, 1);
+    S_PlaySound(body, CHAN_WEAPON, "weapons/sshotc", 1.0f, ATTN_NORM);
     A_ReFire(body, p, ov);
 }
 

@@ -18,7 +18,11 @@
 #include "r_data.h"
 #include "v_palette.h"
 #include "g_state.h"
+#include "p_acs.h"
+#include "p_enemy.h"
 #include "p_mobj.h"
+#include "p_poly.h"
+#include "p_spec.h"
 #include "p_user.h"
 #include "p_xlat.h"
 #include "c_cvars.h"
@@ -670,8 +674,6 @@ void P_GroupLines() {
 //
 static CVar *cv_deathmatch, *cv_skill, *cv_dmflags, *cv_alwaysapply;
 
-static bool P_NetGame() { return CVarNet.netgame && CVarNet.netgame(); }
-
 static bool P_SpriteHasFrames(int sprite) {
     return sprite >= 0 && sprite < NumSprites && Sprites[sprite].numframes > 0;
 }
@@ -748,7 +750,7 @@ static int P_MapThingRow(int type, MapThing *spawn) {
 // type): none in deathmatch, the deathmatch-only weapons in a cooperative game, no monsters, and the
 // item rules of deathmatch.
 static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
-    if (P_NetGame()) {
+    if (NetGame) {
         if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return false;
     } else if (!(mt->flags & MTF_SINGLE)) {
         return false;
@@ -761,7 +763,7 @@ static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
     const ActorDef *info = &ActorDefs[row];
     uint32_t dmflags = (uint32_t)C_CachedValue(&cv_dmflags, "dmflags");
     if ((info->flags & MF_NOTDMATCH) && deathmatch) return false;
-    if (P_NetGame() && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+    if (NetGame && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
         (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
         return false;
     if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return false;
@@ -939,8 +941,10 @@ void P_OpenMap(const char *name, int position) {
     numdeathmatchstarts = 0;
     P_SpawnMapThings(position);
     if (!ExtendedMap) P_TagTeleportDestinations();
-    // Polyobjects and the extended format's scripts are set up by their own modules.
+    PO_Init(polyspots);
+    P_ClearScripts();
+    if (ExtendedMap) P_ReadBehaviorLump(maplump + MAPLUMP_BEHAVIOR);
+    P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
-    // The boss targets, line and sector specials and precaching are the work of
-    // the monster, special and texture modules.
+    P_InitLevelSpecials();
 }

@@ -3,12 +3,14 @@
 
 #include "d_player.h"
 #include "g_state.h"
+#include "p_acs.h"
 #include "p_effect.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_trace.h"
 #include "p_user.h"
 #include "r_skins.h"
@@ -19,7 +21,8 @@ void P_PlayTick() {
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i]) P_PlayerTick(&players[i]);
     P_TickThinkers();
-    // Scripts, earthquakes and the per-tic specials run here, with their modules.
+    P_TickScripts();
+    P_TickSpecials();
     P_RespawnItems();
     for (int i = 0; i < MAXPLAYERS; i++) {
         Actor *body = players[i].body;
@@ -38,6 +41,4 @@ void P_Init() {
     P_InstallWeaponActions();
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
-    MapHooks.hurtactor = P_HurtActor;
-    MapHooks.touchspecial = P_SpecialThing;
 }

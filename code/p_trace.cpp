@@ -8,7 +8,12 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "m_fixed.h"
+#include "p_effect.h"
+#include "p_inter.h"
 #include "p_maputl.h"
+#include "p_sight.h"
+#include "p_spec.h"
+#include "s_sound.h"
 #include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
@@ -297,14 +302,14 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
 // Hitscan attacks.
 //
 static int HitscanMeans(const Actor *shooter) {
-    if (!shooter->player) return 0;
+    if (!shooter->player) return MOD_UNKNOWN;
     switch (shooter->player->heldweapon) {
-    case WP_FIST: return 1;
-    case WP_PISTOL: return 2;
-    case WP_SHOTGUN: return 3;
-    case WP_CHAINGUN: return 4;
-    case WP_SUPERSHOTGUN: return 11;
-    default: return 0;
+    case WP_FIST: return MOD_FIST;
+    case WP_PISTOL: return MOD_PISTOL;
+    case WP_SHOTGUN: return MOD_SHOTGUN;
+    case WP_CHAINGUN: return MOD_CHAINGUN;
+    case WP_SUPERSHOTGUN: return MOD_SSHOTGUN;
+    default: return MOD_UNKNOWN;
     }
 }
 
@@ -340,7 +345,7 @@ static bool SkyAboveOpening(const Line *li, Fixed z) {
 static bool PTR_ShotScan(Intercept *in) {
     if (in->isline) {
         Line *li = in->line;
-        if (li->special) P_LinkedTriggerLine(li, Shooter, 0, SPAC_IMPACT);
+        if (li->special) P_TriggerLine(li, Shooter, 0, SPAC_IMPACT);
         Fixed frac = in->frac - DivFixed(4 * FRACUNIT, ShotRange);
         Fixed z = HeightAt(frac);
         if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
@@ -377,7 +382,7 @@ static bool PTR_ShotScan(Intercept *in) {
     if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE))
         P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
     else P_SprayBlood(x, y, z, ShotAngle - ANG180, ShotDamage);
-    if (ShotDamage > 0) P_LinkedHurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
+    if (ShotDamage > 0) P_HurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
     return false;
 }
 
@@ -442,7 +447,7 @@ static bool PTR_RailScan(Intercept *in) {
             LineGap gap = P_LineGap(li);
             if (z >= gap.bottom && z <= gap.top) {
                 int side = P_LineSide(PathLine.x, PathLine.y, li);
-                if (li->special) P_LinkedTriggerLine(li, Shooter, side, SPAC_PCROSS);
+                if (li->special) P_TriggerLine(li, Shooter, side, SPAC_PCROSS);
                 return true;
             }
         }
@@ -455,7 +460,7 @@ static bool PTR_RailScan(Intercept *in) {
             z = near->ceilingheight;
         } else {
             if (!SkyAboveOpening(li, z) && ExtendedMap && li->special)
-                P_LinkedTriggerLine(li, Shooter, 0, SPAC_IMPACT);
+                P_TriggerLine(li, Shooter, 0, SPAC_IMPACT);
         }
         SetRailEnd(PathX(frac), PathY(frac), z);
         return false;
@@ -508,9 +513,9 @@ void P_FireRail(Actor *source, int damage, int offset) {
         RailHit &hit = RailHits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);
         else P_SprayBlood(hit.x, hit.y, hit.z, back, damage);
-        P_LinkedHurtActor(hit.thing, source, source, damage, 23);
+        P_HurtActor(hit.thing, source, source, damage, MOD_RAILGUN);
     }
-    if (MapHooks.railtrail) MapHooks.railtrail(start, end);
+    P_RailParticles(start, end);
 }
 
 //
@@ -522,11 +527,11 @@ static bool PTR_UseScan(Intercept *in) {
     Line *li = in->line;
     if (!li->special) {
         if (P_LineGap(li).height > 0) return true;
-        if (UseActor->player) P_StartActorSound(UseActor, "*grunt1", 2, 2);
+        if (UseActor->player) S_PlaySound(UseActor, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
         return false;
     }
     if (P_LineSide(UseActor->x, UseActor->y, li) == 1) return false;
-    P_LinkedTriggerLine(li, UseActor, 0, SPAC_USE);
+    P_TriggerLine(li, UseActor, 0, SPAC_USE);
     return (li->flags & ML_SPAC_MASK) != (SPAC_USE << ML_SPAC_SHIFT);
 }
 
@@ -550,7 +555,7 @@ void P_UseAhead(Player *player) {
     Fixed x2 = Add(x1, USERANGE * CosineTable[fine]), y2 = Add(y1, USERANGE * SineTable[fine]);
     if (P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseScan) &&
         !P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseBlockScan))
-        P_StartActorSound(user, "*grunt1", 2, 2);
+        S_PlaySound(user, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
     UseActor = saved;
 }
 
@@ -559,10 +564,6 @@ void P_UseAhead(Player *player) {
 //
 static Actor *BlastSpot, *BlastSource;
 static int BlastDamage, BlastMeans;
-
-static bool CanSee(Actor *looker, Actor *target) {
-    return !MapHooks.cansee || MapHooks.cansee(looker, target);
-}
 
 static Fixed AddVelocity(Fixed v, double thrust) { return Clamp64((int64_t)v + DoubleToFixed(thrust)); }
 
@@ -575,8 +576,8 @@ static bool P_BlastOne(Actor *thing) {
         if (dy < 0) dy = -dy;
         int64_t dist = ((dx > dy ? dx : dy) - thing->radius) >> FRACBITS;
         if (dist < 0) dist = 0;
-        if (dist < BlastDamage && CanSee(spot, thing))
-            P_LinkedHurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
+        if (dist < BlastDamage && P_CanSee(spot, thing, true))
+            P_HurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
         return true;
     }
     double v[3] = {(thing->x - (double)spot->x) / 65536.0, (thing->y - (double)spot->y) / 65536.0,
@@ -585,8 +586,8 @@ static bool P_BlastOne(Actor *thing) {
     double points = BlastDamage - len;
     bool self = thing == BlastSource;
     if (self) points *= SplashFactor;
-    if (points <= 0 || !CanSee(spot, thing)) return true;
-    P_LinkedHurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
+    if (points <= 0 || !P_CanSee(spot, thing, true)) return true;
+    P_HurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
     // An object of no mass is thrown as one of the least.
     int mass = thing->info && thing->info->mass > 0 ? thing->info->mass : 1;
     double scale = points * 35000.0 / mass;

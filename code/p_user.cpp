@@ -11,10 +11,13 @@
 #include "g_state.h"
 #include "i_system.h"
 #include "m_fixed.h"
+#include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
+#include "p_spec.h"
 #include "p_trace.h"
+#include "s_sound.h"
 #include "v_palette.h"
 
 ItemDef ItemDefs[NUMITEMDEFS] = {
@@ -210,7 +213,7 @@ void P_PlayerTick(Player *p) {
     else P_PlayerControls(p);
 
     P_ComputeViewHeight(p);
-    // The special of the sector under the body runs through the special module.
+    if (body->subsector->sector->special) P_PlayerSectorEffects(p);
 
     if (!(cmd->buttons & 0x80) && ((cmd->buttons & 0x04) || cmd->impulse >= 50)) {
         int weapon;
@@ -229,7 +232,7 @@ void P_PlayerTick(Player *p) {
 
     if ((cmd->buttons & 0x48) == 0x48 && !(P_DMFlags() & 0x10000) && P_OnGround(body) && !p->jumptics) {
         body->velz += 8 * FRACUNIT;
-        P_StartActorSound(body, "*jump1", 4, 1);
+        S_PlaySound(body, CHAN_BODY, "*jump1", 1.0f, ATTN_NORM);
         body->moreflags &= ~MF2_ONMOBJ;
         p->jumptics = 18;
     }
@@ -333,5 +336,5 @@ void P_LandingDamage(Actor *body) {
     if (c <= 30 || !(P_DMFlags() & 8)) return;
     int damage = (int)((c - 30) / 2);
     if (damage < 1) damage = 1;
-    if (MapHooks.hurtactor) MapHooks.hurtactor(body, nullptr, nullptr, damage, 17);
+    P_HurtActor(body, nullptr, nullptr, damage, MOD_FALLING);
 }

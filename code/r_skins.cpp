@@ -24,7 +24,7 @@ static const CommandDef skincommands[] = {{"skins", R_ListSkins}, {nullptr, null
 void R_InitSkinsAndSprites(const char *const *spritenames) {
     if (!C_CommandExists("skins")) C_RegisterCommandTable(skincommands);
     R_InitSprites();
-    // Skins of add-on files are not read: the built-in look is the only skin.
+    // The built-in look is the only skin: the S_SKIN lumps of add-on files are left unread.
     NumSkins = 1;
     R_LoadSpriteDefs(spritenames, NumSkins);
     free(Skins);
@@ -40,3 +40,5 @@ int R_SkinNumber(const char *name) {
         if (!strncasecmp(Skins[i].name, name, 16)) return i;
     return 0;
 }
+
+const char *R_SkinName(int skin) { return skin >= 0 && skin < NumSkins ? Skins[skin].name : "base"; }

@@ -16,3 +16,5 @@ extern int NumSkins;
 void R_InitSkinsAndSprites(const char *const *spritenames);
 // The first skin of that name, else 0.
 int R_SkinNumber(const char *name);
+// The name of a skin; outside the table "base", which R_SkinNumber reads as skin 0.
+const char *R_SkinName(int skin);

@@ -24,18 +24,13 @@ static int faketic;
 static int FakeTicCount() { return faketic; }
 
 static void StartTables() {
+    calls.clear();
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(BindCommands);
     C_CreateStaticCVars();
     for (const char *name : {"rec", "+note", "-note", "+other", "-other"}) C_RegisterCommand(name, Cmd_Rec);
     I_TicCount = FakeTicCount;
-}
-
-static std::string Output(const char *text) {
-    testing::internal::CaptureStdout();
-    C_ExecuteText(text);
-    return testing::internal::GetCapturedStdout();
 }
 
 static bool Key(int type, int key) {
@@ -105,7 +100,7 @@ TEST(Bind, CommandsBindListAndUnbind) {
         {"bind", "Current key bindings:\n- \"sizedown\"\n#40 \"rec apostrophe\"\n"},
         {"unbindall; bind", "Current key bindings:\n"},
     };
-    for (const auto &c : cases) EXPECT_EQ(Output(c.text), c.output) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(ConsoleOutput(c.text), c.output) << c.text;
 }
 
 TEST(Bind, DefaultsAreExactlyTheDefaultText) {

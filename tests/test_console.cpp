@@ -50,7 +50,7 @@ TEST(Console, PrintWrapsHighlightsAndFilters) {
     Start(10);
     EXPECT_EQ(C_ScrollbackColumns(), 10);
     EXPECT_EQ(C_ScrollbackRowCount(), 250);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_EQ(C_Print(PRINT_HIGH, "%s\n", "abcdefghijklmnopqrstuvwxy"), 26);
     bool cont = false;
     EXPECT_EQ(Row(0), "");
@@ -92,7 +92,7 @@ TEST(Console, PrintWrapsHighlightsAndFilters) {
     EXPECT_EQ(Row(1), "end");
     C_Print(PRINT_HIGH, "shown\n");
     EXPECT_EQ(Row(1), "shown");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(out.find("hidden"), std::string::npos);
     EXPECT_NE(out.find("xyz\n"), std::string::npos);  // no escapes or highlight bits
     EXPECT_NE(out.find("bcd\n"), std::string::npos);
@@ -102,12 +102,12 @@ TEST(Console, PrintWrapsHighlightsAndFilters) {
 TEST(Console, LongTextIsBoundedAndNeverAFormat) {
     Start(40);
     std::string big(20000, 'x');
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_EQ(C_Print(PRINT_HIGH, "%s", big.c_str()), 8191);
     C_Print(PRINT_HIGH, "\n");
     C_Print(PRINT_HIGH, "%s\n", "%s%n%d");
     C_ExecuteText("echo %s%n \"two words\"");
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_EQ(Row(2), "%s%n%d");
     EXPECT_EQ(Row(1), "%s%n two words");
 }
@@ -257,7 +257,7 @@ TEST(Console, InputLineEditing) {
 
 TEST(Console, EnterRunsTheLineAndKeepsOneHistoryEntryForRepeats) {
     StartDown();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     Type("echo hi");
     Key(KEY_ENTER);
     Type("ECHO HI");
@@ -265,7 +265,7 @@ TEST(Console, EnterRunsTheLineAndKeepsOneHistoryEntryForRepeats) {
     Type("echo two");
     Key(KEY_ENTER);
     Key(KEY_ENTER);  // an empty line is not remembered
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(out, "]echo hi\nhi\n]ECHO HI\nHI\n]echo two\ntwo\n]\n");
     EXPECT_EQ(C_HistoryCount(), 2);
     EXPECT_STREQ(C_InputLine(), "");
@@ -285,9 +285,9 @@ TEST(Console, EnterRunsTheLineAndKeepsOneHistoryEntryForRepeats) {
         Key(KEY_ENTER);
     }
     EXPECT_EQ(C_HistoryCount(), CONSOLE_MAXHISTORY);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("history");
-    out = testing::internal::GetCapturedStdout();
+    out = CapturedOutput();
     EXPECT_EQ(out.rfind("   rec10\n   rec11\n", 0), 0u) << out;
     EXPECT_NE(out.find("   rec59\n"), std::string::npos);
 }

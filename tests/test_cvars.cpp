@@ -9,19 +9,16 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
+#include "d_netcmd.h"
+#include "g_state.h"
 #include "i_system.h"
+#include "test_support.h"
 
 // The commands of both modules and the built-in cvars, as start-up makes them.
 static void StartTables() {
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();
-}
-
-static std::string Output(const char *text) {
-    testing::internal::CaptureStdout();
-    C_ExecuteText(text);
-    return testing::internal::GetCapturedStdout();
 }
 
 TEST(CVars, CreatingAgainKeepsTheValueAndReplacesTheFlags) {
@@ -58,9 +55,9 @@ TEST(CVars, TextIsReadAsADecimalNumber) {
 TEST(CVars, LatchedSkillWaitsForTheNextGameDuringALevel) {
     StartTables();
     RunState = RS_LEVEL;
-    std::string out = Output("set skill 3");
+    std::string out = ConsoleOutput("set skill 3");
     EXPECT_EQ(out, "skill will be changed for next game.\n");
-    EXPECT_EQ(Output("get skill"), "\"skill\" is \"2\"\n");
+    EXPECT_EQ(ConsoleOutput("get skill"), "\"skill\" is \"2\"\n");
     CVar *skill = C_LookupCVar("skill");
     EXPECT_EQ(skill->modified, 1);
     C_ApplyLatched();
@@ -73,8 +70,8 @@ TEST(CVars, LatchedSkillWaitsForTheNextGameDuringALevel) {
 TEST(CVars, LatchedSkillChangesAtOnceAtTheFullConsole) {
     StartTables();
     RunState = RS_FULLCONSOLE;
-    EXPECT_EQ(Output("set skill 3"), "");
-    EXPECT_EQ(Output("get skill"), "\"skill\" is \"3\"\n");
+    EXPECT_EQ(ConsoleOutput("set skill 3"), "");
+    EXPECT_EQ(ConsoleOutput("get skill"), "\"skill\" is \"3\"\n");
 }
 
 TEST(CVars, ADirectStoreSupersedesAPendingLatchedValue) {
@@ -92,11 +89,11 @@ TEST(CVars, ADirectStoreSupersedesAPendingLatchedValue) {
 
 TEST(CVars, WriteProtectionStartsWithCVarsReady) {
     StartTables();
-    EXPECT_EQ(Output("set r_viewsize 5"), "");
+    EXPECT_EQ(ConsoleOutput("set r_viewsize 5"), "");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "5");
     CVarsReady = true;
-    EXPECT_EQ(Output("set r_viewsize 6"), "r_viewsize is write protected.\n");
-    EXPECT_EQ(Output("r_viewsize 6"), "r_viewsize is write protected.\n");
+    EXPECT_EQ(ConsoleOutput("set r_viewsize 6"), "r_viewsize is write protected.\n");
+    EXPECT_EQ(ConsoleOutput("r_viewsize 6"), "r_viewsize is write protected.\n");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "5");
     C_ForceAssignCVar("r_viewsize", "7");
     EXPECT_STREQ(C_LookupCVar("r_viewsize")->text, "7");
@@ -126,39 +123,42 @@ TEST(CVars, DeveloperSetsDeveloperMode) {
     EXPECT_FALSE(DeveloperMode);
 }
 
-static std::vector<std::string> sent;
-static int userinfosent;
-static int playernumber;
-static bool IsNetGame() { return true; }
-static int PlayerNumber() { return playernumber; }
-static void SendServerInfo(const CVar *v, const char *text) {
-    sent.push_back(std::string(v->name) + "=" + text);
+// The network commands written for the tic being built: code, "\\name\\value" and its zero, each.
+static std::string Sent() {
+    size_t length;
+    const byte *p = NC_SlotCommands(MakeTic, &length);
+    return std::string((const char *)p, length);
 }
-static void SendUserInfo() { userinfosent++; }
+static std::string Pair(int code, const char *pair) { return std::string(1, (char)code) + pair + '\0'; }
 
 TEST(CVars, ServerInfoGoesThroughTheNetworkAndOnlyPlayerOneMayChangeIt) {
     StartTables();
-    CVarNet.netgame = IsNetGame;
-    CVarNet.consoleplayer = PlayerNumber;
-    CVarNet.sendserverinfo = SendServerInfo;
-    CVarNet.senduserinfo = SendUserInfo;
+    RunState = RS_FULLCONSOLE;
+    C_ExecuteText("set timelimit 5");
+    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "5") << "stored at once while nothing can be sent";
+    NC_InitBuffers();
+    D_InitLocalUserInfo();
+    NetGame = true;
     RunState = RS_LEVEL;
     C_ExecuteText("set timelimit 10");
-    EXPECT_EQ(sent, std::vector<std::string>{"timelimit=10"});
-    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "0");  // until the command runs
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10"));
+    EXPECT_STREQ(C_LookupCVar("timelimit")->text, "5");  // until the command runs
     C_ApplyServerInfo(C_LookupCVar("timelimit"), "10");
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "10");
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10")) << "applying sends nothing more";
 
-    playernumber = 1;
-    EXPECT_EQ(Output("set deathmatch 1"), "Only player 1 can change deathmatch\n");
-    EXPECT_EQ(Output("set fraglimit 5"), "Only player 1 can change fraglimit\n");
+    ConsolePlayer = 1;
+    EXPECT_EQ(ConsoleOutput("set deathmatch 1"), "Only player 1 can change deathmatch\n");
+    EXPECT_EQ(ConsoleOutput("set fraglimit 5"), "Only player 1 can change fraglimit\n");
     EXPECT_EQ(C_LookupCVar("deathmatch")->latched, nullptr);
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "0");
 
     C_ExecuteText("set name Zed");
     EXPECT_STREQ(C_LookupCVar("name")->text, "Zed");
-    EXPECT_EQ(userinfosent, 1);
+    EXPECT_EQ(Sent(), Pair(NC_SERVERINFO, "\\timelimit\\10") + Pair(NC_USERINFO, "\\name\\Zed"));
+    ConsolePlayer = 0;
+    NetGame = false;
+    NC_FreeBuffers();
 }
 
 TEST(CVars, SetCreatesMarkedVariablesAndCvarlistShowsTheFlags) {
@@ -169,25 +169,25 @@ TEST(CVars, SetCreatesMarkedVariablesAndCvarlistShowsTheFlags) {
     C_CreateCVar("zz_call", "d", CVAR_CALLBACK);
     C_ExecuteText("set zz_new \"x y\"");
     EXPECT_EQ(C_LookupCVar("zz_new")->flags, (uint32_t)CVAR_AUTO);
-    EXPECT_EQ(Output("cvarlist"),
+    EXPECT_EQ(ConsoleOutput("cvarlist"),
               "   * zz_new \"x y\"\n"
               "   C zz_call \"d\"\n"
               "   L zz_latch \"c\"\n"
               "   - zz_prot \"b\"\n"
               "AUS  zz_plain \"a\"\n"
               "5 cvars\n");
-    EXPECT_EQ(Output("set zz_new"), "usage: set <variable> <value>\n");
-    EXPECT_EQ(Output("get"), "get: need variable name\n");
-    EXPECT_EQ(Output("get zz_nothing"), "\"zz_nothing\" is unset\n");
-    EXPECT_EQ(Output("zz_new a b"), "usage: set <variable> <value>\n");
-    EXPECT_EQ(Output("zz_new"), "\"zz_new\" is \"x y\"\n");
+    EXPECT_EQ(ConsoleOutput("set zz_new"), "usage: set <variable> <value>\n");
+    EXPECT_EQ(ConsoleOutput("get"), "get: need variable name\n");
+    EXPECT_EQ(ConsoleOutput("get zz_nothing"), "\"zz_nothing\" is unset\n");
+    EXPECT_EQ(ConsoleOutput("zz_new a b"), "usage: set <variable> <value>\n");
+    EXPECT_EQ(ConsoleOutput("zz_new"), "\"zz_new\" is \"x y\"\n");
 }
 
 TEST(CVars, ToggleTwiceReturnsToTheStart) {
     StartTables();
-    EXPECT_EQ(Output("toggle freelook"), "\"freelook\" is \"1\"\n");
-    EXPECT_EQ(Output("toggle freelook"), "\"freelook\" is \"0\"\n");
-    EXPECT_EQ(Output("toggle; toggle zz_none"), "");
+    EXPECT_EQ(ConsoleOutput("toggle freelook"), "\"freelook\" is \"1\"\n");
+    EXPECT_EQ(ConsoleOutput("toggle freelook"), "\"freelook\" is \"0\"\n");
+    EXPECT_EQ(ConsoleOutput("toggle; toggle zz_none"), "");
 }
 
 TEST(CVars, PackingWritesTheMaskedCvarsInListOrder) {
@@ -243,9 +243,9 @@ TEST(CVars, UnpackingSetsOnlyWhatTheMaskAllows) {
     std::vector<byte> buf(text, text + sizeof(text));  // exactly the string and its zero
     buf.push_back('!');
     const byte *pos = buf.data();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_TRUE(C_UnpackCVars(&pos, buf.data() + buf.size(), CVAR_MASK_SAVEGAME));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(pos, buf.data() + sizeof(text));
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "15");
     EXPECT_STREQ(C_LookupCVar("name")->text, "Player");
@@ -267,9 +267,9 @@ TEST(CVars, UnpackingNeverReadsPastItsBuffer) {
     byte *block = new byte[sizeof(text) - 1];
     memcpy(block, text, sizeof(text) - 1);
     const byte *pos = block;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_FALSE(C_UnpackCVars(&pos, block + sizeof(text) - 1, CVAR_MASK_DEMO));
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_EQ(pos, block + sizeof(text) - 1);
     EXPECT_STREQ(C_LookupCVar("timelimit")->text, "0");
     pos = block;

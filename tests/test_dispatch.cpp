@@ -21,17 +21,17 @@ static void Cmd_Rec(Player *, int argc, char **argv) {
     calls.push_back(s);
 }
 
+static int centred;
+static void CentreView(Player *, int, char **) { centred++; }
+
+// The commands of both modules, "rec" and the game's "centerview", which "-mlook" may run.
 static void StartTables() {
+    calls.clear();
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_CreateStaticCVars();
     C_RegisterCommand("rec", Cmd_Rec);
-}
-
-static std::string Output(const char *text) {
-    testing::internal::CaptureStdout();
-    C_ExecuteText(text);
-    return testing::internal::GetCapturedStdout();
+    C_RegisterCommand("centerview", CentreView);
 }
 
 typedef std::vector<std::string> Calls;
@@ -64,18 +64,14 @@ TEST(Dispatch, CommandLinesRunTheirCommandsAndButtons) {
         SCOPED_TRACE(c.text);
         calls.clear();
         ButtonBits = 0;
-        EXPECT_EQ(Output(c.text), c.output);
+        EXPECT_EQ(ConsoleOutput(c.text), c.output);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(ButtonBits, c.buttons);
     }
 }
 
-static int centred;
-static void CentreView() { centred++; }
-
 TEST(Dispatch, MlookReleasedWithLookspringCentresTheView) {
     StartTables();
-    DispatchGame.centerview = CentreView;
     C_ExecuteText("+mlook; -mlook");
     EXPECT_EQ(centred, 1);
     C_ExecuteText("lookspring 0; +mlook; -mlook; -klook");
@@ -85,30 +81,30 @@ TEST(Dispatch, MlookReleasedWithLookspringCentresTheView) {
 
 TEST(Dispatch, RegisteringTwiceKeepsTheFirstHandler) {
     StartTables();
-    EXPECT_EQ(Output("rec 1"), "");
-    testing::internal::CaptureStdout();
+    EXPECT_EQ(ConsoleOutput("rec 1"), "");
+    CaptureOutput();
     C_RegisterCommand("REC", [](Player *, int, char **) { calls.push_back("second"); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "C_RegisterCommand: REC exists\n");
+    EXPECT_EQ(CapturedOutput(), "C_RegisterCommand: REC exists\n");
     C_ExecuteText("Rec 2");
     EXPECT_EQ(calls, (Calls{"1", "2"}));
 }
 
 TEST(Dispatch, KeyAndCmdlistShowHashesAndTables) {
     StartTables();
-    EXPECT_EQ(Output("key use urg Forward"), " 00000409 00000409 000041c4\n");
-    std::string list = Output("cmdlist");
+    EXPECT_EQ(ConsoleOutput("key use urg Forward"), " 00000409 00000409 000041c4\n");
+    std::string list = ConsoleOutput("cmdlist");
     EXPECT_EQ(list.rfind("+use\n-use\n+back\n", 0), 0u);
     EXPECT_NE(list.find("\n+showscores\n-showscores\n"), std::string::npos);
-    // 36 button lines, the 10 commands of both modules and "rec".
-    EXPECT_NE(list.find("\n47 commands\n"), std::string::npos);
+    // 36 button lines, the 10 commands of both modules, "rec" and "centerview".
+    EXPECT_NE(list.find("\n48 commands\n"), std::string::npos);
 }
 
 TEST(Dispatch, CvarNameAloneShowsAndWithAValueSets) {
     StartTables();
-    EXPECT_EQ(Output("freelook"), "\"freelook\" is \"0\"\n");
-    EXPECT_EQ(Output("freelook 1"), "");
+    EXPECT_EQ(ConsoleOutput("freelook"), "\"freelook\" is \"0\"\n");
+    EXPECT_EQ(ConsoleOutput("freelook 1"), "");
     EXPECT_STREQ(C_LookupCVar("freelook")->text, "1");
-    EXPECT_EQ(Output("freelook 1 2"), "usage: set <variable> <value>\n");
+    EXPECT_EQ(ConsoleOutput("freelook 1 2"), "usage: set <variable> <value>\n");
 }
 
 TEST(Dispatch, QuotedAliasTextRunsSeveralCommands) {
@@ -126,11 +122,11 @@ TEST(Dispatch, QuotedAliasTextRunsSeveralCommands) {
     C_ExecuteText("alias +fire \"rec on\"; +fire");
     EXPECT_EQ(calls.back(), "on");
     // Bucket by bucket: "many" hashes to bucket 29, "+fire" to 87, "both" to 199.
-    EXPECT_EQ(Output("alias"),
+    EXPECT_EQ(ConsoleOutput("alias"),
               "Current alias commands:\nmany : rec \"a;b\" c\n+fire : rec on\nboth : rec x; rec y\n");
     C_ExecuteText("alias both");
     EXPECT_EQ(C_AliasText("both"), nullptr);
-    EXPECT_EQ(Output("both"), "Unknown command \"both\"\n");
+    EXPECT_EQ(ConsoleOutput("both"), "Unknown command \"both\"\n");
 }
 
 TEST(Dispatch, AliasThatRedefinesItselfWhileRunningIsSafe) {
@@ -143,13 +139,13 @@ TEST(Dispatch, AliasThatRedefinesItselfWhileRunningIsSafe) {
 
 TEST(Dispatch, SelfCallingAliasesStopAtTheNestingLimit) {
     StartTables();
-    std::string out = Output("alias loop \"rec x; loop\"; loop; rec after");
+    std::string out = ConsoleOutput("alias loop \"rec x; loop\"; loop; rec after");
     EXPECT_NE(out.find("nest deeper than 64"), std::string::npos);
     EXPECT_EQ(out.find("nest deeper", out.find("nest deeper") + 1), std::string::npos);  // said once
     EXPECT_EQ(calls.size(), 63u);  // the rest of the abandoned line does not run
     // Two calls per level would double at every level without the stop.
     calls.clear();
-    out = Output("alias fork \"fork; fork\"; fork");
+    out = ConsoleOutput("alias fork \"fork; fork\"; fork");
     EXPECT_NE(out.find("nest deeper"), std::string::npos);
     C_ExecuteText("rec fine");
     EXPECT_EQ(calls, Calls{"fine"});
@@ -164,7 +160,7 @@ TEST(Dispatch, AliasesThatFanOutStopAfterTooManyCommands) {
                 std::to_string(i + 1) + "\";";
     text += "alias f40 \"rec leaf\"";
     C_ExecuteText(text.c_str());
-    std::string out = Output("f0; rec after");
+    std::string out = ConsoleOutput("f0; rec after");
     EXPECT_NE(out.find("More than 200000 commands at once; the rest is dropped\n"), std::string::npos);
     EXPECT_LT(calls.size(), 200000u);
     EXPECT_NE(calls.back(), "after");
@@ -235,8 +231,9 @@ TEST(Dispatch, ExecRunsLongCrlfLinesAndCutsComments) {
     WriteFile(dir + "a.cfg", "rec one // rec no\r\nrec \"two // kept\"\r\n\r\nrec " + longarg + "\nrec last");
     C_ExecuteText(("exec " + C_QuoteString((dir + "a.cfg").c_str())).c_str());
     EXPECT_EQ(calls, (Calls{"one", "two // kept", longarg, "last"}));
-    EXPECT_EQ(Output(("exec " + dir + "missing.cfg").c_str()), "Could not open \"" + dir + "missing.cfg\"\n");
-    EXPECT_EQ(Output("exec"), "");
+    EXPECT_EQ(ConsoleOutput(("exec " + dir + "missing.cfg").c_str()),
+              "Could not open \"" + dir + "missing.cfg\"\n");
+    EXPECT_EQ(ConsoleOutput("exec"), "");
     // A name that does not exist as spelled is found ignoring case.
     calls.clear();
     C_ExecuteText(("exec " + dir + "A.CFG").c_str());
@@ -252,7 +249,7 @@ TEST(Dispatch, QuotedValuesComeBackExactlyThroughAFile) {
         file += "set zz_v" + std::to_string(i) + " " + C_QuoteString(values[i]) + " // note\r\n";
     std::string dir = MakeTempDir();
     WriteFile(dir + "round.cfg", file);
-    EXPECT_EQ(Output(("exec " + dir + "round.cfg").c_str()), "");
+    EXPECT_EQ(ConsoleOutput(("exec " + dir + "round.cfg").c_str()), "");
     for (size_t i = 0; i < std::size(values); i++) {
         CVar *v = C_LookupCVar(("zz_v" + std::to_string(i)).c_str());
         ASSERT_NE(v, nullptr) << values[i];
@@ -265,7 +262,7 @@ TEST(Dispatch, FileThatExecsItselfStops) {
     std::string dir = MakeTempDir();
     std::string path = dir + "self.cfg";
     WriteFile(path, "rec in\nexec " + path + "\n");
-    std::string out = Output(("exec " + path + "; rec after").c_str());
+    std::string out = ConsoleOutput(("exec " + path + "; rec after").c_str());
     EXPECT_NE(out.find("nest deeper"), std::string::npos);
     EXPECT_GT(calls.size(), 10u);
     EXPECT_NE(calls.back(), "after");
@@ -307,7 +304,7 @@ TEST(Dispatch, KeyTextWithWaitGoesToTheBufferAndOddWaitsAreHandled) {
     EXPECT_EQ(ButtonBits, (uint32_t)BUTTON_ATTACK);
     C_TickCommandBuffer();
     EXPECT_EQ(ButtonBits, 0u);
-    EXPECT_EQ(Output("wait soon"), "wait: \"soon\" is not a number of tics\n");
+    EXPECT_EQ(ConsoleOutput("wait soon"), "wait: \"soon\" is not a number of tics\n");
     EXPECT_EQ(C_BufferPauseTics(), 0);
     C_ExecuteText("wait -5");
     EXPECT_EQ(C_BufferPauseTics(), 1);

@@ -47,9 +47,9 @@ struct Display : testing::Test {
         V_InitDisplay();
     }
     static std::string Run(const char *command) {
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         C_ExecuteText(command);
-        return testing::internal::GetCapturedStdout();
+        return CapturedOutput();
     }
 };
 
@@ -74,9 +74,9 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         Start(c.args);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = CapturedOutput();
         EXPECT_EQ(DisplayWidth, c.width);
         EXPECT_EQ(DisplayHeight, c.height);
         EXPECT_EQ(DisplayFormat, PF_INDEX8);

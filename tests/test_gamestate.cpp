@@ -43,10 +43,7 @@ static void ResetSession() {
 
 static void StartGame() {
     ResetSession();
-    Z_StartupBytes(1 << 20);
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
     NC_InitBuffers();
     PlayerInGame[0] = true;
@@ -55,10 +52,10 @@ static void StartGame() {
 
 // Runs one tic as the loop does: the command of every player in the game is given for it first.
 static std::string Tick() {
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     G_RunTic();
     GameTic++;
-    return testing::internal::GetCapturedStdout();
+    return CapturedOutput();
 }
 
 // A room with the starts of players 1 to 4 along y 128 (x 100, 200, 300, 400), three deathmatch
@@ -97,9 +94,9 @@ static void StartLevel(int count) {
     G_InitLevels();
     D_InitLocalUserInfo();
     RunState = RS_LEVEL;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     G_StartNewGame("MAP01");
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     for (int i = 0; i < count; i++) ASSERT_TRUE(players[i].body) << i;
 }
 

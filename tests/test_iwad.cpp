@@ -233,9 +233,9 @@ TEST(Identify, DirectoriesAndProbesDecideTheGame) {
         int before = 0;
         while (D_QueuedWadFile(before)) before++;
 
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         std::string title = D_IdentifyGame();
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = CapturedOutput();
 
         const char *queued = D_QueuedWadFile(before);
         if (c.chosen[0]) {
@@ -294,15 +294,15 @@ TEST(Identify, DamagedBaseFilesAreQueuedButNotRecognised) {
         ASSERT_TRUE(WriteFile(dir + "krag.wad", std::string(bad.begin(), bad.end())));
         snprintf(ExeDirectory, sizeof(ExeDirectory), "%s", dir.c_str());
         SetArgs({});
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         D_IdentifyGame();
-        testing::internal::GetCapturedStdout();
+        CapturedOutput();
         EXPECT_EQ(DataEdition, ED_UNDETERMINED);
     }
     ASSERT_TRUE(WriteFile(dir + "krag.wad", "IWAD"));  // shorter than a header
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     D_IdentifyGame();
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_EQ(DataEdition, ED_UNDETERMINED);
     for (int i = 0; i < 5; i++) EXPECT_EQ(std::string(D_QueuedWadFile(i)), dir + "krag.wad");
 }

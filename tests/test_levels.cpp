@@ -235,9 +235,9 @@ clusterdef 6 exittext "the end" flat FLAT6
 
 TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     Open({"MAP01", "MAP02", "MAP03"}, Chain);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     G_StartNewGame("MAP01");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     // The bar of line characters and the colour escape do not reach standard output.
     EXPECT_NE(out.find("\n\nOne\n\n"), std::string::npos) << out;
     EXPECT_EQ(RunState, RS_LEVEL);
@@ -411,9 +411,9 @@ TEST_F(LevelFlow, AMapWithoutRecordGetsOneOfItsOwn) {
     Leave(false);
     EXPECT_TRUE(info->flags & LEVEL_VISITED);
     EXPECT_EQ(BuiltinLevels[NUMBUILTINLEVELS].flags, 0u);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     RunPending();  // no next map: the same map again
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("No next map specified.\n"), std::string::npos);
+    EXPECT_NE(CapturedOutput().find("No next map specified.\n"), std::string::npos);
     EXPECT_STREQ(level.mapname, "TEST1");
 }
 

@@ -33,9 +33,9 @@ struct MapInfo : testing::Test {
         return info >= MapInfoLevels && info < MapInfoLevels + NumMapInfoLevels ? info : nullptr;
     }
     static std::string ParseOutput(const std::string &text) {
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         Parse(text);
-        return testing::internal::GetCapturedStdout();
+        return CapturedOutput();
     }
 };
 
@@ -290,11 +290,11 @@ TEST_F(MapInfo, MapCommandChecksItsMap) {
     W_InitMultipleFiles(files);
     C_CreateStaticCVars();
     G_InitLevels();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("map");
     C_ExecuteText("map MAP04");
     C_ExecuteText("map MAP03LONGER");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("map <mapname>"), std::string::npos) << out;
     EXPECT_NE(out.find("No map MAP04\n"), std::string::npos) << out;
     EXPECT_NE(out.find("No map MAP03LONGER\n"), std::string::npos) << out;
@@ -315,12 +315,12 @@ TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
     C_CreateStaticCVars();
     G_InitLevels();
     GameInfo.flags = 0;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     for (const char *text : {"vxclev", "vxclev 1", "vxclev 155", "vxclev 1x", "vxclev 16"})
         C_ExecuteText(text);
     EXPECT_EQ(PendingAction, 0);
     C_ExecuteText("vxclev 15");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(PendingAction, 2);
     EXPECT_EQ(out, std::string(P_Message(MSG_STSTR_CLEV)) + "\n");
     PendingAction = 0;
@@ -330,10 +330,10 @@ TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
 
     // changemap travels as network command 14 with the name.
     NC_InitBuffers();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("changemap MAP08");
     C_ExecuteText("changemap MAP07");
-    out = testing::internal::GetCapturedStdout();
+    out = CapturedOutput();
     EXPECT_EQ(out, "No map MAP08\n");
     size_t length;
     const byte *commands = NC_SlotCommands(MakeTic, &length);
@@ -342,7 +342,7 @@ TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
     EXPECT_STREQ((const char *)commands + 1, "MAP07");
     NetGame = true;
     ConsolePlayer = 1;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("changemap MAP07");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Only player 1 can change the map.\n");
+    EXPECT_EQ(CapturedOutput(), "Only player 1 can change the map.\n");
 }

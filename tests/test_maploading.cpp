@@ -149,9 +149,9 @@ TEST_F(MapLoading, EmptyRejectIsReportedAndShortRejectPadded) {
         for (WadLump &l : wad.lumps)
             if (l.name == "REJECT") l.data.clear();
     });
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     P_OpenMap("MAP01", 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("Reject matrix is empty\n"), std::string::npos);
     EXPECT_TRUE(rejectempty);
     EXPECT_GE(rejectlength, 1);
@@ -165,9 +165,9 @@ TEST_F(MapLoading, DamagedBlockmapIsRebuilt) {
                 l.data[9] = 0x7f;
             }
     });
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     P_OpenMap("MAP01", 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("building a new one"), std::string::npos);
     EXPECT_EQ(blockmaplump[blockmaplump[4]], 0);
 }

@@ -27,11 +27,14 @@ thing 64 64 type 1
 class MapObjects : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_StartupBytes(32 << 20);
-        C_CreateStaticCVars();
         std::string path = WriteMiniGame(MakeTempDir(), {Box});
-        ASSERT_TRUE(OpenGameFile(path));
-        P_OpenMap("MAP01", 0);
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .cvars = true,
+                                 .files = {path},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .game = true,
+                                 .map = "MAP01"}));
     }
     // A plain object in the middle of the room, away from everything.
     Actor *Spawn(Fixed z = ONFLOORZ, int type = MT_BARREL) {
@@ -53,9 +56,9 @@ TEST_F(MapObjects, ZeroTicCycleIsWarnedOnceAndStops) {
     Actor *a = Spawn();
     States[SA] = {SPR_TROO, 0, 0, nullptr, SB, 0, 0};
     States[SB] = {SPR_TROO, 1, 0, nullptr, SA, 0, 0};
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_TRUE(P_SetActorState(a, SA));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     size_t first = out.find("Warning: State Cycle Detected\n");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(out.find("Warning: State Cycle Detected\n", first + 1), std::string::npos);

@@ -827,9 +827,9 @@ TEST(SampleMaps, LoadWithoutComplaint) {
     for (const Sample &sm : samples) {
         SCOPED_TRACE(sm.name);
         MapData map = ParseFile(sm.source);
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         P_OpenMap(sm.name, 0);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = CapturedOutput();
         for (const char *complaint :
              {"not found", "Unknown type", "has no frames", "Reject matrix is empty", "out of range"})
             EXPECT_EQ(out.find(complaint), std::string::npos) << out;

@@ -265,10 +265,10 @@ TEST(Move, CrossedListGrowsUnderANestedCheck) {
     LoadLevel(CrossingMap(true));
     SecondImp = Spawn(MT_TROOP, 418, 128);
     Actor *imp = Spawn(MT_TROOP, 250, 128);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     OnTrigger = NestedCheck;
     ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("MaxSpecialCross increased to 8\n"), std::string::npos) << out;
     EXPECT_NE(out.find("MaxSpecialCross increased to 16\n"), std::string::npos) << out;
     EXPECT_EQ(CrossedCapacity, 16);
@@ -285,9 +285,9 @@ TEST(Move, CrossedListGrowsUnderANestedCheck) {
 TEST(Move, NinthSpecialLineGrowsTheList) {
     LoadLevel(CrossingMap(true));
     Actor *imp = Spawn(MT_TROOP, 418, 128);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_TRUE(P_CheckPlace(imp, imp->x, imp->y));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(out, "MaxSpecialCross increased to 8\nMaxSpecialCross increased to 16\n");
     EXPECT_EQ(CrossedCount, 10);
 }
@@ -320,12 +320,8 @@ TEST(Move, AnItemBesideAWallDoesNotLetAPlayerThrough) {
     EXPECT_TRUE(P_TryMoveTo(body, U(238), U(128), false));
 }
 
-static std::vector<Actor *> Touched;
-static void RecordTouch(Actor *special, Actor *) { Touched.push_back(special); }
-
 TEST(Move, BlocksAreScannedRowByRow) {
     LoadLevel(StripsMap({{0, 512}}, "", 512));
-    MapHooks.touchspecial = RecordTouch;
     Actor *east = Spawn(MT_CLIP, 150, 100);   // block (1, 0)
     Actor *north = Spawn(MT_CLIP, 100, 150);  // block (0, 1)
     Actor *body = SpawnPlayerBody(60, 60);
@@ -437,7 +433,7 @@ TEST(Move, CrushingEveryFourthTic) {
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].damage, 10);
-    EXPECT_EQ(Hurts[0].means, 15);
+    EXPECT_EQ(Hurts[0].means, MOD_CRUSH);
     EXPECT_FALSE(P_SectorHeightChanged(&sectors[1], 10)) << "nothing there";
     Hurts.clear();
     EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], -1));
@@ -475,7 +471,7 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].damage, 10000);
-    EXPECT_EQ(Hurts[0].means, 16);
+    EXPECT_EQ(Hurts[0].means, MOD_TELEFRAG);
     Hurts.clear();
     MapSettings.flags |= 0x400;  // the level lets monsters telefrag
     EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));

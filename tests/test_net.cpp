@@ -370,9 +370,9 @@ TEST(NetTransport, NodesComeFromTheCommandLineInOrder) {
     std::string port = std::to_string(own.port);
     own.Close();
     SetArgs({"-net", "2", "127.0.0.1:6001", "localhost:0", "127.0.0.1", "-port", port});
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     bool net = I_OpenNetwork();
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_TRUE(net);
     EXPECT_EQ(Kragcom->consoleplayer, 1);
     EXPECT_EQ(Kragcom->numnodes, 4);
@@ -617,12 +617,12 @@ TEST_F(MalformedPackets, ALostTicIsAskedForAgainAndALeavingPlayerGoesOnce) {
     for (int i = 0; i < 4; i++) Deliver(peer, Packet(NCMD_EXIT, 0, start + 3, 1, 0, {}));
     EXPECT_EQ(NetNodes[1].leavetic, start + 3);
     EXPECT_TRUE(PlayerInGame[1]);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     GameTic = start + 3;
     ErrorJumpArmed = true;
     TryRunTics();
     ErrorJumpArmed = false;
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_FALSE(PlayerInGame[1]);
     EXPECT_FALSE(NetNodes[1].ingame);
     size_t first = out.find("peer left the game\n");
@@ -642,38 +642,42 @@ TEST_F(MalformedPackets, TheKillFlagEndsTheNetworkGame) {
 //
 // Real instances playing together.
 //
-TEST(NetPlay, TwoInstancesPlayInLockStep) {
+// Games of several instances, on a clean or a faulty network, with and without
+// duplicated and extra tics: every instance runs the same tics and says which player it is.
+struct PlayCase {
+    const char *name;
+    int players;
+    bool faulty;
+    int tics, mindigests;
+    std::vector<std::string> args;
+};
+
+// clang-format off
+static const PlayCase PlayCases[] = {
+    {"TwoInstancesPlayInLockStep",                                 2, false, 60, 55, {}},
+    {"ThreeInstancesPlayInLockStep",                               3, false, 50, 45, {}},
+    {"FourInstancesPlayInLockStep",                                4, false, 50, 45, {}},
+    {"ThreeInstancesStayInStepThroughAFaultyNetwork",              3, true,  50, 45, {}},
+    {"DuplicatedTicsAndExtraTicsStayInStepThroughAFaultyNetwork",  2, true,  50, 45, {"-dup", "2", "-extratic"}},
+};
+// clang-format on
+
+class NetGames : public testing::TestWithParam<PlayCase> {};
+
+TEST_P(NetGames, InstancesPlayInLockStep) {
+    const PlayCase &c = GetParam();
     std::vector<std::string> digests, outputs;
-    PlayTogether(2, false, 60, {}, &digests, &outputs);
-    ExpectSameDigests(digests, 55);
-    EXPECT_NE(outputs[0].find("player 1 of 2 (2 nodes)"), std::string::npos) << outputs[0];
-    EXPECT_NE(outputs[1].find("player 2 of 2 (2 nodes)"), std::string::npos) << outputs[1];
+    PlayTogether(c.players, c.faulty, c.tics, c.args, &digests, &outputs);
+    ExpectSameDigests(digests, (size_t)c.mindigests);
+    for (int i = 0; i < c.players; i++) {
+        std::string role = "player " + std::to_string(i + 1) + " of " + std::to_string(c.players) + " (" +
+                           std::to_string(c.players) + " nodes)";
+        EXPECT_NE(outputs[(size_t)i].find(role), std::string::npos) << outputs[(size_t)i];
+    }
 }
 
-TEST(NetPlay, ThreeInstancesPlayInLockStep) {
-    std::vector<std::string> digests, outputs;
-    PlayTogether(3, false, 50, {}, &digests, &outputs);
-    ExpectSameDigests(digests, 45);
-}
-
-TEST(NetPlay, FourInstancesPlayInLockStep) {
-    std::vector<std::string> digests, outputs;
-    PlayTogether(4, false, 50, {}, &digests, &outputs);
-    ExpectSameDigests(digests, 45);
-    EXPECT_NE(outputs[3].find("player 4 of 4 (4 nodes)"), std::string::npos) << outputs[3];
-}
-
-TEST(NetPlay, ThreeInstancesStayInStepThroughAFaultyNetwork) {
-    std::vector<std::string> digests, outputs;
-    PlayTogether(3, true, 50, {}, &digests, &outputs);
-    ExpectSameDigests(digests, 45);
-}
-
-TEST(NetPlay, DuplicatedTicsAndExtraTicsStayInStepThroughAFaultyNetwork) {
-    std::vector<std::string> digests, outputs;
-    PlayTogether(2, true, 50, {"-dup", "2", "-extratic"}, &digests, &outputs);
-    ExpectSameDigests(digests, 45);
-}
+INSTANTIATE_TEST_SUITE_P(NetPlay, NetGames, testing::ValuesIn(PlayCases),
+                         [](const testing::TestParamInfo<PlayCase> &info) { return info.param.name; });
 
 // A player who quits leaves the others playing on in step; one who is killed leaves them stalled.
 TEST(NetPlay, APlayerWhoQuitsLeavesTheOthersInStep) {

@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_iwad.h"
 #include "d_main.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
 #include "m_bytes.h"
+#include "r_skins.h"
+#include "s_sound.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 typedef std::vector<byte> Bytes;
 
@@ -279,10 +284,7 @@ TEST(SkipTics, EveryCodeIsSteppedOverWithItsArguments) {
 // Reading and running tics.
 //
 static void StartNet() {
-    Z_StartupBytes(1 << 20);
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
     NC_InitBuffers();
     PlayerInGame[0] = true;
@@ -294,9 +296,9 @@ static std::string RunTic(int player, const Bytes &tic, int slot = 0) {
     ByteReader r;
     M_InitReader(&r, tic.data(), tic.size());
     EXPECT_TRUE(NC_ReadTic(&cmd, &r, player, slot));
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(player, slot);
-    return testing::internal::GetCapturedStdout();
+    return CapturedOutput();
 }
 
 TEST(ReadTic, CommandsWaitForTheirTicAndRunOnce) {
@@ -305,23 +307,23 @@ TEST(ReadTic, CommandsWaitForTheirTicAndRunOnce) {
     TicCmd cmd = {};
     ByteReader r;
     M_InitReader(&r, tic.data(), tic.size());
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     ASSERT_TRUE(NC_ReadTic(&cmd, &r, 2, 5));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // nothing until the tic runs
+    EXPECT_EQ(CapturedOutput(), "");  // nothing until the tic runs
     EXPECT_EQ(cmd.consistency, 0xabcd);
     EXPECT_EQ(cmd.forwardmove, 0x1900);
     EXPECT_EQ(M_ReaderLeft(&r), 0u);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(2, 4);
     NC_RunTicCommands(2, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "first\nsecond\n");
+    EXPECT_EQ(CapturedOutput(), "first\nsecond\n");
     size_t length;
     const byte *ran = NC_RanCommands(2, &length);
     EXPECT_EQ(Bytes(ran, ran + length), Cat({{NC_PRINT}, Str("first\n"), {NC_PRINT}, Str("second\n")}));
     // A duplicated tic of the same slot runs nothing more.
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(2, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(CapturedOutput(), "");
     NC_RanCommands(2, &length);
     EXPECT_EQ(length, 0u);
 }
@@ -338,9 +340,9 @@ TEST(ReadTic, ATicCutShortKeepsNothing) {
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(cmd.buttons, 1);
     }
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_RunTicCommands(1, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(CapturedOutput(), "");
 }
 
 TEST(ReadTic, CommandsWithoutActionAreErrorsWhenRun) {
@@ -389,7 +391,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
                      {NC_SUICIDE}});
     Bytes whole = Tic(all, {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9});
     std::mt19937 rng(99);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     for (int round = 0; round < 400; round++) {
         Bytes data;
         if (round < (int)whole.size()) {
@@ -415,7 +417,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
         M_InitReader(&u, copy.get(), data.size());
         D_ApplyUserInfo(round % MAXPLAYERS, &u, true);
     }
-    testing::internal::GetCapturedStdout();
+    CapturedOutput();
     EXPECT_STREQ(players[0].userinfo.name, "Zed");
 }
 
@@ -438,9 +440,9 @@ TEST(CommandBuffers, WritesGoToTheMakeTicSlotAndAllBuffersGrowTogether) {
     EXPECT_EQ(length, 4u);
     std::string big(300, 'x');
     C_ExecuteText("developer 1");
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     NC_PutString(big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Expanding special size to 512\n");
+    EXPECT_EQ(CapturedOutput(), "Expanding special size to 512\n");
     EXPECT_EQ(NC_BufferSize(), 512u);
     const byte *slot1 = NC_SlotCommands(1, &length);
     EXPECT_EQ(length, 305u);
@@ -531,9 +533,9 @@ TEST(UserInfo, TheTextComesBackWholeAndNamesAreCut) {
         players[3].userinfo.aimdist = 0;
         Bytes text = Str(c.text);
         M_InitReader(&r, text.data(), text.size());
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         D_ApplyUserInfo(3, &r, true);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(CapturedOutput(), c.output);
         EXPECT_STREQ(players[3].userinfo.name, c.name);
         EXPECT_STREQ(players[3].userinfo.team, c.team);
         EXPECT_EQ(players[3].userinfo.aimdist, c.aim);
@@ -558,39 +560,70 @@ TEST(UserInfo, LocalInformationComesFromTheCVars) {
     EXPECT_STREQ(players[0].userinfo.name, "");
 }
 
+TEST(UserInfo, ASkinTravelsByNameAndComesBackAsItsNumber) {
+    StartNet();
+    PlayerSkin table[2] = {{"Base", "STF", 0, 0}, {"Marine", "", 1, 0}};
+    Skins = table;
+    NumSkins = 2;
+    C_ExecuteText("skin MARINE");
+    D_InitLocalUserInfo();
+    EXPECT_EQ(players[0].userinfo.skin, 1);
+    ByteWriter w;
+    M_InitGrowingWriter(&w, 16);
+    D_PutUserInfo(0, &w);
+    std::string text((const char *)w.data);
+    EXPECT_NE(text.find("\\skin\\Marine\\"), std::string::npos) << text;
+    ByteReader r;
+    M_InitReader(&r, w.data, w.size);
+    D_ApplyUserInfo(4, &r, false);
+    EXPECT_EQ(players[4].userinfo.skin, 1) << "the other machine finds the skin by its name";
+    M_FreeWriter(&w);
+
+    Bytes change = Str("\\skin\\nosuchskin");
+    M_InitReader(&r, change.data(), change.size());
+    D_ApplyUserInfo(4, &r, false);
+    EXPECT_EQ(players[4].userinfo.skin, 0) << "an unknown skin is the built-in one";
+    Skins = nullptr;
+    NumSkins = 0;
+}
+
 //
 // Chat, settings, map changes and cheats.
 //
-static int chatsounds, cheats, mapchanges;
-static void ChatSound() { chatsounds++; }
-static void Cheat(Player *, int) { cheats++; }
-static void ChangeMap(const char *) { mapchanges++; }
+// This program is linked with --allow-multiple-definition (tests/CMakeLists.txt): this definition
+// takes the place of the sound module's and notes the sounds asked for.
+static std::vector<std::string> sounds;
+void S_PlaySound(Actor *, int channel, const char *name, float, int attenuation) {
+    sounds.push_back(std::string(name ? name : "") + " " + std::to_string(channel) + " " +
+                     std::to_string(attenuation));
+}
 
 TEST(NetCommands, ChatIsShownToTheRightPlayers) {
     StartNet();
-    NetCommandLink.chatsound = ChatSound;
+    GameInfo.chatsound = "misc/chat";
     snprintf(players[0].userinfo.team, MAXPLAYERNAME, "blue");
     snprintf(players[1].userinfo.name, MAXPLAYERNAME, "Ann");
     snprintf(players[1].userinfo.team, MAXPLAYERNAME, "Red");
     snprintf(players[2].userinfo.name, MAXPLAYERNAME, "Ben");
     snprintf(players[2].userinfo.team, MAXPLAYERNAME, "BLUE");
     EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 1}, Str("attack %s")}))), "");  // another team's chat
-    EXPECT_EQ(chatsounds, 0);
+    EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(RunTic(2, Tic(Cat({{NC_SAY, 1}, Str("hold %n")}))), "(Ben): hold %n\n");
     EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 0}, Str("hello")}))), "Ann: hello\n");
-    EXPECT_EQ(chatsounds, 2);
+    // Heard everywhere: no origin, the voice channel, no attenuation.
+    EXPECT_EQ(sounds, (std::vector<std::string>{"misc/chat 2 0", "misc/chat 2 0"}));
 }
 
 TEST(NetCommands, OnlyTheFirstPlayerChangesSettingsAndMaps) {
     StartNet();
-    NetCommandLink.changemap = ChangeMap;
+    PendingAction = GA_NOTHING;
     NetGame = true;
     RunState = RS_LEVEL;
     EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SERVERINFO}, Str("\\fraglimit\\7")}))),
               "Only player 1 can change fraglimit\n");
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "0");
     EXPECT_EQ(RunTic(1, Tic(Cat({{NC_CHANGEMAP}, Str("MAP05")}))), "Only player 1 can change the map\n");
-    EXPECT_EQ(mapchanges, 0);
+    EXPECT_EQ(PendingAction, GA_NOTHING);
     // Latched settings change at once; settings that are not server information never.
     EXPECT_EQ(RunTic(0, Tic(Cat({{NC_SERVERINFO},
                                  Str("\\deathmatch\\1"),
@@ -604,23 +637,22 @@ TEST(NetCommands, OnlyTheFirstPlayerChangesSettingsAndMaps) {
     EXPECT_STREQ(C_LookupCVar("deathmatch")->text, "1");
     EXPECT_EQ(C_LookupCVar("deathmatch")->latched, nullptr);
     EXPECT_STRNE(C_LookupCVar("autoexec")->text, "x.cfg");
-    EXPECT_EQ(mapchanges, 1);
+    EXPECT_EQ(PendingAction, GA_COMPLETED) << "the level is left for the map";
 }
 
 TEST(NetCommands, CheatsFromPeersNeedTheServersPermission) {
     StartNet();
-    NetCommandLink.genericcheat = Cheat;
-    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), "");
-    EXPECT_EQ(cheats, 1);
+    DeveloperMode = true;  // a cheat that runs leaves its developer note
+    const std::string ran = "C_DoGenericCheat: cheat 0 has no effect\n";
+    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), ran);
     NetGame = true;
     ConsolePlayer = 1;
     EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), "");  // another player's: refused quietly here
     EXPECT_EQ(RunTic(1, Tic({NC_GENERICCHEAT, 0})),
               "You must run the server with '+set cheats 1' to enable this command.\n");
-    EXPECT_EQ(cheats, 1);
     C_LookupCVar("cheats")->value = 1;
-    RunTic(0, Tic({NC_GENERICCHEAT, 0}));
-    EXPECT_EQ(cheats, 2);
+    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), ran);
+    DeveloperMode = false;
 }
 
 TEST(NetCommands, ServerInfoChangesAreSentAndRunWithTheirTic) {
@@ -645,7 +677,7 @@ TEST(NetCommands, PingsListThePlayersInTheGame) {
     PacketTime[0][1] = 972;
     PacketTime[3][0] = 50000;
     PacketTime[3][1] = 48000;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("pings");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  28 One\n2000 Four\n");
+    EXPECT_EQ(CapturedOutput(), "  28 One\n2000 Four\n");
 }

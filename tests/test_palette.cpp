@@ -146,10 +146,10 @@ TEST_F(PaletteTest, NamedColoursComeFromTheLump) {
 
 TEST_F(PaletteTest, MissingColourDatabaseFallsBackToHexadecimal) {
     Load(false);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_EQ(V_ColorNameToString("snow"), nullptr);
     EXPECT_EQ(V_ParseColorOrName("ff 80 00"), 0xff8000u);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("X11R6RGB lump not found\n"), std::string::npos);
 }
 
@@ -344,9 +344,9 @@ TEST_F(PaletteTest, TranslationsRemapTheGreenRamp) {
 
 TEST_F(PaletteTest, CommandsCheckTheirArguments) {
     Load();
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("testblend red; testfade; testcolor; setcolor color");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("testblend <color> <amount>\n"), std::string::npos);
     EXPECT_NE(out.find("testfade <color>\n"), std::string::npos);
     EXPECT_NE(out.find("testcolor <color>\n"), std::string::npos);

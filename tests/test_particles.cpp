@@ -13,6 +13,7 @@
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_mobj.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -249,18 +250,22 @@ TEST(ParticleBursts, ALeavingPlayerLeaves64BloodDrops) {
     EXPECT_EQ(ttls, (std::set<int>{10, 70}));
 }
 
-static std::vector<std::pair<Actor *, Fixed>> railsounds;
-static void RecordRailSound(Actor *origin, const char *name, int channel, int attenuation) {
-    EXPECT_STREQ(name, "weapons/railgf");
-    EXPECT_EQ(channel, 1);
-    EXPECT_EQ(attenuation, 1);
-    railsounds.push_back({origin, origin->x});
+// This program is linked with --allow-multiple-definition (tests/CMakeLists.txt): this definition
+// takes the place of the sound module's and records the sounds asked for.
+struct HeardSound {
+    Actor *origin;
+    Fixed x;
+    std::string name;
+    int channel, attenuation;
+};
+static std::vector<HeardSound> railsounds;
+void S_PlaySound(Actor *origin, int channel, const char *name, float, int attenuation) {
+    railsounds.push_back({origin, origin ? origin->x : 0, name, channel, attenuation});
 }
 
 TEST(ParticleEffects, TheRailIsHeardOnTheBodyNearItsStartElseAtTheNearestPoint) {
     SetArgs({"velka"});
     P_AllocParticles();
-    MapHooks.startsound = RecordRailSound;
     Actor body = {};
     ConsolePlayer = 0;
     players[0].body = &body;
@@ -282,8 +287,11 @@ TEST(ParticleEffects, TheRailIsHeardOnTheBodyNearItsStartElseAtTheNearestPoint) 
         const double a[3] = {0, 0, 0}, b[3] = {c.endx, 0, 0};
         P_RailParticles(a, b);
         ASSERT_EQ(railsounds.size(), 1u) << c.bodyx;
-        EXPECT_EQ(railsounds[0].first == &body, c.onbody) << c.bodyx;
-        EXPECT_EQ(railsounds[0].second, c.heardx) << c.bodyx;
+        EXPECT_EQ(railsounds[0].name, "weapons/railgf");
+        EXPECT_EQ(railsounds[0].channel, CHAN_WEAPON);
+        EXPECT_EQ(railsounds[0].attenuation, ATTN_NORM);
+        EXPECT_EQ(railsounds[0].origin == &body, c.onbody) << c.bodyx;
+        EXPECT_EQ(railsounds[0].x, c.heardx) << c.bodyx;
     }
     players[0].body = nullptr;
 }

@@ -35,12 +35,9 @@ class PlayerTest : public ::testing::Test {
 protected:
     Player *p = &players[0];
     void SetUp() override {
-        Z_StartupBytes(32 << 20);
-        C_CreateStaticCVars();
-        std::string dir = MakeTempDir();
-        std::string path = WriteMiniGame(dir, {Hall});
+        StartEngine({.zone = 32 << 20, .cvars = true});
         P_InitMessages();
-        ASSERT_TRUE(OpenGameFile(path));
+        ASSERT_TRUE(OpenGameFile(WriteMiniGame(MakeTempDir(), {Hall})));
         PlayerInGame[0] = true;
         P_ResetPlayer(0);
         P_OpenMap("MAP01", 0);
@@ -186,9 +183,9 @@ TEST_F(PlayerTest, PickupsNeedTheHeightWindow) {
     EXPECT_FALSE(P_ActorRemoved(bonus));
     bonus->z = p->body->z;
     p->health = 200;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     P_SpecialThing(bonus, p->body);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     // At 200 it gives nothing, but is still taken with its message.
     EXPECT_TRUE(P_ActorRemoved(bonus));
     EXPECT_EQ(p->health, 200);
@@ -363,9 +360,9 @@ TEST_F(PlayerTest, EveryPickupGivesWhatItAlwaysGave) {
             Actor *item = P_SpawnActor(p->body->x, p->body->y, ONFLOORZ, t);
             if (how == 'd') item->flags |= MF_DROPPED;
             item->z = p->body->z;
-            testing::internal::CaptureStdout();
+            CaptureOutput();
             P_SpecialThing(item, p->body);
-            std::string out = testing::internal::GetCapturedStdout();
+            std::string out = CapturedOutput();
             if (!out.empty() && out.back() == '\n') out.pop_back();
             char line[400];
             snprintf(line, sizeof line,
@@ -397,9 +394,9 @@ TEST_F(PlayerTest, KnockBackAndDeathWithObituary) {
     strcpy(p->userinfo.name, "Ann");
     p->userinfo.gender = 1;
     LevelTime = 5;  // no obituaries on a level's first tic
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     P_HurtActor(p->body, imp, imp, 1000, MOD_HIT);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(p->lifestate, PST_DEAD);
     EXPECT_NE(out.find("Ann was KO'ed by an imp.\n"), std::string::npos) << out;
 }
@@ -409,11 +406,11 @@ TEST_F(PlayerTest, ObituaryTextsAreNeverFormats) {
     p->userinfo.gender = 7;  // outside the table: "it"
     P_SetMessage(MSG_OB_KILLEDSELF, "killed %h %n %x %s %%");
     LevelTime = 5;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     DeathCause = MOD_UNKNOWN;
     p->health = p->body->health = 1;
     P_HurtActor(p->body, p->body, p->body, 50, MOD_UNKNOWN);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("Bo%s%n killed it %n %x %s %%.\n"), std::string::npos) << out;
 }
 
@@ -428,9 +425,9 @@ TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
     ASSERT_NE(players[1].body, nullptr);
     C_AssignCVar("fraglimit", "1");
     LevelTime = 10;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     P_HurtActor(players[1].body, p->body, p->body, 1000, MOD_PISTOL);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(p->fragtotal, 1);
     EXPECT_EQ(p->frags[1], 1);
     EXPECT_EQ(out.find("Fraglimit hit."), std::string::npos);

@@ -30,17 +30,13 @@
 
 // The sample data with its compiled maps, a screen of the given size, the renderer started.
 static void StartSampleGame(int width, int height) {
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
-    std::string base = DataPath("sample.wad"), maps = DataPath("gen/samplemaps.wad");
-    const char *files[] = {base.c_str(), maps.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-    ASSERT_TRUE(V_AllocCanvas(&Screen, width, height, 8));
-    V_BuildColormaps();
-    V_BuildBlendTables();
-    R_StartRenderer();
-    R_LoadSpriteDefs(SpriteNames, 1);
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                             .palette = true,
+                             .width = width,
+                             .height = height,
+                             .sprites = true}));
 }
 
 static void SetScreenSize(int width, int height) {
@@ -456,11 +452,9 @@ TEST(RenderPlanes, LookupSharesMatchingPlanesAndExtendSplitsOnUsedColumns) {
 
 TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
     StartBareView(320, 200);
-    int shortsky = -1, tallsky = -1;
-    for (int i = 1; i < NumTextures; i++) {
-        if (TextureHeight[i] == 128 * FRACUNIT && shortsky < 0) shortsky = i;
-        if (TextureHeight[i] > 128 * FRACUNIT && tallsky < 0) tallsky = i;
-    }
+    int shortsky = -1;
+    for (int i = 1; i < NumTextures && shortsky < 0; i++)
+        if (TextureHeight[i] == 128 * FRACUNIT) shortsky = i;
     ASSERT_GE(shortsky, 0);
     Sky1Texture = Sky2Texture = shortsky;
     R_SetupSky();
@@ -474,24 +468,50 @@ TEST(RenderPlanes, ShortSkiesStretchUnlessFreeLookIsOff) {
     EXPECT_FALSE(SkyStretch);
     C_AssignCVar("r_stretchsky", "1");
     EXPECT_TRUE(SkyStretch);
-    if (tallsky >= 0) {
-        Sky1Texture = Sky2Texture = tallsky;
-        R_SetupSky();
-        EXPECT_FALSE(SkyStretch);
-        EXPECT_EQ(SkyTextureMid, 200 * FRACUNIT);
-        // Skies of two heights: sky 1 is used for both.
-        Sky2Texture = shortsky;
-        testing::internal::CaptureStdout();
-        R_SetupSky();
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Both sky textures must be the same height."),
-                  std::string::npos);
-    }
+}
+
+// A room open to the sky, in the mini base with its 256-row sky.
+static const char *SkyMap = R"(
+map MAP01
+format classic
+sector yard floor 0 ceiling 192 ceilingflat F_SKY1 walls WALL1
+  loop 0 0  0 512  512 512  512 0
+thing 64 256 type 1 angle 0
+)";
+
+TEST(RenderPlanes, TallSkiesNeverStretchAndAreDrawn) {
+    std::string path = WriteMiniGame(MakeTempDir(), {SkyMap});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .width = 320,
+                             .height = 200,
+                             .map = "MAP01"}));
+    R_RequestViewSize(12);
+    int shortsky = R_FindTexture("WALL1"), tallsky = R_FindTexture("SKYTALL");
+    ASSERT_GT(tallsky, 0);
+    ASSERT_GT(TextureHeight[tallsky], 128 * FRACUNIT);
+    Sky1Texture = Sky2Texture = tallsky;
+    R_SetupSky();
+    EXPECT_FALSE(SkyStretch);
+    EXPECT_EQ(SkyTextureMid, 200 * FRACUNIT);
+    // The sky's patch is of colours 40 to 47, which nothing else in the room uses.
+    Viewpoint v = {64 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, 0, 0};
+    int skypixels = 0;
+    for (byte b : RenderView(v, 0)) skypixels += b >= 40 && b < 48;
+    EXPECT_GT(skypixels, 320 * 20);
+    // Skies of two heights: sky 1 is used for both.
+    Sky2Texture = shortsky;
+    CaptureOutput();
+    R_SetupSky();
+    EXPECT_NE(CapturedOutput().find("Both sky textures must be the same height."), std::string::npos);
 }
 
 //
 // Golden frames: the sample maps from their first player start in four directions.
 // Flat-colour frames depend on the maps' geometry and the sky; textured frames on all the data.
-// When the sample data changes, the test reports the new checksums to record.
+// When the sample data changes, the test fails and prints the new checksums to record.
 //
 
 // Flat-colour frames still show the sky: they depend on the maps, the texture directory
@@ -578,19 +598,13 @@ TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
             snprintf(line, sizeof line, "{0x%016llxull, 0x%016llxull, 0x%016llxull},\n",
                      (unsigned long long)sums[0], (unsigned long long)sums[1], (unsigned long long)sums[2]);
             record += line;
-            if (mapsmatch) {
-                EXPECT_EQ(sums[0], GoldenFrames[m][d][0]) << maps[m] << " direction " << d;
-            }
-            if (datamatch) {
-                EXPECT_EQ(sums[1], GoldenFrames[m][d][1]) << maps[m] << " direction " << d;
-                EXPECT_EQ(sums[2], GoldenFrames[m][d][2]) << maps[m] << " direction " << d;
-            }
+            for (int k = 0; k < 3; k++)
+                EXPECT_EQ(sums[k], GoldenFrames[m][d][k]) << maps[m] << " direction " << d << " frame " << k;
         }
     }
-    if (!mapsmatch || !datamatch || HasFailure()) {
-        printf("%s", record.c_str());
-        if (!mapsmatch) GTEST_SKIP() << "the sample data changed: record the checksums above";
-    }
+    EXPECT_TRUE(mapsmatch) << "the sample maps, the texture directory or the sky changed";
+    EXPECT_TRUE(datamatch) << "the sample data changed";
+    if (HasFailure()) printf("The fingerprints and frames of the data as it is now:\n%s", record.c_str());
 }
 
 //
@@ -610,20 +624,16 @@ thing 64 128 type 1 angle 0
 )";
 
 TEST(RenderFrames, MaskedMiddleTexturesAreDrawnOverTheOpening) {
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
     std::string dir = MakeTempDir();
     WadWriter wad;
     ASSERT_TRUE(AddCompiledMap(wad, GrateMap));
     ASSERT_TRUE(wad.write(dir + "grate.wad"));
-    std::string base = DataPath("sample.wad"), map = dir + "grate.wad";
-    const char *files[] = {base.c_str(), map.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
-    V_BuildColormaps();
-    V_BuildBlendTables();
-    R_StartRenderer();
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), dir + "grate.wad"},
+                             .palette = true,
+                             .width = 320,
+                             .height = 200}));
     R_RequestViewSize(12);
     P_OpenMap("MAP01", 0);
     int grate = -1;

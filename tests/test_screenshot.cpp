@@ -71,9 +71,9 @@ TEST(ScreenShot, AutomaticNamesSkipExistingFiles) {
         ASSERT_TRUE(WriteFile(name, ""));
     }
     EXPECT_FALSE(M_FreeShotName("", "pcx", name, sizeof(name)));
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("screenshot");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("M_ScreenShot: Delete some screenshots\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("screen shot"), std::string::npos) << out;
 }

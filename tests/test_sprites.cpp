@@ -38,16 +38,10 @@ static const char *WindowMap =
 // The small level with the renderer started on a 320x200 screen.
 // extra: a further file of lumps (its path), or empty.
 static void StartLevel(const std::string &extra = "") {
-    Z_StartupBytes(32 << 20);
-    C_CreateStaticCVars();
-    std::string wad = WriteMiniGame(MakeTempDir(), {WindowMap});
-    const char *files[] = {wad.c_str(), extra.empty() ? nullptr : extra.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-    ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
-    V_BuildColormaps();
-    V_BuildBlendTables();
-    R_StartRenderer();
+    std::vector<std::string> files = {WriteMiniGame(MakeTempDir(), {WindowMap})};
+    if (!extra.empty()) files.push_back(extra);
+    ASSERT_TRUE(StartEngine(
+        {.zone = 32 << 20, .cvars = true, .files = files, .palette = true, .width = 320, .height = 200}));
     R_InitSkinsAndSprites(SpriteNames);
     P_OpenMap("MAP01", 0);
 }
@@ -355,7 +349,7 @@ TEST(Skins, TheBuiltInSkinIsListedAndUnknownNamesGetIt) {
     EXPECT_EQ(Skins[0].sprite, SPR_PLAY);
     EXPECT_EQ(R_SkinNumber("BASE"), 0);
     EXPECT_EQ(R_SkinNumber("nosuchskin"), 0);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     C_ExecuteText("skins");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("  0 Base\n"), std::string::npos);
+    EXPECT_NE(CapturedOutput().find("  0 Base\n"), std::string::npos);
 }

@@ -63,13 +63,13 @@ TEST(StartOptions, PlusMapIsNotRunAgainAsACommand) {
 }
 
 TEST(StartOptions, TimerMessageTakesThePluralOnlyAboveOne) {
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     SetArgs({"-timer", "1"});
     StartOptions o;
     D_ParseStartOptions(&o, true, 0);
     SetArgs({"-timer", "5"});
     D_ParseStartOptions(&o, true, 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("Levels will end after 1 minute.\n"), std::string::npos);
     EXPECT_NE(out.find("Levels will end after 5 minutes.\n"), std::string::npos);
 }

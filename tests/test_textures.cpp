@@ -218,9 +218,9 @@ TEST_F(TextureData, FirstDefinitionOfANameWins) {
     EXPECT_EQ(R_FindTexture("-"), 0);
     EXPECT_EQ(R_FindTexture("-ANYTHING"), 0);
     EXPECT_EQ(R_FindTexture("NOSUCH"), -1);
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_EQ(R_TextureOrDefault("NOSUCH"), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Texture NOSUCH not found\n"), std::string::npos);
+    EXPECT_NE(CapturedOutput().find("Texture NOSUCH not found\n"), std::string::npos);
     for (int i = 0; i <= NumTextures; i++) EXPECT_EQ(TextureTranslation[i], i);
 }
 
@@ -325,9 +325,9 @@ TEST_F(TextureData, MalformedLumpsAreReportedAndStayInsideTheirBuffers) {
         TearDown();
         SetUp();
         paths.clear();
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         std::string fatal = Load({c.wad});
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = CapturedOutput();
         if (c.fatal && c.fatal[0]) {
             EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
         } else if (c.fatal) {

@@ -11,12 +11,10 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 static void StartGame() {
-    Z_StartupBytes(1 << 20);
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
 }
 

@@ -156,14 +156,14 @@ TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
     EXPECT_EQ(Hurts[0].damage, 10);
 }
 
+// Takes the place of the engine's trail (see movement_level.h): only its end is kept.
 static double RailEnd[3];
-static void RecordRail(const double *, const double *end) {
+void P_RailParticles(const double *, const double *end) {
     for (int i = 0; i < 3; i++) RailEnd[i] = end[i];
 }
 
 TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     LoadLevel(StripsMap({{0, 1024}}));
-    MapHooks.railtrail = RecordRail;
     Actor *body = SpawnPlayerBody(100, 128);
     Actor *imps[3] = {Spawn(MT_TROOP, 300, 128), Spawn(MT_TROOP, 450, 128), Spawn(MT_TROOP, 600, 128)};
     P_FireRail(body, 50, 0);
@@ -171,7 +171,7 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(Hurts[i].target, imps[i]) << "in the order hit";
         EXPECT_EQ(Hurts[i].source, body);
-        EXPECT_EQ(Hurts[i].means, 23);
+        EXPECT_EQ(Hurts[i].means, MOD_RAILGUN);
     }
     EXPECT_NEAR(RailEnd[0], 1024, 1) << "ends at the wall";
 
@@ -185,7 +185,6 @@ TEST(Rail, PassesThroughEveryMonsterToTheWall) {
 
 TEST(Rail, ReachesItsFullRange) {
     LoadLevel(StripsMap({{0, 8448}}));
-    MapHooks.railtrail = RecordRail;
     Actor *body = SpawnPlayerBody(100, 128);
     Actor *far = Spawn(MT_TROOP, 8250, 128);  // more than 64 blocks away
     P_FireRail(body, 50, 0);
@@ -222,7 +221,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Actor *rocket = Spawn(MT_ROCKET, 300, 128, U(28));
     Actor *imp = Spawn(MT_TROOP, 350, 128);
     Actor *far = Spawn(MT_TROOP, 800, 128);
-    P_BlastRadius(rocket, nullptr, 128, 5);
+    P_BlastRadius(rocket, nullptr, 128, MOD_ROCKET);
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].target, imp);
     EXPECT_EQ(Hurts[0].inflictor, rocket);
@@ -233,7 +232,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Hurts.clear();
     Actor *barrel = Spawn(MT_BARREL, 600, 128);
     Actor *near = Spawn(MT_TROOP, 650, 128);
-    P_BlastRadius(barrel, nullptr, 128, 0);
+    P_BlastRadius(barrel, nullptr, 128, MOD_BARREL);
     bool hitnear = false;
     for (const HurtCall &h : Hurts)
         if (h.target == near) {
@@ -245,7 +244,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
 
     ActorDefs[MT_TROOP].mass = 0;
     Actor *light = Spawn(MT_TROOP, 340, 200);
-    P_BlastRadius(rocket, nullptr, 1000000, 5);
+    P_BlastRadius(rocket, nullptr, 1000000, MOD_ROCKET);
     EXPECT_GT(light->velx, 0) << "no mass and a huge blast still give a bounded push";
 }
 
@@ -256,7 +255,7 @@ TEST(Blast, SplashFactorScalesTheShootersOwnDamage) {
     EXPECT_DOUBLE_EQ(SplashFactor, 0.5);
     Actor *body = SpawnPlayerBody(300, 128);
     Actor *rocket = Spawn(MT_ROCKET, 260, 128, U(28));
-    P_BlastRadius(rocket, body, 128, 5);
+    P_BlastRadius(rocket, body, 128, MOD_ROCKET);
     ASSERT_EQ(Hurts.size(), 1u);
     EXPECT_EQ(Hurts[0].damage, (int)((128 - 40) * 0.5));
     C_AssignCVar("splashfactor", "-3");

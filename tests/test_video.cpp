@@ -231,12 +231,12 @@ TEST_F(Video, MalformedPicturesAreRejected) {
     w.add("BAD", cases[8].bytes);
     OpenWad(w);
     DeveloperMode = true;
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     EXPECT_NE(V_CachePatchName("GOOD", PU_CACHE), nullptr);
     EXPECT_EQ(V_CachePatchName("BAD", PU_CACHE), nullptr);
     EXPECT_EQ(V_CachePatchName("BAD", PU_CACHE), nullptr);
     EXPECT_EQ(V_CachePatchName("NOSUCH", PU_CACHE), nullptr);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_EQ(out, "V_CachePatch: BAD is not a valid picture\n");
     Screen320();
     V_DrawWrapper(DM_NORMAL, 10, 10, &Screen, V_CachePatchName("BAD", PU_CACHE));

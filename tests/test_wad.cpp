@@ -211,11 +211,11 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("Long_Name_Here.txt", "text");
     WriteRaw("tiny", "ab");  // becomes tiny.wad, which does not exist
     WriteRaw("short.wad", "PW");
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     const std::string overlong = dir + std::string(2000, 'x');
     Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad",
           overlong});
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
     EXPECT_EQ(Lump(W_GetNumForName("LONG_NAM")), "text");  // found ignoring case, cut to 8
@@ -265,9 +265,9 @@ TEST_F(Wad, DamagedFilesAreReportedAndSkipped) {
             for (int i = 0; i < 4; i++) b[(size_t)c.offset + i] = (uint8_t)((uint32_t)c.value >> (8 * i));
         }
         std::string path = WriteRaw("bad.wad", Str(b));
-        testing::internal::CaptureStdout();
+        CaptureOutput();
         Init({Write("good.wad", good), path});
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = CapturedOutput();
         EXPECT_NE(out.find("W_AppendFile: " + path), std::string::npos) << out;
         EXPECT_EQ(numlumps, 1);
         EXPECT_NE(W_CheckNumForName("GOOD"), -1);
@@ -289,9 +289,9 @@ TEST_F(Wad, ADamagedDirectoryLargerThanTheZoneIsSkipped) {
     WadWriter good;
     good.add("GOOD", "good");
     std::string path = WriteRaw("huge.wad", Str(b));
-    testing::internal::CaptureStdout();
+    CaptureOutput();
     Init({Write("good.wad", good), path});
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = CapturedOutput();
     EXPECT_NE(out.find("W_AppendFile: " + path + " has a lump outside the file"), std::string::npos) << out;
     EXPECT_EQ(numlumps, 1);
 }

@@ -398,3 +398,16 @@ void I_CopyScreen(byte *buffer) {
     size_t row = (size_t)s->width * (s->bits / 8);
     for (int y = 0; y < s->height; y++, buffer += row) memcpy(buffer, s->pixels + (size_t)y * s->pitch, row);
 }
+
+void I_ResetVideo() {
+    VideoModeList = nullptr;  // its records were in the zone, which is gone or going
+    nummodes = 0;
+    iteration = nullptr;
+    iterationbits = 0;
+    VideoModeRequest = {};
+    cv_fullscreen = cv_stretchx = cv_stretchy = cv_palettehack = cv_fps = cv_ticker = nullptr;
+    exclusivefullscreen = false;
+    pendingpalettes = 0;
+    lastms = lastsecond = 0;
+    framecount = shownfps = lastticker = 0;
+}

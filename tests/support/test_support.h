@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "test_engine.h"
+#include "test_output.h"
+
 struct RunResult {
     int status = -1;     // exit status, or -1 when killed by a signal or the time-out
     std::string output;  // standard output and standard error together

@@ -6,7 +6,7 @@
 #include "wad_writer.h"
 
 // The lumps a level needs: PLAYPAL, COLORMAP, flats FLOOR1, CEIL1, F_SKY1 and
-// -NOFLAT-, textures WALL1 and DOOR1 through PNAMES and TEXTURE1, and one-picture
+// -NOFLAT-, textures WALL1, DOOR1 (64x128) and SKYTALL (64x256) through PNAMES and TEXTURE1, and one-picture
 // sprites PLAY, TROO, SHOT, NUX1 and BON1.
 void AddMiniBaseLumps(WadWriter &wad);
 
@@ -18,8 +18,3 @@ bool AddCompiledMap(WadWriter &wad, const std::string &source, std::string *erro
 // path, or "" when a map did not compile or the file could not be written.
 std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
                           const std::string &name = "mini.wad");
-
-// Opens path as the only data file and starts what a level needs: the palette, the
-// graphics, and the game and play modules (which load the sprite definitions).
-// False when the file has no usable palette. The zone and the cvars must exist.
-bool OpenGameFile(const std::string &path);

@@ -1,5 +1,5 @@
-// Shared by the movement and traversal tests: small levels built from map sources, objects
-// placed in them, and links that record what the movement code asked of other modules.
+// movement_level: shared by the movement and traversal tests: small levels built from map sources, objects
+// placed in them, and recorders of what the movement code asks of the modules it calls.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,9 +8,12 @@
 #include "d_player.h"
 #include "mini_game.h"
 #include "p_info.h"
+#include "p_inter.h"
 #include "p_mobj.h"
+#include "p_spec.h"
 #include "p_trace.h"
 #include "r_data.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "w_wad.h"
@@ -29,16 +32,22 @@ struct HurtCall {
 inline std::vector<TriggerCall> Triggers;
 inline std::vector<HurtCall> Hurts;
 inline std::vector<std::string> Sounds;
-inline bool (*OnTrigger)(Line *line, Actor *thing);  // runs inside the trigger link when set
+inline bool (*OnTrigger)(Line *line, Actor *thing);  // runs inside the trigger when set
+inline std::vector<Actor *> Touched;                 // items touched by a PICKUP object
 
-inline bool RecordTrigger(Line *line, Actor *thing, int side, int kind) {
+// The test programs that include this header are linked with --allow-multiple-definition
+// (tests/CMakeLists.txt), so these definitions take the place of the engine's: the line
+// triggers, damage, item pickups and sounds that the movement code asks for are recorded and
+// nothing else happens. Each program includes this header once.
+bool P_TriggerLine(Line *line, Actor *thing, int side, int kind) {
     Triggers.push_back({line, thing, side, kind});
     return OnTrigger ? OnTrigger(line, thing) : true;
 }
-inline void RecordHurt(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
+void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
     Hurts.push_back({target, inflictor, source, damage, means});
 }
-inline void RecordSound(Actor *, const char *name, int, int) { Sounds.push_back(name); }
+void P_SpecialThing(Actor *special, Actor *) { Touched.push_back(special); }
+void S_PlaySound(Actor *, int, const char *name, float, int) { Sounds.push_back(name); }
 
 // A level of side-by-side strips (x0..x1, 0..depth) with the given floors and ceilings; extra is
 // appended to the source (line and thing statements).
@@ -59,20 +68,18 @@ inline std::string StripsMap(const std::vector<Strip> &strips, const std::string
     return src + extra;
 }
 
-// Opens the map in a fresh zone with the links recording into the vectors above.
+// Opens the map in a fresh zone; the recorders above start empty.
 inline void LoadLevel(const std::string &source) {
-    Z_StartupBytes(32 << 20);
-    C_CreateStaticCVars();
-    std::string wad = WriteMiniGame(MakeTempDir(), {source});
-    const char *files[] = {wad.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    R_LoadGraphics();
-    P_OpenMap("MAP01", 0);
-    MapHooks = {};
-    MapHooks.triggerline = RecordTrigger;
-    MapHooks.hurtactor = RecordHurt;
-    MapHooks.startsound = RecordSound;
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {source})},
+                 .palette = true,
+                 .graphics = true,
+                 .map = "MAP01"});
+    Triggers.clear();
+    Hurts.clear();
+    Sounds.clear();
+    Touched.clear();
 }
 
 inline Actor *Spawn(int type, int x, int y, Fixed z = ONFLOORZ) {

@@ -3,13 +3,8 @@
 
 #include <cstdio>
 
-#include "g_game.h"
 #include "map_compile.h"
 #include "map_source.h"
-#include "p_tick.h"
-#include "r_data.h"
-#include "v_palette.h"
-#include "w_wad.h"
 
 // A grey ramp palette repeated 14 times and a plain light-level colormap.
 static void AddPalette(WadWriter &wad) {
@@ -54,24 +49,29 @@ static std::vector<uint8_t> SolidPatch(int width, int height, uint8_t colour) {
 
 void AddMiniBaseLumps(WadWriter &wad) {
     AddPalette(wad);
-    const char *patches[] = {"WALLP", "DOORP"};
+    // One patch per texture; the tall one is a sky taller than the 128 rows a short sky has.
+    const struct {
+        const char *texture, *patch;
+        int height;
+        uint8_t colour;
+    } walls[] = {{"WALL1", "WALLP", 128, 96}, {"DOOR1", "DOORP", 128, 160}, {"SKYTALL", "SKYTALLP", 256, 40}};
+    const int count = (int)(sizeof(walls) / sizeof(walls[0]));
     std::vector<uint8_t> pnames;
-    PutLE32(pnames, 2);
-    for (const char *n : patches) PutName8(pnames, n);
+    PutLE32(pnames, count);
+    for (const auto &w : walls) PutName8(pnames, w.patch);
     wad.add("PNAMES", pnames);
 
     std::vector<uint8_t> tex;
-    const char *names[] = {"WALL1", "DOOR1"};
-    PutLE32(tex, 2);
+    PutLE32(tex, count);
     size_t offsets = tex.size();
-    tex.resize(offsets + 8);
-    for (int i = 0; i < 2; i++) {
+    tex.resize(offsets + 4 * (size_t)count);
+    for (int i = 0; i < count; i++) {
         uint32_t at = (uint32_t)tex.size();
         for (int k = 0; k < 4; k++) tex[offsets + 4 * i + k] = (uint8_t)(at >> (8 * k));
-        PutName8(tex, names[i]);
+        PutName8(tex, walls[i].texture);
         PutLE32(tex, 0);
         PutLE16(tex, 64);
-        PutLE16(tex, 128);
+        PutLE16(tex, walls[i].height);
         PutLE32(tex, 0);
         PutLE16(tex, 1);
         PutLE16(tex, 0);
@@ -81,8 +81,7 @@ void AddMiniBaseLumps(WadWriter &wad) {
         PutLE16(tex, 0);
     }
     wad.add("TEXTURE1", tex);
-    wad.add("WALLP", SolidPatch(64, 128, 96));
-    wad.add("DOORP", SolidPatch(64, 128, 160));
+    for (const auto &w : walls) wad.add(w.patch, SolidPatch(64, w.height, w.colour));
 
     wad.add("F_START");
     for (const char *f : {"FLOOR1", "CEIL1", "F_SKY1", "-NOFLAT-"}) {
@@ -117,14 +116,4 @@ std::string WriteMiniGame(const std::string &dir, const std::vector<std::string>
         if (!AddCompiledMap(wad, src)) return "";
     std::string path = dir + name;
     return wad.write(path) ? path : "";
-}
-
-bool OpenGameFile(const std::string &path) {
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    if (!V_LoadGamePalette("PLAYPAL")) return false;
-    R_LoadGraphics();
-    G_Init();
-    P_Init();
-    return true;
 }

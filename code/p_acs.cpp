@@ -1,0 +1,8 @@
+// p_acs: action-code scripts; silent: no script is read or run.
+#include "p_acs.h"
+
+void P_ReadBehaviorLump(int) {}
+
+void P_ClearScripts() {}
+
+void P_TickScripts() {}

@@ -1,0 +1,13 @@
+// p_spec: line and sector specials; inert: no trigger is accepted and no special sector acts.
+#pragma once
+
+struct Actor;
+struct Line;
+struct Player;
+
+// Runs the special of a line that thing activated from side with an activation kind (SPAC_*);
+// true when the special ran, false when the trigger was refused.
+bool P_TriggerLine(Line *line, Actor *thing, int side, int kind);
+void P_InitLevelSpecials();                  // once, at the end of map loading
+void P_PlayerSectorEffects(Player *player);  // each tic, for a player whose sector has a special
+void P_TickSpecials();                       // each tic, after the thinkers

@@ -1,0 +1,77 @@
+// test_engine: starting the engine's modules from clean, as far as a test or benchmark needs them.
+#include "test_engine.h"
+
+#include "c_bind.h"
+#include "c_console.h"
+#include "c_cvars.h"
+#include "c_dispatch.h"
+#include "g_game.h"
+#include "g_state.h"
+#include "i_system.h"
+#include "i_video.h"
+#include "p_info.h"
+#include "p_tick.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "r_main.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "w_wad.h"
+#include "z_zone.h"
+
+void ResetEngine() {
+    R_FreeGraphics();
+    W_Shutdown();
+    C_ResetConsole();
+    C_ResetBindings();
+    C_ResetCVars();
+    C_ResetDispatch();
+    G_ResetSessionState();
+    I_ResetVideo();
+    Headless = false;
+    Z_Shutdown();
+}
+
+bool OpenGameFile(const std::string &path) {
+    const char *files[] = {path.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    if (!V_LoadGamePalette("PLAYPAL")) return false;
+    R_LoadGraphics();
+    G_Init();
+    P_Init();
+    return true;
+}
+
+bool StartEngine(const EngineSetup &setup) {
+    ResetEngine();
+    Z_StartupBytes(setup.zone);
+    SetArgs(setup.args);
+    Headless = setup.headless;
+    if (setup.commands) {
+        C_RegisterCommandTable(DispatchCommands);
+        C_RegisterCommandTable(CVarCommands);
+    }
+    if (setup.cvars) C_CreateStaticCVars();
+    if (!setup.files.empty()) {
+        std::vector<const char *> files;
+        for (const std::string &f : setup.files) files.push_back(f.c_str());
+        files.push_back(nullptr);
+        W_InitMultipleFiles(files.data());
+    }
+    if (setup.palette && !V_LoadGamePalette("PLAYPAL")) return false;
+    if (setup.graphics) R_LoadGraphics();
+    if (setup.game) {
+        G_Init();
+        P_Init();
+    }
+    if (setup.width) {
+        if (!V_AllocCanvas(&Screen, setup.width, setup.height, 8)) return false;
+        V_BuildColormaps();
+        V_BuildBlendTables();
+        R_StartRenderer();
+    }
+    if (setup.sprites) R_LoadSpriteDefs(SpriteNames, 1);
+    if (!setup.map.empty()) P_OpenMap(setup.map.c_str(), 0);
+    return true;
+}
