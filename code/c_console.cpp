@@ -19,6 +19,7 @@
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_alloc.h"
 #include "m_menu.h"
 #include "r_main.h"
 #include "st_stuff.h"
@@ -163,16 +164,16 @@ static void C_AddNotify(const char *s, int level) {
         mode = ADD_NEWLINE;
     }
     text += s;
-    TextLine *lines = V_WrapText(width, text.c_str());
+    TextLine *wrapped = V_WrapText(width, text.c_str());
     int expiry = I_TicCount() + (int)(C_CachedValue(&notifytime, "con_notifytime") * 35);
-    for (TextLine *l = lines; l->width != -1; l++) {
+    for (TextLine *l = wrapped; l->width != -1; l++) {
         if (mode != ADD_REPLACE) memmove(notify, notify + 1, sizeof(NotifyLine) * (CONSOLE_NUMNOTIFY - 1));
         snprintf(last->text, sizeof(last->text), "%s", l->text);
         last->level = level;
         last->expiry = expiry;
         mode = ADD_NEWLINE;
     }
-    V_FreeWrappedText(lines);
+    V_FreeWrappedText(wrapped);
     char end = s[strlen(s) - 1];
     addmode = end == '\n' ? ADD_NEWLINE : end == '\r' ? ADD_REPLACE : ADD_APPEND;
     // Line breaking drops trailing blanks; the next part of the message needs them.
@@ -753,7 +754,7 @@ void C_Draw() {
     if (backdrop.surface) {
         int part = backdrop.height * height / Screen.height;
         if (part < 1) part = 1;
-        I_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width,
+        V_Blit(&backdrop, 0, backdrop.height - part, backdrop.width, part, &Screen, 0, 0, Screen.width,
                height);
     } else {
         V_FillArea(0, 0, Screen.width, height, &Screen, 0);

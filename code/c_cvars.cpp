@@ -13,8 +13,8 @@
 #include "d_netcmd.h"
 #include "g_state.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 CVar *CVarList;
 bool CVarsReady;
@@ -42,9 +42,14 @@ CVar *C_CachedCVar(CVar **slot, const char *name) {
     return *slot;
 }
 
-float C_CachedValue(CVar **slot, const char *name) {
+float C_CachedValue(CVar **slot, const char *name, float absent) {
     CVar *cvar = C_CachedCVar(slot, name);
-    return cvar ? cvar->value : 0.0f;
+    return cvar ? cvar->value : absent;
+}
+
+const char *C_CachedText(CVar **slot, const char *name, const char *absent) {
+    CVar *cvar = C_CachedCVar(slot, name);
+    return cvar ? cvar->text : absent;
 }
 
 // Records taken off the list by C_ResetCVars. Modules keep pointers to their cvars,

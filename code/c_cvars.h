@@ -49,9 +49,11 @@ CVar *C_LookupCVar(const char *name);
 // Back to no cvars. A module's pointer to one of its cvars stays valid and reads an
 // empty value with no flags until the cvar is created again, which takes back its record.
 void C_ResetCVars();
-// For code that reads a cvar every tic: found by name once and kept in *slot.
+// The one way to read a cvar often: found by name once and kept in *slot. While there is
+// no such cvar every call looks again, and the value or text read is `absent`.
 CVar *C_CachedCVar(CVar **slot, const char *name);
-float C_CachedValue(CVar **slot, const char *name);  // 0 while there is no such cvar
+float C_CachedValue(CVar **slot, const char *name, float absent = 0);
+const char *C_CachedText(CVar **slot, const char *name, const char *absent = "");
 // Stores through C_StoreCVar unless the cvar is write-protected and CVarsReady.
 CVar *C_AssignCVar(const char *name, const char *text);
 CVar *C_ForceAssignCVar(const char *name, const char *text);

@@ -14,8 +14,8 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 uint32_t ButtonBits;
 

@@ -14,18 +14,18 @@
 int DataEdition = ED_UNDETERMINED;
 int DataSeries = SER_EPISODIC;
 
-static const char *const EpisodicQuitSounds[8] = {
+static const char *const episodicquitsounds[8] = {
     "player/male/death1", "demon/pain",   "grunt/pain",   "misc/gibbed",
     "misc/teleport",      "grunt/sight1", "grunt/sight3", "demon/melee",
 };
-static const char *const CommercialQuitSounds[8] = {
+static const char *const commercialquitsounds[8] = {
     "vile/active",    "misc/p_pkup",  "brain/cube",  "misc/gibbed",
     "skeleton/swing", "knight/death", "baby/active", "demon/melee",
 };
 
-static const ViewBorder KragBorder = {8,        8,        "brdr_tl", "brdr_t", "brdr_tr",
+static const ViewBorder kragborder = {8,        8,        "brdr_tl", "brdr_t", "brdr_tr",
                                       "brdr_l", "brdr_r", "brdr_bl", "brdr_b", "brdr_br"};
-static const ViewBorder SisterBorder = {4,       16,      "bordtl", "bordt", "bordtr",
+static const ViewBorder sisterborder = {4,       16,      "bordtl", "bordt", "bordtr",
                                         "bordl", "bordr", "bordbl", "bordb", "bordbr"};
 
 // The records, by game. The sister games of the other maker share this family's
@@ -44,33 +44,33 @@ enum {
 // clang-format on
 
 // clang-format off
-static const GameInfoRecord GameInfos[NUMGAMES] = {
+static const GameInfoRecord gameinfos[NUMGAMES] = {
     {GI_KRAGEPISODIC | GI_SHAREWARE, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
-     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 1, "FLOOR7_2", &KragBorder},
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, episodicquitsounds, 1, "FLOOR7_2", &kragborder},
     {GI_KRAGEPISODIC, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
-     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 2, "FLOOR7_2", &KragBorder},
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, episodicquitsounds, 2, "FLOOR7_2", &kragborder},
     {GI_KRAGEPISODIC | GI_FOUREPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_INTRO", 5, 0, 5, "misc/chat2", "CREDIT",
-     {"VICTORY2", "ENDPIC", "HELP1", "CREDIT"}, EpisodicQuitSounds, 2, "FLOOR7_2", &KragBorder},
+     {"VICTORY2", "ENDPIC", "HELP1", "CREDIT"}, episodicquitsounds, 2, "FLOOR7_2", &kragborder},
     {GI_MAPXX | GI_FOUREPISODES | GI_NOEPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat",
-     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, CommercialQuitSounds, 3, "GRNROCK", &KragBorder},
+     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, commercialquitsounds, 3, "GRNROCK", &kragborder},
     {GI_SHAREWARE, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
-     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 0x11, "FLOOR7_2", &SisterBorder},
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, episodicquitsounds, 0x11, "FLOOR7_2", &sisterborder},
     {0, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "HELP2",
-     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, EpisodicQuitSounds, 0x11, "FLOOR7_2", &SisterBorder},
+     {"VICTORY2", "ENDPIC", "HELP1", "HELP2"}, episodicquitsounds, 0x11, "FLOOR7_2", &sisterborder},
     {GI_MAPXX | GI_FOUREPISODES | GI_NOEPISODES, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat",
-     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, CommercialQuitSounds, 0x21, "GRNROCK", &SisterBorder},
+     "CREDIT", {"CREDIT", "CREDIT", "HELP", "CREDIT"}, commercialquitsounds, 0x21, "GRNROCK", &sisterborder},
 };
 // clang-format on
 
-GameInfoRecord GameInfo = GameInfos[GAME_SHAREWARE];
+GameInfoRecord GameInfo = gameinfos[GAME_SHAREWARE];
 
-static const char *const IwadCandidates[] = {
+static const char *const iwadcandidates[] = {
     "krag2f.wad", "krag2.wad", "quarnish.wad", "nux.wad", "kragu.wad", "krag.wad", "krag1.wad",
 };
 
 // The lumps whose presence tells the games apart.
 enum { P_E1M1, P_E2M1, P_E4M1, P_MAP01, P_ANIMDEFS, P_FINAL2, P_REDNUX2, P_CAMO1, P_EXTENDED, NUMPROBES };
-static const char *const ProbeNames[NUMPROBES] = {
+static const char *const probenames[NUMPROBES] = {
     "E1M1", "E2M1", "E4M1", "MAP01", "ANIMDEFS", "FINAL2", "REDNUX2", "CAMO1", "EXTENDED",
 };
 
@@ -84,7 +84,7 @@ struct GameProbe {
     const char *title;
 };
 // clang-format off
-static const GameProbe GameProbes[] = {
+static const GameProbe gameprobes[] = {
     {PB(P_MAP01) | PB(P_REDNUX2), 0, ED_COMMERCIAL, SER_MISSION2, GAME_COMMERCIAL, 0, "KRAG II: Nux"},
     {PB(P_MAP01) | PB(P_CAMO1), 0, ED_COMMERCIAL, SER_MISSION3, GAME_COMMERCIAL, 0, "KRAG II: Quarnish"},
     {PB(P_MAP01) | PB(P_ANIMDEFS), 0, ED_COMMERCIAL, SER_COMMERCIAL, GAME_SISTER_COMMERCIAL, 0,
@@ -132,7 +132,7 @@ static uint32_t D_FindProbes(const char *path) {
                 for (size_t i = 0; i < want; i++) {
                     const char *name = (const char *)chunk + i * 16 + 8;
                     for (int k = 0; k < NUMPROBES; k++)
-                        if (!strncasecmp(name, ProbeNames[k], 8)) found |= PB(k);
+                        if (!strncasecmp(name, probenames[k], 8)) found |= PB(k);
                 }
                 done += (int32_t)want;
             }
@@ -144,7 +144,7 @@ static uint32_t D_FindProbes(const char *path) {
 
 const char *D_IdentifyGame() {
     char path[1200] = "";
-    for (const char *name : IwadCandidates) {
+    for (const char *name : iwadcandidates) {
         char candidate[1200];
         snprintf(candidate, sizeof(candidate), "%s%s", ExeDirectory, name);
         if (I_FindFile(candidate, path, sizeof(path))) break;
@@ -160,11 +160,11 @@ const char *D_IdentifyGame() {
     }
 
     uint32_t probes = path[0] ? D_FindProbes(path) : 0;
-    const GameProbe *g = GameProbes;
+    const GameProbe *g = gameprobes;
     while ((g->needs & ~probes) || (g->lacks & probes)) g++;
     DataEdition = g->edition;
     DataSeries = g->series;
-    GameInfo = GameInfos[g->game];
+    GameInfo = gameinfos[g->game];
     GameInfo.flags |= g->moreflags;
     if (DataEdition == ED_UNDETERMINED) C_Print(PRINT_HIGH, "Game mode indeterminate.\n");
     if (path[0]) D_QueueWadFile(path);

@@ -217,7 +217,7 @@ void D_StepTitleCycle() {
 
 void D_DrawPage() {
     if (pagecanvas.surface) {
-        I_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
+        V_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
                Screen.height);
         return;
     }
@@ -288,7 +288,7 @@ void D_DrawFrame() {
         if (page) V_DrawPatchVirtual(DM_NORMAL, 160 - page->width / 2, 100 - page->height / 2, &Screen, page);
         BorderRedrawFrames = 10;
     }
-    NetUpdate();  // commands built while drawing go out
+    D_NetUpdate();  // commands built while drawing go out
     if (wipe) {
         F_WipeCaptureEnd();
         D_RunWipe();
@@ -320,7 +320,7 @@ void D_MainLoop() {
             ErrorJumpArmed = true;
             for (;;) {
                 if (OneTicPerFrame) D_RunSingleTic();
-                else TryRunTics();
+                else D_TryRunTics();
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {
@@ -407,12 +407,9 @@ static void D_ApplyStartOptions() {
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
-    CVar *dmflags = C_LookupCVar("dmflags");
-    double dmstart = dmflags->value;
     StartOptions opts;
-    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0,
-                        dmstart >= 0 && dmstart < 4294967296.0 ? (uint32_t)dmstart : 0);
-    C_AssignCVarNumber(dmflags, opts.dmflags);
+    D_ParseStartOptions(&opts, (GameInfo.flags & GI_MAPXX) != 0, G_DMFlags());
+    C_AssignCVarNumber(C_LookupCVar("dmflags"), opts.dmflags);
     if (opts.deathmatch) C_AssignCVar("deathmatch", "1");
     if (opts.skill >= 0) C_AssignCVarNumber(C_LookupCVar("skill"), opts.skill);
     C_AssignCVarNumber(C_CreateCVar("turbo", "0", CVAR_CALLBACK), opts.turbo);

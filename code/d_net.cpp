@@ -29,7 +29,7 @@ FILE *DebugFile;
 #define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
 
 static int nodeforplayer[MAXPLAYERS];
-static int clockbase;  // tic count / TicDup at the last NetUpdate
+static int clockbase;  // tic count / TicDup at the last D_NetUpdate
 static int skiptics;   // tics not to build because this machine runs ahead
 static bool frameskip[8];
 static int oldnettics;
@@ -42,20 +42,20 @@ static byte loopback[MAXPACKET];
 static size_t looplength;
 static bool loopfull;
 
-static byte *NetBuffer() { return Kragcom->data; }
+static byte *D_NetBuffer() { return Kragcom->data; }
 
 static uint32_t D_ReadLE32(const byte *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-uint32_t NetChecksum(const byte *packet, size_t length) {
+uint32_t D_NetChecksum(const byte *packet, size_t length) {
     uint32_t c = 0x1234567;
     for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++)
         c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
     return c & NCMD_CHECKSUM;
 }
 
-int ExpandTics(int low) {
+int D_ExpandTics(int low) {
     int delta = low - (MakeTic & 0xff);
     if (delta >= -64 && delta <= 64) return (MakeTic & ~0xff) + low;
     if (delta > 64) return (MakeTic & ~0xff) - 256 + low;
@@ -71,20 +71,20 @@ int D_TicsToRun(int real, int available) {
 }
 
 static void D_DebugBytes(size_t length) {
-    for (size_t i = 0; i < length; i++) fprintf(DebugFile, "%i ", NetBuffer()[i]);
+    for (size_t i = 0; i < length; i++) fprintf(DebugFile, "%i ", D_NetBuffer()[i]);
     fprintf(DebugFile, "\n");
 }
 
 //
 // The packet layer.
 //
-void SendPacket(int node, uint32_t flags, size_t length) {
-    byte *buf = NetBuffer();
-    uint32_t word = NetChecksum(buf, length) | flags;
+void D_SendPacket(int node, uint32_t flags, size_t length) {
+    byte *buf = D_NetBuffer();
+    uint32_t word = D_NetChecksum(buf, length) | flags;
     for (int i = 0; i < 4; i++) buf[i] = (byte)(word >> (8 * i));
     if (DebugFile) {
-        fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", ExpandTics(buf[5]), buf[7],
-                flags & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+        fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", D_ExpandTics(buf[5]), buf[7],
+                flags & NCMD_RETRANSMIT ? D_ExpandTics(buf[4]) : -1, (int)length);
         D_DebugBytes(length);
     }
     if (node == 0) {
@@ -102,7 +102,7 @@ void SendPacket(int node, uint32_t flags, size_t length) {
 }
 
 bool D_PacketIsWhole(size_t length) {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     bool whole = length >= 8 && length <= MAXPACKET;
     if (whole && !(D_ReadLE32(buf) & NCMD_SETUP)) {
         // A normal packet is exactly as long as its tics.
@@ -117,7 +117,7 @@ bool D_PacketIsWhole(size_t length) {
         if (DebugFile) fprintf(DebugFile, "bad packet length %i\n", (int)length);
         return false;
     }
-    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != NetChecksum(buf, length)) {
+    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != D_NetChecksum(buf, length)) {
         if (DebugFile) fprintf(DebugFile, "bad packet checksum\n");
         return false;
     }
@@ -126,10 +126,10 @@ bool D_PacketIsWhole(size_t length) {
 
 // Takes the next packet into Kragcom; false when none is there. Bad packets are
 // dropped (a few per call, so that a flood cannot hold the loop).
-bool ReceivePacket() {
+bool D_ReceivePacket() {
     for (int tries = 0; tries < 16; tries++) {
         if (loopfull) {
-            memcpy(NetBuffer(), loopback, MAXPACKET);
+            memcpy(D_NetBuffer(), loopback, MAXPACKET);
             Kragcom->remotenode = 0;
             Kragcom->datalength = (int16_t)looplength;
             loopfull = false;
@@ -142,13 +142,13 @@ bool ReceivePacket() {
         size_t length = (size_t)Kragcom->datalength;
         if (!D_PacketIsWhole(length)) continue;
         if (DebugFile) {
-            const byte *buf = NetBuffer();
+            const byte *buf = D_NetBuffer();
             uint32_t word = D_ReadLE32(buf);
             if (word & NCMD_SETUP) {
                 fprintf(DebugFile, "setup packet\n");
             } else {
-                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, ExpandTics(buf[5]),
-                        buf[7], word & NCMD_RETRANSMIT ? ExpandTics(buf[4]) : -1, (int)length);
+                fprintf(DebugFile, "get %i = (%i + %i, R %i)[%i] ", Kragcom->remotenode, D_ExpandTics(buf[5]),
+                        buf[7], word & NCMD_RETRANSMIT ? D_ExpandTics(buf[4]) : -1, (int)length);
                 D_DebugBytes(length);
             }
         }
@@ -186,7 +186,7 @@ static void D_PutTic(ByteWriter *w, int t) {
 // Fills the packet with the tics from start up to end that fit; returns how many did.
 static int D_PackTics(int start, int end, size_t *length) {
     ByteWriter w;
-    M_InitWriter(&w, NetBuffer() + 8, MAXPACKET - 8);
+    M_InitWriter(&w, D_NetBuffer() + 8, MAXPACKET - 8);
     int count = 0;
     for (int t = start; t < end; t++) {
         size_t before = w.size;
@@ -197,8 +197,8 @@ static int D_PackTics(int start, int end, size_t *length) {
         }
         count++;
     }
-    NetBuffer()[5] = (byte)start;
-    NetBuffer()[7] = (byte)count;
+    D_NetBuffer()[5] = (byte)start;
+    D_NetBuffer()[7] = (byte)count;
     *length = 8 + w.size;
     return count;
 }
@@ -208,17 +208,17 @@ static void D_SendTicsTo(int node) {
     int start = n->resendto;
     int total = MakeTic - start;
     if (total > BACKUPTICS) I_RecoverableError("NetUpdate: netbuffer->numtics > BACKUPTICS");
-    NetBuffer()[6] = (byte)ConsolePlayer;
+    D_NetBuffer()[6] = (byte)ConsolePlayer;
     size_t length;
     int count = D_PackTics(start, MakeTic, &length);
     n->resendto = count == total ? MakeTic - Kragcom->extratics : start + count;
     if (n->resendto < 0) n->resendto = 0;
     if (n->remoteresend) {
-        NetBuffer()[4] = (byte)NetNodes[node].nettics;
-        SendPacket(node, NCMD_RETRANSMIT, length);
+        D_NetBuffer()[4] = (byte)NetNodes[node].nettics;
+        D_SendPacket(node, NCMD_RETRANSMIT, length);
     } else {
-        NetBuffer()[4] = 0;
-        SendPacket(node, 0, length);
+        D_NetBuffer()[4] = 0;
+        D_SendPacket(node, 0, length);
     }
 }
 
@@ -232,7 +232,7 @@ static void D_CheckTicLength(int t) {
     if (toolong[slot]) C_Print(PRINT_HIGH, "NetUpdate: the commands of tic %d are too long to send\n", t);
 }
 
-void NetUpdate() {
+void D_NetUpdate() {
     if (OneTicPerFrame) return;
     int now = I_TicCount() / TicDup;
     int newtics = now - clockbase;
@@ -257,7 +257,7 @@ void NetUpdate() {
         for (int i = 0; i < Kragcom->numnodes; i++)
             if (NetNodes[i].ingame) D_SendTicsTo(i);
     }
-    ReceiveTics();
+    D_ReceiveTics();
 }
 
 //
@@ -277,7 +277,7 @@ static void D_NoteExit(int node, int declared) {
 }
 
 void D_ReadPacket() {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     int node = Kragcom->remotenode;
     uint32_t word = D_ReadLE32(buf);
     if (word & NCMD_SETUP) return;
@@ -290,7 +290,7 @@ void D_ReadPacket() {
     }
     PacketTime[player][1] = PacketTime[player][0];
     PacketTime[player][0] = I_Milliseconds();
-    int start = ExpandTics(buf[5]);
+    int start = D_ExpandTics(buf[5]);
     int end = start + buf[7];
 
     if (word & NCMD_EXIT) {
@@ -301,7 +301,7 @@ void D_ReadPacket() {
     nodeforplayer[player] = node;
 
     if (n->resendcount <= 0 && (word & NCMD_RETRANSMIT)) {
-        int from = ExpandTics(buf[4]);
+        int from = D_ExpandTics(buf[4]);
         // Only tics still in the local rings can be sent again.
         if (from >= 0 && from <= MakeTic && from > MakeTic - BACKUPTICS) {
             n->resendto = from;
@@ -338,8 +338,8 @@ void D_ReadPacket() {
     }
 }
 
-void ReceiveTics() {
-    while (ReceivePacket()) D_ReadPacket();
+void D_ReceiveTics() {
+    while (D_ReceivePacket()) D_ReadPacket();
 }
 
 //
@@ -352,8 +352,7 @@ static void D_RemovePlayer(int node) {
     if (player < 0 || player >= MAXPLAYERS || !PlayerInGame[player]) return;
     PlayerInGame[player] = false;
     Player *p = &players[player];
-    CVar *deathmatch = C_LookupCVar("deathmatch");
-    if (deathmatch && deathmatch->value != 0)
+    if (G_Deathmatch())
         C_Print(PRINT_HIGH, "%s left the game with %d frags\n", p->userinfo.name, p->fragtotal);
     else C_Print(PRINT_HIGH, "%s left the game\n", p->userinfo.name);
     if (Actor *body = p->body) {
@@ -417,13 +416,13 @@ static void D_Pace() {
     skiptics = all ? 1 : 0;
 }
 
-void TryRunTics() {
+void D_TryRunTics() {
     I_WaitTicPast(lastentry * TicDup);
     int entry = I_TicCount() / TicDup;
     int real = entry - lastentry;
     lastentry = entry;
 
-    NetUpdate();
+    D_NetUpdate();
     int lowtic = D_LowTic();
     int count = D_TicsToRun(real, lowtic - GameTic / TicDup);
     if (DebugFile)
@@ -432,7 +431,7 @@ void TryRunTics() {
     if (!DemoPlayback) D_Pace();
 
     while (lowtic < GameTic / TicDup + count) {
-        NetUpdate();
+        D_NetUpdate();
         lowtic = D_LowTic();
         if (lowtic < GameTic / TicDup) I_RecoverableError("TryRunTics: lowtic < gametic");
         if (I_TicCount() / TicDup - entry >= STALLTICS) {
@@ -455,7 +454,7 @@ void TryRunTics() {
                     if (TicCmds[p][slot].buttons & TCB_SPECIAL) TicCmds[p][slot].buttons = 0;
             }
         }
-        NetUpdate();
+        D_NetUpdate();
     }
 }
 
@@ -508,7 +507,7 @@ void D_CheckNetGame() {
 
 // The player description: byte 5 how many nodes this one has heard, byte 6 its player, then its user information.
 static void D_SendPlayerDescription(int node, int heard) {
-    byte *buf = NetBuffer();
+    byte *buf = D_NetBuffer();
     buf[4] = 0;
     buf[5] = (byte)heard;
     buf[6] = (byte)ConsolePlayer;
@@ -516,12 +515,12 @@ static void D_SendPlayerDescription(int node, int heard) {
     ByteWriter w;
     M_InitWriter(&w, buf + 8, MAXPACKET - 8);
     D_PutUserInfo(ConsolePlayer, &w);
-    SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
+    D_SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
 }
 
 // The game description of the first player: the start map, the random seed, the server information.
 static void D_SendGameDescription(int node) {
-    byte *buf = NetBuffer();
+    byte *buf = D_NetBuffer();
     buf[4] = 0;
     buf[5] = 0;
     buf[6] = NETVERSION;
@@ -532,11 +531,11 @@ static void D_SendGameDescription(int node) {
     M_WriteBE32(&w, RandomSeed);
     byte *pos = buf + 8 + w.size;
     C_PackCVars(&pos, buf + MAXPACKET, CVAR_SERVERINFO);
-    SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
+    D_SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
 }
 
 static bool D_ReadGameDescription(size_t length) {
-    const byte *buf = NetBuffer();
+    const byte *buf = D_NetBuffer();
     if (buf[6] != NETVERSION) I_RecoverableError("Different KRAG versions cannot play a net game!");
     ByteReader r;
     M_InitReader(&r, buf + 8, length - 8);
@@ -552,22 +551,22 @@ static bool D_ReadGameDescription(size_t length) {
 }
 
 void D_JoinNetGame() {
-    int numnodes = Kragcom->numnodes;
-    if (numnodes < 2) return;
+    int nodecount = Kragcom->numnodes;
+    if (nodecount < 2) return;
     LaunchIntoGame = true;
     int heard[MAXNETNODES] = {1};
     // Only a node that has the game description counts itself ready; until then it
     // tells the others it has heard one node fewer, so the first player keeps sending.
     bool described = ConsolePlayer == 0;
     int heardall = I_TicCount();
-    C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", numnodes - 1, numnodes == 2 ? "" : "s");
+    C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", nodecount - 1, nodecount == 2 ? "" : "s");
     for (;;) {
-        int ready = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
-        bool done = ready >= numnodes;
-        for (int i = 1; i < numnodes; i++) done = done && heard[i] >= numnodes;
+        int ready = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
+        bool done = ready >= nodecount;
+        for (int i = 1; i < nodecount; i++) done = done && heard[i] >= nodecount;
         if (done) break;
         // Every node is known, so the first player's node is sending its description.
-        if (heard[0] < numnodes || described) heardall = I_TicCount();
+        if (heard[0] < nodecount || described) heardall = I_TicCount();
         else if (I_TicCount() - heardall > DESCRIPTIONTICS)
             I_DieWithError("D_JoinNetGame: no game description came from player 1");
 
@@ -579,28 +578,28 @@ void D_JoinNetGame() {
             if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE)
                 I_DieWithError("Network game synchronization aborted.");
 
-        for (int k = 0; k < 10 && ReceivePacket(); k++) {
+        for (int k = 0; k < 10 && D_ReceivePacket(); k++) {
             int node = Kragcom->remotenode;
-            if (node <= 0 || node >= numnodes) continue;
+            if (node <= 0 || node >= nodecount) continue;
             NetNode *n = &NetNodes[node];
-            const byte *buf = NetBuffer();
+            const byte *buf = D_NetBuffer();
             uint32_t word = D_ReadLE32(buf);
             size_t length = (size_t)Kragcom->datalength;
             if (!(word & NCMD_SETUP)) {
                 // Tics from a node mean that it has finished its handshake.
-                if (n->player >= 0) heard[node] = numnodes;
+                if (n->player >= 0) heard[node] = nodecount;
                 continue;
             }
             if (!(word & NCMD_KILL)) {
                 if (!described && n->player == 0) described = D_ReadGameDescription(length);
                 continue;
             }
-            heard[node] = buf[5] > numnodes ? numnodes : buf[5];
+            heard[node] = buf[5] > nodecount ? nodecount : buf[5];
             int player = buf[6];
             if (n->player >= 0) continue;
-            if (player >= numnodes)
-                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, numnodes);
-            for (int i = 0; i < numnodes; i++)
+            if (player >= nodecount)
+                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, nodecount);
+            for (int i = 0; i < nodecount; i++)
                 if (i != node && D_NodePlayer(i) == player)
                     I_DieWithError("D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
             n->player = player;
@@ -613,10 +612,10 @@ void D_JoinNetGame() {
                     node, player + 1);
         }
 
-        int report = described || heard[0] < numnodes ? heard[0] : numnodes - 1;
-        for (int i = 1; i < numnodes; i++) D_SendPlayerDescription(i, report);
+        int report = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
+        for (int i = 1; i < nodecount; i++) D_SendPlayerDescription(i, report);
         if (ConsolePlayer == 0)
-            for (int i = 1; i < numnodes; i++) D_SendGameDescription(i);
+            for (int i = 1; i < nodecount; i++) D_SendGameDescription(i);
     }
     nodeforplayer[ConsolePlayer] = 0;
 }
@@ -634,14 +633,14 @@ void D_LeaveNetGame() {
             for (int i = 1; i < Kragcom->numnodes; i++) {
                 if (!NetNodes[i].ingame) continue;
                 // The last tics once more, in case the ones that carried them were lost.
-                NetBuffer()[4] = 0;
-                NetBuffer()[6] = (byte)ConsolePlayer;
+                D_NetBuffer()[4] = 0;
+                D_NetBuffer()[6] = (byte)ConsolePlayer;
                 size_t length;
                 D_PackTics(first, MakeTic, &length);
-                SendPacket(i, 0, length);
-                NetBuffer()[5] = (byte)MakeTic;
-                NetBuffer()[7] = 0;
-                SendPacket(i, NCMD_EXIT, 8);
+                D_SendPacket(i, 0, length);
+                D_NetBuffer()[5] = (byte)MakeTic;
+                D_NetBuffer()[7] = 0;
+                D_SendPacket(i, NCMD_EXIT, 8);
             }
             I_SleepTics(1);
         }

@@ -36,9 +36,9 @@ extern NetNode NetNodes[MAXNETNODES];
 extern FILE *DebugFile;  // "-debugfile"
 
 // The checksum of the words from offset 4 up to the last whole word of length bytes.
-uint32_t NetChecksum(const byte *packet, size_t length);
+uint32_t D_NetChecksum(const byte *packet, size_t length);
 // A tic from its low 8 bits, taken as the one nearest to MakeTic.
-int ExpandTics(int low);
+int D_ExpandTics(int low);
 // How many tics a pass runs: real tics went by, available can run.
 int D_TicsToRun(int real, int available);
 
@@ -47,14 +47,14 @@ void D_JoinNetGame();
 void D_LeaveNetGame();  // exit routine and the recoverable error: the exit notice, alone from now on
 void D_OpenDebugFile();
 
-void NetUpdate();  // builds the local tic commands that are due and sends them; then ReceiveTics
-void ReceiveTics();
-void TryRunTics();      // one pass of the main loop: waits, exchanges and runs the tics that are ready
+void D_NetUpdate();  // builds the local tic commands that are due and sends them; then D_ReceiveTics
+void D_ReceiveTics();
+void D_TryRunTics();    // one pass of the main loop: waits, exchanges and runs the tics that are ready
 void D_RunSingleTic();  // one pass in single-tic mode: one tic, no packets
 
-void SendPacket(int node, uint32_t flags, size_t length);
-bool ReceivePacket();
-// The checks of ReceivePacket on Kragcom's packet of length bytes: length and checksum.
+void D_SendPacket(int node, uint32_t flags, size_t length);
+bool D_ReceivePacket();
+// The checks of D_ReceivePacket on Kragcom's packet of length bytes: length and checksum.
 bool D_PacketIsWhole(size_t length);
 // Acts on the whole packet in Kragcom from Kragcom->remotenode (tics, retransmit, exit).
 void D_ReadPacket();

@@ -19,12 +19,12 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "r_skins.h"
 #include "s_music.h"
 #include "s_sound.h"
 #include "st_stuff.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 unsigned PacketTime[MAXPLAYERS][2];
 
@@ -252,11 +252,12 @@ const byte *NC_RanCommands(int player, size_t *length) {
 
 static bool NC_ReadText(ByteReader *stream, char *out) { return M_ReadString(stream, out, MAXCOMMANDTEXT); }
 
+static CVar *cv_cheats;
+
 // Cheats and the first player's settings are checked again here, on state that every node
 // shares, so that a peer cannot do what its own machine should have refused.
 static bool NC_CheatAllowed(int player) {
-    CVar *cheats = C_LookupCVar("cheats");
-    if (!NetGame || (cheats && cheats->value != 0)) return true;
+    if (!NetGame || C_CachedValue(&cv_cheats, "cheats") != 0) return true;
     if (player == ConsolePlayer)
         C_Print(PRINT_HIGH, "You must run the server with '+set cheats 1' to enable this command.\n");
     return false;
@@ -370,24 +371,21 @@ static uint32_t D_ColorOf(const char *text) { return V_ParseColorOrName(text) & 
 
 static void D_CopyName(char *out, const char *text) { snprintf(out, MAXPLAYERNAME, "%s", text); }
 
-static const char *D_CVarText(const char *name) {
-    CVar *v = C_LookupCVar(name);
-    return v ? v->text : "";
-}
-
 // The texts of the user-info cvars as last sent.
 static std::vector<std::pair<std::string, std::string>> sentuserinfo;
+
+static CVar *cv_name, *cv_team, *cv_autoaim, *cv_color, *cv_skin, *cv_gender, *cv_neverswitch;
 
 void D_InitLocalUserInfo() {
     for (Player &p : players) memset(&p.userinfo, 0, sizeof(p.userinfo));
     UserInfo *u = &players[ConsolePlayer].userinfo;
-    D_CopyName(u->name, D_CVarText("name"));
-    D_CopyName(u->team, D_CVarText("team"));
-    u->aimdist = D_AimDistance(C_ReadCVarValue(D_CVarText("autoaim")));
-    u->color = D_ColorOf(D_CVarText("color"));
-    u->skin = R_SkinNumber(D_CVarText("skin"));
-    u->gender = D_GenderNumber(D_CVarText("gender"));
-    u->neverswitch = (int32_t)C_ReadCVarValue(D_CVarText("neverswitchonpickup"));
+    D_CopyName(u->name, C_CachedText(&cv_name, "name"));
+    D_CopyName(u->team, C_CachedText(&cv_team, "team"));
+    u->aimdist = D_AimDistance(C_ReadCVarValue(C_CachedText(&cv_autoaim, "autoaim")));
+    u->color = D_ColorOf(C_CachedText(&cv_color, "color"));
+    u->skin = R_SkinNumber(C_CachedText(&cv_skin, "skin"));
+    u->gender = D_GenderNumber(C_CachedText(&cv_gender, "gender"));
+    u->neverswitch = (int32_t)C_ReadCVarValue(C_CachedText(&cv_neverswitch, "neverswitchonpickup"));
     V_MakePlayerColors(ConsolePlayer, u->color);
     sentuserinfo.clear();
     for (CVar *v = CVarList; v; v = v->next)

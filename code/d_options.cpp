@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "c_console.h"
+#include "g_state.h"
 #include "m_argv.h"
 
 // The argument after option p, or null when there is none.
@@ -28,16 +29,16 @@ void D_ParseStartOptions(StartOptions *o, bool commercial, uint32_t dmflags) {
     o->turbo = 100;
     o->timelimit = -1;
 
-    if (M_FindArg("-nomonsters")) dmflags |= 0x1000;
-    if (M_FindArg("-respawn")) dmflags |= 0x2000;
-    if (M_FindArg("-fast")) dmflags |= 0x8000;
+    if (M_FindArg("-nomonsters")) dmflags |= DF_NO_MONSTERS;
+    if (M_FindArg("-respawn")) dmflags |= DF_MONSTERS_RESPAWN;
+    if (M_FindArg("-fast")) dmflags |= DF_FAST_MONSTERS;
     o->devparm = M_FindArg("-devparm") != 0;
     if (M_FindArg("-altdeath")) {
         o->deathmatch = true;
-        dmflags |= 0x4000;
+        dmflags |= DF_ITEMS_RESPAWN;
     } else if (M_FindArg("-deathmatch")) {
         o->deathmatch = true;
-        dmflags |= 0x4;
+        dmflags |= DF_WEAPONS_STAY;
     }
     o->dmflags = dmflags;
 

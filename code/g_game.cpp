@@ -65,24 +65,7 @@ int BodyQueueCount;
 
 // The cvars the builder and the ticker read every tic, looked up once.
 static CVar *cv_mousesensitivity, *cv_clrun, *cv_invertmouse, *cv_freelook, *cv_lookstrafe;
-static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside, *cv_deathmatch, *cv_dmflags;
-
-static CVar *G_CVar(CVar **slot, const char *name) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot;
-}
-
-static float G_Value(CVar **slot, const char *name) {
-    CVar *v = G_CVar(slot, name);
-    return v ? v->value : 0;
-}
-
-static uint32_t G_DMFlags() {
-    float v = G_Value(&cv_dmflags, "dmflags");
-    return v > 0 && v < 4294967296.0f ? (uint32_t)v : 0;
-}
-
-static bool G_Deathmatch() { return G_Value(&cv_deathmatch, "deathmatch") != 0; }
+static CVar *cv_mpitch, *cv_myaw, *cv_mforward, *cv_mside;
 
 //
 // Speeds and cvar callbacks.
@@ -105,7 +88,6 @@ static void G_TurboChanged(CVar *v) {
     SideMove[1] = (int)(40 * turbo / 100);
 }
 
-#define DF_NO_FREELOOK 0x20000
 static uint32_t lastdmflags;
 
 static void G_DMFlagsChanged(CVar *) {
@@ -180,7 +162,7 @@ bool G_TakeEvent(const Event *ev) {
     case EV_KEYUP: C_HandleKeyEvent(ev); break;
     case EV_MOUSE: {
         // Motion accumulates until the next command is built.
-        float sensitivity = G_Value(&cv_mousesensitivity, "mouse_sensitivity");
+        float sensitivity = C_CachedValue(&cv_mousesensitivity, "mouse_sensitivity");
         MouseX = G_Scaled(MouseX + G_Scaled(ev->data2, sensitivity), 1);
         MouseY = G_Scaled(MouseY + G_Scaled(ev->data3, sensitivity), 1);
         break;
@@ -256,10 +238,10 @@ static void G_DeviceMoves(TicMove *m) {
     if (m->mlook) m->look += m->invert ? -(JoyY * 32767 / 256) : JoyY * 32767 / 256;
     else m->forward += JoyY * ForwardMove[1] / 256;
 
-    if (!m->mlook && G_Value(&cv_freelook, "freelook") == 0) {
-        m->forward += G_Scaled(MouseY, G_Value(&cv_mforward, "m_forward"));
+    if (!m->mlook && C_CachedValue(&cv_freelook, "freelook") == 0) {
+        m->forward += G_Scaled(MouseY, C_CachedValue(&cv_mforward, "m_forward"));
     } else {
-        int pitch = G_Scaled(MouseY * 256.0, G_Value(&cv_mpitch, "m_pitch"));
+        int pitch = G_Scaled(MouseY * 256.0, C_CachedValue(&cv_mpitch, "m_pitch"));
         m->look += m->invert ? -pitch : pitch;
     }
     if (CenterViewRequest) {
@@ -268,8 +250,8 @@ static void G_DeviceMoves(TicMove *m) {
     } else {
         m->look = G_Clamp(m->look, -32767, 32767);
     }
-    if (turns) m->yaw += G_Scaled(-MouseX * 8.0, G_Value(&cv_myaw, "m_yaw"));
-    else m->side += G_Scaled(MouseX, G_Value(&cv_mside, "m_side"));
+    if (turns) m->yaw += G_Scaled(-MouseX * 8.0, C_CachedValue(&cv_myaw, "m_yaw"));
+    else m->side += G_Scaled(MouseX, C_CachedValue(&cv_mside, "m_side"));
     MouseX = MouseY = 0;
 }
 
@@ -291,9 +273,9 @@ void G_MakeTicCmd(TicCmd *cmd) {
     uint32_t b = ButtonBits;
     TicMove m = {};
     m.strafe = (b & BUTTON_STRAFE) != 0;
-    m.run = (b & BUTTON_SPEED) || G_Value(&cv_clrun, "cl_run") != 0 ? 1 : 0;
-    m.lookstrafe = G_Value(&cv_lookstrafe, "lookstrafe") != 0;
-    m.invert = G_Value(&cv_invertmouse, "invertmouse") != 0;
+    m.run = (b & BUTTON_SPEED) || C_CachedValue(&cv_clrun, "cl_run") != 0 ? 1 : 0;
+    m.lookstrafe = C_CachedValue(&cv_lookstrafe, "lookstrafe") != 0;
+    m.invert = C_CachedValue(&cv_invertmouse, "invertmouse") != 0;
     m.mlook = (b & BUTTON_MLOOK) != 0;
 
     G_ButtonMoves(b, &m);
@@ -514,7 +496,7 @@ void G_PickDeathmatchStart(int player) {
     if (count <= 0) I_RecoverableError("No deathmatch starts");
     MapThing *starts = deathmatchstarts;
     MapThing *chosen = nullptr;
-    if ((G_DMFlags() & 0x80) && players[player].body) {
+    if ((G_DMFlags() & DF_SPAWN_FARTHEST) && players[player].body) {
         // The start farthest from every living player; the first of equals.
         int64_t best = -1;
         for (int j = 0; j < count; j++) {

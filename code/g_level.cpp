@@ -23,6 +23,7 @@
 #include "g_game.h"
 #include "g_save.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_random.h"
 #include "p_mobj.h"
 #include "p_setup.h"
@@ -63,23 +64,23 @@ static void G_CopyName(char dest[LEVELNAMESIZE], const char *name) {
 //
 // Built-in tables.
 //
-static const int EpisodeParTimes[3][9] = {
+static const int episodepartimes[3][9] = {
     {30, 75, 120, 90, 165, 180, 180, 30, 165},
     {90, 90, 90, 120, 90, 360, 240, 30, 170},
     {90, 45, 90, 150, 90, 90, 165, 30, 135},
 };
-static const int SecretReturn[4] = {4, 6, 7, 3};  // where each episode's ninth map leads
-static const char *const Episode4Music[9] = {"D_E3M4", "D_E3M2", "D_E3M3", "D_E1M5", "D_E2M7",
+static const int secretreturn[4] = {4, 6, 7, 3};  // where each episode's ninth map leads
+static const char *const episode4music[9] = {"D_E3M4", "D_E3M2", "D_E3M3", "D_E1M5", "D_E2M7",
                                              "D_E2M4", "D_E2M6", "D_E2M5", "D_E1M9"};
-static const int CommercialParTimes[32] = {30,  90,  120, 120, 90,  150, 120, 120, 270, 90,  210,
+static const int commercialpartimes[32] = {30,  90,  120, 120, 90,  150, 120, 120, 270, 90,  210,
                                            150, 150, 150, 210, 150, 420, 150, 210, 150, 240, 150,
                                            180, 150, 150, 300, 330, 420, 300, 180, 120, 30};
-static const char *const CommercialMusic[32] = {
+static const char *const commercialmusic[32] = {
     "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_KRAG",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU",
     "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_KRAG2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
     "D_STLKS3", "D_ZANTHO", "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3",
     "D_ADRIAN", "D_MESSG2", "D_ZANTH2", "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA"};
-static const char *const ClusterFlats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3",
+static const char *const clusterflats[NUMBUILTINCLUSTERS] = {"FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3",
                                                              "SLIME16",  "RROCK14", "RROCK07", "RROCK17",
                                                              "RROCK13",  "RROCK19"};
 
@@ -111,12 +112,12 @@ static void G_BuildBuiltinLevels() {
             info->levelnum = (e - 1) * 10 + m;
             snprintf(info->titlepatch, LEVELNAMESIZE, "WILV%d%d", e - 1, m - 1);
             if (m == 8) snprintf(info->nextmap, LEVELNAMESIZE, "EndGame%d", e);
-            else snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : m + 1);
-            snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? SecretReturn[e - 1] : 9);
-            info->partime = e < 4 ? EpisodeParTimes[e - 1][m - 1] : 0;
+            else snprintf(info->nextmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? secretreturn[e - 1] : m + 1);
+            snprintf(info->secretmap, LEVELNAMESIZE, "E%dM%d", e, m == 9 ? secretreturn[e - 1] : 9);
+            info->partime = e < 4 ? episodepartimes[e - 1][m - 1] : 0;
             snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", e);
             if (e < 4) snprintf(info->music, LEVELNAMESIZE, "D_E%dM%d", e, m);
-            else G_CopyName(info->music, Episode4Music[m - 1]);
+            else G_CopyName(info->music, episode4music[m - 1]);
             info->cluster = e;
         }
     }
@@ -137,9 +138,9 @@ static void G_BuildBuiltinLevels() {
         int secret = map == 15 ? 31 : map == 31 ? 32 : 0;
         if (secret) snprintf(info->secretmap, LEVELNAMESIZE, "MAP%02d", secret);
         else strcpy(info->secretmap, info->nextmap);
-        info->partime = CommercialParTimes[map - 1];
+        info->partime = commercialpartimes[map - 1];
         snprintf(info->skypic1, LEVELNAMESIZE, "SKY%d", map <= 11 ? 1 : map <= 20 ? 2 : 3);
-        G_CopyName(info->music, CommercialMusic[map - 1]);
+        G_CopyName(info->music, commercialmusic[map - 1]);
         info->flags = map == 7 ? 0x10 : map == 30 ? 0x400 : 0;
         info->cluster = map <= 6 ? 5 : map <= 11 ? 6 : map <= 20 ? 7 : map <= 30 ? 8 : map == 31 ? 9 : 10;
     }
@@ -195,7 +196,7 @@ static void G_NameBuiltinRecords() {
         memset(info, 0, sizeof(*info));
         info->cluster = c + 1;
         strcpy(info->music, c < 4 ? "D_VICTOR" : "D_READ_M");
-        G_CopyName(info->flat, ClusterFlats[c]);
+        G_CopyName(info->flat, clusterflats[c]);
         if (c < 4) info->exittext = G_CopyText(P_Message(MSG_E1TEXT + c));
         else if (c < 8) info->exittext = G_CopyText(P_Message(texts + c - 4));
         else info->entertext = G_CopyText(P_Message(texts + c - 4));
@@ -277,7 +278,7 @@ void G_ClearMapInfo() {
 }
 
 //
-// MAPINFO reader. Tokens come from M_NextToken; ';' starts a comment here as well.
+// MAPINFO reader. Tokens come from SC_NextToken; ';' starts a comment here as well.
 //
 enum { BLOCK_NONE, BLOCK_DEFAULT, BLOCK_MAP, BLOCK_CLUSTER };
 
@@ -306,7 +307,7 @@ static bool G_MapInfoToken(MapInfoReader *r) {
     }
     r->pos = p;
     if (!*p) return false;
-    const char *next = M_NextToken(p);
+    const char *next = SC_NextToken(p);
     if (!next) return false;
     if (*p == '"' && !*next && (next - p < 2 || next[-1] != '"'))
         G_MapInfoWarning(r, "unclosed quote at", TokenText);
@@ -384,7 +385,7 @@ struct MapInfoKeyword {
     uint32_t set, clear;  // MI_FLAG
 };
 
-static const MapInfoKeyword MapKeywords[] = {
+static const MapInfoKeyword mapkeywords[] = {
     {"levelnum", MI_LEVELNUM, 0, 0},
     {"next", MI_NEXT, 0, 0},
     {"secretnext", MI_SECRETNEXT, 0, 0},
@@ -604,7 +605,7 @@ void G_ParseMapInfo(const char *text, const char *name) {
         } else if (r.block == BLOCK_CLUSTER) {
             ok = G_ClusterKeyword(&r);
         } else if (r.block != BLOCK_NONE) {
-            const MapInfoKeyword *k = G_FindKeyword(MapKeywords, TokenText);
+            const MapInfoKeyword *k = G_FindKeyword(mapkeywords, TokenText);
             if (k) ok = G_MapKeyword(&r, k);
         }
         if (!ok) break;
@@ -627,7 +628,7 @@ void G_ReadMapInfo() {
 //
 // The current level.
 //
-LevelLocals level;
+LevelLocals CurrentLevel;
 int32_t WorldVars[NUMWORLDVARS];
 LevelCompletion Completion;
 bool SecretExit;
@@ -643,13 +644,6 @@ static char newgamemap[64];             // of a deferred new game; a longer name
 static int leaveposition;               // where the player arrives in the next level
 static int lastposition;                // of the last G_EnterLevel
 
-static bool G_Deathmatch() { return C_LookupCVar("deathmatch")->value != 0; }
-
-static uint32_t G_DMFlags() {
-    double v = C_LookupCVar("dmflags")->value;
-    return v >= 0 && v < 4294967296.0 ? (uint32_t)v : 0;
-}
-
 // The record of a map; a map without one gets a record of its own, so that what is
 // kept per level (visited flag, hub snapshot) never lands on a shared record.
 static LevelInfo *G_LevelRecord(const char *mapname) {
@@ -661,69 +655,70 @@ static LevelInfo *G_LevelRecord(const char *mapname) {
 
 static void G_SetupLevelState(const char *mapname) {
     LevelInfo *info = G_LevelRecord(mapname);
-    G_CopyName(level.mapname, mapname);
+    G_CopyName(CurrentLevel.mapname, mapname);
     if (info->flags & LEVEL_MAPINFO) {
-        level.skyspeed1 = info->skyspeed1;
-        level.skyspeed2 = info->skyspeed2;
-        G_CopyName(level.skypic2, info->skypic2[0] ? info->skypic2 : info->skypic1);
-        level.fadeto = info->fadeto;
-        G_CopyName(level.fadetable, info->fadeto ? "COLORMAP" : info->fadetable);
-        level.outsidefog = info->outsidefog;
+        CurrentLevel.skyspeed1 = info->skyspeed1;
+        CurrentLevel.skyspeed2 = info->skyspeed2;
+        G_CopyName(CurrentLevel.skypic2, info->skypic2[0] ? info->skypic2 : info->skypic1);
+        CurrentLevel.fadeto = info->fadeto;
+        G_CopyName(CurrentLevel.fadetable, info->fadeto ? "COLORMAP" : info->fadetable);
+        CurrentLevel.outsidefog = info->outsidefog;
     } else {
-        level.skyspeed1 = level.skyspeed2 = 0;
-        level.fadeto = 0;
-        strcpy(level.fadetable, "COLORMAP");
-        level.outsidefog = 0xff000000u;
+        CurrentLevel.skyspeed1 = CurrentLevel.skyspeed2 = 0;
+        CurrentLevel.fadeto = 0;
+        strcpy(CurrentLevel.fadetable, "COLORMAP");
+        CurrentLevel.outsidefog = 0xff000000u;
     }
     if (info->levelname) {
-        level.partime = info->partime;
-        level.cluster = info->cluster;
-        level.flags = info->flags;
-        level.levelnum = info->levelnum;
-        snprintf(level.levelname, sizeof(level.levelname), "%s", info->levelname);
-        G_CopyName(level.nextmap, info->nextmap);
-        G_CopyName(level.secretmap, info->secretmap);
-        G_CopyName(level.music, info->music);
+        CurrentLevel.partime = info->partime;
+        CurrentLevel.cluster = info->cluster;
+        CurrentLevel.flags = info->flags;
+        CurrentLevel.levelnum = info->levelnum;
+        snprintf(CurrentLevel.levelname, sizeof(CurrentLevel.levelname), "%s", info->levelname);
+        G_CopyName(CurrentLevel.nextmap, info->nextmap);
+        G_CopyName(CurrentLevel.secretmap, info->secretmap);
+        G_CopyName(CurrentLevel.music, info->music);
         // A MAPINFO map without a sky gets the first sky rather than none.
-        G_CopyName(level.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
-        if (!(info->flags & LEVEL_MAPINFO) || !level.skypic2[0]) strcpy(level.skypic2, level.skypic1);
+        G_CopyName(CurrentLevel.skypic1, info->skypic1[0] ? info->skypic1 : "SKY1");
+        if (!(info->flags & LEVEL_MAPINFO) || !CurrentLevel.skypic2[0])
+            strcpy(CurrentLevel.skypic2, CurrentLevel.skypic1);
     } else {
-        level.partime = level.cluster = 0;
-        strcpy(level.levelname, "Unnamed");
-        level.nextmap[0] = level.secretmap[0] = level.music[0] = 0;
-        strcpy(level.skypic1, "SKY1");
-        strcpy(level.skypic2, "SKY1");
-        level.flags = 0;
-        level.levelnum = 1;
+        CurrentLevel.partime = CurrentLevel.cluster = 0;
+        strcpy(CurrentLevel.levelname, "Unnamed");
+        CurrentLevel.nextmap[0] = CurrentLevel.secretmap[0] = CurrentLevel.music[0] = 0;
+        strcpy(CurrentLevel.skypic1, "SKY1");
+        strcpy(CurrentLevel.skypic2, "SKY1");
+        CurrentLevel.flags = 0;
+        CurrentLevel.levelnum = 1;
     }
 
     // The level may forbid or allow jumping and free look for everyone.
     CVar *dmflags = C_LookupCVar("dmflags");
     uint32_t dm = G_DMFlags(), was = dm;
-    if (level.flags & LEVEL_JUMP_YES) dm &= ~0x10000u;
-    if (level.flags & LEVEL_JUMP_NO) dm |= 0x10000u;
-    if (level.flags & LEVEL_FREELOOK_YES) dm &= ~0x20000u;
-    if (level.flags & LEVEL_FREELOOK_NO) dm |= 0x20000u;
+    if (CurrentLevel.flags & LEVEL_JUMP_YES) dm &= ~DF_NO_JUMP;
+    if (CurrentLevel.flags & LEVEL_JUMP_NO) dm |= DF_NO_JUMP;
+    if (CurrentLevel.flags & LEVEL_FREELOOK_YES) dm &= ~DF_NO_FREELOOK;
+    if (CurrentLevel.flags & LEVEL_FREELOOK_NO) dm |= DF_NO_FREELOOK;
     if (dm != was) {
         char text[16];
         snprintf(text, sizeof(text), "%d", (int)dm);
         C_ApplyServerInfo(dmflags, text);
     }
-    memset(level.mapvars, 0, sizeof(level.mapvars));
-    if (level.fadeto != FadeColor) {
-        FadeColor = level.fadeto;
+    memset(CurrentLevel.mapvars, 0, sizeof(CurrentLevel.mapvars));
+    if (CurrentLevel.fadeto != FadeColor) {
+        FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
 }
 
 // Builds the level's map with the settings loading takes from the level.
 static void G_BuildLevel(int position) {
-    MapSettings.fadecolor = level.fadeto;
-    MapSettings.outsidefog = level.outsidefog;
-    MapSettings.flags = level.flags;
+    MapSettings.fadecolor = CurrentLevel.fadeto;
+    MapSettings.outsidefog = CurrentLevel.outsidefog;
+    MapSettings.flags = CurrentLevel.flags;
     strcpy(SkyFlatName, numberedstyle ? "F_SKY" : "F_SKY1");
     NumberedMapInfo = numberedstyle;
-    P_OpenMap(level.mapname, position);
+    P_OpenMap(CurrentLevel.mapname, position);
     // In deathmatch every player starts at a deathmatch start instead of the own one.
     if (G_Deathmatch()) {
         for (int i = 0; i < MAXPLAYERS; i++) {
@@ -745,7 +740,7 @@ void G_EnterLevel(int position) {
     memset(bar + 1, 0x1e, 31);
     bar[32] = 0x1f;
     bar[33] = 0;
-    C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, level.levelname);
+    C_Print(PRINT_HIGH, "\n%s\n\x8a+%s\n\n", bar, CurrentLevel.levelname);
 
     bool fromstartup = RunState == RS_STARTUP;
     F_ForceWipe();
@@ -754,8 +749,8 @@ void G_EnterLevel(int position) {
     C_ClearNotify();
 
     // The sky flat is chosen when the map is built; the sky textures now.
-    Sky1Texture = R_TextureOrDefault(level.skypic1);
-    Sky2Texture = R_TextureOrDefault(level.skypic2);
+    Sky1Texture = R_TextureOrDefault(CurrentLevel.skypic1);
+    Sky2Texture = R_TextureOrDefault(CurrentLevel.skypic2);
 
     for (int i = 0; i < MAXPLAYERS; i++) {
         if (PlayerInGame[i] && players[i].lifestate == PST_DEAD) players[i].lifestate = PST_REBORN;
@@ -777,7 +772,7 @@ void G_EnterLevel(int position) {
     NetSaveRequest = false;
     ButtonBits &= BUTTON_MLOOK | BUTTON_KLOOK;
 
-    level.starttime = I_TicCount();
+    CurrentLevel.starttime = I_TicCount();
     G_RestoreLevelState(!RestoringWorld);
     G_StartDemoTiming();
 }
@@ -805,8 +800,8 @@ void G_StartNewGame(const char *mapname) {
 
     int sk = (int)skill->value;
     uint32_t dm = G_DMFlags();
-    RespawnMonsters = sk == 4 || (dm & 0x2000);
-    bool fast = (dm & 0x8000) || sk == 4;
+    RespawnMonsters = sk == 4 || (dm & DF_MONSTERS_RESPAWN);
+    bool fast = (dm & DF_FAST_MONSTERS) || sk == 4;
     if (fast != FastMonsters) {
         P_SetFastMonsters(fast);
         FastMonsters = fast;
@@ -855,10 +850,10 @@ static void G_Leave(int position, bool secret) {
     SecretExit = secret;
     leaveposition = position;
     PendingAction = GA_COMPLETED;
-    if (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) {
+    if (G_FindCluster(CurrentLevel.cluster)->flags & CLUSTER_HUB) {
         strcpy(PendingPageLump, "TELEICON");
-        const char *next = secret ? level.secretmap : level.nextmap;
-        if ((level.flags & LEVEL_NOINTERMISSION) || G_FindLevel(next)->cluster == level.cluster)
+        const char *next = secret ? CurrentLevel.secretmap : CurrentLevel.nextmap;
+        if ((CurrentLevel.flags & LEVEL_NOINTERMISSION) || G_FindLevel(next)->cluster == CurrentLevel.cluster)
             BorderRedrawFrames = 4;
     }
 }
@@ -871,40 +866,40 @@ void G_ChangeMap(const char *mapname) {
         C_Print(PRINT_HIGH, "G_ChangeMap: %s is too long for a map name\n", mapname);
         return;
     }
-    G_CopyName(level.nextmap, mapname);
-    level.flags |= LEVEL_CHANGEMAPCHEAT;
+    G_CopyName(CurrentLevel.nextmap, mapname);
+    CurrentLevel.flags |= LEVEL_CHANGEMAPCHEAT;
     G_LeaveLevel(0);
 }
 
 void G_LevelCompleted() {
     PendingAction = GA_NOTHING;
-    bool changed = (level.flags & LEVEL_CHANGEMAPCHEAT) != 0;
-    LevelInfo *info = G_LevelRecord(level.mapname);
+    bool changed = (CurrentLevel.flags & LEVEL_CHANGEMAPCHEAT) != 0;
+    LevelInfo *info = G_LevelRecord(CurrentLevel.mapname);
     if (!changed) info->flags |= LEVEL_VISITED;
     AM_Close();
 
     bool deathmatch = G_Deathmatch();
-    if (deathmatch && (G_DMFlags() & 0x40) && !changed) {
-        strcpy(chosennext, level.mapname);
-    } else if (SecretExit && G_MapExists(level.secretmap)) {
-        strcpy(chosennext, level.secretmap);
+    if (deathmatch && (G_DMFlags() & DF_SAME_LEVEL) && !changed) {
+        strcpy(chosennext, CurrentLevel.mapname);
+    } else if (SecretExit && G_MapExists(CurrentLevel.secretmap)) {
+        strcpy(chosennext, CurrentLevel.secretmap);
     } else {
         SecretExit = false;
-        strcpy(chosennext, level.nextmap);
+        strcpy(chosennext, CurrentLevel.nextmap);
     }
 
     LevelInfo *next = G_FindLevel(chosennext);
-    Completion.episode = level.cluster - 1;
-    strcpy(Completion.lastmap, level.mapname);
+    Completion.episode = CurrentLevel.cluster - 1;
+    strcpy(Completion.lastmap, CurrentLevel.mapname);
     strcpy(Completion.lastpic, info->titlepatch);
-    Completion.lastname = level.levelname;
+    Completion.lastname = CurrentLevel.levelname;
     strcpy(Completion.nextmap, chosennext);
     strcpy(Completion.nextpic, next->titlepatch);
     Completion.nextname = next->levelname ? next->levelname : "";
     Completion.maxkills = TotalKills;
     Completion.maxitems = TotalItems;
     Completion.maxsecrets = TotalSecrets;
-    Completion.partime = level.partime * 35;
+    Completion.partime = CurrentLevel.partime * 35;
     Completion.consoleplayer = ConsolePlayer;
     for (int i = 0; i < MAXPLAYERS; i++) {
         CompletionPlayer &p = Completion.players[i];
@@ -916,8 +911,8 @@ void G_LevelCompleted() {
         memcpy(p.frags, players[i].frags, sizeof(p.frags));
     }
 
-    bool hub = (G_FindCluster(level.cluster)->flags & CLUSTER_HUB) != 0;
-    bool withinhub = hub && next->cluster == level.cluster && !deathmatch;
+    bool hub = (G_FindCluster(CurrentLevel.cluster)->flags & CLUSTER_HUB) != 0;
+    bool withinhub = hub && next->cluster == CurrentLevel.cluster && !deathmatch;
     if (withinhub) {
         G_StoreLevelState();  // the level time continues
     } else {
@@ -929,7 +924,7 @@ void G_LevelCompleted() {
         if (!(hub && nexthub)) LevelTime = 0;
     }
 
-    if (!deathmatch && ((level.flags & LEVEL_NOINTERMISSION) || withinhub)) {
+    if (!deathmatch && ((CurrentLevel.flags & LEVEL_NOINTERMISSION) || withinhub)) {
         G_AfterIntermission();
         return;
     }
@@ -945,14 +940,14 @@ static void G_StartFinale(const ClusterInfo *cluster, const char *text) {
 
 void G_AfterIntermission() {
     PendingAction = GA_WORLDDONE;
-    if (level.flags & LEVEL_CHANGEMAPCHEAT) return;
-    const ClusterInfo *thiscluster = G_FindCluster(level.cluster);
+    if (CurrentLevel.flags & LEVEL_CHANGEMAPCHEAT) return;
+    const ClusterInfo *thiscluster = G_FindCluster(CurrentLevel.cluster);
     if (!strncasecmp(chosennext, "EndGame", 7)) {
         G_StartFinale(thiscluster, thiscluster->exittext);
         return;
     }
     const LevelInfo *next = G_FindLevel(chosennext);
-    if (next->cluster == level.cluster || G_Deathmatch()) return;
+    if (next->cluster == CurrentLevel.cluster || G_Deathmatch()) return;
     const ClusterInfo *nextcluster = G_FindCluster(next->cluster);
     if (nextcluster->entertext) G_StartFinale(nextcluster, nextcluster->entertext);
     else if (thiscluster->exittext) G_StartFinale(thiscluster, thiscluster->exittext);

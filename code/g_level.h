@@ -103,7 +103,7 @@ struct LevelLocals {
     int starttime;                // I_TicCount() when the level was entered
     int32_t mapvars[NUMMAPVARS];  // script map variables, cleared at each level start
 };
-extern LevelLocals level;
+extern LevelLocals CurrentLevel;
 extern int32_t WorldVars[NUMWORLDVARS];  // cleared when a new hub is entered or a new game starts
 
 // What the intermission shows about the level just completed.

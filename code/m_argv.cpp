@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i_system.h"
+#include "m_alloc.h"
 #include "z_zone.h"
 
 int ArgCount;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "i_system.h"
-#include "z_zone.h"
+#include "m_alloc.h"
 
 void M_InitReader(ByteReader *r, const void *data, size_t size) {
     r->data = (const byte *)data;

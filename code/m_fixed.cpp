@@ -1,7 +1,7 @@
 // m_fixed: the slope index and the angle and length of a vector, built on the trigonometric tables.
 #include "m_fixed.h"
 
-int SlopeIndex(uint32_t num, uint32_t den) {
+int M_SlopeIndex(uint32_t num, uint32_t den) {
     if (den < 512) return SLOPERANGE;
     uint32_t q = (num << 3) / (den >> 8);
     return q <= SLOPERANGE ? (int)q : SLOPERANGE;
@@ -17,13 +17,15 @@ Angle M_AngleOfDelta(Fixed fdx, Fixed fdy) {
     uint32_t ax = westward ? 0u - dx : dx, ay = southward ? 0u - dy : dy;
     if (!westward) {
         if (!southward)
-            return ax > ay ? ArctanTable[SlopeIndex(ay, ax)] : 0x3fffffffu - ArctanTable[SlopeIndex(ax, ay)];
-        return ax > ay ? 0u - ArctanTable[SlopeIndex(ay, ax)] : ANG270 + ArctanTable[SlopeIndex(ax, ay)];
+            return ax > ay ? ArctanTable[M_SlopeIndex(ay, ax)]
+                           : 0x3fffffffu - ArctanTable[M_SlopeIndex(ax, ay)];
+        return ax > ay ? 0u - ArctanTable[M_SlopeIndex(ay, ax)] : ANG270 + ArctanTable[M_SlopeIndex(ax, ay)];
     }
     if (!southward)
-        return ax > ay ? 0x7fffffffu - ArctanTable[SlopeIndex(ay, ax)]
-                       : ANG90 + ArctanTable[SlopeIndex(ax, ay)];
-    return ax > ay ? ANG180 + ArctanTable[SlopeIndex(ay, ax)] : 0xbfffffffu - ArctanTable[SlopeIndex(ax, ay)];
+        return ax > ay ? 0x7fffffffu - ArctanTable[M_SlopeIndex(ay, ax)]
+                       : ANG90 + ArctanTable[M_SlopeIndex(ax, ay)];
+    return ax > ay ? ANG180 + ArctanTable[M_SlopeIndex(ay, ax)]
+                   : 0xbfffffffu - ArctanTable[M_SlopeIndex(ax, ay)];
 }
 
 // Differences wrap in 32 bits, as the map coordinates do.

@@ -32,7 +32,7 @@ inline Fixed DivFixed(Fixed a, Fixed b) {
 }
 
 // Index into ArctanTable of the slope num / den (callers pass num <= den); 0..SLOPERANGE.
-int SlopeIndex(uint32_t num, uint32_t den);
+int M_SlopeIndex(uint32_t num, uint32_t den);
 
 // Components are 32-bit differences that may have wrapped, as differences of map coordinates
 // do: the most negative one still counts as that far in its own direction.

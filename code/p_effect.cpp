@@ -9,6 +9,7 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "g_state.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "m_fixed.h"
 #include "p_info.h"
@@ -16,7 +17,6 @@
 #include "p_setup.h"
 #include "s_sound.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 Particle *Particles;
 int NumParticles;
@@ -179,10 +179,7 @@ void P_AllActorParticles() {
     }
 }
 
-static bool P_RocketTrails() {
-    if (!cl_rockettrails) cl_rockettrails = C_LookupCVar("cl_rockettrails");
-    return !cl_rockettrails || cl_rockettrails->value != 0;
-}
+static bool P_RocketTrails() { return C_CachedValue(&cl_rockettrails, "cl_rockettrails", 1) != 0; }
 
 static const int fountaincolors[8][2] = {
     {0, 0},

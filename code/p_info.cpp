@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "z_zone.h"
+#include "m_alloc.h"
 
 const ActionDef *P_FindAction(const char *name) {
     for (int i = ACT_NONE + 1; i <= NUMNAMEDACTIONS; i++)

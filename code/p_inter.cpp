@@ -23,9 +23,7 @@
 uint32_t DeathCause;
 GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
 
-static CVar *cv_skill, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
-static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
-static bool P_Deathmatch() { return C_CachedValue(&cv_deathmatch, "deathmatch") != 0; }
+static CVar *cv_skill, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
 
 //
 // Awards.
@@ -71,13 +69,13 @@ static bool P_WeaponHasPicture(int weapon) {
 bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
     if (weapon < 0 || weapon >= NUMWEAPONS || !P_WeaponHasPicture(weapon)) return false;
     int ammo = WeaponDefs[weapon].ammo;
-    bool weaponsstay =
-        (!P_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) || (P_DMFlags() & 4);
+    bool weaponsstay = (!G_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) ||
+                       (G_DMFlags() & DF_WEAPONS_STAY);
     if (NetGame && weaponsstay && !dropped) {
         if (p->ownedweapons[weapon]) return false;
         p->bonustint += 6;
         p->ownedweapons[weapon] = 1;
-        P_GiveAmmo(p, ammo, P_Deathmatch() ? 5 : 2);
+        P_GiveAmmo(p, ammo, G_Deathmatch() ? 5 : 2);
         if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
         S_PlaySound(p->body, CHAN_ITEM, "misc/w_pkup", 1.0f, ATTN_NORM);
         return false;
@@ -230,7 +228,7 @@ static bool P_TakeWeapon(const Pickup &k, Player *p, Actor *, const Actor *speci
 }
 
 // clang-format off
-static const Pickup Pickups[] = {
+static const Pickup pickups[] = {
     {.sprite = SPR_ARM1, .give = P_TakeArmor, .what = ARMOR_GREEN, .message = MSG_GOTARMOR},
     {.sprite = SPR_ARM2, .give = P_TakeArmor, .what = ARMOR_BLUE, .message = MSG_GOTMEGA},
     {.sprite = SPR_BON1, .give = P_TakeHealthBonus, .message = MSG_GOTHTHBONUS},
@@ -294,9 +292,9 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     Player *p = toucher->player;
     if (!p || toucher->health <= 0) return;
 
-    const Pickup *k = Pickups;
-    while (k < std::end(Pickups) && k->sprite != special->sprite) k++;
-    if (k == std::end(Pickups)) I_RecoverableError("P_SpecialThing: Unknown gettable thing");
+    const Pickup *k = pickups;
+    while (k < std::end(pickups) && k->sprite != special->sprite) k++;
+    if (k == std::end(pickups)) I_RecoverableError("P_SpecialThing: Unknown gettable thing");
     int message = k->message;
     if (!k->give(*k, p, toucher, special, &message)) return;
 
@@ -358,7 +356,7 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
         if (damage < 1000 && ((p->cheats & CF_GODMODE) || p->powers[pw_invulnerability])) return;
         if (C_CachedValue(&cv_teamplay, "teamplay") && source && source->player && source->player != p &&
             P_SameTeam(p, source->player)) {
-            if (P_DMFlags() & 0x10) return;
+            if (G_DMFlags() & DF_NO_FRIENDLY_FIRE) return;
             DeathCause |= MOD_FRIENDLY_FIRE;
         }
         if (p->armorclass) {
@@ -422,7 +420,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
             sp->frags[tp - players]++;
             sp->fragtotal += sp == tp ? -1 : 1;
             int limit = (int)C_CachedValue(&cv_fraglimit, "fraglimit");
-            if (P_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
+            if (G_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
                 C_Print(PRINT_HIGH, "Fraglimit hit.\n");
                 G_LeaveLevel(0);
             }
@@ -533,8 +531,8 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
     Player *vp = victim->player;
     if (!vp) return;
     uint32_t m = DeathCause;
-    if (inflictor && inflictor->player == vp) m = 0;
-    if (NetGame && !P_Deathmatch()) m |= MOD_FRIENDLY_FIRE;
+    if (inflictor && inflictor->player == vp) m = MOD_UNKNOWN;
+    if (NetGame && !G_Deathmatch()) m |= MOD_FRIENDLY_FIRE;
     uint32_t mod = m & ~MOD_FRIENDLY_FIRE;
     const char *victimname = vp->userinfo.name;
     char text[512];
@@ -571,31 +569,31 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
             C_Print(PRINT_MEDIUM, "%s %s\n", kp->userinfo.name, text);
             return;
         } else {
-            static const int bymod[24] = {-1,
-                                          MSG_OB_MPFIST,
-                                          MSG_OB_MPPISTOL,
-                                          MSG_OB_MPSHOTGUN,
-                                          MSG_OB_MPCHAINGUN,
-                                          MSG_OB_MPROCKET,
-                                          MSG_OB_MPR_SPLASH,
-                                          MSG_OB_MPPLASMARIFLE,
-                                          MSG_OB_MPBFG_BOOM,
-                                          MSG_OB_MPBFG_SPLASH,
-                                          MSG_OB_MPCHAINSAW,
-                                          MSG_OB_MPSSHOTGUN,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          MSG_OB_MPTELEFRAG,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          -1,
-                                          MSG_OB_RAILGUN};
-            if (mod < 24 && bymod[mod] >= 0) {
+            static const int bymod[NUMMODS] = {-1,
+                                               MSG_OB_MPFIST,
+                                               MSG_OB_MPPISTOL,
+                                               MSG_OB_MPSHOTGUN,
+                                               MSG_OB_MPCHAINGUN,
+                                               MSG_OB_MPROCKET,
+                                               MSG_OB_MPR_SPLASH,
+                                               MSG_OB_MPPLASMARIFLE,
+                                               MSG_OB_MPBFG_BOOM,
+                                               MSG_OB_MPBFG_SPLASH,
+                                               MSG_OB_MPCHAINSAW,
+                                               MSG_OB_MPSSHOTGUN,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               MSG_OB_MPTELEFRAG,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               -1,
+                                               MSG_OB_RAILGUN};
+            if (mod < NUMMODS && bymod[mod] >= 0) {
                 // "<victim> <message>", the message's %s naming the killer.
                 P_FillGender(text, sizeof(text), P_Message(bymod[mod]), vp->userinfo.gender);
                 char form[600], line[700];

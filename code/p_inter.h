@@ -29,6 +29,7 @@ enum {
     MOD_SPLASH,
     MOD_HIT,
     MOD_RAILGUN,
+    NUMMODS,
 };
 #define MOD_FRIENDLY_FIRE 0x80000000u
 extern uint32_t DeathCause;

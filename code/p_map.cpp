@@ -7,6 +7,7 @@
 #include "c_cvars.h"
 #include "d_player.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_effect.h"
@@ -15,7 +16,6 @@
 #include "p_spec.h"
 #include "p_trace.h"
 #include "s_sound.h"
-#include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define SECF_FRICTION 0x800
@@ -32,31 +32,26 @@ Line **CrossedSpecials;
 int CrossedFirst, CrossedCount, CrossedCapacity;
 
 // True when the last check failed at the object scan rather than at a line.
-static bool BlockedByThing;
+static bool blockedbything;
 
-static Actor *SlideMover;  // of the last slide or bounce
-
-static float CVarNumber(CVar **slot, const char *name, float fallback) {
-    if (!*slot) *slot = C_LookupCVar(name);
-    return *slot ? (*slot)->value : fallback;
-}
+static Actor *slidemover;  // of the last slide or bounce
 
 static CVar *cv_varfriction, *cv_bloodtype;
 
-static bool VariableFriction() { return CVarNumber(&cv_varfriction, "var_friction", 1) != 0; }
+static bool P_VariableFriction() { return C_CachedValue(&cv_varfriction, "var_friction", 1) != 0; }
 
-static Fixed AbsDelta(Fixed a, Fixed b) {
+static Fixed P_AbsDelta(Fixed a, Fixed b) {
     int64_t d = (int64_t)a - b;
     return (Fixed)(d < 0 ? (-d > INT32_MAX ? INT32_MAX : -d) : (d > INT32_MAX ? INT32_MAX : d));
 }
 
 // True when the two objects' boxes overlap with the first at (x, y).
-static bool Touching(const Actor *a, Fixed x, Fixed y, const Actor *thing) {
+static bool P_Touching(const Actor *a, Fixed x, Fixed y, const Actor *thing) {
     int64_t reach = (int64_t)a->radius + thing->radius;
-    return AbsDelta(x, thing->x) < reach && AbsDelta(y, thing->y) < reach;
+    return P_AbsDelta(x, thing->x) < reach && P_AbsDelta(y, thing->y) < reach;
 }
 
-static void AddCrossedSpecial(Line *line) {
+static void P_AddCrossedSpecial(Line *line) {
     if (CrossedCount >= CrossedCapacity) {
         CrossedCapacity = CrossedCapacity ? CrossedCapacity * 2 : 8;
         CrossedSpecials = (Line **)M_Realloc(CrossedSpecials, CrossedCapacity * sizeof(Line *));
@@ -66,22 +61,22 @@ static void AddCrossedSpecial(Line *line) {
 }
 
 // The results of the last check must not name an object after it is freed.
-static void SweepCheckResults(Actor *gone) {
+static void P_SweepCheckResults(Actor *gone) {
     if (PlaceCheck.actor == gone) PlaceCheck.actor = nullptr;
     if (StopperActor == gone) StopperActor = nullptr;
     if (ThingBelow == gone) ThingBelow = nullptr;
-    if (SlideMover == gone) SlideMover = nullptr;
+    if (slidemover == gone) slidemover = nullptr;
 }
 
 // A recoverable error may leave an outer move's crossings half walked; the next level starts
 // with an empty list.
-static void ResetCrossed() { CrossedFirst = CrossedCount = 0; }
+static void P_ResetCrossed() { CrossedFirst = CrossedCount = 0; }
 
-static void SetCheck(Actor *actor, Fixed x, Fixed y) {
+static void P_SetCheck(Actor *actor, Fixed x, Fixed y) {
     static bool swept;
     if (!swept) {
-        P_AddReferenceSweeper(SweepCheckResults);
-        P_AddLevelSweepHook(ResetCrossed);
+        P_AddReferenceSweeper(P_SweepCheckResults);
+        P_AddLevelSweepHook(P_ResetCrossed);
         swept = true;
     }
     PlaceCheck.actor = actor;
@@ -97,7 +92,7 @@ static void SetCheck(Actor *actor, Fixed x, Fixed y) {
     PlaceCeilingZ = sec->ceilingheight;
     CeilingLimitLine = StopperLine = nullptr;
     StopperActor = nullptr;
-    BlockedByThing = false;
+    blockedbything = false;
     CrossedCount = CrossedFirst;
     TraversalCount++;
 }
@@ -105,30 +100,30 @@ static void SetCheck(Actor *actor, Fixed x, Fixed y) {
 //
 // The position check.
 //
-static void PushCheck(Line *line, int side, Actor *actor) {
+static void P_PushCheck(Line *line, int side, Actor *actor) {
     if (!line->special) return;
     if (actor->moreflags & MF2_PUSHWALL) P_TriggerLine(line, actor, side, SPAC_PUSH);
     else if (actor->moreflags & MF2_IMPACT) P_TriggerLine(line, actor, side, SPAC_IMPACT);
 }
 
-static bool SameMissileKind(int a, int b) {
+static bool P_SameMissileKind(int a, int b) {
     if (a == b) return true;
     return (a == MT_BRUISER || a == MT_KNIGHT) && (b == MT_BRUISER || b == MT_KNIGHT);
 }
 
-static int ImpactDamage(int base) { return (M_RandomByte(26) % 8 + 1) * base; }
+static int P_ImpactDamage(int base) { return (M_RandomByte(26) % 8 + 1) * base; }
 
-static bool ThingBlocksMove(Actor *thing) {
+static bool P_ThingBlocksMove(Actor *thing) {
     Actor *mover = PlaceCheck.actor;
     if (thing == mover || !(thing->flags & (MF_SPECIAL | MF_SOLID | MF_SHOOTABLE))) return true;
-    if (!Touching(mover, PlaceCheck.x, PlaceCheck.y, thing)) return true;
+    if (!P_Touching(mover, PlaceCheck.x, PlaceCheck.y, thing)) return true;
     StopperActor = thing;
     int64_t thingtop = (int64_t)thing->z + thing->height;
     if (mover->moreflags & MF2_PASSMOBJ) {
         if (mover->z >= thingtop || (int64_t)mover->z + mover->height < thing->z) return true;
     }
     if (mover->flags & MF_SKULLFLY) {
-        P_HurtActor(thing, mover, mover, ImpactDamage(mover->info ? mover->info->damage : 0), MOD_UNKNOWN);
+        P_HurtActor(thing, mover, mover, P_ImpactDamage(mover->info ? mover->info->damage : 0), MOD_UNKNOWN);
         mover->flags &= ~MF_SKULLFLY;
         mover->velx = mover->vely = mover->velz = 0;
         P_SetActorState(mover, mover->info ? mover->info->spawnstate : 0);
@@ -139,7 +134,7 @@ static bool ThingBlocksMove(Actor *thing) {
         if (mover->z > thingtop || (int64_t)mover->z + mover->height < thing->z) return true;
         Actor *shooter = mover->target;  // null for a missile that has no shooter
         if (mover->moreflags & MF2_FLOORBOUNCE) return thing == shooter || !(thing->flags & MF_SOLID);
-        if (shooter && SameMissileKind(shooter->type, thing->type)) {
+        if (shooter && P_SameMissileKind(shooter->type, thing->type)) {
             if (thing == shooter) return true;
             if (!thing->player && !MonstersInfight) return false;
         }
@@ -148,7 +143,7 @@ static bool ThingBlocksMove(Actor *thing) {
                     : mover->type == MT_PLASMA ? MOD_PLASMARIFLE
                     : mover->type == MT_BFG    ? MOD_BFG_BOOM
                                                : MOD_UNKNOWN;
-        P_HurtActor(thing, mover, shooter, ImpactDamage(mover->damage), means);
+        P_HurtActor(thing, mover, shooter, P_ImpactDamage(mover->damage), means);
         return false;
     }
     if ((thing->moreflags & MF2_PUSHABLE) && !(mover->moreflags & MF2_CANNOTPUSH)) {
@@ -163,20 +158,20 @@ static bool ThingBlocksMove(Actor *thing) {
     return !((thing->flags & MF_SOLID) && !(thing->flags & MF_NOCLIP) && (mover->flags & MF_SOLID));
 }
 
-static bool LineBlocksMove(Line *line) {
+static bool P_LineBlocksMove(Line *line) {
     const Fixed *box = PlaceCheck.box;
     Actor *mover = PlaceCheck.actor;
     if (!P_BoxesOverlap(box, line->bbox) || P_BoxSideOfLine(box, line) != -1) return true;
     if (!line->backsector) {
         StopperLine = line;
-        PushCheck(line, 0, mover);
+        P_PushCheck(line, 0, mover);
         return false;
     }
     if (!(mover->flags & MF_MISSILE) || (line->flags & ML_BLOCKEVERYTHING)) {
         if ((line->flags & (ML_BLOCKING | ML_BLOCKEVERYTHING)) ||
             ((line->flags & ML_BLOCKMONSTERS) && !mover->player)) {
             StopperLine = line;
-            PushCheck(line, 0, mover);
+            P_PushCheck(line, 0, mover);
             return false;
         }
     }
@@ -190,22 +185,22 @@ static bool LineBlocksMove(Line *line) {
         StopperLine = line;
     }
     if (gap.lowfloor < PlaceDropoffZ) PlaceDropoffZ = gap.lowfloor;
-    if (line->special) AddCrossedSpecial(line);
+    if (line->special) P_AddCrossedSpecial(line);
     return true;
 }
 
-static bool CheckLines() { return P_ForBoxLines(PlaceCheck.box, 0, LineBlocksMove); }
+static bool P_CheckLines() { return P_ForBoxLines(PlaceCheck.box, 0, P_LineBlocksMove); }
 
 bool P_CheckPlace(Actor *actor, Fixed x, Fixed y) {
-    SetCheck(actor, x, y);
+    P_SetCheck(actor, x, y);
     uint32_t flags = actor->flags;
     if ((flags & MF_NOCLIP) && !(flags & MF_SKULLFLY)) return true;
-    if (!P_ForBoxThings(PlaceCheck.box, BLOCKMARGIN, ThingBlocksMove)) {
-        BlockedByThing = true;
+    if (!P_ForBoxThings(PlaceCheck.box, BLOCKMARGIN, P_ThingBlocksMove)) {
+        blockedbything = true;
         return false;
     }
     if (flags & MF_NOCLIP) return true;
-    return CheckLines();
+    return P_CheckLines();
 }
 
 //
@@ -215,13 +210,13 @@ bool P_CheckPlace(Actor *actor, Fixed x, Fixed y) {
 // Walks the crossed lines of the last check from last to first. A special fired here may run
 // checks of its own (a teleport moves the object); those start after this list, and the array
 // is read by index because it may grow under the walk.
-static void WalkCrossedLines(Actor *actor, bool crossed, Fixed oldx, Fixed oldy) {
+static void P_WalkCrossedLines(Actor *actor, bool crossed, Fixed oldx, Fixed oldy) {
     int first = CrossedFirst, end = CrossedCount;
     CrossedFirst = end;
     for (int i = end - 1; i >= first; i--) {
         Line *line = CrossedSpecials[i];
         if (!crossed) {
-            PushCheck(line, P_LineSide(actor->x, actor->y, line), actor);
+            P_PushCheck(line, P_LineSide(actor->x, actor->y, line), actor);
             continue;
         }
         if (!line->special) continue;
@@ -243,14 +238,14 @@ bool P_TryMoveTo(Actor *actor, Fixed x, Fixed y, bool dropoff) {
     if (!P_CheckPlace(actor, x, y)) {
         // A player may step onto a monster or other non-player object in the way.
         Actor *blocker = StopperActor;
-        if (!BlockedByThing || !blocker || blocker->player || !actor->player) goto blocked;
+        if (!blockedbything || !blocker || blocker->player || !actor->player) goto blocked;
         int64_t top = (int64_t)blocker->z + blocker->height;
         if (top - actor->z > STEPHEIGHT || blocker->subsector->sector->ceilingheight - top < actor->height ||
             PlaceCeilingZ - top < actor->height)
             goto blocked;
         if (!(actor->moreflags & MF2_PASSMOBJ)) return false;
         // The object scan stopped at the blocker; the lines still have their say.
-        if (!CheckLines()) goto blocked;
+        if (!P_CheckLines()) goto blocked;
     }
     if (!(actor->flags & MF_NOCLIP)) {
         if ((int64_t)PlaceCeilingZ - PlaceFloorZ < actor->height) goto blocked;
@@ -283,37 +278,37 @@ bool P_TryMoveTo(Actor *actor, Fixed x, Fixed y, bool dropoff) {
         actor->x = x;
         actor->y = y;
         P_LinkActor(actor);
-        if (pushes) WalkCrossedLines(actor, true, oldx, oldy);
+        if (pushes) P_WalkCrossedLines(actor, true, oldx, oldy);
     }
     return true;
 
 blocked:
-    if (pushes) WalkCrossedLines(actor, false, 0, 0);
+    if (pushes) P_WalkCrossedLines(actor, false, 0, 0);
     return false;
 }
 
 //
 // Teleport moves.
 //
-static Fixed TeleportZ;
-static bool TelefragAllowed;
+static Fixed teleportz;
+static bool telefragallowed;
 
-static bool TelefragOne(Actor *thing) {
+static bool P_TelefragOne(Actor *thing) {
     Actor *mover = PlaceCheck.actor;
     if (!(thing->flags & MF_SHOOTABLE) || thing == mover) return true;
-    if (!Touching(mover, PlaceCheck.x, PlaceCheck.y, thing)) return true;
-    if ((int64_t)thing->z + thing->height < TeleportZ || (int64_t)TeleportZ + mover->height < thing->z)
+    if (!P_Touching(mover, PlaceCheck.x, PlaceCheck.y, thing)) return true;
+    if ((int64_t)thing->z + thing->height < teleportz || (int64_t)teleportz + mover->height < thing->z)
         return true;
-    if (!TelefragAllowed) return false;
+    if (!telefragallowed) return false;
     P_HurtActor(thing, mover, mover, 10000, MOD_TELEFRAG);
     return true;
 }
 
 bool P_TeleportTo(Actor *actor, Fixed x, Fixed y, Fixed z, bool telefrag) {
-    SetCheck(actor, x, y);
-    TeleportZ = z;
-    TelefragAllowed = actor->player || (MapSettings.flags & 0x400) || telefrag;
-    if (!P_ForBoxThings(PlaceCheck.box, BLOCKMARGIN, TelefragOne)) return false;
+    P_SetCheck(actor, x, y);
+    teleportz = z;
+    telefragallowed = actor->player || (MapSettings.flags & 0x400) || telefrag;
+    if (!P_ForBoxThings(PlaceCheck.box, BLOCKMARGIN, P_TelefragOne)) return false;
     P_UnlinkActor(actor);
     actor->floorbelow = PlaceFloorZ;
     actor->ceilingabove = PlaceCeilingZ;
@@ -330,20 +325,20 @@ bool P_TeleportTo(Actor *actor, Fixed x, Fixed y, Fixed z, bool telefrag) {
 // The vertical move of one tic without its side effects: the rise or fall, the float towards
 // the target and the clamp to floor and ceiling. Gravity would only change velz, which the
 // caller restores, and is left out.
-static void TrialZMove(Actor *a) {
+static void P_TrialZMove(Actor *a) {
     a->z += a->velz;
     P_FloatTowardsTarget(a);
     if (a->z < a->floorbelow) a->z = a->floorbelow;
     if ((int64_t)a->z + a->height > a->ceilingabove) a->z = a->ceilingabove - a->height;
 }
 
-static Actor *UnderMover;
+static Actor *undermover;
 
-static bool ThingUnderCheck(Actor *thing) {
-    Actor *mover = UnderMover;
+static bool P_ThingUnderCheck(Actor *thing) {
+    Actor *mover = undermover;
     if (thing == mover || !(thing->flags & (MF_SPECIAL | MF_SOLID | MF_SHOOTABLE))) return true;
-    if (!Touching(mover, mover->x, mover->y, thing)) return true;
-    // Touching counts: an object resting on the top is standing on it.
+    if (!P_Touching(mover, mover->x, mover->y, thing)) return true;
+    // P_Touching counts: an object resting on the top is standing on it.
     if ((int64_t)mover->z > (int64_t)thing->z + thing->height || (int64_t)mover->z + mover->height < thing->z)
         return true;
     if (!(thing->flags & MF_SOLID)) return true;
@@ -354,14 +349,14 @@ static bool ThingUnderCheck(Actor *thing) {
 Actor *P_ThingUnderneath(Actor *actor) {
     Actor saved = *actor;
     ThingBelow = nullptr;
-    TrialZMove(actor);
+    P_TrialZMove(actor);
     if (!(actor->flags & MF_NOCLIP)) {
         Fixed box[4] = {actor->y + actor->radius, actor->y - actor->radius, actor->x - actor->radius,
                         actor->x + actor->radius};
-        Actor *savedMover = UnderMover;
-        UnderMover = actor;
-        P_ForBoxThings(box, BLOCKMARGIN, ThingUnderCheck);
-        UnderMover = savedMover;
+        Actor *savedMover = undermover;
+        undermover = actor;
+        P_ForBoxThings(box, BLOCKMARGIN, P_ThingUnderCheck);
+        undermover = savedMover;
     }
     *actor = saved;
     return ThingBelow;
@@ -370,13 +365,13 @@ Actor *P_ThingUnderneath(Actor *actor) {
 //
 // Sliding and bouncing.
 //
-static Fixed BestSlideFrac, SecondSlideFrac;
-static Line *BestSlideLine, *SecondSlideLine;
+static Fixed bestslidefrac, secondslidefrac;
+static Line *bestslideline, *secondslideline;
 
 // A line of a slide or bounce traversal; false when it blocks (and is then the nearest so far).
-static bool SlideLineBlocks(const Intercept *in, bool stepcheck) {
+static bool P_SlideLineBlocks(const Intercept *in, bool stepcheck) {
     Line *line = in->line;
-    Actor *mo = SlideMover;
+    Actor *mo = slidemover;
     bool blocks;
     if (!(line->flags & ML_TWOSIDED) || !line->backsector) {
         blocks = P_LineSide(mo->x, mo->y, line) == 0;
@@ -386,40 +381,40 @@ static bool SlideLineBlocks(const Intercept *in, bool stepcheck) {
                  (stepcheck && (int64_t)gap.bottom - mo->z > STEPHEIGHT);
     }
     if (!blocks) return true;
-    if (in->frac < BestSlideFrac) {
-        SecondSlideFrac = BestSlideFrac;
-        SecondSlideLine = BestSlideLine;
-        BestSlideFrac = in->frac;
-        BestSlideLine = line;
+    if (in->frac < bestslidefrac) {
+        secondslidefrac = bestslidefrac;
+        secondslideline = bestslideline;
+        bestslidefrac = in->frac;
+        bestslideline = line;
     }
     return false;
 }
 
 static bool PTR_SlideTraverse(Intercept *in) {
     if (!in->isline) I_RecoverableError("PTR_SlideTraverse: not a line?");
-    return SlideLineBlocks(in, true);
+    return P_SlideLineBlocks(in, true);
 }
 
 static bool PTR_BounceTraverse(Intercept *in) {
     if (!in->isline) I_RecoverableError("PTR_BounceTraverse: not a line?");
-    return SlideLineBlocks(in, false);
+    return P_SlideLineBlocks(in, false);
 }
 
-static void ResetSlide(Actor *mo) {
-    SlideMover = mo;
-    BestSlideFrac = SecondSlideFrac = FRACUNIT + 1;
-    BestSlideLine = SecondSlideLine = nullptr;
+static void P_ResetSlide(Actor *mo) {
+    slidemover = mo;
+    bestslidefrac = secondslidefrac = FRACUNIT + 1;
+    bestslideline = secondslideline = nullptr;
 }
 
-static Fixed FixedAbsolute(Fixed v) { return v < 0 ? (Fixed)(0u - (uint32_t)v) : v; }
+static Fixed P_FixedAbsolute(Fixed v) { return v < 0 ? (Fixed)(0u - (uint32_t)v) : v; }
 
 // Turns the move (mx, my) along the line the mover slides on; on ice it rebounds.
-static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) {
+static void P_DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) {
     int movefactor;
-    bool icy = P_ApproxDist(mx, my) > 4 * FRACUNIT && VariableFriction() && mo->z <= mo->floorbelow &&
+    bool icy = P_ApproxDist(mx, my) > 4 * FRACUNIT && P_VariableFriction() && mo->z <= mo->floorbelow &&
                P_FrictionUnder(mo, &movefactor) > DEFAULTFRICTION;
     if (line->slopetype == ST_HORIZONTAL) {
-        if (icy && FixedAbsolute(my) > FixedAbsolute(mx)) {
+        if (icy && P_FixedAbsolute(my) > P_FixedAbsolute(mx)) {
             mx /= 2;
             my = -my / 2;
             S_PlaySound(mo, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
@@ -429,7 +424,7 @@ static void DeflectAlongLine(Actor *mo, const Line *line, Fixed &mx, Fixed &my) 
         return;
     }
     if (line->slopetype == ST_VERTICAL) {
-        if (icy && FixedAbsolute(mx) > FixedAbsolute(my)) {
+        if (icy && P_FixedAbsolute(mx) > P_FixedAbsolute(my)) {
             mx = -mx / 2;
             my /= 2;
             S_PlaySound(mo, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
@@ -464,27 +459,27 @@ void P_SlideAlongWalls(Actor *mo) {
         else leadx = mo->x - mo->radius, trailx = mo->x + mo->radius;
         if (mo->vely > 0) leady = mo->y + mo->radius, traily = mo->y - mo->radius;
         else leady = mo->y - mo->radius, traily = mo->y + mo->radius;
-        ResetSlide(mo);
+        P_ResetSlide(mo);
         P_WalkPath(leadx, leady, leadx + mo->velx, leady + mo->vely, PT_ADDLINES, PTR_SlideTraverse);
         P_WalkPath(trailx, leady, trailx + mo->velx, leady + mo->vely, PT_ADDLINES, PTR_SlideTraverse);
         P_WalkPath(leadx, traily, leadx + mo->velx, traily + mo->vely, PT_ADDLINES, PTR_SlideTraverse);
-        if (BestSlideFrac == FRACUNIT + 1) break;
-        BestSlideFrac -= 0x800;
-        if (BestSlideFrac > 0) {
-            Fixed nx = MulFixed(mo->velx, BestSlideFrac), ny = MulFixed(mo->vely, BestSlideFrac);
+        if (bestslidefrac == FRACUNIT + 1) break;
+        bestslidefrac -= 0x800;
+        if (bestslidefrac > 0) {
+            Fixed nx = MulFixed(mo->velx, bestslidefrac), ny = MulFixed(mo->vely, bestslidefrac);
             if (!P_TryMoveTo(mo, mo->x + nx, mo->y + ny, true)) break;
         }
-        Fixed rest = FRACUNIT - (BestSlideFrac + 0x800);
+        Fixed rest = FRACUNIT - (bestslidefrac + 0x800);
         if (rest > FRACUNIT) rest = FRACUNIT;
         if (rest <= 0) return;
         Fixed mx = MulFixed(mo->velx, rest), my = MulFixed(mo->vely, rest);
-        DeflectAlongLine(mo, BestSlideLine, mx, my);
+        P_DeflectAlongLine(mo, bestslideline, mx, my);
         mo->velx = mx;
         mo->vely = my;
         if (mo->player) {
             // The player's own momentum follows where the slide made it smaller.
-            if (FixedAbsolute(mx) < FixedAbsolute(mo->player->velx)) mo->player->velx = mx;
-            if (FixedAbsolute(my) < FixedAbsolute(mo->player->vely)) mo->player->vely = my;
+            if (P_FixedAbsolute(mx) < P_FixedAbsolute(mo->player->velx)) mo->player->velx = mx;
+            if (P_FixedAbsolute(my) < P_FixedAbsolute(mo->player->vely)) mo->player->vely = my;
         }
         if (P_TryMoveTo(mo, mo->x + mx, mo->y + my, true)) return;
     }
@@ -495,11 +490,11 @@ void P_SlideAlongWalls(Actor *mo) {
 void P_BounceOffWall(Actor *mo) {
     Fixed leadx = mo->velx > 0 ? mo->x + mo->radius : mo->x - mo->radius;
     Fixed leady = mo->vely > 0 ? mo->y + mo->radius : mo->y - mo->radius;
-    ResetSlide(mo);
+    P_ResetSlide(mo);
     P_WalkPath(leadx, leady, leadx + mo->velx, leady + mo->vely, PT_ADDLINES, PTR_BounceTraverse);
-    if (!BestSlideLine) return;  // nothing to reflect on: the momentum stays
-    Angle lineangle = M_AngleOfDelta(BestSlideLine->dx, BestSlideLine->dy);
-    if (P_LineSide(mo->x, mo->y, BestSlideLine) == 1) lineangle += ANG180;
+    if (!bestslideline) return;  // nothing to reflect on: the momentum stays
+    Angle lineangle = M_AngleOfDelta(bestslideline->dx, bestslideline->dy);
+    if (P_LineSide(mo->x, mo->y, bestslideline) == 1) lineangle += ANG180;
     Angle moveangle = M_AngleOfDelta(mo->velx, mo->vely);
     Angle direction = 2 * lineangle - moveangle;
     Fixed speed = MulFixed(P_ApproxDist(mo->velx, mo->vely), 0xc000);
@@ -525,10 +520,10 @@ bool P_RefitHeight(Actor *thing) {
     return (int64_t)thing->ceilingabove - thing->floorbelow >= thing->height;
 }
 
-static bool SomethingDidNotFit;
-static int CrushDamage;
+static bool somethingdidnotfit;
+static int crushdamage;
 
-static void SectorChangeOne(Actor *thing) {
+static void P_SectorChangeOne(Actor *thing) {
     if (P_RefitHeight(thing)) return;
     if (thing->health <= 0) {
         P_SetActorState(thing, S_GIBS);
@@ -541,11 +536,11 @@ static void SectorChangeOne(Actor *thing) {
         return;
     }
     if (!(thing->flags & MF_SHOOTABLE)) return;
-    SomethingDidNotFit = true;
-    if (CrushDamage < 0 || (LevelTime & 3)) return;
-    P_HurtActor(thing, nullptr, nullptr, CrushDamage, MOD_CRUSH);
+    somethingdidnotfit = true;
+    if (crushdamage < 0 || (LevelTime & 3)) return;
+    P_HurtActor(thing, nullptr, nullptr, crushdamage, MOD_CRUSH);
     if ((thing->flags & MF_NOBLOOD) || (thing->moreflags & MF2_INVULNERABLE)) return;
-    int bloodtype = (int)CVarNumber(&cv_bloodtype, "cl_bloodtype", 0);
+    int bloodtype = (int)C_CachedValue(&cv_bloodtype, "cl_bloodtype");
     Fixed z = thing->z + thing->height / 2;
     if (bloodtype <= 1) {
         Actor *blood = P_SpawnActor(thing->x, thing->y, z, MT_BLOOD);
@@ -563,10 +558,10 @@ static void SectorChangeOne(Actor *thing) {
 }
 
 bool P_SectorHeightChanged(Sector *sector, int crush) {
-    bool savedNoFit = SomethingDidNotFit;
-    int savedCrush = CrushDamage;
-    SomethingDidNotFit = false;
-    CrushDamage = crush;
+    bool savedNoFit = somethingdidnotfit;
+    int savedCrush = crushdamage;
+    somethingdidnotfit = false;
+    crushdamage = crush;
     for (SectorNode *n = sector->touching_thinglist; n; n = n->snext) n->visited = false;
     // A call may change the lists; the walk then starts again from the head, where the visited
     // marks skip what was done.
@@ -577,12 +572,12 @@ bool P_SectorHeightChanged(Sector *sector, int crush) {
         }
         n->visited = true;
         unsigned changes = TouchListChanges;
-        if (n->actor && !(n->actor->flags & MF_NOBLOCKMAP)) SectorChangeOne(n->actor);
+        if (n->actor && !(n->actor->flags & MF_NOBLOCKMAP)) P_SectorChangeOne(n->actor);
         n = TouchListChanges == changes ? n->snext : sector->touching_thinglist;
     }
-    bool result = SomethingDidNotFit;
-    SomethingDidNotFit = savedNoFit;
-    CrushDamage = savedCrush;
+    bool result = somethingdidnotfit;
+    somethingdidnotfit = savedNoFit;
+    crushdamage = savedCrush;
     return result;
 }
 
@@ -591,7 +586,7 @@ bool P_SectorHeightChanged(Sector *sector, int crush) {
 //
 int P_FrictionUnder(const Actor *actor, int *movefactor) {
     int friction = DEFAULTFRICTION, factor = DEFAULTMOVEFACTOR;
-    if (!(actor->flags & (MF_NOGRAVITY | MF_NOCLIP)) && VariableFriction()) {
+    if (!(actor->flags & (MF_NOGRAVITY | MF_NOCLIP)) && P_VariableFriction()) {
         for (const SectorNode *n = actor->touching; n; n = n->tnext) {
             const Sector *sec = n->sector;
             if (!(sec->special & SECF_FRICTION) || !(sec->friction < friction || friction == DEFAULTFRICTION))
@@ -632,25 +627,25 @@ bool P_FitsHere(Actor *actor) {
     return fits && actor->floorbelow <= actor->z && (int64_t)actor->z + actor->height <= actor->ceilingabove;
 }
 
-static Fixed WallBox[4];
-static Fixed WallFromX, WallFromY, WallToX, WallToY;
+static Fixed wallbox[4];
+static Fixed wallfromx, wallfromy, walltox, walltoy;
 
-static bool WallBetweenLine(Line *line) {
+static bool P_WallBetweenLine(Line *line) {
     if (line->backsector && !(line->flags & (ML_BLOCKING | ML_BLOCKMONSTERS | ML_BLOCKEVERYTHING)))
         return true;
-    if (!P_BoxesOverlap(WallBox, line->bbox)) return true;
-    return P_LineSide(WallFromX, WallFromY, line) == P_LineSide(WallToX, WallToY, line);
+    if (!P_BoxesOverlap(wallbox, line->bbox)) return true;
+    return P_LineSide(wallfromx, wallfromy, line) == P_LineSide(walltox, walltoy, line);
 }
 
 bool P_WallBetween(Actor *actor, Fixed x, Fixed y) {
-    WallFromX = actor->x;
-    WallFromY = actor->y;
-    WallToX = x;
-    WallToY = y;
-    WallBox[BOXTOP] = actor->y > y ? actor->y : y;
-    WallBox[BOXBOTTOM] = actor->y > y ? y : actor->y;
-    WallBox[BOXRIGHT] = actor->x > x ? actor->x : x;
-    WallBox[BOXLEFT] = actor->x > x ? x : actor->x;
+    wallfromx = actor->x;
+    wallfromy = actor->y;
+    walltox = x;
+    walltoy = y;
+    wallbox[BOXTOP] = actor->y > y ? actor->y : y;
+    wallbox[BOXBOTTOM] = actor->y > y ? y : actor->y;
+    wallbox[BOXRIGHT] = actor->x > x ? actor->x : x;
+    wallbox[BOXLEFT] = actor->x > x ? x : actor->x;
     TraversalCount++;
-    return !P_ForBoxLines(WallBox, 0, WallBetweenLine);
+    return !P_ForBoxLines(wallbox, 0, P_WallBetweenLine);
 }

@@ -199,27 +199,27 @@ void P_UnlinkActor(Actor *actor) {
 //
 // Touched sectors.
 //
-static SectorNode *FreeNodes;
+static SectorNode *freenodes;
 unsigned TouchListChanges;
 
-void P_ClearSectorNodes() { FreeNodes = nullptr; }
+void P_ClearSectorNodes() { freenodes = nullptr; }
 
-static SectorNode *NewNode() {
+static SectorNode *P_NewNode() {
     static bool swept;
     if (!swept) {
         P_AddLevelSweepHook(P_ClearSectorNodes);  // the nodes go with the level memory
         swept = true;
     }
-    SectorNode *node = FreeNodes;
+    SectorNode *node = freenodes;
     if (node) {
-        FreeNodes = node->tnext;
+        freenodes = node->tnext;
         return node;
     }
     return (SectorNode *)Z_Malloc(sizeof(SectorNode), PU_LEVEL, nullptr);
 }
 
 // Takes the node out of both lists and onto the free list.
-static void FreeNode(Actor *owner, SectorNode *node) {
+static void P_FreeNode(Actor *owner, SectorNode *node) {
     TouchListChanges++;
     if (node->tprev) node->tprev->tnext = node->tnext;
     else owner->touching = node->tnext;
@@ -227,63 +227,63 @@ static void FreeNode(Actor *owner, SectorNode *node) {
     if (node->sprev) node->sprev->snext = node->snext;
     else node->sector->touching_thinglist = node->snext;
     if (node->snext) node->snext->sprev = node->sprev;
-    node->tnext = FreeNodes;
-    FreeNodes = node;
+    node->tnext = freenodes;
+    freenodes = node;
 }
 
-static Actor *TouchActor;
-static Fixed TouchBox[4];
+static Actor *touchactor;
+static Fixed touchbox[4];
 
-static void AddTouchedSector(Sector *sec) {
-    for (SectorNode *node = TouchActor->touching; node; node = node->tnext) {
+static void P_AddTouchedSector(Sector *sec) {
+    for (SectorNode *node = touchactor->touching; node; node = node->tnext) {
         if (node->sector == sec) {
-            node->actor = TouchActor;
+            node->actor = touchactor;
             return;
         }
     }
-    SectorNode *node = NewNode();
+    SectorNode *node = P_NewNode();
     TouchListChanges++;
     node->sector = sec;
-    node->actor = TouchActor;
+    node->actor = touchactor;
     node->visited = false;
     node->tprev = nullptr;
-    node->tnext = TouchActor->touching;
+    node->tnext = touchactor->touching;
     if (node->tnext) node->tnext->tprev = node;
-    TouchActor->touching = node;
+    touchactor->touching = node;
     node->sprev = nullptr;
     node->snext = sec->touching_thinglist;
     if (node->snext) node->snext->sprev = node;
     sec->touching_thinglist = node;
 }
 
-static bool TouchLine(Line *line) {
-    if (!P_BoxesOverlap(TouchBox, line->bbox) || P_BoxSideOfLine(TouchBox, line) != -1) return true;
-    if (line->frontsector) AddTouchedSector(line->frontsector);
-    if (line->backsector) AddTouchedSector(line->backsector);
+static bool P_TouchLine(Line *line) {
+    if (!P_BoxesOverlap(touchbox, line->bbox) || P_BoxSideOfLine(touchbox, line) != -1) return true;
+    if (line->frontsector) P_AddTouchedSector(line->frontsector);
+    if (line->backsector) P_AddTouchedSector(line->backsector);
     return true;
 }
 
 void P_BuildTouchList(Actor *actor, Fixed x, Fixed y) {
     for (SectorNode *node = actor->touching; node; node = node->tnext) node->actor = nullptr;
-    Actor *savedActor = TouchActor;
-    Fixed savedBox[4] = {TouchBox[0], TouchBox[1], TouchBox[2], TouchBox[3]};
-    TouchActor = actor;
-    TouchBox[BOXTOP] = y + actor->radius;
-    TouchBox[BOXBOTTOM] = y - actor->radius;
-    TouchBox[BOXRIGHT] = x + actor->radius;
-    TouchBox[BOXLEFT] = x - actor->radius;
+    Actor *savedActor = touchactor;
+    Fixed savedBox[4] = {touchbox[0], touchbox[1], touchbox[2], touchbox[3]};
+    touchactor = actor;
+    touchbox[BOXTOP] = y + actor->radius;
+    touchbox[BOXBOTTOM] = y - actor->radius;
+    touchbox[BOXRIGHT] = x + actor->radius;
+    touchbox[BOXLEFT] = x - actor->radius;
     TraversalCount++;
-    P_ForBoxLines(TouchBox, 0, TouchLine);
-    AddTouchedSector(P_SubsectorAt(x, y)->sector);
+    P_ForBoxLines(touchbox, 0, P_TouchLine);
+    P_AddTouchedSector(P_SubsectorAt(x, y)->sector);
     for (SectorNode *node = actor->touching; node;) {
         SectorNode *next = node->tnext;
-        if (!node->actor) FreeNode(actor, node);
+        if (!node->actor) P_FreeNode(actor, node);
         node = next;
     }
-    TouchActor = savedActor;
-    for (int i = 0; i < 4; i++) TouchBox[i] = savedBox[i];
+    touchactor = savedActor;
+    for (int i = 0; i < 4; i++) touchbox[i] = savedBox[i];
 }
 
 void P_DelSectorTouchList(Actor *actor) {
-    while (actor->touching) FreeNode(actor, actor->touching);
+    while (actor->touching) P_FreeNode(actor, actor->touching);
 }

@@ -97,9 +97,7 @@ int TotalKills, TotalItems, TotalSecrets;
 int LevelTime;
 
 // Cvars read every tic, found once.
-static CVar *cv_skill, *cv_gravity, *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_pufftype, *cv_bloodtype;
-
-static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
+static CVar *cv_skill, *cv_gravity, *cv_alwaysapply, *cv_pufftype, *cv_bloodtype;
 
 void P_AddToTIDHash(Actor *actor) {
     if (!actor->thingid) return;
@@ -253,7 +251,7 @@ void P_RemoveActor(Actor *actor) {
     if (P_ActorRemoved(actor)) return;
     if ((actor->flags & MF_SPECIAL) && !(actor->flags & MF_DROPPED) &&
         !((actor->type == MT_INVULNERABILITY || actor->type == MT_INVISIBILITY) &&
-          !(P_DMFlags() & 0x40000))) {
+          !(G_DMFlags() & DF_RESPAWN_SUPER))) {
         itemrespawnque[iquehead] = actor->spawnthing;
         itemrespawntime[iquehead] = LevelTime;
         iquehead = (iquehead + 1) & (ITEMQUESIZE - 1);
@@ -270,7 +268,7 @@ void P_RemoveActor(Actor *actor) {
 // Motion.
 //
 // 8 sin(2 pi i / 64) units, the height of a floating bob.
-static const Fixed BobHeights[64] = {
+static const Fixed bobheights[64] = {
     0,       51389,   102283,  152192,  200636,  247147,  291278,  332604,  370727,  405280,  435929,
     462380,  484378,  501712,  514213,  521763,  524288,  521763,  514213,  501712,  484378,  462380,
     435929,  405280,  370727,  332604,  291278,  247147,  200636,  152192,  102283,  51389,   0,
@@ -573,7 +571,7 @@ void P_ActorThink(Actor *a) {
     }
 
     if (a->moreflags & MF2_FLOATBOB) {
-        a->z = a->floorbelow + BobHeights[a->health & 63] + a->scratch1;
+        a->z = a->floorbelow + bobheights[a->health & 63] + a->scratch1;
         a->health++;
     } else if (a->z != a->floorbelow || a->velz || StopperActor) {
         if (a->moreflags & MF2_PASSMOBJ) {
@@ -595,7 +593,7 @@ void P_ActorThink(Actor *a) {
     if (a->tics != -1) {
         a->tics--;
         if (!a->tics) P_SetActorState(a, a->state->nextstate);
-    } else if ((a->flags & MF_COUNTKILL) && (P_DMFlags() & 0x2000)) {
+    } else if ((a->flags & MF_COUNTKILL) && (G_DMFlags() & DF_MONSTERS_RESPAWN)) {
         a->stepcount++;
         if (a->stepcount >= 420 && !(LevelTime & 31) && M_RandomByte(29) <= 4) P_RespawnMonster(a);
     }
@@ -665,7 +663,7 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
     }
     if (!AimTarget) {
         slope = pitchslope;
-    } else if (source->player && !(P_DMFlags() & 0x20000) &&
+    } else if (source->player && !(G_DMFlags() & DF_NO_FREELOOK) &&
                P_PlayerAutoaimDistance(source) <
                    (Fixed)(slope > pitchslope ? slope - pitchslope : pitchslope - slope)) {
         an = source->angle;
@@ -786,9 +784,8 @@ int P_FindActorRow(int thingtype) {
 }
 
 void P_RespawnItems() {
-    if (!C_CachedValue(&cv_deathmatch, "deathmatch") && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags"))
-        return;
-    if (!(P_DMFlags() & 0x4000)) return;
+    if (!G_Deathmatch() && !C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) return;
+    if (!(G_DMFlags() & DF_ITEMS_RESPAWN)) return;
     if (iquehead == iquetail) return;
     if (LevelTime - itemrespawntime[iquetail] < 30 * 35) return;
 

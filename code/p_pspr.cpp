@@ -19,8 +19,8 @@ int BfgCellsPerShot = 40;
 #define BULLETRANGE (2048 * FRACUNIT)
 #define AIMRANGE (1024 * FRACUNIT)
 
-static CVar *cv_dmflags, *cv_deathmatch, *cv_nobfgaim;
-static bool P_InfiniteAmmo() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags") & 0x800; }
+static CVar *cv_nobfgaim;
+static bool P_InfiniteAmmo() { return G_DMFlags() & DF_INFINITE_AMMO; }
 
 static void P_UseAmmo(Player *p, int amount) {
     int ammo = WeaponDefs[p->heldweapon].ammo;
@@ -124,7 +124,7 @@ static Fixed P_AutoaimSlope(Player *p) {
     if (!AimTarget) return s0;
     int64_t diff = (int64_t)slope - s0;
     if (diff < 0) diff = -diff;
-    if (!((uint32_t)C_CachedValue(&cv_dmflags, "dmflags") & 0x20000) && p->userinfo.aimdist < diff) return s0;
+    if (!(G_DMFlags() & DF_NO_FREELOOK) && p->userinfo.aimdist < diff) return s0;
     return slope;
 }
 
@@ -394,7 +394,7 @@ static void A_FireRailgun(Actor *body, Player *p, WeaponOverlay *) {
     }
     P_UseAmmo(p, 10);
     P_FlashState(p, M_RandomByte(38) & 1);
-    P_FireRail(body, C_CachedValue(&cv_deathmatch, "deathmatch") ? 100 : 150, railoffset);
+    P_FireRail(body, G_Deathmatch() ? 100 : 150, railoffset);
     railoffset = 0;
 }
 

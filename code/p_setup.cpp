@@ -12,6 +12,7 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "m_argv.h"
 #include "p_maputl.h"
@@ -672,7 +673,7 @@ void P_GroupLines() {
 //
 // Things.
 //
-static CVar *cv_deathmatch, *cv_skill, *cv_dmflags, *cv_alwaysapply;
+static CVar *cv_skill, *cv_alwaysapply;
 
 static bool P_SpriteHasFrames(int sprite) {
     return sprite >= 0 && sprite < NumSprites && Sprites[sprite].numframes > 0;
@@ -761,17 +762,22 @@ static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
     if (row < 0) return true;
 
     const ActorDef *info = &ActorDefs[row];
-    uint32_t dmflags = (uint32_t)C_CachedValue(&cv_dmflags, "dmflags");
+    uint32_t dmflags = G_DMFlags();
     if ((info->flags & MF_NOTDMATCH) && deathmatch) return false;
     if (NetGame && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
         (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
         return false;
-    if ((dmflags & 0x1000) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return false;
+    if ((dmflags & DF_NO_MONSTERS) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return false;
     if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
         int sprite = States[info->spawnstate].sprite;
-        if ((dmflags & 0x1) && P_SpriteIn(sprite, {60, 68, 69, 70, 72, 74})) return false;
-        if ((dmflags & 0x2) && P_SpriteIn(sprite, {71, 72, 73, 75, 76, 77})) return false;
-        if ((dmflags & 0x200) && P_SpriteIn(sprite, {55, 56, 61, 74})) return false;
+        if ((dmflags & DF_NO_HEALTH) &&
+            P_SpriteIn(sprite, {SPR_BON1, SPR_STIM, SPR_MEDI, SPR_SOUL, SPR_PSTR, SPR_MEGA}))
+            return false;
+        if ((dmflags & DF_NO_POWERUPS) &&
+            P_SpriteIn(sprite, {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS}))
+            return false;
+        if ((dmflags & DF_NO_ARMOR) && P_SpriteIn(sprite, {SPR_ARM1, SPR_ARM2, SPR_BON2, SPR_MEGA}))
+            return false;
     }
     return true;
 }
@@ -796,7 +802,7 @@ static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThin
 }
 
 void P_SpawnThingFromMap(MapThing *mt, int position) {
-    bool deathmatch = C_CachedValue(&cv_deathmatch, "deathmatch") != 0;
+    bool deathmatch = G_Deathmatch();
     if (NumberedMapInfo && mt->type >= 3000 && mt->type <= 3002) mt->type = (int16_t)(mt->type + 6300);
     if (P_TakeMapMarker(mt, position, deathmatch)) return;
 

@@ -7,6 +7,7 @@
 
 #include "c_cvars.h"
 #include "d_player.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_inter.h"
@@ -14,7 +15,6 @@
 #include "p_sight.h"
 #include "p_spec.h"
 #include "s_sound.h"
-#include "z_zone.h"
 
 #define ML_BLOCKEVERYTHING 0x8000
 #define USERANGE 64
@@ -34,24 +34,26 @@ Fixed ChaseViewX, ChaseViewY, ChaseViewZ;
 
 double SplashFactor = 1.0, SplashFactorInverse = 1.0;
 
-static bool EarlyOut;
-static Angle ShotAngle;
-static Fixed AimSlope;
-static Fixed TrackedFloor, TrackedCeiling;
+static bool earlyout;
+static Angle shotangle;
+static Fixed aimslope;
+static Fixed trackedfloor, trackedceiling;
 
 // Differences of positions wrap like the 32-bit arithmetic they stand for.
-static Fixed Sub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
-static Fixed Add(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
+static Fixed P_Sub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
+static Fixed P_Add(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
 
-static Fixed Clamp64(int64_t v) { return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+static Fixed P_Clamp64(int64_t v) {
+    return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
 
-static Fixed DoubleToFixed(double v) {
+static Fixed P_DoubleToFixed(double v) {
     if (!(v > INT32_MIN)) return INT32_MIN;
     if (!(v < INT32_MAX)) return INT32_MAX;
     return (Fixed)v;
 }
 
-static Sector *SectorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector; }
+static Sector *P_SectorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector; }
 
 //
 // The traversal.
@@ -59,7 +61,7 @@ static Sector *SectorAt(Fixed x, Fixed y) { return P_SubsectorAt(x, y)->sector; 
 int P_SideOfTrace(Fixed x, Fixed y, const DirectedLine *line) {
     if (!line->dx) return x <= line->x ? line->dy > 0 : line->dy < 0;
     if (!line->dy) return y <= line->y ? line->dx < 0 : line->dx > 0;
-    Fixed dx = Sub(x, line->x), dy = Sub(y, line->y);
+    Fixed dx = P_Sub(x, line->x), dy = P_Sub(y, line->y);
     if ((line->dy ^ line->dx ^ dx ^ dy) < 0) return (line->dy ^ dx) < 0;
     Fixed left = MulFixed(line->dy >> 8, dx >> 8);
     Fixed right = MulFixed(dy >> 8, line->dx >> 8);
@@ -67,14 +69,14 @@ int P_SideOfTrace(Fixed x, Fixed y, const DirectedLine *line) {
 }
 
 Fixed P_CrossFraction(const DirectedLine *trace, const DirectedLine *other) {
-    Fixed den = Sub(MulFixed(other->dy >> 8, trace->dx), MulFixed(other->dx >> 8, trace->dy));
+    Fixed den = P_Sub(MulFixed(other->dy >> 8, trace->dx), MulFixed(other->dx >> 8, trace->dy));
     if (!den) return 0;
-    Fixed num = Add(MulFixed(Sub(other->x, trace->x) >> 8, other->dy),
-                    MulFixed(Sub(trace->y, other->y) >> 8, other->dx));
+    Fixed num = P_Add(MulFixed(P_Sub(other->x, trace->x) >> 8, other->dy),
+                      MulFixed(P_Sub(trace->y, other->y) >> 8, other->dx));
     return DivFixed(num, den);
 }
 
-static void AddIntercept(Fixed frac, Line *line, Actor *thing) {
+static void P_AddIntercept(Fixed frac, Line *line, Actor *thing) {
     if (InterceptCount >= InterceptCapacity) {
         InterceptCapacity = InterceptCapacity ? InterceptCapacity * 2 : 128;
         Intercepts = (Intercept *)M_Realloc(Intercepts, InterceptCapacity * sizeof(Intercept));
@@ -94,33 +96,33 @@ static bool P_CollectLineHit(Line *line) {
         s2 = P_SideOfTrace(line->v2->x, line->v2->y, &t);
     } else {
         s1 = P_LineSide(t.x, t.y, line);
-        s2 = P_LineSide(Add(t.x, t.dx), Add(t.y, t.dy), line);
+        s2 = P_LineSide(P_Add(t.x, t.dx), P_Add(t.y, t.dy), line);
     }
     if (s1 == s2) return true;
     DirectedLine dl = {line->v1->x, line->v1->y, line->dx, line->dy};
     Fixed frac = P_CrossFraction(&t, &dl);
     if (frac < 0) return true;
-    if (EarlyOut && frac < FRACUNIT && !line->backsector) return false;
-    AddIntercept(frac, line, nullptr);
+    if (earlyout && frac < FRACUNIT && !line->backsector) return false;
+    P_AddIntercept(frac, line, nullptr);
     return true;
 }
 
 static bool P_CollectThingHit(Actor *thing) {
     const DirectedLine &t = PathLine;
     Fixed r = thing->radius;
-    Fixed x1 = Sub(thing->x, r), x2 = Add(thing->x, r), y1, y2;
+    Fixed x1 = P_Sub(thing->x, r), x2 = P_Add(thing->x, r), y1, y2;
     if ((t.dx ^ t.dy) > 0) {
-        y1 = Add(thing->y, r);
-        y2 = Sub(thing->y, r);
+        y1 = P_Add(thing->y, r);
+        y2 = P_Sub(thing->y, r);
     } else {
-        y1 = Sub(thing->y, r);
-        y2 = Add(thing->y, r);
+        y1 = P_Sub(thing->y, r);
+        y2 = P_Add(thing->y, r);
     }
     if (P_SideOfTrace(x1, y1, &t) == P_SideOfTrace(x2, y2, &t)) return true;
-    DirectedLine dl = {x1, y1, Sub(x2, x1), Sub(y2, y1)};
+    DirectedLine dl = {x1, y1, P_Sub(x2, x1), P_Sub(y2, y1)};
     Fixed frac = P_CrossFraction(&t, &dl);
     if (frac < 0) return true;
-    AddIntercept(frac, nullptr, thing);
+    P_AddIntercept(frac, nullptr, thing);
     return true;
 }
 
@@ -145,30 +147,30 @@ static bool P_VisitHits(int first, TraverseFn fn, Fixed maxfrac) {
 }
 
 // The globals of the last attack must not name an object after it is freed.
-static void SweepAttackResults(Actor *gone) {
+static void P_SweepAttackResults(Actor *gone) {
     if (Shooter == gone) Shooter = nullptr;
     if (AimTarget == gone) AimTarget = nullptr;
 }
 
-static int WalkDepth;
+static int walkdepth;
 
 // A recoverable error may leave traversals half done; the next level starts with none.
-static void ResetTraversals() {
-    WalkDepth = 0;
+static void P_ResetTraversals() {
+    walkdepth = 0;
     InterceptCount = 0;
 }
 
 // One axis of the grid walk: from cell t1 to cell t2, the step (+1, -1 or 0), the
 // partial distance to the first cell boundary and the slope of the other axis per cell.
-static Fixed AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed absdelta, int *step,
-                      Fixed *slope) {
+static Fixed P_AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed absdelta, int *step,
+                        Fixed *slope) {
     if (t1 == t2) {
         *step = 0;
         *slope = 256 * FRACUNIT;
         return FRACUNIT;
     }
     *step = t2 > t1 ? 1 : -1;
-    *slope = DivFixed(Clamp64(otherdelta), absdelta);
+    *slope = DivFixed(P_Clamp64(otherdelta), absdelta);
     Fixed fraction = (Fixed)(start & (FRACUNIT - 1));
     return t2 > t1 ? FRACUNIT - fraction : fraction;
 }
@@ -176,20 +178,20 @@ static Fixed AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed a
 bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn) {
     static bool swept;
     if (!swept) {
-        P_AddReferenceSweeper(SweepAttackResults);
-        P_AddLevelSweepHook(ResetTraversals);
+        P_AddReferenceSweeper(P_SweepAttackResults);
+        P_AddLevelSweepHook(P_ResetTraversals);
         swept = true;
     }
-    if (!WalkDepth) InterceptCount = 0;
+    if (!walkdepth) InterceptCount = 0;
     int first = InterceptCount;
     DirectedLine savedPath = PathLine;
-    bool savedEarly = EarlyOut;
-    EarlyOut = (flags & PT_EARLYOUT) != 0;
+    bool savedEarly = earlyout;
+    earlyout = (flags & PT_EARLYOUT) != 0;
     TraversalCount++;
 
-    if ((((int64_t)x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) x1 = Add(x1, FRACUNIT);
-    if ((((int64_t)y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) y1 = Add(y1, FRACUNIT);
-    PathLine = {x1, y1, Sub(x2, x1), Sub(y2, y1)};
+    if ((((int64_t)x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) x1 = P_Add(x1, FRACUNIT);
+    if ((((int64_t)y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0) y1 = P_Add(y1, FRACUNIT);
+    PathLine = {x1, y1, P_Sub(x2, x1), P_Sub(y2, y1)};
 
     int64_t rx1 = (int64_t)x1 - bmaporgx, ry1 = (int64_t)y1 - bmaporgy;
     int64_t rx2 = (int64_t)x2 - bmaporgx, ry2 = (int64_t)y2 - bmaporgy;
@@ -199,14 +201,14 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
 
     int mapxstep, mapystep;
     Fixed xstep, ystep;
-    Fixed dxabs = Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2),
-          dyabs = Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
-    Fixed partial = AxisStep(xt1, xt2, rx1 >> tofrac, ry2 - ry1, dxabs, &mapxstep, &ystep);
-    Fixed yintercept = Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
-    partial = AxisStep(yt1, yt2, ry1 >> tofrac, rx2 - rx1, dyabs, &mapystep, &xstep);
-    Fixed xintercept = Add((Fixed)(rx1 >> tofrac), MulFixed(partial, xstep));
+    Fixed dxabs = P_Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2),
+          dyabs = P_Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
+    Fixed partial = P_AxisStep(xt1, xt2, rx1 >> tofrac, ry2 - ry1, dxabs, &mapxstep, &ystep);
+    Fixed yintercept = P_Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
+    partial = P_AxisStep(yt1, yt2, ry1 >> tofrac, rx2 - rx1, dyabs, &mapystep, &xstep);
+    Fixed xintercept = P_Add((Fixed)(rx1 >> tofrac), MulFixed(partial, xstep));
 
-    WalkDepth++;
+    walkdepth++;
     bool result = true;
     int mapx = xt1, mapy = yt1;
     // At least every cell between the ends: a rail crosses more than 64 of them.
@@ -223,32 +225,34 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
         }
         if (mapx == xt2 && mapy == yt2) break;
         if ((yintercept >> FRACBITS) == mapy) {
-            yintercept = Add(yintercept, ystep);
+            yintercept = P_Add(yintercept, ystep);
             mapx += mapxstep;
         } else if ((xintercept >> FRACBITS) == mapx) {
-            xintercept = Add(xintercept, xstep);
+            xintercept = P_Add(xintercept, xstep);
             mapy += mapystep;
         }
     }
     if (result) result = P_VisitHits(first, fn, FRACUNIT);
-    WalkDepth--;
+    walkdepth--;
     InterceptCount = first;
     PathLine = savedPath;
-    EarlyOut = savedEarly;
+    earlyout = savedEarly;
     return result;
 }
 
 // The point at frac along the current path.
-static Fixed PathX(Fixed frac) { return Add(PathLine.x, MulFixed(PathLine.dx, frac)); }
-static Fixed PathY(Fixed frac) { return Add(PathLine.y, MulFixed(PathLine.dy, frac)); }
+static Fixed P_PathX(Fixed frac) { return P_Add(PathLine.x, MulFixed(PathLine.dx, frac)); }
+static Fixed P_PathY(Fixed frac) { return P_Add(PathLine.y, MulFixed(PathLine.dy, frac)); }
 
 // The sector on the side of the line the path starts from.
-static Sector *NearSector(const Line *line) {
+static Sector *P_NearSector(const Line *line) {
     if (P_LineSide(PathLine.x, PathLine.y, line) == 1 && line->backsector) return line->backsector;
     return line->frontsector;
 }
 
-static Fixed HeightAt(Fixed frac) { return Add(ShotHeight, MulFixed(ShotSlope, MulFixed(frac, ShotRange))); }
+static Fixed P_HeightAt(Fixed frac) {
+    return P_Add(ShotHeight, MulFixed(ShotSlope, MulFixed(frac, ShotRange)));
+}
 
 //
 // Aiming.
@@ -261,24 +265,24 @@ static bool PTR_AimScan(Intercept *in) {
         LineGap gap = P_LineGap(li);
         if (gap.bottom >= gap.top) return false;
         if (li->frontsector->floorheight != li->backsector->floorheight) {
-            Fixed slope = DivFixed(Sub(gap.bottom, ShotHeight), dist);
+            Fixed slope = DivFixed(P_Sub(gap.bottom, ShotHeight), dist);
             if (slope > SlopeLow) SlopeLow = slope;
         }
         if (li->frontsector->ceilingheight != li->backsector->ceilingheight) {
-            Fixed slope = DivFixed(Sub(gap.top, ShotHeight), dist);
+            Fixed slope = DivFixed(P_Sub(gap.top, ShotHeight), dist);
             if (slope < SlopeHigh) SlopeHigh = slope;
         }
         return SlopeHigh > SlopeLow;
     }
     Actor *th = in->thing;
     if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
-    Fixed top = DivFixed(Sub(Add(th->z, th->height), ShotHeight), dist);
+    Fixed top = DivFixed(P_Sub(P_Add(th->z, th->height), ShotHeight), dist);
     if (top < SlopeLow) return true;
-    Fixed bottom = DivFixed(Sub(th->z, ShotHeight), dist);
+    Fixed bottom = DivFixed(P_Sub(th->z, ShotHeight), dist);
     if (bottom > SlopeHigh) return true;
     if (top > SlopeHigh) top = SlopeHigh;
     if (bottom < SlopeLow) bottom = SlopeLow;
-    AimSlope = (Fixed)(((int64_t)top + bottom) / 2);
+    aimslope = (Fixed)(((int64_t)top + bottom) / 2);
     AimTarget = th;
     return false;
 }
@@ -292,16 +296,16 @@ Fixed P_AimAlongLine(Actor *source, Angle angle, Fixed distance) {
     SlopeHigh = s + 40960;
     SlopeLow = s - 40960;
     AimTarget = nullptr;
-    Fixed x2 = Add(source->x, (distance >> FRACBITS) * CosineTable[fine]);
-    Fixed y2 = Add(source->y, (distance >> FRACBITS) * SineTable[fine]);
+    Fixed x2 = P_Add(source->x, (distance >> FRACBITS) * CosineTable[fine]);
+    Fixed y2 = P_Add(source->y, (distance >> FRACBITS) * SineTable[fine]);
     P_WalkPath(source->x, source->y, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_AimScan);
-    return AimTarget ? AimSlope : 0;
+    return AimTarget ? aimslope : 0;
 }
 
 //
 // Hitscan attacks.
 //
-static int HitscanMeans(const Actor *shooter) {
+static int P_HitscanMeans(const Actor *shooter) {
     if (!shooter->player) return MOD_UNKNOWN;
     switch (shooter->player->heldweapon) {
     case WP_FIST: return MOD_FIST;
@@ -314,30 +318,30 @@ static int HitscanMeans(const Actor *shooter) {
 }
 
 // Moves a hit at (frac, z) that lies beyond a plane at height plane back along the shot onto it.
-static Fixed BackToPlane(Fixed frac, Fixed z, Fixed plane) {
-    return DivFixed(MulFixed(Sub(plane, ShotHeight), frac), Sub(z, ShotHeight));
+static Fixed P_BackToPlane(Fixed frac, Fixed z, Fixed plane) {
+    return DivFixed(MulFixed(P_Sub(plane, ShotHeight), frac), P_Sub(z, ShotHeight));
 }
 
 // True when the object lies across the shot's slope at that distance.
-static bool SlopeMeets(const Actor *th, Fixed dist) {
-    if (DivFixed(Sub(Add(th->z, th->height), ShotHeight), dist) < ShotSlope) return false;
-    return DivFixed(Sub(th->z, ShotHeight), dist) <= ShotSlope;
+static bool P_SlopeMeets(const Actor *th, Fixed dist) {
+    if (DivFixed(P_Sub(P_Add(th->z, th->height), ShotHeight), dist) < ShotSlope) return false;
+    return DivFixed(P_Sub(th->z, ShotHeight), dist) <= ShotSlope;
 }
 
 // True when a shot hits the object it meets at frac: not the shooter, shootable, across the slope.
 // (x, y, z) is then the point 10 units before it along the path, where blood or a puff appears.
-static bool ShotMeetsThing(const Actor *th, Fixed frac, Fixed *x, Fixed *y, Fixed *z) {
+static bool P_ShotMeetsThing(const Actor *th, Fixed frac, Fixed *x, Fixed *y, Fixed *z) {
     if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return false;
-    if (!SlopeMeets(th, MulFixed(ShotRange, frac))) return false;
+    if (!P_SlopeMeets(th, MulFixed(ShotRange, frac))) return false;
     Fixed before = frac - DivFixed(10 * FRACUNIT, ShotRange);
-    *x = PathX(before);
-    *y = PathY(before);
-    *z = HeightAt(before);
+    *x = P_PathX(before);
+    *y = P_PathY(before);
+    *z = P_HeightAt(before);
     return true;
 }
 
 // A hit above the opening of a line whose sectors both show the sky hits the sky.
-static bool SkyAboveOpening(const Line *li, Fixed z) {
+static bool P_SkyAboveOpening(const Line *li, Fixed z) {
     return li->backsector && z > P_LineGap(li).top && li->frontsector->ceilingpic == SkyFlatNum &&
            li->backsector->ceilingpic == SkyFlatNum;
 }
@@ -347,75 +351,75 @@ static bool PTR_ShotScan(Intercept *in) {
         Line *li = in->line;
         if (li->special) P_TriggerLine(li, Shooter, 0, SPAC_IMPACT);
         Fixed frac = in->frac - DivFixed(4 * FRACUNIT, ShotRange);
-        Fixed z = HeightAt(frac);
+        Fixed z = P_HeightAt(frac);
         if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
             LineGap gap = P_LineGap(li);
             if (z >= gap.bottom && z <= gap.top) {
                 Sector *far = P_LineSide(PathLine.x, PathLine.y, li) ? li->frontsector : li->backsector;
-                TrackedFloor = far->floorheight;
-                TrackedCeiling = far->ceilingheight;
+                trackedfloor = far->floorheight;
+                trackedceiling = far->ceilingheight;
                 return true;
             }
         }
-        Sector *near = NearSector(li);
+        Sector *near = P_NearSector(li);
         int kind;
         if (z < near->floorheight) {
-            frac = BackToPlane(frac, z, near->floorheight);
+            frac = P_BackToPlane(frac, z, near->floorheight);
             z = near->floorheight;
             kind = 0;
         } else if (z > near->ceilingheight) {
             if (near->ceilingpic == SkyFlatNum) return false;
             Fixed puffz = near->ceilingheight - ActorDefs[MT_PUFF].height;
-            frac = BackToPlane(frac, z, puffz);
+            frac = P_BackToPlane(frac, z, puffz);
             z = puffz;
             kind = 1;
         } else {
-            if (SkyAboveOpening(li, z)) return false;
+            if (P_SkyAboveOpening(li, z)) return false;
             kind = 2;
         }
-        P_MakePuff(PathX(frac), PathY(frac), z, M_AngleOfDelta(li->dx, li->dy) - ANG90, kind);
+        P_MakePuff(P_PathX(frac), P_PathY(frac), z, M_AngleOfDelta(li->dx, li->dy) - ANG90, kind);
         return false;
     }
     Actor *th = in->thing;
     Fixed x, y, z;
-    if (!ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
+    if (!P_ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
     if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE))
-        P_MakePuff(x, y, z, ShotAngle - ANG180, 2);
-    else P_SprayBlood(x, y, z, ShotAngle - ANG180, ShotDamage);
-    if (ShotDamage > 0) P_HurtActor(th, Shooter, Shooter, ShotDamage, HitscanMeans(Shooter));
+        P_MakePuff(x, y, z, shotangle - ANG180, 2);
+    else P_SprayBlood(x, y, z, shotangle - ANG180, ShotDamage);
+    if (ShotDamage > 0) P_HurtActor(th, Shooter, Shooter, ShotDamage, P_HitscanMeans(Shooter));
     return false;
 }
 
 void P_FireHitscan(Actor *source, Angle angle, Fixed distance, Fixed slope, int damage) {
     int fine = angle >> ANGLETOFINESHIFT;
     Shooter = source;
-    ShotAngle = angle;
+    shotangle = angle;
     ShotRange = distance;
     ShotSlope = slope;
     ShotDamage = damage;
     ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
-    TrackedFloor = source->subsector->sector->floorheight;
-    TrackedCeiling = source->subsector->sector->ceilingheight;
+    trackedfloor = source->subsector->sector->floorheight;
+    trackedceiling = source->subsector->sector->ceilingheight;
     Fixed x1 = source->x, y1 = source->y;
-    Fixed x2 = Add(x1, (distance >> FRACBITS) * CosineTable[fine]);
-    Fixed y2 = Add(y1, (distance >> FRACBITS) * SineTable[fine]);
+    Fixed x2 = P_Add(x1, (distance >> FRACBITS) * CosineTable[fine]);
+    Fixed y2 = P_Add(y1, (distance >> FRACBITS) * SineTable[fine]);
     if (!P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_ShotScan)) return;
     // The shot ran its full length: it may end in the floor or ceiling of the last sector.
-    Fixed endz = Add(ShotHeight, MulFixed(distance, slope));
+    Fixed endz = P_Add(ShotHeight, MulFixed(distance, slope));
     Fixed plane;
     int kind;
-    if (endz < TrackedFloor) {
-        plane = TrackedFloor;
+    if (endz < trackedfloor) {
+        plane = trackedfloor;
         kind = 0;
-    } else if (endz > TrackedCeiling - 16 * FRACUNIT) {
-        plane = TrackedCeiling - 16 * FRACUNIT;
+    } else if (endz > trackedceiling - 16 * FRACUNIT) {
+        plane = trackedceiling - 16 * FRACUNIT;
         kind = 1;
     } else {
         return;
     }
-    Fixed frac = DivFixed(Sub(plane, ShotHeight), Sub(endz, ShotHeight));
-    Fixed x = Add(x1, MulFixed(Sub(x2, x1), frac)), y = Add(y1, MulFixed(Sub(y2, y1), frac));
-    if (kind == 1 && SectorAt(x, y)->ceilingpic == SkyFlatNum) return;
+    Fixed frac = DivFixed(P_Sub(plane, ShotHeight), P_Sub(endz, ShotHeight));
+    Fixed x = P_Add(x1, MulFixed(P_Sub(x2, x1), frac)), y = P_Add(y1, MulFixed(P_Sub(y2, y1), frac));
+    if (kind == 1 && P_SectorAt(x, y)->ceilingpic == SkyFlatNum) return;
     P_MakePuff(x, y, plane, angle - ANG180, kind);
 }
 
@@ -426,23 +430,23 @@ struct RailHit {
     Actor *thing;
     Fixed x, y, z;
 };
-static RailHit *RailHits;
-static int RailHitCount, RailHitCapacity;
-static bool RailEndSet;
-static Fixed RailEndX, RailEndY, RailEndZ;
+static RailHit *railhits;
+static int railhitcount, railhitcapacity;
+static bool railendset;
+static Fixed railendx, railendy, railendz;
 
-static void SetRailEnd(Fixed x, Fixed y, Fixed z) {
-    RailEndSet = true;
-    RailEndX = x;
-    RailEndY = y;
-    RailEndZ = z;
+static void P_SetRailEnd(Fixed x, Fixed y, Fixed z) {
+    railendset = true;
+    railendx = x;
+    railendy = y;
+    railendz = z;
 }
 
 static bool PTR_RailScan(Intercept *in) {
     if (in->isline) {
         Line *li = in->line;
         Fixed frac = in->frac;
-        Fixed z = HeightAt(frac);
+        Fixed z = P_HeightAt(frac);
         if ((li->flags & ML_TWOSIDED) && li->backsector && !(li->flags & ML_BLOCKEVERYTHING)) {
             LineGap gap = P_LineGap(li);
             if (z >= gap.bottom && z <= gap.top) {
@@ -451,56 +455,56 @@ static bool PTR_RailScan(Intercept *in) {
                 return true;
             }
         }
-        Sector *near = NearSector(li);
+        Sector *near = P_NearSector(li);
         if (z < near->floorheight) {
-            frac = BackToPlane(frac, z, near->floorheight);
+            frac = P_BackToPlane(frac, z, near->floorheight);
             z = near->floorheight;
         } else if (z > near->ceilingheight) {
-            frac = BackToPlane(frac, z, near->ceilingheight);
+            frac = P_BackToPlane(frac, z, near->ceilingheight);
             z = near->ceilingheight;
         } else {
-            if (!SkyAboveOpening(li, z) && ExtendedMap && li->special)
+            if (!P_SkyAboveOpening(li, z) && ExtendedMap && li->special)
                 P_TriggerLine(li, Shooter, 0, SPAC_IMPACT);
         }
-        SetRailEnd(PathX(frac), PathY(frac), z);
+        P_SetRailEnd(P_PathX(frac), P_PathY(frac), z);
         return false;
     }
     Actor *th = in->thing;
     Fixed x, y, z;
-    if (!ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
+    if (!P_ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
     if (th->moreflags & MF2_INVULNERABLE) {
         // The trail ends where the rail meets the object.
-        SetRailEnd(x, y, z);
+        P_SetRailEnd(x, y, z);
         return false;
     }
-    if (RailHitCount >= RailHitCapacity) {
-        RailHitCapacity = RailHitCapacity ? RailHitCapacity * 2 : 16;
-        RailHits = (RailHit *)M_Realloc(RailHits, RailHitCapacity * sizeof(RailHit));
+    if (railhitcount >= railhitcapacity) {
+        railhitcapacity = railhitcapacity ? railhitcapacity * 2 : 16;
+        railhits = (RailHit *)M_Realloc(railhits, railhitcapacity * sizeof(RailHit));
     }
-    RailHits[RailHitCount++] = {th, x, y, z};
+    railhits[railhitcount++] = {th, x, y, z};
     return true;
 }
 
 void P_FireRail(Actor *source, int damage, int offset) {
     int side = (source->angle - ANG90) >> ANGLETOFINESHIFT;
     int fine = source->angle >> ANGLETOFINESHIFT;
-    Fixed x1 = Add(source->x, offset * CosineTable[side]);
-    Fixed y1 = Add(source->y, offset * SineTable[side]);
+    Fixed x1 = P_Add(source->x, offset * CosineTable[side]);
+    Fixed y1 = P_Add(source->y, offset * SineTable[side]);
     Shooter = source;
     ShotHeight = source->z + (source->height >> 1) + 8 * FRACUNIT;
     ShotSlope = MulFixed(source->pitch, -40960);
     ShotRange = RAILRANGE * FRACUNIT;
-    ShotAngle = source->angle;
-    RailHitCount = 0;
-    RailEndSet = false;
+    shotangle = source->angle;
+    railhitcount = 0;
+    railendset = false;
     double start[3] = {x1 / 65536.0, y1 / 65536.0, ShotHeight / 65536.0};
     double end[3];
-    Fixed x2 = Add(x1, RAILRANGE * CosineTable[fine]), y2 = Add(y1, RAILRANGE * SineTable[fine]);
+    Fixed x2 = P_Add(x1, RAILRANGE * CosineTable[fine]), y2 = P_Add(y1, RAILRANGE * SineTable[fine]);
     P_WalkPath(x1, y1, x2, y2, PT_ADDLINES | PT_ADDTHINGS, PTR_RailScan);
-    if (RailEndSet) {
-        end[0] = RailEndX / 65536.0;
-        end[1] = RailEndY / 65536.0;
-        end[2] = RailEndZ / 65536.0;
+    if (railendset) {
+        end[0] = railendx / 65536.0;
+        end[1] = railendy / 65536.0;
+        end[2] = railendz / 65536.0;
     } else {
         double a = source->angle * (2 * M_PI / 4294967296.0);
         double v[3] = {cos(a), sin(a), source->pitch * -0.625 / 65536.0};
@@ -508,9 +512,9 @@ void P_FireRail(Actor *source, int damage, int offset) {
         for (int i = 0; i < 3; i++) end[i] = start[i] + RAILRANGE * v[i] / len;
     }
     Angle back =
-        M_AngleBetween(x1, y1, DoubleToFixed(end[0] * 65536.0), DoubleToFixed(end[1] * 65536.0)) - ANG180;
-    for (int i = 0; i < RailHitCount; i++) {
-        RailHit &hit = RailHits[i];
+        M_AngleBetween(x1, y1, P_DoubleToFixed(end[0] * 65536.0), P_DoubleToFixed(end[1] * 65536.0)) - ANG180;
+    for (int i = 0; i < railhitcount; i++) {
+        RailHit &hit = railhits[i];
         if (hit.thing->flags & MF_NOBLOOD) P_MakePuff(hit.x, hit.y, hit.z, back, 1);
         else P_SprayBlood(hit.x, hit.y, hit.z, back, damage);
         P_HurtActor(hit.thing, source, source, damage, MOD_RAILGUN);
@@ -521,17 +525,17 @@ void P_FireRail(Actor *source, int damage, int offset) {
 //
 // Using lines.
 //
-static Actor *UseActor;
+static Actor *useactor;
 
 static bool PTR_UseScan(Intercept *in) {
     Line *li = in->line;
     if (!li->special) {
         if (P_LineGap(li).height > 0) return true;
-        if (UseActor->player) S_PlaySound(UseActor, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
+        if (useactor->player) S_PlaySound(useactor, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
         return false;
     }
-    if (P_LineSide(UseActor->x, UseActor->y, li) == 1) return false;
-    P_TriggerLine(li, UseActor, 0, SPAC_USE);
+    if (P_LineSide(useactor->x, useactor->y, li) == 1) return false;
+    P_TriggerLine(li, useactor, 0, SPAC_USE);
     return (li->flags & ML_SPAC_MASK) != (SPAC_USE << ML_SPAC_SHIFT);
 }
 
@@ -541,53 +545,53 @@ static bool PTR_UseBlockScan(Intercept *in) {
     if (li->flags & (ML_BLOCKING | ML_BLOCKEVERYTHING)) return false;
     LineGap gap = P_LineGap(li);
     if (gap.height == 0) return false;
-    int64_t z = UseActor->z;
-    return z + STEPHEIGHT >= gap.bottom && gap.top >= z + UseActor->height;
+    int64_t z = useactor->z;
+    return z + STEPHEIGHT >= gap.bottom && gap.top >= z + useactor->height;
 }
 
 void P_UseAhead(Player *player) {
     Actor *user = player->body;
     if (!user) return;
     int fine = user->angle >> ANGLETOFINESHIFT;
-    Actor *saved = UseActor;
-    UseActor = user;
+    Actor *saved = useactor;
+    useactor = user;
     Fixed x1 = user->x, y1 = user->y;
-    Fixed x2 = Add(x1, USERANGE * CosineTable[fine]), y2 = Add(y1, USERANGE * SineTable[fine]);
+    Fixed x2 = P_Add(x1, USERANGE * CosineTable[fine]), y2 = P_Add(y1, USERANGE * SineTable[fine]);
     if (P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseScan) &&
         !P_WalkPath(x1, y1, x2, y2, PT_ADDLINES, PTR_UseBlockScan))
         S_PlaySound(user, CHAN_VOICE, "*grunt1", 1.0f, ATTN_IDLE);
-    UseActor = saved;
+    useactor = saved;
 }
 
 //
 // Splash damage.
 //
-static Actor *BlastSpot, *BlastSource;
-static int BlastDamage, BlastMeans;
+static Actor *blastspot, *blastsource;
+static int blastdamage, blastmeans;
 
-static Fixed AddVelocity(Fixed v, double thrust) { return Clamp64((int64_t)v + DoubleToFixed(thrust)); }
+static Fixed P_AddVelocity(Fixed v, double thrust) { return P_Clamp64((int64_t)v + P_DoubleToFixed(thrust)); }
 
 static bool P_BlastOne(Actor *thing) {
     if (!(thing->flags & MF_SHOOTABLE) || (thing->moreflags & MF2_BOSS)) return true;
-    Actor *spot = BlastSpot;
+    Actor *spot = blastspot;
     if (spot->type == MT_BARREL || thing->type == MT_BARREL) {
         int64_t dx = (int64_t)thing->x - spot->x, dy = (int64_t)thing->y - spot->y;
         if (dx < 0) dx = -dx;
         if (dy < 0) dy = -dy;
         int64_t dist = ((dx > dy ? dx : dy) - thing->radius) >> FRACBITS;
         if (dist < 0) dist = 0;
-        if (dist < BlastDamage && P_CanSee(spot, thing, true))
-            P_HurtActor(thing, spot, BlastSource, (int)(BlastDamage - dist), BlastMeans);
+        if (dist < blastdamage && P_CanSee(spot, thing, true))
+            P_HurtActor(thing, spot, blastsource, (int)(blastdamage - dist), blastmeans);
         return true;
     }
     double v[3] = {(thing->x - (double)spot->x) / 65536.0, (thing->y - (double)spot->y) / 65536.0,
                    (thing->z - (double)spot->z) / 65536.0 + (thing->height >> FRACBITS) * 0.5};
     double len = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    double points = BlastDamage - len;
-    bool self = thing == BlastSource;
+    double points = blastdamage - len;
+    bool self = thing == blastsource;
     if (self) points *= SplashFactor;
     if (points <= 0 || !P_CanSee(spot, thing, true)) return true;
-    P_HurtActor(thing, spot, BlastSource, (int)points, BlastMeans);
+    P_HurtActor(thing, spot, blastsource, (int)points, blastmeans);
     // An object of no mass is thrown as one of the least.
     int mass = thing->info && thing->info->mass > 0 ? thing->info->mass : 1;
     double scale = points * 35000.0 / mass;
@@ -597,9 +601,9 @@ static bool P_BlastOne(Actor *thing) {
     } else {
         t[2] /= 2;
     }
-    thing->velx = AddVelocity(thing->velx, t[0]);
-    thing->vely = AddVelocity(thing->vely, t[1]);
-    thing->velz = AddVelocity(thing->velz, t[2]);
+    thing->velx = P_AddVelocity(thing->velx, t[0]);
+    thing->vely = P_AddVelocity(thing->vely, t[1]);
+    thing->velz = P_AddVelocity(thing->velz, t[2]);
     return true;
 }
 
@@ -607,24 +611,24 @@ void P_BlastRadius(Actor *spot, Actor *source, int damage, int means) {
     if (damage <= 0) return;
     // The reach is clamped to the range of positions, and the grid clamps it further.
     int64_t reach = (int64_t)damage << FRACBITS;
-    Fixed box[4] = {Clamp64(spot->y + reach), Clamp64(spot->y - reach), Clamp64(spot->x - reach),
-                    Clamp64(spot->x + reach)};
-    Actor *savedSpot = BlastSpot, *savedSource = BlastSource;
-    int savedDamage = BlastDamage, savedMeans = BlastMeans;
-    BlastSpot = spot;
-    BlastSource = source;
-    BlastDamage = damage;
-    BlastMeans = means;
+    Fixed box[4] = {P_Clamp64(spot->y + reach), P_Clamp64(spot->y - reach), P_Clamp64(spot->x - reach),
+                    P_Clamp64(spot->x + reach)};
+    Actor *savedSpot = blastspot, *savedSource = blastsource;
+    int savedDamage = blastdamage, savedMeans = blastmeans;
+    blastspot = spot;
+    blastsource = source;
+    blastdamage = damage;
+    blastmeans = means;
     P_ForBoxThings(box, 0, P_BlastOne);
-    BlastSpot = savedSpot;
-    BlastSource = savedSource;
-    BlastDamage = savedDamage;
-    BlastMeans = savedMeans;
+    blastspot = savedSpot;
+    blastsource = savedSource;
+    blastdamage = savedDamage;
+    blastmeans = savedMeans;
 }
 
 static CVar *cv_splashfactor, *cv_chasedist, *cv_chaseheight;
 
-static void SplashFactorChanged(CVar *cv) {
+static void P_SplashFactorChanged(CVar *cv) {
     if (cv->value <= 0) {
         C_StoreCVar(cv, "1.0");
         return;
@@ -635,69 +639,68 @@ static void SplashFactorChanged(CVar *cv) {
 
 void P_InitSplashFactor() {
     cv_splashfactor = C_CreateCVar("splashfactor", "1.0", CVAR_SERVERINFO | CVAR_CALLBACK);
-    cv_splashfactor->callback = SplashFactorChanged;
-    SplashFactorChanged(cv_splashfactor);
+    cv_splashfactor->callback = P_SplashFactorChanged;
+    P_SplashFactorChanged(cv_splashfactor);
 }
 
 //
 // The chase camera.
 //
-static Fixed CamStartZ, CamGoalZ;
+static Fixed camstartz, camgoalz;
 
-static Fixed CameraZ(Fixed frac) { return Add(CamStartZ, MulFixed(Sub(CamGoalZ, CamStartZ), frac)); }
+static Fixed P_CameraZ(Fixed frac) { return P_Add(camstartz, MulFixed(P_Sub(camgoalz, camstartz), frac)); }
 
 // Shortens frac so that the camera stays 1/16 unit inside the sector's floor and ceiling.
-static Fixed KeepInside(const Sector *sec, Fixed frac) {
-    Fixed z = CameraZ(frac), rise = Sub(z, CamStartZ);
+static Fixed P_KeepInside(const Sector *sec, Fixed frac) {
+    Fixed z = P_CameraZ(frac), rise = P_Sub(z, camstartz);
     Fixed low = sec->floorheight + FRACUNIT / 16, high = sec->ceilingheight - FRACUNIT / 16;
-    if (z < low && rise) frac = MulFixed(frac, DivFixed(Sub(low, CamStartZ), rise));
-    else if (z > high && rise) frac = MulFixed(frac, DivFixed(Sub(high, CamStartZ), rise));
+    if (z < low && rise) frac = MulFixed(frac, DivFixed(P_Sub(low, camstartz), rise));
+    else if (z > high && rise) frac = MulFixed(frac, DivFixed(P_Sub(high, camstartz), rise));
     return frac < 0 ? 0 : frac;
 }
 
-static Fixed CamStartX, CamStartY, CamGoalX, CamGoalY;
+static Fixed camstartx, camstarty, camgoalx, camgoaly;
 
-static void SetChaseView(Fixed frac) {
-    ChaseViewX = Add(CamStartX, MulFixed(Sub(CamGoalX, CamStartX), frac));
-    ChaseViewY = Add(CamStartY, MulFixed(Sub(CamGoalY, CamStartY), frac));
-    ChaseViewZ = CameraZ(frac);
+static void P_SetChaseView(Fixed frac) {
+    ChaseViewX = P_Add(camstartx, MulFixed(P_Sub(camgoalx, camstartx), frac));
+    ChaseViewY = P_Add(camstarty, MulFixed(P_Sub(camgoaly, camstarty), frac));
+    ChaseViewZ = P_CameraZ(frac);
 }
 
 static bool PTR_CameraScan(Intercept *in) {
     Line *li = in->line;
-    Fixed z = CameraZ(in->frac);
+    Fixed z = P_CameraZ(in->frac);
     if ((li->flags & ML_TWOSIDED) && li->backsector) {
         LineGap gap = P_LineGap(li);
         if (gap.bottom < gap.top && z >= gap.bottom && z <= gap.top) return true;
     }
     Fixed frac = in->frac - FRACUNIT / 16;
     if (frac < 0) frac = 0;
-    SetChaseView(KeepInside(NearSector(li), frac));
+    P_SetChaseView(P_KeepInside(P_NearSector(li), frac));
     return false;
 }
 
 void P_PlaceChaseCamera(Actor *viewer) {
-    float dist = cv_chasedist || (cv_chasedist = C_LookupCVar("chase_dist")) ? cv_chasedist->value : 90;
-    float height =
-        cv_chaseheight || (cv_chaseheight = C_LookupCVar("chase_height")) ? cv_chaseheight->value : -8;
-    Fixed range = DoubleToFixed(dist * 65536.0);
+    float dist = C_CachedValue(&cv_chasedist, "chase_dist", 90);
+    float height = C_CachedValue(&cv_chaseheight, "chase_height", -8);
+    Fixed range = P_DoubleToFixed(dist * 65536.0);
     int fine = (viewer->angle + ANG180) >> ANGLETOFINESHIFT;
-    CamStartX = viewer->x;
-    CamStartY = viewer->y;
-    CamStartZ = DoubleToFixed(viewer->z + (double)viewer->height + height * 65536.0);
+    camstartx = viewer->x;
+    camstarty = viewer->y;
+    camstartz = P_DoubleToFixed(viewer->z + (double)viewer->height + height * 65536.0);
     Fixed slope = MulFixed(viewer->pitch, 40960);
-    CamGoalX = Add(viewer->x, MulFixed(range, CosineTable[fine]));
-    CamGoalY = Add(viewer->y, MulFixed(range, SineTable[fine]));
-    CamGoalZ = Add(CamStartZ, MulFixed(slope, range));
+    camgoalx = P_Add(viewer->x, MulFixed(range, CosineTable[fine]));
+    camgoaly = P_Add(viewer->y, MulFixed(range, SineTable[fine]));
+    camgoalz = P_Add(camstartz, MulFixed(slope, range));
     // The goal is pulled in along the whole vector to stay inside its sector.
-    Fixed frac = KeepInside(SectorAt(CamGoalX, CamGoalY), FRACUNIT);
+    Fixed frac = P_KeepInside(P_SectorAt(camgoalx, camgoaly), FRACUNIT);
     if (frac != FRACUNIT) {
-        Fixed gx = Add(CamStartX, MulFixed(Sub(CamGoalX, CamStartX), frac));
-        Fixed gy = Add(CamStartY, MulFixed(Sub(CamGoalY, CamStartY), frac));
-        CamGoalZ = CameraZ(frac);
-        CamGoalX = gx;
-        CamGoalY = gy;
+        Fixed gx = P_Add(camstartx, MulFixed(P_Sub(camgoalx, camstartx), frac));
+        Fixed gy = P_Add(camstarty, MulFixed(P_Sub(camgoaly, camstarty), frac));
+        camgoalz = P_CameraZ(frac);
+        camgoalx = gx;
+        camgoaly = gy;
     }
-    SetChaseView(FRACUNIT);
-    P_WalkPath(CamStartX, CamStartY, CamGoalX, CamGoalY, PT_ADDLINES, PTR_CameraScan);
+    P_SetChaseView(FRACUNIT);
+    P_WalkPath(camstartx, camstarty, camgoalx, camgoaly, PT_ADDLINES, PTR_CameraScan);
 }

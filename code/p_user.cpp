@@ -61,8 +61,7 @@ const ItemDef *P_FindItem(const char *name) {
     return nullptr;
 }
 
-static CVar *cv_dmflags, *cv_deathmatch, *cv_alwaysapply, *cv_chasedemo;
-static uint32_t P_DMFlags() { return (uint32_t)C_CachedValue(&cv_dmflags, "dmflags"); }
+static CVar *cv_alwaysapply, *cv_chasedemo;
 
 #define MAXBOB (16 * FRACUNIT)
 #define VIEWCEILINGGAP (4 * FRACUNIT)
@@ -171,9 +170,8 @@ static void P_DeadPlayerTick(Player *p) {
         p->hurttint--;
     }
 
-    bool forced = (C_CachedValue(&cv_deathmatch, "deathmatch") ||
-                   C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) &&
-                  (P_DMFlags() & 0x100);
+    bool forced = (G_Deathmatch() || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) &&
+                  (G_DMFlags() & DF_FORCE_RESPAWN);
     if (LevelTime >= p->respawntime && ((p->cmd.buttons & 0x02) || forced)) p->lifestate = PST_REBORN;
 }
 
@@ -197,7 +195,7 @@ void P_PlayerTick(Player *p) {
     }
     if (p->jumptics) p->jumptics--;
 
-    if (P_DMFlags() & 0x20000) {
+    if (G_DMFlags() & DF_NO_FREELOOK) {
         body->pitch = 0;
     } else if (cmd->pitch == -32768) {
         body->pitch = 0;
@@ -230,7 +228,8 @@ void P_PlayerTick(Player *p) {
             p->wantedweapon = weapon;
     }
 
-    if ((cmd->buttons & 0x48) == 0x48 && !(P_DMFlags() & 0x10000) && P_OnGround(body) && !p->jumptics) {
+    if ((cmd->buttons & TCB_JUMP) == TCB_JUMP && !(G_DMFlags() & DF_NO_JUMP) && P_OnGround(body) &&
+        !p->jumptics) {
         body->velz += 8 * FRACUNIT;
         S_PlaySound(body, CHAN_BODY, "*jump1", 1.0f, ATTN_NORM);
         body->moreflags &= ~MF2_ONMOBJ;
@@ -314,7 +313,7 @@ void P_PlacePlayer(MapThing *start) {
     if (n == ConsolePlayer) players[ConsolePlayer].camera = players[DisplayPlayer].body;
     if (DemoPlayback && C_CachedValue(&cv_chasedemo, "chasedemo")) p->cheats = CF_CHASECAM;
     P_ResetOverlays(p);
-    if (C_CachedValue(&cv_deathmatch, "deathmatch"))
+    if (G_Deathmatch())
         for (int k = 0; k < NUMCARDS; k++) p->cards[k] = 1;
     P_ComputeViewHeight(p);
     P_TeleportTo(body, body->x, body->y, body->z, true);
@@ -333,7 +332,7 @@ void P_LandingDamage(Actor *body) {
         return;
     }
     double c = v * v * 2.039043e-11;
-    if (c <= 30 || !(P_DMFlags() & 8)) return;
+    if (c <= 30 || !(G_DMFlags() & DF_FALLING_DAMAGE)) return;
     int damage = (int)((c - 30) / 2);
     if (damage < 1) damage = 1;
     P_HurtActor(body, nullptr, nullptr, damage, MOD_FALLING);

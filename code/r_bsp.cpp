@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "i_system.h"
+#include "m_alloc.h"
 #include "p_maputl.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -11,7 +12,6 @@
 #include "r_segs.h"
 #include "r_things.h"
 #include "v_palette.h"
-#include "z_zone.h"
 
 Seg *CurSeg;
 Sector *FrontSector, *BackSector;

@@ -10,6 +10,7 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "m_alloc.h"
 #include "r_main.h"
 #include "v_palette.h"
 #include "v_video.h"
-#include "z_zone.h"
 
 ColumnDraw Dc;
 SpanDraw Ds;

@@ -10,6 +10,7 @@
 #include "d_player.h"
 #include "g_state.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_trace.h"
@@ -23,7 +24,6 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
-#include "z_zone.h"
 
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg) {
     return P_SideOfLine(x, y, seg->v1->x, seg->v1->y, (int64_t)seg->v2->x - seg->v1->x,
@@ -515,7 +515,7 @@ void R_RenderView() {
     R_DrawMaskedThings();
     R_ExpandReducedDetail();
     if (ViewCanvas != &Screen)
-        I_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX,
+        V_Blit(ViewCanvas, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight, &Screen, ViewWindowX,
                ViewWindowY, RealViewWidth, RealViewHeight);
 }
 

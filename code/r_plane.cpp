@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "c_console.h"
-#include "c_cvars.h"
+#include "g_state.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "p_setup.h"
 #include "r_bsp.h"
 #include "r_data.h"
@@ -241,8 +242,7 @@ void R_SetupSky() {
         SkyStretch = false;
     } else {
         SkyTextureMid = 100 * FRACUNIT;
-        CVar *dmflags = C_LookupCVar("dmflags");
-        bool nofreelook = dmflags && ((uint32_t)dmflags->value & 0x20000);
+        bool nofreelook = G_DMFlags() & DF_NO_FREELOOK;
         SkyStretch = R_StretchSkyAllowed() && !nofreelook && !(MapSettings.flags & LEVEL_NOSTRETCHSKY);
     }
     if (FullDrawnHeight) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "g_state.h"
+#include "m_alloc.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"

@@ -7,12 +7,12 @@
 
 #include "c_console.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_draw.h"
 #include "r_main.h"
 #include "r_plane.h"
-#include "z_zone.h"
 
 DrawnWall *DrawnWalls;
 int NumDrawnWalls, MaxDrawnWalls;

@@ -7,10 +7,10 @@
 
 #include "c_console.h"
 #include "c_dispatch.h"
+#include "m_alloc.h"
 #include "p_info.h"
 #include "r_data.h"
 #include "r_things.h"
-#include "z_zone.h"
 
 PlayerSkin *Skins;
 int NumSkins;

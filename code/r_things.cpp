@@ -10,6 +10,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
+#include "m_alloc.h"
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_info.h"
@@ -54,14 +55,6 @@ static const byte *spritetables;
 static int crosshairvalue;
 static int crosshairlump = -1;
 static bool crosshairtrans;
-
-static CVar *R_Cvar(CVar **slot, const char *name, const char *def, uint32_t flags) {
-    if (!*slot) *slot = C_CreateCVar(name, def, flags);
-    return *slot;
-}
-static bool R_CvarOn(CVar **slot, const char *name, const char *def, uint32_t flags) {
-    return R_Cvar(slot, name, def, flags)->value != 0;
-}
 
 void R_InitSprites() {
     if (!VisSprites) {
@@ -314,7 +307,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
     bool fuzz = false;
     Fixed level = FRACUNIT;
     if (vis->flags & MF_SHADOW) {
-        if (R_CvarOn(&r_drawfuzz, "r_drawfuzz", "1", CVAR_ARCHIVE)) fuzz = true;
+        if (C_CachedValue(&r_drawfuzz, "r_drawfuzz", 1) != 0) fuzz = true;
         else level = SHADOWALPHA;
     } else if (vis->alpha < FRACUNIT) {
         level = vis->alpha;
@@ -441,7 +434,7 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
 
 void R_DrawMaskedThings() {
     R_SizeClipRows();
-    if (R_CvarOn(&r_particles, "r_particles", "1", 0) && (numnodes || numsubsectors))
+    if (C_CachedValue(&r_particles, "r_particles", 1) != 0 && (numnodes || numsubsectors))
         for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next)
             R_PlaceParticle(&Particles[i]);
 
@@ -506,7 +499,7 @@ void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow) {
 }
 
 void R_DrawWeaponSprites() {
-    if (!R_CvarOn(&r_drawplayersprites, "r_drawplayersprites", "1", 0)) return;
+    if (!C_CachedValue(&r_drawplayersprites, "r_drawplayersprites", 1) != 0) return;
     Actor *camera = ViewCamera;
     if (!camera || !camera->player || (camera->player->cheats & CF_CHASECAM) || !camera->subsector) return;
     Player *player = camera->player;
@@ -533,9 +526,9 @@ void R_DrawWeaponSprites() {
 }
 
 void R_DrawCrosshair() {
-    CVar *cv = R_Cvar(&crosshaircvar, "crosshair", "0", CVAR_ARCHIVE);
+    float value = C_CachedValue(&crosshaircvar, "crosshair");
     if (!ViewPlayer || (ViewPlayer->cheats & CF_CHASECAM)) return;
-    int n = cv->value > 9999 || cv->value < -9999 ? 0 : (int)cv->value;
+    int n = value > 9999 || value < -9999 ? 0 : (int)value;
     if (n != crosshairvalue) {
         crosshairvalue = n;
         crosshairlump = -1;

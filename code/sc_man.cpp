@@ -1,4 +1,4 @@
-// sc_man: the line-aware script lexer over one open lump, and the text tokeniser M_NextToken.
+// sc_man: the line-aware script lexer over one open lump, and the text tokeniser SC_NextToken.
 #include "sc_man.h"
 
 #include <strings.h>
@@ -172,11 +172,11 @@ void SC_Fail(const char *message) {
 char TokenText[TOKENSIZE];
 bool TokenAtEnd;
 
-static bool M_IsSingleCharToken(char c) {
+static bool SC_IsSingleCharToken(char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':' || c == '=';
 }
 
-const char *M_NextToken(const char *text) {
+const char *SC_NextToken(const char *text) {
     TokenText[0] = 0;
     TokenAtEnd = false;
     if (!text) return nullptr;
@@ -196,10 +196,10 @@ const char *M_NextToken(const char *text) {
         for (p++; *p && *p != '"'; p++)
             if (n < TOKENSIZE - 1) TokenText[n++] = *p;
         if (*p) p++;
-    } else if (M_IsSingleCharToken(*p)) {
+    } else if (SC_IsSingleCharToken(*p)) {
         TokenText[n++] = *p++;
     } else {
-        for (; !SC_IsBlank(*p) && !M_IsSingleCharToken(*p); p++)
+        for (; !SC_IsBlank(*p) && !SC_IsSingleCharToken(*p); p++)
             if (n < TOKENSIZE - 1) TokenText[n++] = *p;
     }
     TokenText[n] = 0;

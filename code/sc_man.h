@@ -1,4 +1,4 @@
-// sc_man: the two text lexers, the line-aware script lexer (SC_) and the text tokeniser M_NextToken.
+// sc_man: the two text lexers, the line-aware script lexer (SC_) and the text tokeniser SC_NextToken.
 #pragma once
 #include <cstddef>
 
@@ -36,9 +36,9 @@ NORETURN void SC_Fail(const char *message);  // null gives "Bad syntax."
 //
 #define TOKENSIZE 8192
 
-extern char TokenText[TOKENSIZE];  // the last token of M_NextToken
-extern bool TokenAtEnd;            // the last M_NextToken met the terminating zero
+extern char TokenText[TOKENSIZE];  // the last token of SC_NextToken
+extern bool TokenAtEnd;            // the last SC_NextToken met the terminating zero
 
 // Reads one token into TokenText and returns the position after it, or null when there
 // is none. A token longer than the buffer is cut; the rest of it is skipped.
-const char *M_NextToken(const char *text);
+const char *SC_NextToken(const char *text);

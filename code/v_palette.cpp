@@ -12,6 +12,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "i_video.h"
+#include "m_alloc.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -31,23 +32,23 @@ static double appliedgamma = 1.0;
 static int blend[4];  // r, g, b, amount of the current screen blend
 static uint32_t screenpal[256];
 
-static inline int RPART(uint32_t c) { return (c >> 16) & 0xff; }
-static inline int GPART(uint32_t c) { return (c >> 8) & 0xff; }
-static inline int BPART(uint32_t c) { return c & 0xff; }
-static inline uint32_t MakeRGB(int r, int g, int b) {
+static inline int V_RedPart(uint32_t c) { return (c >> 16) & 0xff; }
+static inline int V_GreenPart(uint32_t c) { return (c >> 8) & 0xff; }
+static inline int V_BluePart(uint32_t c) { return c & 0xff; }
+static inline uint32_t V_MakeRGB(int r, int g, int b) {
     return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
-static inline int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+static inline int V_ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-static byte *AlignTo256(void *block) { return (byte *)(((uintptr_t)block + 255) & ~(uintptr_t)255); }
+static byte *V_AlignTo256(void *block) { return (byte *)(((uintptr_t)block + 255) & ~(uintptr_t)255); }
 
 int V_NearestColor(const uint32_t *colours, int r, int g, int b, int count) {
     int best = 0;
     int bestdist = 0x40000;
     for (int i = 0; i < count; i++) {
-        int dr = r - RPART(colours[i]);
-        int dg = g - GPART(colours[i]);
-        int db = b - BPART(colours[i]);
+        int dr = r - V_RedPart(colours[i]);
+        int dg = g - V_GreenPart(colours[i]);
+        int db = b - V_BluePart(colours[i]);
         int dist = dr * dr + dg * dg + db * db;
         if (dist < bestdist) {
             if (dist == 0) return i;
@@ -72,11 +73,11 @@ static void V_PrepareSearch(ColourSearch *s, const uint32_t *colours, int count)
     int n = 0;
     for (int red = 0; red < 256; red++) {
         for (int i = 0; i < count; i++) {
-            if (RPART(colours[i]) != red) continue;
+            if (V_RedPart(colours[i]) != red) continue;
             s->index[n] = (short)i;
             s->r[n] = red;
-            s->g[n] = GPART(colours[i]);
-            s->b[n] = BPART(colours[i]);
+            s->g[n] = V_GreenPart(colours[i]);
+            s->b[n] = V_BluePart(colours[i]);
             n++;
         }
     }
@@ -116,16 +117,16 @@ static int V_SearchNearest(const ColourSearch *s, int r, int g, int b) {
 }
 
 // One channel moved toward a target: c + floor(amount * (t - c) / 256).
-static inline int BlendChannel(int c, int t, int amount) { return c + ((amount * (t - c)) >> 8); }
+static inline int V_BlendChannel(int c, int t, int amount) { return c + ((amount * (t - c)) >> 8); }
 
-static inline uint32_t BlendColour(uint32_t c, uint32_t target, int amount) {
-    return MakeRGB(BlendChannel(RPART(c), RPART(target), amount),
-                   BlendChannel(GPART(c), GPART(target), amount),
-                   BlendChannel(BPART(c), BPART(target), amount));
+static inline uint32_t V_BlendColour(uint32_t c, uint32_t target, int amount) {
+    return V_MakeRGB(V_BlendChannel(V_RedPart(c), V_RedPart(target), amount),
+                     V_BlendChannel(V_GreenPart(c), V_GreenPart(target), amount),
+                     V_BlendChannel(V_BluePart(c), V_BluePart(target), amount));
 }
 
-static void BlendList(uint32_t *dest, const uint32_t *src, int count, uint32_t target, int amount) {
-    for (int i = 0; i < count; i++) dest[i] = amount ? BlendColour(src[i], target, amount) : src[i];
+static void V_BlendList(uint32_t *dest, const uint32_t *src, int count, uint32_t target, int amount) {
+    for (int i = 0; i < count; i++) dest[i] = amount ? V_BlendColour(src[i], target, amount) : src[i];
 }
 
 //
@@ -139,7 +140,7 @@ static void V_BuildGammaRamp(double gamma) {
 }
 
 static uint32_t V_CorrectColour(uint32_t c) {
-    return MakeRGB(GammaRamp[RPART(c)], GammaRamp[GPART(c)], GammaRamp[BPART(c)]);
+    return V_MakeRGB(GammaRamp[V_RedPart(c)], GammaRamp[V_GreenPart(c)], GammaRamp[V_BluePart(c)]);
 }
 
 static void V_CorrectPalette(Palette *pal) {
@@ -149,8 +150,8 @@ static void V_CorrectPalette(Palette *pal) {
 // The corrected game palette with the screen blend, handed to the display output.
 static void V_SendScreenPalette() {
     if (!GamePalette) return;
-    uint32_t target = MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
-    BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
+    uint32_t target = V_MakeRGB(GammaRamp[blend[0]], GammaRamp[blend[1]], GammaRamp[blend[2]]);
+    V_BlendList(screenpal, GamePalette->corrected, 256, target, blend[3]);
     I_QueuePalette(screenpal);
 }
 
@@ -180,36 +181,37 @@ static void V_GammaChanged(CVar *cvar) {
 
 // The inverse grey map entry: a colour's brightness turned upside down.
 static int V_InverseGrey(uint32_t c) {
-    return (int)((1.0 - (0.299 * RPART(c) + 0.587 * GPART(c) + 0.144 * BPART(c)) / 256.0) * 255.0);
+    return (int)((1.0 - (0.299 * V_RedPart(c) + 0.587 * V_GreenPart(c) + 0.144 * V_BluePart(c)) / 256.0) *
+                 255.0);
 }
 
 // 32 tables of palette indices: colours faded toward fade by 8n/256, then lit by light.
 static void V_FillIndexTables(byte *maps, const Palette *pal, uint32_t light, uint32_t fade) {
-    int lr = RPART(light), lg = GPART(light), lb = BPART(light);
+    int lr = V_RedPart(light), lg = V_GreenPart(light), lb = V_BluePart(light);
     ColourSearch search;
     V_PrepareSearch(&search, pal->colours, pal->count);
     uint32_t faded[256];
     for (int n = 0; n < NUMCOLORMAPS; n++) {
-        BlendList(faded, pal->colours, pal->count, fade, n * 8);
+        V_BlendList(faded, pal->colours, pal->count, fade, n * 8);
         byte *table = maps + n * 256;
         for (int i = 0; i < pal->count; i++) {
             uint32_t c = faded[i];
-            table[i] =
-                (byte)V_SearchNearest(&search, RPART(c) * lr / 255, GPART(c) * lg / 255, BPART(c) * lb / 255);
+            table[i] = (byte)V_SearchNearest(&search, V_RedPart(c) * lr / 255, V_GreenPart(c) * lg / 255,
+                                             V_BluePart(c) * lb / 255);
         }
     }
 }
 
 // The 32-bit form: the corrected colours faded toward the corrected fade colour.
 static void V_FillTrueColorTables(uint32_t *maps, const Palette *pal, uint32_t light, uint32_t fade) {
-    int lr = RPART(light), lg = GPART(light), lb = BPART(light);
+    int lr = V_RedPart(light), lg = V_GreenPart(light), lb = V_BluePart(light);
     uint32_t target = V_CorrectColour(fade);
     for (int n = 0; n < NUMCOLORMAPS; n++) {
         uint32_t *table = maps + n * 256;
-        BlendList(table, pal->corrected, pal->count, target, n * 8);
+        V_BlendList(table, pal->corrected, pal->count, target, n * 8);
         for (int i = 0; i < pal->count; i++)
-            table[i] =
-                MakeRGB(RPART(table[i]) * lr / 255, GPART(table[i]) * lg / 255, BPART(table[i]) * lb / 255);
+            table[i] = V_MakeRGB(V_RedPart(table[i]) * lr / 255, V_GreenPart(table[i]) * lg / 255,
+                                 V_BluePart(table[i]) * lb / 255);
     }
 }
 
@@ -226,8 +228,8 @@ static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
         uint32_t *maps = (uint32_t *)pal->colormaps;
         V_FillTrueColorTables(maps, pal, light, FadeColor);
         for (int i = 0; i < pal->count; i++) {
-            int e = ClampByte(V_InverseGrey(pal->corrected[i]));
-            maps[INVERSECOLORMAP * 256 + i] = MakeRGB(e, e, e);
+            int e = V_ClampByte(V_InverseGrey(pal->corrected[i]));
+            maps[INVERSECOLORMAP * 256 + i] = V_MakeRGB(e, e, e);
         }
     }
 }
@@ -254,9 +256,9 @@ void V_BuildBlendTables() {
     for (int level = 0; level <= 64; level++) {
         for (int c = 0; c < 256; c++) {
             uint32_t col = colours[c];
-            BlendLevels[level][c] = (uint32_t)((RPART(col) * level) >> 4) << 20 |
-                                    (uint32_t)((BPART(col) * level) >> 4) << 10 |
-                                    (uint32_t)((GPART(col) * level) >> 4);
+            BlendLevels[level][c] = (uint32_t)((V_RedPart(col) * level) >> 4) << 20 |
+                                    (uint32_t)((V_BluePart(col) * level) >> 4) << 10 |
+                                    (uint32_t)((V_GreenPart(col) * level) >> 4);
         }
     }
     V_Palette32 = GamePalette->corrected;
@@ -267,8 +269,8 @@ void V_BuildBlendTables() {
 // so freeing the level's blocks clears that link and no entry is left reachable.
 //
 SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fader, int fadeg, int fadeb) {
-    uint32_t light = MakeRGB(ClampByte(lightr), ClampByte(lightg), ClampByte(lightb));
-    uint32_t fade = MakeRGB(ClampByte(fader), ClampByte(fadeg), ClampByte(fadeb));
+    uint32_t light = V_MakeRGB(V_ClampByte(lightr), V_ClampByte(lightg), V_ClampByte(lightb));
+    uint32_t fade = V_MakeRGB(V_ClampByte(fader), V_ClampByte(fadeg), V_ClampByte(fadeb));
     for (SectorColormap *cm = &DefaultColormap; cm; cm = cm->next)
         if (cm->color == light && cm->fade == fade && cm->maps) return cm;
     if (!GamePalette) return &DefaultColormap;
@@ -278,7 +280,7 @@ SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fade
     byte *block =
         (byte *)Z_Malloc(sizeof(SectorColormap) + 255 + tables, PU_LEVEL, (void **)&DefaultColormap.next);
     SectorColormap *cm = (SectorColormap *)block;
-    cm->maps = AlignTo256(block + sizeof(SectorColormap));
+    cm->maps = V_AlignTo256(block + sizeof(SectorColormap));
     cm->color = light;
     cm->fade = fade;
     cm->next = oldnext;
@@ -293,7 +295,7 @@ SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fade
 static void V_InitTranslations() {
     static void *block;
     if (!block) block = M_Alloc(NUMTRANSLATIONS * 256 + 255);
-    ColorTranslations = AlignTo256(block);
+    ColorTranslations = V_AlignTo256(block);
     for (int t = 0; t < NUMTRANSLATIONS; t++)
         for (int i = 0; i < 256; i++) V_Translation(t)[i] = (byte)i;
     static const byte ramps[3] = {0x60, 0x40, 0x20};
@@ -302,7 +304,7 @@ static void V_InitTranslations() {
             V_Translation(TRANSLATION_FIXED0 + k)[i] = (byte)((i & 15) | ramps[k]);
 }
 
-static void RGBtoHSV(double r, double g, double b, double *h, double *s, double *v) {
+static void V_RGBtoHSV(double r, double g, double b, double *h, double *s, double *v) {
     double max = fmax(r, fmax(g, b)), min = fmin(r, fmin(g, b));
     double delta = max - min;
     *v = max;
@@ -319,7 +321,7 @@ static void RGBtoHSV(double r, double g, double b, double *h, double *s, double 
     if (*h < 0) *h += 360;
 }
 
-static void HSVtoRGB(double h, double s, double v, double *r, double *g, double *b) {
+static void V_HSVtoRGB(double h, double s, double v, double *r, double *g, double *b) {
     if (s <= 0) {
         *r = *g = *b = v;
         return;
@@ -341,13 +343,14 @@ static void HSVtoRGB(double h, double s, double v, double *r, double *g, double 
 void V_MakePlayerColors(int player, uint32_t colour) {
     if (player < 0 || player >= MAXPLAYERS || !GamePalette) return;
     double h, s, v;
-    RGBtoHSV(RPART(colour) / 255.0, GPART(colour) / 255.0, BPART(colour) / 255.0, &h, &s, &v);
+    V_RGBtoHSV(V_RedPart(colour) / 255.0, V_GreenPart(colour) / 255.0, V_BluePart(colour) / 255.0, &h, &s,
+               &v);
     s = fmax(s - 0.23, 0.0);
     v = fmin(v + 0.1, 1.0);
     byte *table = V_Translation(TRANSLATION_PLAYER0 + player);
     for (int i = 112; i < 128; i++) {
         double r, g, b;
-        HSVtoRGB(h, s, v, &r, &g, &b);
+        V_HSVtoRGB(h, s, v, &r, &g, &b);
         table[i] = (byte)V_NearestColor(GamePalette->colours, (int)(r * 255), (int)(g * 255), (int)(b * 255),
                                         GamePalette->count);
         s = fmin(s + 0.014375, 1.0);
@@ -358,14 +361,14 @@ void V_MakePlayerColors(int player, uint32_t colour) {
 //
 // Colour text.
 //
-static int HexDigit(int c) {
+static int V_HexDigit(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-static inline bool IsBlank(int c) {
+static inline bool V_IsBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
@@ -373,16 +376,16 @@ uint32_t V_ParseColor(const Palette *palette, const char *text) {
     int channel[3] = {0, 0, 0};
     const char *p = text ? text : "";
     for (int t = 0; t < 3; t++) {
-        while (IsBlank(*p)) p++;
+        while (V_IsBlank(*p)) p++;
         if (!*p) break;
         const char *start = p;
-        while (*p && !IsBlank(*p)) p++;
+        while (*p && !V_IsBlank(*p)) p++;
         int len = (int)(p - start);
         // The first four characters, a shorter token repeated to four; hex digits
         // up to the first that is none.
         int value = 0;
         for (int k = 0; k < 4; k++) {
-            int d = HexDigit(start[k % len]);
+            int d = V_HexDigit(start[k % len]);
             if (d < 0) break;
             value = value * 16 + d;
         }
@@ -390,11 +393,11 @@ uint32_t V_ParseColor(const Palette *palette, const char *text) {
     }
     if (palette)
         return (uint32_t)V_NearestColor(palette->colours, channel[0], channel[1], channel[2], palette->count);
-    return MakeRGB(channel[0], channel[1], channel[2]);
+    return V_MakeRGB(channel[0], channel[1], channel[2]);
 }
 
 // Reads a decimal number (saturating at 255) at *p; false when there is no digit.
-static bool ReadComponent(const char **p, const char *end, int *value) {
+static bool V_ReadComponent(const char **p, const char *end, int *value) {
     while (*p < end && (**p == ' ' || **p == '\t')) (*p)++;
     if (*p >= end || **p < '0' || **p > '9') return false;
     int v = 0;
@@ -417,12 +420,12 @@ bool V_FindColorName(const char *text, size_t length, const char *name, int rgb[
         if (!eol) eol = end;
         line = eol < end ? eol : nullptr;
         int c[3];
-        if (!ReadComponent(&p, eol, &c[0]) || !ReadComponent(&p, eol, &c[1]) ||
-            !ReadComponent(&p, eol, &c[2]))
+        if (!V_ReadComponent(&p, eol, &c[0]) || !V_ReadComponent(&p, eol, &c[1]) ||
+            !V_ReadComponent(&p, eol, &c[2]))
             continue;
         while (p < eol && (*p == ' ' || *p == '\t')) p++;
         const char *last = eol;
-        while (last > p && IsBlank(last[-1])) last--;
+        while (last > p && V_IsBlank(last[-1])) last--;
         if ((size_t)(last - p) == namelen && namelen && !strncasecmp(p, name, namelen)) {
             memcpy(rgb, c, sizeof(c));
             return true;
@@ -456,9 +459,9 @@ uint32_t V_ParseColorOrName(const char *text) {
 // Screen blend.
 //
 void V_ApplyScreenBlend(int r, int g, int b, int amount) {
-    r = ClampByte(r);
-    g = ClampByte(g);
-    b = ClampByte(b);
+    r = V_ClampByte(r);
+    g = V_ClampByte(g);
+    b = V_ClampByte(b);
     amount = amount < 0 ? 0 : amount > 256 ? 256 : amount;
     if (r == blend[0] && g == blend[1] && b == blend[2] && amount == blend[3]) return;
     if (amount == 0 && blend[3] == 0) return;
@@ -481,9 +484,9 @@ static void V_CmdTestBlend(Player *, int argc, char **argv) {
     uint32_t colour = V_ParseColorOrName(argv[1]);
     double amount = atof(argv[2]);
     amount = amount > 1 ? 1 : amount > 0 ? amount : 0;
-    ViewBlend[0] = RPART(colour) / 255.0f;
-    ViewBlend[1] = GPART(colour) / 255.0f;
-    ViewBlend[2] = BPART(colour) / 255.0f;
+    ViewBlend[0] = V_RedPart(colour) / 255.0f;
+    ViewBlend[1] = V_GreenPart(colour) / 255.0f;
+    ViewBlend[2] = V_BluePart(colour) / 255.0f;
     ViewBlend[3] = (float)amount;
 }
 
@@ -528,7 +531,7 @@ static void V_CmdSetColor(Player *, int argc, char **argv) {
     free(colour);
 }
 
-static const CommandDef PaletteCommands[] = {
+static const CommandDef palettecommands[] = {
     {"testblend", V_CmdTestBlend}, {"testfade", V_CmdTestFade}, {"testcolor", V_CmdTestColor},
     {"setcolor", V_CmdSetColor},   {nullptr, nullptr},
 };
@@ -540,7 +543,7 @@ Palette *V_LoadGamePalette(const char *lumpname) {
     static bool registered;
     if (!registered) {
         registered = true;
-        C_RegisterCommandTable(PaletteCommands);
+        C_RegisterCommandTable(palettecommands);
         CVar *gamma = C_CreateCVar("gamma", "1", CVAR_ARCHIVE | CVAR_CALLBACK);
         gamma->callback = V_GammaChanged;
         if (!(gamma->value > 0)) C_StoreCVar(gamma, "1");  // set before its handler existed
@@ -557,7 +560,7 @@ Palette *V_LoadGamePalette(const char *lumpname) {
         pal->corrected = (uint32_t *)M_Calloc(256, sizeof(uint32_t));
         // Room for the 32-bit tables, so a change of display depth keeps the pointer.
         pal->colormapblock = M_Alloc((size_t)LIGHTTABLES_SIZE * 4 + 255);
-        pal->colormaps = AlignTo256(pal->colormapblock);
+        pal->colormaps = V_AlignTo256(pal->colormapblock);
         pal->flags = PALETTE_LIGHTTABLES | PALETTE_PERMANENT;
         pal->refcount = 1;
         pal->prevlink = &palettes;
@@ -573,7 +576,7 @@ Palette *V_LoadGamePalette(const char *lumpname) {
     int have = W_LumpLength(lump) / 3;
     if (have < 256) C_DevPrint("V_LoadGamePalette: %s has only %d colours\n", lumpname, have);
     for (int i = 0; i < 256; i++)
-        pal->colours[i] = i < have ? MakeRGB(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]) : 0;
+        pal->colours[i] = i < have ? V_MakeRGB(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]) : 0;
     pal->count = 256;
     pal->shift = 8;
 

@@ -8,6 +8,7 @@
 #include "c_console.h"
 #include "hu_font.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"

@@ -11,6 +11,7 @@
 #include "d_iwad.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "v_text.h"
 #include "v_palette.h"
@@ -366,10 +367,10 @@ static bool V_RectInside(const Canvas *canvas, int x, int y, int width, int heig
 void V_CopyRect(int srcx, int srcy, Canvas *src, int width, int height, int destx, int desty, Canvas *dest) {
     if (!V_RectInside(src, srcx, srcy, width, height) || !V_RectInside(dest, destx, desty, width, height))
         I_DieWithError("Bad V_CopyRect");
-    I_Blit(src, srcx, srcy, width, height, dest, destx, desty, width, height);
+    V_Blit(src, srcx, srcy, width, height, dest, destx, desty, width, height);
 }
 
-bool I_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
+bool V_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
             int destwidth, int destheight) {
     if (!src->surface || !dest->surface) return false;
     if (!src->is8bit && dest->is8bit)

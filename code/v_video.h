@@ -73,7 +73,7 @@ void V_DrawPatchFlipped(int x, int y, Canvas *canvas, const Patch *patch);      
 
 // Rectangles and blocks. Out-of-bounds V_CopyRect, V_DrawBlock and V_GetBlock are fatal.
 void V_CopyRect(int srcx, int srcy, Canvas *src, int width, int height, int destx, int desty, Canvas *dest);
-bool I_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
+bool V_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
             int destwidth, int destheight);
 void V_DrawBlock(int x, int y, Canvas *canvas, int width, int height, const byte *src);
 void V_GetBlock(int x, int y, Canvas *canvas, int width, int height, byte *dest);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "z_zone.h"
 

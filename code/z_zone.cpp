@@ -1,4 +1,4 @@
-// z_zone: the zone heap of tagged, purgeable blocks, and the checked runtime-heap wrappers.
+// z_zone: the zone heap of tagged, purgeable blocks.
 #include "z_zone.h"
 
 #include <cstdio>
@@ -272,23 +272,4 @@ size_t Z_FreeBytes() {
     for (MemBlock *block = zone->blocklist.next; block != &zone->blocklist; block = block->next)
         if (!block->owner) total += (size_t)block->size;
     return total;
-}
-
-void *M_Alloc(size_t size) {
-    void *p = malloc(size ? size : 1);
-    if (!p) I_DieWithError("Could not malloc %ld bytes", (long)size);
-    return p;
-}
-
-void *M_Calloc(size_t count, size_t size) {
-    if (size && count > SIZE_MAX / size) I_DieWithError("Could not calloc %ld bytes", (long)SIZE_MAX);
-    void *p = calloc(count ? count : 1, size ? size : 1);
-    if (!p) I_DieWithError("Could not calloc %ld bytes", (long)(count * size));
-    return p;
-}
-
-void *M_Realloc(void *ptr, size_t size) {
-    void *p = realloc(ptr, size ? size : 1);
-    if (!p) I_DieWithError("Could not realloc %ld bytes", (long)size);
-    return p;
 }

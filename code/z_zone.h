@@ -1,4 +1,4 @@
-// z_zone: the zone heap of tagged, purgeable blocks, and the checked runtime-heap wrappers.
+// z_zone: the zone heap of tagged, purgeable blocks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,3 @@ void Z_PrintBlocks(int lowtag, int hightag);
 void Z_MemoryStats();
 size_t Z_HeapSize();
 size_t Z_FreeBytes();  // bytes in free blocks, headers included
-
-// Checked runtime-heap wrappers: a failure ends the program.
-void *M_Alloc(size_t size);
-void *M_Calloc(size_t count, size_t size);
-void *M_Realloc(void *ptr, size_t size);

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The text tokeniser needs a terminating zero; it stops at the first one.
     std::string text((const char *)data, size);
-    for (const char *p = text.c_str(); (p = M_NextToken(p)) != nullptr;)
+    for (const char *p = text.c_str(); (p = SC_NextToken(p)) != nullptr;)
         if (strlen(TokenText) >= TOKENSIZE) __builtin_trap();
 
     // The script lexer reads the bytes as they are, zeros included. A token's first byte

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         uint32_t word = (Kragcom->data[0] | Kragcom->data[1] << 8 | Kragcom->data[2] << 16 |
                          (uint32_t)Kragcom->data[3] << 24) &
                         ~NCMD_CHECKSUM;
-        word |= NetChecksum(Kragcom->data, length);
+        word |= D_NetChecksum(Kragcom->data, length);
         for (int i = 0; i < 4; i++) Kragcom->data[i] = (byte)(word >> (8 * i));
     }
     Kragcom->remotenode = (int16_t)node;

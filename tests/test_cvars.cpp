@@ -190,6 +190,48 @@ TEST(CVars, ToggleTwiceReturnsToTheStart) {
     EXPECT_EQ(ConsoleOutput("toggle; toggle zz_none"), "");
 }
 
+// A cached read gives the fallback while the cvar is missing, finds it once it exists and
+// then follows its value and text.
+TEST(CVars, CachedReadsFindTheCvarOnceItExists) {
+    static CVar *slot;
+    EXPECT_EQ(C_CachedValue(&slot, "zz_cached", 7), 7);
+    EXPECT_STREQ(C_CachedText(&slot, "zz_cached", "none"), "none");
+    EXPECT_EQ(slot, nullptr);
+    CVar *v = C_CreateCVar("zz_cached", "3", 0);
+    EXPECT_EQ(C_CachedValue(&slot, "zz_cached", 7), 3);
+    EXPECT_EQ(slot, v);
+    C_StoreCVar(v, "4.5");
+    EXPECT_EQ(C_CachedValue(&slot, "zz_cached"), 4.5f);
+    EXPECT_STREQ(C_CachedText(&slot, "zz_cached"), "4.5");
+}
+
+// The game rules read "dmflags" as whole bits; a value outside the 32-bit range means no rules.
+TEST(CVars, GameRulesReadTheDmflagsBitsAndTheDeathmatchSetting) {
+    StartTables();
+    struct Case {
+        const char *dmflags;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"16384", DF_ITEMS_RESPAWN},
+        {"196608", DF_NO_JUMP | DF_NO_FREELOOK},
+        {"4100", DF_NO_MONSTERS | DF_WEAPONS_STAY},
+        {"-1", 0},
+        {"4294967296", 0},
+        {"1e12", 0},
+    };
+    for (const Case &c : cases) {
+        C_StoreCVar(C_LookupCVar("dmflags"), c.dmflags);
+        EXPECT_EQ(G_DMFlags(), c.expected) << c.dmflags;
+    }
+    C_StoreCVar(C_LookupCVar("dmflags"), "0");
+    C_StoreCVar(C_LookupCVar("deathmatch"), "1");
+    EXPECT_TRUE(G_Deathmatch());
+    C_StoreCVar(C_LookupCVar("deathmatch"), "0");
+    EXPECT_FALSE(G_Deathmatch());
+}
+
 TEST(CVars, PackingWritesTheMaskedCvarsInListOrder) {
     C_CreateCVar("zz_user", "me", CVAR_USERINFO);
     C_CreateCVar("zz_rule", "3", CVAR_SERVERINFO);

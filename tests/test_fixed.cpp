@@ -55,7 +55,7 @@ TEST(FixedArithmetic, DivFixedTruncatesAndSaturates) {
     for (const BinaryCase &c : cases) EXPECT_EQ(DivFixed(c.a, c.b), c.expected) << c.a << " / " << c.b;
 }
 
-TEST(FixedArithmetic, SlopeIndex) {
+TEST(FixedArithmetic, M_SlopeIndex) {
     struct Case {
         uint32_t num, den;
         int expected;
@@ -71,7 +71,7 @@ TEST(FixedArithmetic, SlopeIndex) {
         {0x20000000, 0x40000000, 0},  // num * 8 wraps in 32 bits
         {0x1fffffff, 0x40000000, 1023},
     };
-    for (const Case &c : cases) EXPECT_EQ(SlopeIndex(c.num, c.den), c.expected) << c.num << " / " << c.den;
+    for (const Case &c : cases) EXPECT_EQ(M_SlopeIndex(c.num, c.den), c.expected) << c.num << " / " << c.den;
 }
 
 // FNV-1a over the entries as 32-bit words.

@@ -113,7 +113,7 @@ TEST(GameTicker, PendingActionsAreClearedBeforeTheyRun) {
     // next level is entered in the same tic.
     G_LeaveLevel(0);
     Tick();
-    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
     EXPECT_EQ(RunState, RS_LEVEL);
     EXPECT_EQ(PendingAction, GA_NOTHING);
     // An action that fails does not come back at the next tic.
@@ -122,7 +122,7 @@ TEST(GameTicker, PendingActionsAreClearedBeforeTheyRun) {
     EXPECT_ANY_THROW(G_RunTic());
     EXPECT_EQ(PendingAction, GA_NOTHING);
     Tick();
-    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
     // The victory action only clears; the full console is a run state of its own.
     PendingAction = GA_VICTORY;
     Tick();
@@ -254,7 +254,7 @@ TEST(Respawning, ASinglePlayerReloadsTheLevel) {
     players[0].health = 0;
     Tick();  // the reload runs in the same tic
     EXPECT_EQ(PendingAction, GA_NOTHING);
-    EXPECT_STREQ(level.mapname, "MAP01");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP01");
     EXPECT_EQ(players[0].lifestate, PST_LIVE);
     EXPECT_EQ(players[0].health, 100);
     ASSERT_TRUE(players[0].body);
@@ -444,11 +444,11 @@ TEST(Digest, EveryPartOfTheStateChangesIt) {
 }
 
 static std::vector<std::string> DigestLines(const std::string &text) {
-    std::vector<std::string> lines;
+    std::vector<std::string> rows;
     size_t at = 0;
     for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-        lines.push_back(text.substr(at, nl - at));
-    return lines;
+        rows.push_back(text.substr(at, nl - at));
+    return rows;
 }
 
 static std::string RunWithDigest(const std::string &dir, const std::vector<std::string> &args,
@@ -471,20 +471,19 @@ TEST(Digest, RunsWithOneSeedWriteTheSameLines) {
     args[3] = "6";
     std::string other = RunWithDigest(dir, args, "c.txt");
 
-    std::vector<std::string> lines = DigestLines(first), otherlines = DigestLines(other);
-    ASSERT_GE(lines.size(), 12u) << first;
-    ASSERT_EQ(otherlines.size(), lines.size());
+    std::vector<std::string> rows = DigestLines(first), otherrows = DigestLines(other);
+    ASSERT_GE(rows.size(), 12u) << first;
+    ASSERT_EQ(otherrows.size(), rows.size());
     int differing = 0, changes = 0;
-    for (size_t i = 0; i < lines.size(); i++) {
+    for (size_t i = 0; i < rows.size(); i++) {
         char hex[17];
         int tic;
-        ASSERT_EQ(sscanf(lines[i].c_str(), "%d %16[0-9a-f]", &tic, hex), 2) << lines[i];
+        ASSERT_EQ(sscanf(rows[i].c_str(), "%d %16[0-9a-f]", &tic, hex), 2) << rows[i];
         EXPECT_EQ(tic, (int)i);
         EXPECT_EQ(strlen(hex), 16u);
-        differing += lines[i] != otherlines[i];
-        changes +=
-            i > 0 && lines[i].substr(lines[i].find(' ')) != lines[i - 1].substr(lines[i - 1].find(' '));
+        differing += rows[i] != otherrows[i];
+        changes += i > 0 && rows[i].substr(rows[i].find(' ')) != rows[i - 1].substr(rows[i - 1].find(' '));
     }
-    EXPECT_GT(differing, 0);                    // another seed, another game
-    EXPECT_EQ(changes, (int)lines.size() - 1);  // the level's clock runs
+    EXPECT_GT(differing, 0);                   // another seed, another game
+    EXPECT_EQ(changes, (int)rows.size() - 1);  // the level's clock runs
 }

@@ -241,8 +241,8 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     // The bar of line characters and the colour escape do not reach standard output.
     EXPECT_NE(out.find("\n\nOne\n\n"), std::string::npos) << out;
     EXPECT_EQ(RunState, RS_LEVEL);
-    EXPECT_STREQ(level.mapname, "MAP01");
-    EXPECT_STREQ(level.levelname, "One");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_STREQ(CurrentLevel.levelname, "One");
     EXPECT_GT(numsectors, 0);
     EXPECT_EQ(PendingAction, 0);
 
@@ -273,7 +273,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     RunPending();
     EXPECT_EQ(RunState, RS_LEVEL);
     EXPECT_TRUE(ViewActive);
-    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
 
     // Into another cluster: the cluster's exit text is shown by the finale.
     Leave(false);
@@ -281,7 +281,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_STREQ(FinaleFlat, "FLAT5");
     EXPECT_EQ(PendingAction, GA_WORLDDONE);  // the finale hands over when it ends
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP03");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP03");
 
     // The end of the game: the finale with this cluster's exit text, then the title pages.
     TitleStepPending = false;
@@ -298,7 +298,7 @@ TEST_F(LevelFlow, SecretExitsAndAMissingSecretMap) {
     EXPECT_TRUE(SecretExit);
     EXPECT_STREQ(Completion.nextmap, "MAP03");
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP03");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP03");
 
     G_StartNewGame("MAP02");
     EXPECT_FALSE(G_FindLevel("MAP01")->flags & LEVEL_VISITED);  // a new game forgets visits
@@ -306,7 +306,7 @@ TEST_F(LevelFlow, SecretExitsAndAMissingSecretMap) {
     EXPECT_FALSE(SecretExit);
     EXPECT_STREQ(Completion.nextmap, "MAP03");
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP03");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP03");
 }
 
 TEST_F(LevelFlow, AHubKeepsItsTime) {
@@ -325,7 +325,7 @@ map MAP03 "After" cluster 8
     EXPECT_EQ(LevelTime, 0);
     EXPECT_EQ(RunState, RS_INTERMISSION);
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP01");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP01");
 
     WorldVars[5] = 9;
     LevelTime = 500;
@@ -335,7 +335,7 @@ map MAP03 "After" cluster 8
     G_LevelCompleted();  // within the hub: no intermission, the time goes on
     EXPECT_EQ(RunState, RS_LEVEL);
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP02");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
     EXPECT_EQ(LevelTime, 500);
     EXPECT_EQ(WorldVars[5], 9);
 
@@ -358,8 +358,8 @@ TEST_F(LevelFlow, ChangeMapExitsToTheNamedMap) {
     G_AfterIntermission();  // into another cluster, but no text after a change of map
     EXPECT_EQ(FinaleText, nullptr);
     RunPending();
-    EXPECT_STREQ(level.mapname, "MAP03");
-    EXPECT_FALSE(level.flags & LEVEL_CHANGEMAPCHEAT);
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP03");
+    EXPECT_FALSE(CurrentLevel.flags & LEVEL_CHANGEMAPCHEAT);
 
     // A queued new game with a name longer than a map's is refused when it runs.
     G_QueueNewGame("MAP01XXXXX");
@@ -400,11 +400,11 @@ TEST_F(LevelFlow, DeathmatchWithSameLevelPlaysItAgain) {
 TEST_F(LevelFlow, AMapWithoutRecordGetsOneOfItsOwn) {
     Open({"TEST1"}, "");
     G_StartNewGame("TEST1");
-    EXPECT_STREQ(level.levelname, "Unnamed");
-    EXPECT_EQ(level.levelnum, 1);
-    EXPECT_STREQ(level.skypic1, "SKY1");
-    EXPECT_STREQ(level.skypic2, "SKY1");
-    EXPECT_EQ(level.outsidefog, 0xff000000u);
+    EXPECT_STREQ(CurrentLevel.levelname, "Unnamed");
+    EXPECT_EQ(CurrentLevel.levelnum, 1);
+    EXPECT_STREQ(CurrentLevel.skypic1, "SKY1");
+    EXPECT_STREQ(CurrentLevel.skypic2, "SKY1");
+    EXPECT_EQ(CurrentLevel.outsidefog, 0xff000000u);
     LevelInfo *info = G_FindLevel("TEST1");
     ASSERT_NE(info, &BuiltinLevels[NUMBUILTINLEVELS]);
     EXPECT_FALSE(info->flags & LEVEL_MAPINFO);
@@ -414,7 +414,7 @@ TEST_F(LevelFlow, AMapWithoutRecordGetsOneOfItsOwn) {
     CaptureOutput();
     RunPending();  // no next map: the same map again
     EXPECT_NE(CapturedOutput().find("No next map specified.\n"), std::string::npos);
-    EXPECT_STREQ(level.mapname, "TEST1");
+    EXPECT_STREQ(CurrentLevel.mapname, "TEST1");
 }
 
 TEST_F(LevelFlow, MissingMapsAreRecoverableErrors) {
@@ -434,35 +434,35 @@ map MAP01 "Sky" sky1 SKYA 0.5 fade "ff 00 00" outsidefog "00 00 ff" nojump nofre
 map MAP02 "Other" sky1 WALL1 1 sky2 DOOR1 2 fadetable FOGMAP allowjump allowfreelook doublesky
 )");
     G_StartNewGame("MAP01");
-    EXPECT_STREQ(level.skypic1, "SKYA");
-    EXPECT_STREQ(level.skypic2, "SKYA");
-    EXPECT_EQ(level.skyspeed1, 32768);
-    EXPECT_EQ(level.fadeto, 0xff0000u);
+    EXPECT_STREQ(CurrentLevel.skypic1, "SKYA");
+    EXPECT_STREQ(CurrentLevel.skypic2, "SKYA");
+    EXPECT_EQ(CurrentLevel.skyspeed1, 32768);
+    EXPECT_EQ(CurrentLevel.fadeto, 0xff0000u);
     EXPECT_EQ(FadeColor, 0xff0000u);
-    EXPECT_EQ(level.outsidefog, 0x0000ffu);
-    EXPECT_TRUE(level.flags & LEVEL_MAPINFO);
+    EXPECT_EQ(CurrentLevel.outsidefog, 0x0000ffu);
+    EXPECT_TRUE(CurrentLevel.flags & LEVEL_MAPINFO);
     EXPECT_EQ(C_LookupCVar("dmflags")->value, (float)0x30000);
-    level.mapvars[3] = 4;
+    CurrentLevel.mapvars[3] = 4;
 
     G_StartNewGame("MAP02");
-    EXPECT_STREQ(level.skypic2, "DOOR1");
-    EXPECT_EQ(level.skyspeed2, 2 * 65536);
-    EXPECT_STREQ(level.fadetable, "FOGMAP");
+    EXPECT_STREQ(CurrentLevel.skypic2, "DOOR1");
+    EXPECT_EQ(CurrentLevel.skyspeed2, 2 * 65536);
+    EXPECT_STREQ(CurrentLevel.fadetable, "FOGMAP");
     EXPECT_EQ(FadeColor, 0u);
     EXPECT_EQ(C_LookupCVar("dmflags")->value, 0.0f);
-    EXPECT_EQ(level.mapvars[3], 0);
+    EXPECT_EQ(CurrentLevel.mapvars[3], 0);
 
     EXPECT_EQ(Sky1Texture, R_FindTexture("WALL1"));
     EXPECT_EQ(Sky2Texture, R_FindTexture("DOOR1"));
     EXPECT_NE(Sky1Texture, Sky2Texture);
 
     G_StartNewGame("E1M1");  // the built-in record
-    EXPECT_EQ(level.cluster, 1);
-    EXPECT_EQ(level.partime, 30);
-    EXPECT_STREQ(level.skypic1, "SKY1");
-    EXPECT_STREQ(level.music, "D_E1M1");
-    EXPECT_STREQ(level.nextmap, "E1M2");
-    EXPECT_FALSE(level.flags & LEVEL_MAPINFO);
+    EXPECT_EQ(CurrentLevel.cluster, 1);
+    EXPECT_EQ(CurrentLevel.partime, 30);
+    EXPECT_STREQ(CurrentLevel.skypic1, "SKY1");
+    EXPECT_STREQ(CurrentLevel.music, "D_E1M1");
+    EXPECT_STREQ(CurrentLevel.nextmap, "E1M2");
+    EXPECT_FALSE(CurrentLevel.flags & LEVEL_MAPINFO);
 }
 
 TEST_F(LevelFlow, TheMapCommandChangesLevelThroughTheTicker) {
@@ -472,14 +472,14 @@ TEST_F(LevelFlow, TheMapCommandChangesLevelThroughTheTicker) {
     G_StartNewGame("MAP01");
     players[0].lifestate = PST_LIVE;  // as the player's spawn leaves it
     G_RunTic();
-    EXPECT_STREQ(level.mapname, "MAP01");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP01");
     C_ExecuteText("map MAP02");
     EXPECT_EQ(PendingAction, GA_NEWGAME);
     G_RunTic();
     EXPECT_EQ(PendingAction, 0);
     EXPECT_EQ(RunState, RS_LEVEL);
-    EXPECT_STREQ(level.mapname, "MAP02");
-    EXPECT_STREQ(level.levelname, "Second hall");
+    EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_STREQ(CurrentLevel.levelname, "Second hall");
 }
 
 static size_t Count(const std::string &text, const std::string &what) {

@@ -214,7 +214,7 @@ TEST(ScriptLexer, OpensLumpsFromTheWadFiles) {
 static std::vector<std::string> TextTokens(const std::string &text, bool *atend = nullptr) {
     std::vector<std::string> out;
     const char *p = text.c_str();
-    while ((p = M_NextToken(p)) != nullptr) {
+    while ((p = SC_NextToken(p)) != nullptr) {
         EXPECT_FALSE(TokenAtEnd);
         out.push_back(TokenText);
     }
@@ -256,18 +256,18 @@ TEST(TextTokeniser, Tokens) {
 
 TEST(TextTokeniser, NullTextHasNoTokenAndNoEnd) {
     TokenText[0] = 'x';
-    EXPECT_EQ(M_NextToken(nullptr), nullptr);
+    EXPECT_EQ(SC_NextToken(nullptr), nullptr);
     EXPECT_STREQ(TokenText, "");
     EXPECT_FALSE(TokenAtEnd);
 }
 
 TEST(TextTokeniser, TheReturnedPositionFollowsTheToken) {
     const char *text = "ab \"cd\" =e";
-    const char *p = M_NextToken(text);
+    const char *p = SC_NextToken(text);
     EXPECT_EQ(p, text + 2);
-    p = M_NextToken(p);
+    p = SC_NextToken(p);
     EXPECT_EQ(p, text + 7);  // after the closing quote
-    p = M_NextToken(p);
+    p = SC_NextToken(p);
     EXPECT_EQ(p, text + 9);
 }
 

@@ -653,13 +653,13 @@ TEST(Reject, NeverHidesWhatAStraightLineCanSee) {
         for (uint8_t b : reject) hiddenBits += __builtin_popcount(b);
         EXPECT_GT(hiddenBits, 0u) << name;
         std::vector<std::pair<double, double>> points;
-        std::vector<int> sectors;
+        std::vector<int> pointsectors;
         for (double y = -300.5; y < 1300; y += 37)
             for (double x = -300.5; x < 1300; x += 37) {
                 int s = MS_SectorAt(map, x, y);
                 if (s < 0) continue;
                 points.push_back({x, y});
-                sectors.push_back(s);
+                pointsectors.push_back(s);
             }
         auto crossesWall = [&](double ax, double ay, double bx, double by) {
             for (const MCLine &l : map.lines) {
@@ -677,11 +677,11 @@ TEST(Reject, NeverHidesWhatAStraightLineCanSee) {
         int checked = 0;
         for (size_t i = 0; i < points.size(); i++)
             for (size_t j = i + 1; j < points.size(); j++) {
-                size_t bit = (size_t)sectors[i] * n + sectors[j];
+                size_t bit = (size_t)pointsectors[i] * n + pointsectors[j];
                 if (!((reject[bit >> 3] >> (bit & 7)) & 1)) continue;
                 checked++;
                 EXPECT_TRUE(crossesWall(points[i].first, points[i].second, points[j].first, points[j].second))
-                    << name << ": sector " << sectors[j] << " is hidden from sector " << sectors[i]
+                    << name << ": sector " << pointsectors[j] << " is hidden from sector " << pointsectors[i]
                     << " but visible between " << points[i].first << "," << points[i].second << " and "
                     << points[j].first << "," << points[j].second;
             }

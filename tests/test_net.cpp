@@ -73,7 +73,7 @@ static std::vector<byte> Packet(uint32_t flags, int resend, int start, int playe
                                 const std::vector<byte> &tics) {
     std::vector<byte> p = {0, 0, 0, 0, (byte)resend, (byte)start, (byte)player, (byte)numtics};
     p.insert(p.end(), tics.begin(), tics.end());
-    uint32_t word = NetChecksum(p.data(), p.size()) | flags;
+    uint32_t word = D_NetChecksum(p.data(), p.size()) | flags;
     for (int i = 0; i < 4; i++) p[i] = (byte)(word >> (8 * i));
     return p;
 }
@@ -312,7 +312,7 @@ TEST(NetTics, ExpandTicsTakesTheNearestTic) {
     };
     for (const Case &c : cases) {
         MakeTic = c.maketic;
-        EXPECT_EQ(ExpandTics(c.low), c.expanded) << "make-tic " << c.maketic << " low " << c.low;
+        EXPECT_EQ(D_ExpandTics(c.low), c.expanded) << "make-tic " << c.maketic << " low " << c.low;
     }
 }
 
@@ -331,12 +331,12 @@ TEST(NetTics, APassRunsOneMoreTicWhenBehindAndAtLeastOne) {
 TEST(NetTics, TheChecksumCoversWholeWordsFromOffsetFour) {
     std::vector<byte> p = {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0, 2, 0, 0, 0, 9, 9};
     // 0x1234567 + 1 x 1 + 2 x 2; the flag word and the two trailing bytes are not covered.
-    EXPECT_EQ(NetChecksum(p.data(), p.size()), 0x1234567u + 1 + 4);
+    EXPECT_EQ(D_NetChecksum(p.data(), p.size()), 0x1234567u + 1 + 4);
     p[0] = 0;
     p[12] = 0;
-    EXPECT_EQ(NetChecksum(p.data(), p.size()), 0x1234567u + 1 + 4);
+    EXPECT_EQ(D_NetChecksum(p.data(), p.size()), 0x1234567u + 1 + 4);
     p[9] = 1;  // 2 + 256 in the second word
-    EXPECT_EQ(NetChecksum(p.data(), p.size()), (0x1234567u + 1 + 2 * 258) & NCMD_CHECKSUM);
+    EXPECT_EQ(D_NetChecksum(p.data(), p.size()), (0x1234567u + 1 + 2 * 258) & NCMD_CHECKSUM);
 }
 
 TEST(NetTransport, TheCommandLineFillsTheRecord) {
@@ -462,7 +462,7 @@ TEST(NetLoopBack, ADuplicatedPauseHappensOnceAndEveryTicComesBack) {
     ErrorJumpArmed = true;
     for (int pass = 0; pass < 6; pass++) {
         if (pass == 2) PauseRequest = true;
-        TryRunTics();
+        D_TryRunTics();
         // Every tic built has come back to the console player's ring and no further.
         EXPECT_EQ(NetNodes[0].nettics, MakeTic);
         EXPECT_EQ(GameTic % 2, 0);
@@ -506,13 +506,13 @@ struct MalformedPackets : testing::Test {
         // Forget what the handshake sent this way.
         std::vector<byte> sink(2048);
         while (recv(peer.fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
-        while (ReceivePacket()) {}
+        while (D_ReceivePacket()) {}
     }
-    // Delivers data and lets ReceiveTics read it.
+    // Delivers data and lets D_ReceiveTics read it.
     void Deliver(const LocalSocket &from, const std::vector<byte> &data) {
         from.SendTo(port, data);
         I_WaitForPacket(500);
-        ReceiveTics();
+        D_ReceiveTics();
     }
 };
 
@@ -594,16 +594,16 @@ TEST_F(MalformedPackets, ALostTicIsAskedForAgainAndALeavingPlayerGoesOnce) {
     Deliver(peer, Packet(0, 0, start + 2, 1, 1, forwardtic));
     EXPECT_TRUE(NetNodes[1].remoteresend);
     // This node's next packet asks for the first missing tic.
-    NetUpdate();
+    D_NetUpdate();
     bool asked = false;
     std::vector<byte> got(2048);
     for (ssize_t n; (n = recv(peer.fd, got.data(), got.size(), MSG_DONTWAIT)) > 0;) {
         uint32_t word = got[0] | got[1] << 8 | got[2] << 16 | (uint32_t)got[3] << 24;
         if ((word & NCMD_RETRANSMIT) && got[4] == (byte)start) asked = true;
     }
-    // NetUpdate sends only when a tic has gone by; then again.
+    // D_NetUpdate sends only when a tic has gone by; then again.
     I_WaitTicPast(I_TicCount());
-    NetUpdate();
+    D_NetUpdate();
     for (ssize_t n; (n = recv(peer.fd, got.data(), got.size(), MSG_DONTWAIT)) > 0;) {
         uint32_t word = got[0] | got[1] << 8 | got[2] << 16 | (uint32_t)got[3] << 24;
         if ((word & NCMD_RETRANSMIT) && got[4] == (byte)start) asked = true;
@@ -620,7 +620,7 @@ TEST_F(MalformedPackets, ALostTicIsAskedForAgainAndALeavingPlayerGoesOnce) {
     CaptureOutput();
     GameTic = start + 3;
     ErrorJumpArmed = true;
-    TryRunTics();
+    D_TryRunTics();
     ErrorJumpArmed = false;
     std::string out = CapturedOutput();
     EXPECT_FALSE(PlayerInGame[1]);
@@ -634,7 +634,7 @@ TEST_F(MalformedPackets, TheKillFlagEndsTheNetworkGame) {
     ErrorJumpArmed = true;
     peer.SendTo(port, Packet(NCMD_KILL, 0, NetNodes[1].nettics, 1, 1, forwardtic));
     I_WaitForPacket(500);
-    EXPECT_ANY_THROW(ReceiveTics());
+    EXPECT_ANY_THROW(D_ReceiveTics());
     EXPECT_NE(strstr(ErrorText, "Killed by network driver"), nullptr);
     ErrorJumpArmed = false;
 }
@@ -677,7 +677,7 @@ TEST_P(NetGames, InstancesPlayInLockStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NetPlay, NetGames, testing::ValuesIn(PlayCases),
-                         [](const testing::TestParamInfo<PlayCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PlayCase> &row) { return row.param.name; });
 
 // A player who quits leaves the others playing on in step; one who is killed leaves them stalled.
 TEST(NetPlay, APlayerWhoQuitsLeavesTheOthersInStep) {

@@ -58,8 +58,8 @@ static bool SubsectorPoint(int i, Fixed *x, Fixed *y) {
     *y = (Fixed)(sy / (2 * ss->numlines));
     if (P_SubsectorAt(*x, *y) != ss) return false;
     // Keep a body's width away from every line, as a player would stand.
-    for (int i = 0; i < numlines; i++) {
-        double ax = lines[i].v1->x, ay = lines[i].v1->y, bx = lines[i].v2->x, by = lines[i].v2->y;
+    for (int l = 0; l < numlines; l++) {
+        double ax = lines[l].v1->x, ay = lines[l].v1->y, bx = lines[l].v2->x, by = lines[l].v2->y;
         double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
         double t = len > 0 ? ((*x - ax) * dx + (*y - ay) * dy) / len : 0;
         t = t < 0 ? 0 : t > 1 ? 1 : t;

@@ -6,6 +6,7 @@
 
 #include "i_system.h"
 #include "m_fixed.h"
+#include "p_inter.h"
 #include "movement_level.h"
 
 #define U(v) ((Fixed)((v)*FRACUNIT))
@@ -232,7 +233,7 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Hurts.clear();
     Actor *barrel = Spawn(MT_BARREL, 600, 128);
     Actor *near = Spawn(MT_TROOP, 650, 128);
-    P_BlastRadius(barrel, nullptr, 128, MOD_BARREL);
+    P_BlastRadius(barrel, nullptr, 128, MOD_UNKNOWN);
     bool hitnear = false;
     for (const HurtCall &h : Hurts)
         if (h.target == near) {

@@ -290,7 +290,7 @@ TEST_F(Video, ThirtyTwoBitCanvasesUseThePaletteColours) {
     src.buffer[0] = 0x11;
     src.buffer[1] = 0x22;
     V_UnlockCanvas(&src);
-    EXPECT_TRUE(I_Blit(&src, 0, 0, 2, 1, &c, 10, 10, 4, 2));
+    EXPECT_TRUE(V_Blit(&src, 0, 0, 2, 1, &c, 10, 10, 4, 2));
     const uint32_t *row = (const uint32_t *)(c.buffer + 10 * c.pitch);
     EXPECT_EQ(row[10], 0x00111111u);
     EXPECT_EQ(row[11], 0x00111111u);
@@ -299,7 +299,7 @@ TEST_F(Video, ThirtyTwoBitCanvasesUseThePaletteColours) {
     EXPECT_EQ(((const uint32_t *)(c.buffer + 11 * c.pitch))[13], 0x00222222u);
     EXPECT_EQ(src.lockcount, 0);
     V_FreeCanvas(&src);
-    EXPECT_FALSE(I_Blit(&src, 0, 0, 2, 1, &c, 0, 0, 2, 1));  // no surface: nothing copied
+    EXPECT_FALSE(V_Blit(&src, 0, 0, 2, 1, &c, 0, 0, 2, 1));  // no surface: nothing copied
     V_FreeCanvas(&c);
 }
 

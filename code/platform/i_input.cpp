@@ -37,7 +37,7 @@ static uint32_t joybuttons;
 static CVar *in_mouse, *use_mouse, *use_joystick, *i_remapkeypad;
 static CVar *joy_speedmultiplier, *joy_xsensitivity, *joy_ysensitivity, *joy_xthreshold, *joy_ythreshold;
 
-static bool CVarOn(const CVar *cv) { return cv && cv->value != 0; }
+static bool I_CVarOn(const CVar *cv) { return cv && cv->value != 0; }
 
 static void I_Post(int type, int data1, int data2, int data3) {
     Event ev = {type, data1, data2, data3};
@@ -290,7 +290,7 @@ static int I_AdjustKeypad(int code) {
     if (code < KEY_KP7 || code > KEY_KPPERIOD) return code;
     int k = code - KEY_KP7;
     if (!InputState.menuactive && InputState.consoledown) return keypaddigits[k] ? keypaddigits[k] : code;
-    if (CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
+    if (I_CVarOn(i_remapkeypad) && keypadnavigation[k]) return keypadnavigation[k];
     return code;
 }
 
@@ -433,7 +433,7 @@ static void I_MouseModeChanged(CVar *cv) {
 
 // Whether mouse buttons and the wheel count now.
 static bool I_MouseLive() {
-    if (!CVarOn(use_mouse)) return false;
+    if (!I_CVarOn(use_mouse)) return false;
     return mousemode == MOUSE_DIRECT ? mouseacquired : cursorgrabbed;
 }
 
@@ -486,11 +486,11 @@ static void I_MouseEvent(const SDL_Event *ev) {
     }
 }
 
-static int ClampInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
+static int I_ClampInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
 
 static void I_ReadMouse() {
     if (mousemode == MOUSE_DIRECT) {
-        if (mouseitems) I_Post(EV_MOUSE, 0, ClampInt(mousex * 4), ClampInt(-mousey));
+        if (mouseitems) I_Post(EV_MOUSE, 0, I_ClampInt(mousex * 4), I_ClampInt(-mousey));
     } else if (hasfocus && cursorgrabbed && I_MainWindow) {
         int x, y, w, h;
         SDL_GetMouseState(&x, &y);
@@ -613,8 +613,8 @@ void I_PollInput() {
     if (!inputstarted) return;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) I_HandleSDLEvent(&ev);
-    if (CVarOn(use_mouse)) I_ReadMouse();
-    if (CVarOn(use_joystick)) I_ReadJoystick();
+    if (I_CVarOn(use_mouse)) I_ReadMouse();
+    if (I_CVarOn(use_joystick)) I_ReadJoystick();
 }
 
 static void I_ShutdownInput() {

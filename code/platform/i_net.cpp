@@ -16,8 +16,8 @@
 #include <ctime>
 
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
-#include "z_zone.h"
 
 KragCom *Kragcom;
 

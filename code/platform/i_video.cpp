@@ -15,6 +15,7 @@
 #include "c_dispatch.h"
 #include "i_platform.h"
 #include "i_system.h"
+#include "m_alloc.h"
 #include "m_argv.h"
 #include "v_text.h"
 #include "v_video.h"

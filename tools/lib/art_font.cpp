@@ -142,7 +142,7 @@ int ART_DrawText(ArtImage &img, int x, int y, const std::string &text, const Art
             float t = h > 1 ? std::clamp((float)(my - pad) / (h - 1), 0.0f, 1.0f) : 0;
             Rgb col = ART_Mix(style.top, style.bottom, t);
             if (style.bevel && s > 1) {
-                auto off = [&](int x, int y) { return !mask.inside(x, y) || !mask.at(x, y).opaque; };
+                auto off = [&](int px, int py) { return !mask.inside(px, py) || !mask.at(px, py).opaque; };
                 if (off(mx, my - 1) || off(mx - 1, my)) col = ART_Mix(col, {255, 255, 255}, 0.35f);
                 else if (off(mx, my + 1) || off(mx + 1, my)) col = col * 0.65f;
             }

@@ -475,18 +475,18 @@ std::vector<uint8_t> MC_SectorsLump(const MapData &map) {
     return out;
 }
 
-std::vector<uint8_t> MC_VertexesLump(const NodeOutput &nodes) {
+std::vector<uint8_t> MC_VertexesLump(const NodeOutput &built) {
     std::vector<uint8_t> out;
-    for (const MCVertex &v : nodes.vertices) {
+    for (const MCVertex &v : built.vertices) {
         PutLE16(out, v.x);
         PutLE16(out, v.y);
     }
     return out;
 }
 
-std::vector<uint8_t> MC_SegsLump(const NodeOutput &nodes) {
+std::vector<uint8_t> MC_SegsLump(const NodeOutput &built) {
     std::vector<uint8_t> out;
-    for (const NodeSeg &s : nodes.segs) {
+    for (const NodeSeg &s : built.segs) {
         PutLE16(out, s.v1);
         PutLE16(out, s.v2);
         PutLE16(out, s.angle);
@@ -497,18 +497,18 @@ std::vector<uint8_t> MC_SegsLump(const NodeOutput &nodes) {
     return out;
 }
 
-std::vector<uint8_t> MC_SubsectorsLump(const NodeOutput &nodes) {
+std::vector<uint8_t> MC_SubsectorsLump(const NodeOutput &built) {
     std::vector<uint8_t> out;
-    for (const NodeSubsector &s : nodes.subsectors) {
+    for (const NodeSubsector &s : built.subsectors) {
         PutLE16(out, s.numsegs);
         PutLE16(out, s.firstseg);
     }
     return out;
 }
 
-std::vector<uint8_t> MC_NodesLump(const NodeOutput &nodes) {
+std::vector<uint8_t> MC_NodesLump(const NodeOutput &built) {
     std::vector<uint8_t> out;
-    for (const NodeNode &n : nodes.nodes) {
+    for (const NodeNode &n : built.nodes) {
         PutLE16(out, n.x);
         PutLE16(out, n.y);
         PutLE16(out, n.dx);
@@ -535,14 +535,14 @@ bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error) {
         error = map.name + ": " + why;
         return false;
     }
-    NodeOutput nodes;
-    if (!NB_BuildNodes(map, nodes, why)) {
+    NodeOutput built;
+    if (!NB_BuildNodes(map, built, why)) {
         error = map.name + ": " + why;
         return false;
     }
-    std::vector<uint8_t> blockmap = MC_BuildBlockmap(map);
-    if (blockmap.size() / 2 > 65535) {
-        error = map.name + ": the blockmap needs " + std::to_string(blockmap.size() / 2) +
+    std::vector<uint8_t> blocks = MC_BuildBlockmap(map);
+    if (blocks.size() / 2 > 65535) {
+        error = map.name + ": the blockmap needs " + std::to_string(blocks.size() / 2) +
                 " words; at most 65535 fit";
         return false;
     }
@@ -550,13 +550,13 @@ bool MC_AddMapLumps(const MapData &map, WadWriter &wad, std::string &error) {
     wad.add("THINGS", MC_ThingsLump(map));
     wad.add("LINEDEFS", MC_LinesLump(map));
     wad.add("SIDEDEFS", MC_SidesLump(map));
-    wad.add("VERTEXES", MC_VertexesLump(nodes));
-    wad.add("SEGS", MC_SegsLump(nodes));
-    wad.add("SSECTORS", MC_SubsectorsLump(nodes));
-    wad.add("NODES", MC_NodesLump(nodes));
+    wad.add("VERTEXES", MC_VertexesLump(built));
+    wad.add("SEGS", MC_SegsLump(built));
+    wad.add("SSECTORS", MC_SubsectorsLump(built));
+    wad.add("NODES", MC_NodesLump(built));
     wad.add("SECTORS", MC_SectorsLump(map));
     wad.add("REJECT", MC_BuildReject(map));
-    wad.add("BLOCKMAP", blockmap);
+    wad.add("BLOCKMAP", blocks);
     if (map.extended) wad.add("BEHAVIOR", map.behavior.empty() ? MC_EmptyBehavior() : map.behavior);
     return true;
 }
