@@ -162,8 +162,9 @@ bool D_ReceivePacket() {
 
 // Polls the input devices with the engine's state as they need it; sound pauses while the
 // window has no focus, unless the game is paused anyway.
+static bool focus;  // the window's focus at the last poll
+
 static void D_PollInput() {
-    static bool focus;
     InputState = {C_ConsoleDown(), MenuActive, Paused};
     I_PollInput();
     if (I_HasFocus() != focus) {
@@ -658,4 +659,17 @@ void D_OpenDebugFile() {
     DebugFile = fopen(name, "w");
     if (DebugFile) C_Print(PRINT_HIGH, "debug output to: %s\n", name);
     else C_Print(PRINT_HIGH, "D_OpenDebugFile: cannot write %s\n", name);
+}
+
+void D_ResetNet() {
+    for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
+    if (DebugFile) fclose(DebugFile);
+    DebugFile = nullptr;
+    memset(nodeforplayer, 0, sizeof(nodeforplayer));
+    clockbase = skiptics = oldnettics = lastentry = framecount = 0;
+    memset(frameskip, 0, sizeof(frameskip));
+    memset(toolong, 0, sizeof(toolong));
+    looplength = 0;
+    loopfull = false;
+    focus = false;
 }

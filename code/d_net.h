@@ -58,3 +58,5 @@ bool D_ReceivePacket();
 bool D_PacketIsWhole(size_t length);
 // Acts on the whole packet in Kragcom from Kragcom->remotenode (tics, retransmit, exit).
 void D_ReadPacket();
+// Back to the state before D_CheckNetGame: no nodes, no tics sent or skipped, no debug file, no focus seen.
+void D_ResetNet();

@@ -26,3 +26,7 @@ void HU_LoadFont() {
         if (!HudFont[i]) C_DevPrint("HU_LoadFont: no glyph %s\n", name);
     }
 }
+
+void HU_ResetFont() {
+    for (const Patch *&glyph : HudFont) glyph = nullptr;
+}

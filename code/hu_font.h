@@ -12,3 +12,4 @@ extern const Patch *HudFont[HU_FONTSIZE];
 const Patch *HU_Glyph(int c);
 // Loads the glyphs "FONTA01".."FONTA63" when "FONTA01" exists, else "STCFN033".."STCFN095".
 void HU_LoadFont();
+void HU_ResetFont();  // no glyphs: they were in the zone, which is gone or going

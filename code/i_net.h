@@ -37,3 +37,4 @@ void I_NetTransfer();
 void I_WaitForPacket(int ms);
 // The name of the last socket or host-name error.
 const char *I_SocketErrorName();
+void I_ResetNetwork();  // the socket closed, no node addresses, the default port, no error

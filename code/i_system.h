@@ -44,3 +44,7 @@ void I_ListDirectory(const char *dir, const char *suffix, void (*fn)(const char 
 bool I_MakeDirectory(const char *path);
 // The user's data directory ($XDG_DATA_HOME, else ~/.local/share), ending in '/'.
 const char *I_UserDataDirectory();
+
+// The program's state as it starts: no error, printing to standard output, the real clock; the exit
+// routines stay registered.
+void I_ResetSystem();

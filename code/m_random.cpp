@@ -60,3 +60,9 @@ bool M_UnpackRandomState(const byte in[RANDOMSTATESIZE]) {
     othercalls = (uint8_t)other;
     return true;
 }
+
+void M_ClearRandom() {
+    RandomSeed = 0;
+    for (uint32_t &s : streams) s = 0;
+    zerocalls = othercalls = 0;
+}

@@ -12,6 +12,7 @@ extern uint32_t RandomSeed;
 int M_RandomByte(int index);
 // Resets every stream from RandomSeed and zeroes both call counters.
 void M_ResetRandom();
+void M_ClearRandom();  // the state at program start: seed 0, every stream 0, no calls counted
 
 uint32_t M_RandomStreamState(int index);  // for the per-tic digest
 int M_RandomCallsStreamZero();            // calls on stream 0, modulo 256

@@ -21,7 +21,8 @@
 #include "s_sound.h"
 
 uint32_t DeathCause;
-GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
+static const GameSettings defaultsettings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
+GameSettings Settings = defaultsettings;
 
 static CVar *cv_skill, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
 
@@ -607,4 +608,12 @@ void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker) {
     if (message < 0) message = MSG_OB_DEFAULT;
     P_FillGender(text, sizeof(text), P_Message(message), vp->userinfo.gender);
     C_Print(PRINT_MEDIUM, "%s %s.\n", victimname, text);
+}
+
+void P_ResetInteractions() {
+    Settings = defaultsettings;
+    DeathCause = 0;
+    cv_skill = cv_alwaysapply = cv_teamplay = cv_fraglimit = nullptr;
+    lastpickupmessage = nullptr;
+    lastpickuptic = -1;
 }

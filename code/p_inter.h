@@ -54,3 +54,5 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor);
 void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker);
 // The obituary text of a message with the gender codes %g %h %p filled in; other % stay.
 void P_FillGender(char *out, size_t size, const char *message, int gender);
+// Back to the built-in settings, no death cause, no pickup message printed yet.
+void P_ResetInteractions();

@@ -390,3 +390,10 @@ void R_ExpandReducedDetail() {
         if (DetailYShift) memcpy(row + ViewCanvas->pitch, row, (size_t)width);
     }
 }
+
+void R_ResetDrawers() {
+    Dc = {};
+    Ds = {};
+    ColumnMethod = 1;
+    FuzzPos = 0;
+}

@@ -54,6 +54,7 @@ void R_DrawSolidSpan();  // Ds.color
 // Picks the drawers for the current screen and rebuilds the pitch-dependent data
 // (fuzz offsets). Called at every view-size change.
 void R_SelectDrawers();
+void R_ResetDrawers();  // no column or span in hand, the four-column method, fuzz from its start
 
 // The view is drawn at row RowStart[y] + ColumnOffset[x]; the pitch is the canvas pitch
 // times the vertical detail step.

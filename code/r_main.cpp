@@ -523,3 +523,36 @@ void R_DrawPlayerView(Player *player) {
     R_PrepareView(player);
     R_RenderView();
 }
+
+void R_ResetRenderer() {
+    ViewX = ViewY = ViewZ = 0;
+    ViewAngle = ViewAngleOffset = 0;
+    ViewSin = ViewCos = 0;
+    ExtraLight = 0;
+    FixedColormap = nullptr;
+    FixedLightLevel = -1;
+    BaseLightTables = nullptr;
+    FogFlag = false;
+    FrameCount = ValidCount = 0;
+    ViewCamera = nullptr;
+    ViewPlayer = nullptr;
+    ScreenBlocks = 10;
+    FullScreenHud = BorderTopDirty = bordernew = false;
+    r_detail = r_columnmethod = r_drawflat = r_viewsize = screenblocks = r_stretchsky = st_scale = nullptr;
+    sizerequested = true;
+    detail = 0;
+    pendingdetail = -1;
+    lastwatermap = 0xffffffff;
+    watertables = nullptr;
+    sizedwidth = sizedheight = 0;
+    ViewCanvas = &Screen;
+    V_FreeCanvas(&viewcanvas8);
+    rowbuffer = nullptr;
+    rowpitch = -1;
+    windowtop = windowleft = 0;
+    shakeseed = 0x2545f491;
+    Sky1Texture = Sky2Texture = 0;
+    R_ResetSky();
+    R_ResetDrawers();
+    R_ResetThings();
+}

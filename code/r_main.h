@@ -70,6 +70,8 @@ bool R_ViewReduced();  // the view window is smaller than the screen: a border s
 
 // Start-up: cvar handlers, graphics, view size, light tables.
 void R_StartRenderer();
+// Back to the state before R_StartRenderer: the view, its layout and the drawers' state as at start-up.
+void R_ResetRenderer();
 // Records a view size for the next frame.
 void R_RequestViewSize(int blocks);
 // Recomputes the view window; done when requested and after every display mode change.

@@ -339,3 +339,13 @@ void R_RenderPlaneList() {
         }
     }
 }
+
+void R_ResetSky() {
+    SkyPos1 = SkyPos2 = 0;
+    SkyTextureMid = 100 * FRACUNIT;
+    SkyStretch = false;
+    SkyIScale = SkyScale = 0;
+    skyfront = skyback = 0;
+    setupsky1 = setupsky2 = -2;
+    setupflags = 0;
+}

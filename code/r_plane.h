@@ -41,5 +41,6 @@ void R_RenderPlaneList();
 void R_SetupSky();
 // Runs R_SetupSky when the level's skies or flags differ from the last set-up.
 void R_CheckSky();
+void R_ResetSky();  // no sky set up: the next R_CheckSky sets it up
 // Number of planes in use this frame (the plane list is unbounded).
 int R_CountPlanes();

@@ -568,3 +568,14 @@ void R_InitTransSouls() {
     var->callback = R_TransSoulsChanged;
     R_TransSoulsChanged(var);
 }
+
+void R_ResetThings() {
+    NumVisSprites = 0;
+    r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = nullptr;
+    sectorstamps.clear();  // the frame count starts again
+    spritelights = nullptr;
+    spritetables = nullptr;
+    crosshairvalue = 0;
+    crosshairlump = -1;
+    crosshairtrans = false;
+}

@@ -44,6 +44,7 @@ void R_DrawSpriteRange(const VisibleSprite *spr);
 void R_DrawWeaponSprites();
 void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow);
 void R_DrawCrosshair();
+void R_ResetThings();  // no records, no sector projected, no crosshair looked up
 
 // Start-up: "transsouls", the translucency of the lost souls (0.25 .. 1.0), with the callback
 // that gives it to their actor row and to every live one.

@@ -40,3 +40,8 @@ void S_RepositionSounds(Actor *) {}
 void S_LevelStart() { lastplaying = false; }
 
 const SoundChannel *S_LastSound() { return lastplaying ? &lastsound : nullptr; }
+
+void S_ResetSound() {
+    lastsound = {};
+    lastplaying = soundpaused = false;
+}

@@ -619,3 +619,17 @@ void V_InitDisplay() {
     V_InitTextColors();
     V_InitConsoleFont(247);
 }
+
+void V_ResetCanvases() {
+    V_FreeCanvas(&Screen);
+    Screen = {};
+    UiScaleX = UiScaleY = 1;
+    UiWidth = 320;
+    UiHeight = 200;
+    TextColorTable = nullptr;
+    V_FillColor = 0;
+    free(patchstatus);
+    patchstatus = nullptr;
+    patchstatuscount = 0;
+    patchstatusdir = nullptr;
+}

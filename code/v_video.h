@@ -45,6 +45,8 @@ const Patch *V_CachePatchName(const char *name, int tag);
 // Canvas management.
 bool V_AllocCanvas(Canvas *canvas, int width, int height, int bits);
 void V_FreeCanvas(Canvas *canvas);
+// The screen freed, no picture checked, the user interface at 320x200 with no text colours.
+void V_ResetCanvases();
 void V_LockCanvas(Canvas *canvas);
 void V_UnlockCanvas(Canvas *canvas);
 

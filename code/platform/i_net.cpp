@@ -253,3 +253,11 @@ void I_WaitForPacket(int ms) {
     pollfd p = {netsocket, POLLIN, 0};
     poll(&p, 1, ms);
 }
+
+void I_ResetNetwork() {
+    I_CloseNetwork();
+    port = DEFAULTPORT;
+    memset(nodeaddress, 0, sizeof(nodeaddress));
+    lasterror = 0;
+    hosterror = false;
+}

@@ -254,3 +254,13 @@ const char *I_UserDataDirectory() {
     else snprintf(dir, sizeof(dir), "%s/.local/share/", home && *home ? home : ".");
     return dir;
 }
+
+void I_ResetSystem() {
+    strcpy(ExeDirectory, "./");
+    Headless = false;
+    ErrorText[0] = 0;
+    ErrorJumpArmed = PrintSuppressed = FatalInProgress = false;
+    printsink = I_PrintToStdout;
+    I_SelectTimeBase(false);
+    fastcount = 0;
+}

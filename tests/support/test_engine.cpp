@@ -7,47 +7,65 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_main.h"
+#include "d_net.h"
 #include "d_netcmd.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_font.h"
 #include "i_input.h"
+#include "i_net.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_config.h"
+#include "m_random.h"
 #include "p_info.h"
+#include "p_inter.h"
 #include "p_map.h"
-#include "p_tick.h"
 #include "p_setup.h"
+#include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "s_sound.h"
+#include "sc_man.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
+// From the top layer down: each module forgets what it holds of the modules below it, and
+// the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
+    D_ResetMain();
+    D_ResetNet();
+    NC_ResetCommands();
+    G_ResetGame();
+    G_ResetLevels();
+    G_ResetSessionState();
+    M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetInteractions();
+    P_ResetTables();
+    R_ResetRenderer();
     R_FreeGraphics();
+    HU_ResetFont();
+    S_ResetSound();
+    D_ResetIdentity();
+    SC_Release();
     W_Shutdown();
     C_ResetConsole();
     C_ResetBindings();
     C_ResetCVars();
     C_ResetDispatch();
-    M_ResetConfig();
-    D_ResetMain();
-    D_ResetIdentity();
-    G_ResetSessionState();
-    G_ResetGame();
-    G_ResetLevels();
-    P_ResetTables();
-    NC_ResetCommands();
-    I_ResetInput();
     V_ResetPalette();
+    V_ResetCanvases();
+    I_ResetInput();
+    I_ResetNetwork();
     I_ResetVideo();
-    Headless = false;
+    M_ClearRandom();
+    I_ResetSystem();
     SetArgs({});
     Z_Shutdown();
 }
