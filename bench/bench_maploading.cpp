@@ -36,11 +36,15 @@ static bool SetUpGame() {
     static int done;
     if (done) return done > 0;
     done = -1;
-    Z_StartupBytes(128 << 20);
-    C_CreateStaticCVars();
     std::string path = WriteMiniGame("/tmp/", {GridMap(71)}, "bench-maploading.wad");
     if (path.empty()) return false;
-    OpenGameFile(path);
+    if (!StartEngine({.zone = 128 << 20,
+                      .cvars = true,
+                      .files = {path},
+                      .palette = true,
+                      .graphics = true,
+                      .game = true}))
+        return false;
     done = 1;
     return true;
 }

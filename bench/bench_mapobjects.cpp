@@ -23,11 +23,13 @@ thing 64 64 type 1
 )";
 
 static void SetUpLevel() {
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
-    std::string path = WriteMiniGame("/tmp/", {Field}, "bench-mapobjects.wad");
-    OpenGameFile(path);
-    P_OpenMap("MAP01", 0);
+    StartEngine({.zone = 64 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame("/tmp/", {Field}, "bench-mapobjects.wad")},
+                 .palette = true,
+                 .graphics = true,
+                 .game = true,
+                 .map = "MAP01"});
     for (int i = 0; i < 2000; i++) {
         Fixed x = (128 + (i % 45) * 85) * FRACUNIT, y = (128 + (i / 45) * 85) * FRACUNIT;
         Actor *a = P_SpawnActor(x, y, (i % 3) * 64 * FRACUNIT, i % 2 ? MT_BARREL : MT_TROOP);

@@ -12,6 +12,7 @@
 #include "p_mobj.h"
 #include "p_trace.h"
 #include "r_data.h"
+#include "test_support.h"
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -23,17 +24,12 @@ static bool OpenMap02() {
     static bool opened, ok;
     if (opened) return ok;
     opened = true;
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
-    std::string path = std::string(VELKA_DATA_DIR) + "/sample.wad";
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    std::string path = DataPath("sample.wad");
+    StartEngine({.zone = 64 << 20, .cvars = true, .files = {path}, .palette = true, .graphics = true});
     if (W_CheckNumForName("MAP02") < 0) {
         fprintf(stderr, "bench_movement: %s has no MAP02\n", path.c_str());
         return false;
     }
-    V_LoadGamePalette("PLAYPAL");
-    R_LoadGraphics();
     P_OpenMap("MAP02", 0);
     // Puffs and blood as particles: the volley spawns no objects that would pile up.
     C_AssignCVar("cl_pufftype", "1");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "m_argv.h"
 #include "v_palette.h"
 #include "w_wad.h"
+#include "test_support.h"
 #include "wad_writer.h"
 #include "z_zone.h"
 
@@ -17,9 +17,6 @@ static void LoadPalette() {
     static bool done;
     if (done) return;
     done = true;
-    Z_StartupBytes(32 << 20);
-    char *args[] = {(char *)"bench"};
-    M_SetArgs(1, args);
     std::vector<uint8_t> pal;
     for (int i = 0; i < 256; i++) {
         int hue = i >> 4, shade = 15 - (i & 15);
@@ -31,10 +28,8 @@ static void LoadPalette() {
     w.add("PLAYPAL", pal);
     std::string path = "/tmp/bench_palette_" + std::to_string(getpid()) + ".wad";
     w.write(path);
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    StartEngine({.zone = 32 << 20, .files = {path}, .palette = true});
     unlink(path.c_str());
-    V_LoadGamePalette("PLAYPAL");
 }
 
 // Rgb15Inverse and BlendLevels, built once at display start-up.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "c_cvars.h"
-#include "m_argv.h"
 #include "m_fixed.h"
 #include "p_effect.h"
 #include "p_info.h"
@@ -13,13 +12,11 @@
 #include "p_setup.h"
 #include "r_main.h"
 #include "r_skins.h"
+#include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
-
-static char programname[] = "velka";
-static char *programargs[] = {programname, nullptr};
 
 // A full pool of snowflakes whose maker lies far below, so none of them ends.
 static Actor deepmaker;
@@ -45,18 +42,12 @@ static void StartSnowyMap() {
     static bool started;
     if (started) return;
     started = true;
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
-    M_SetArgs(1, programargs);
-    std::string base = std::string(VELKA_DATA_DIR) + "/sample.wad";
-    std::string maps = std::string(VELKA_DATA_DIR) + "/gen/samplemaps.wad";
-    const char *files[] = {base.c_str(), maps.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    V_AllocCanvas(&Screen, 1280, 1024, 8);
-    V_BuildColormaps();
-    V_BuildBlendTables();
-    R_StartRenderer();
+    StartEngine({.zone = 64 << 20,
+                 .cvars = true,
+                 .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                 .palette = true,
+                 .width = 1280,
+                 .height = 1024});
     R_InitSkinsAndSprites(SpriteNames);
     P_InitParticles();
     P_OpenMap("MAP02", 0);
@@ -91,7 +82,7 @@ static void SnowyView(benchmark::State &state) {
 BENCHMARK(SnowyView)->Unit(benchmark::kMillisecond);
 
 static void TickFullPool(benchmark::State &state) {
-    M_SetArgs(1, programargs);
+    SetArgs({});
     P_AllocParticles();
     FillWithSnow(0, 0, 1000 * FRACUNIT, 512 * FRACUNIT);
     for (auto _ : state) {

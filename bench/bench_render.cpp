@@ -11,6 +11,7 @@
 #include "r_data.h"
 #include "r_draw.h"
 #include "r_main.h"
+#include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -21,18 +22,13 @@ static void StartRenderer() {
     static bool started;
     if (started) return;
     started = true;
-    Z_StartupBytes(64 << 20);
-    C_CreateStaticCVars();
-    std::string base = std::string(VELKA_DATA_DIR) + "/sample.wad";
-    std::string maps = std::string(VELKA_DATA_DIR) + "/gen/samplemaps.wad";
-    const char *files[] = {base.c_str(), maps.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    V_LoadGamePalette("PLAYPAL");
-    V_AllocCanvas(&Screen, 320, 200, 8);
-    V_BuildColormaps();
-    V_BuildBlendTables();
-    R_StartRenderer();
-    R_LoadSpriteDefs(SpriteNames, 1);
+    StartEngine({.zone = 64 << 20,
+                 .cvars = true,
+                 .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                 .palette = true,
+                 .width = 320,
+                 .height = 200,
+                 .sprites = true});
 }
 
 static void SetScreen(int width, int height) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "i_system.h"
-#include "m_argv.h"
+#include "test_support.h"
 #include "w_wad.h"
 #include "wad_writer.h"
 #include "z_zone.h"
@@ -57,9 +57,8 @@ static void SetUpHeap() {
     static bool done = false;
     if (done) return;
     done = true;
-    M_SetArgs(0, nullptr);
+    StartEngine({.zone = 32 << 20});
     PrintSuppressed = true;
-    Z_StartupBytes(32 << 20);
 }
 
 static void LookUpEveryLump(benchmark::State &state) {

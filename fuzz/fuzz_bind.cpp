@@ -14,6 +14,7 @@
 #include "c_dispatch.h"
 #include "d_main.h"
 #include "i_system.h"
+#include "test_support.h"
 #include "z_zone.h"
 
 static int fuzztic;
@@ -22,14 +23,13 @@ static char configpath[64];
 
 // The commands of the console modules and the dispatcher, except those that touch files or end the program.
 static void FuzzSetUp() {
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20, .cvars = true});
     I_TicCount = FuzzTicCount;
     for (const CommandDef *d = DispatchCommands; d->name; d++)
         if (strcmp(d->name, "exec") && strcmp(d->name, "quit")) C_RegisterCommand(d->name, d->handler);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);
     C_RegisterCommandTable(BindCommands);
-    C_CreateStaticCVars();
     C_StartConsole(320, 200, false);
     RunState = RS_LEVEL;
     C_FlipConsole();

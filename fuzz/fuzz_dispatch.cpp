@@ -7,16 +7,16 @@
 #include "c_dispatch.h"
 #include "d_main.h"
 #include "i_system.h"
+#include "test_support.h"
 #include "z_zone.h"
 
 // Every command of both modules except those that touch files or end the program.
 static void FuzzSetUp() {
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20, .cvars = true});
     PrintSuppressed = true;
     for (const CommandDef *d = DispatchCommands; d->name; d++)
         if (strcmp(d->name, "exec") && strcmp(d->name, "quit")) C_RegisterCommand(d->name, d->handler);
     C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
     RunState = RS_LEVEL;
 }
 

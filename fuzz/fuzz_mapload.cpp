@@ -10,7 +10,7 @@
 
 #include "c_cvars.h"
 #include "i_system.h"
-#include "m_argv.h"
+#include "test_support.h"
 #include "mini_game.h"
 #include "p_info.h"
 #include "p_setup.h"
@@ -34,18 +34,13 @@ static std::vector<uint8_t> NextChunk(const uint8_t *data, size_t size, size_t &
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
-        M_SetArgs(0, nullptr);
-        PrintSuppressed = true;
-        Z_StartupBytes(256 << 20);
-        C_CreateStaticCVars();
         base.iwad = true;
         AddMiniBaseLumps(base);
         path = "/tmp/fuzz_mapload_" + std::to_string(getpid()) + ".wad";
         // The palette tables take long to build and do not depend on the map.
-        const char *files[] = {path.c_str(), nullptr};
-        bool ok = base.write(path);
-        W_InitMultipleFiles(files);
-        ok = ok && V_LoadGamePalette("PLAYPAL");
+        bool ok = base.write(path) &&
+                  StartEngine({.zone = 256 << 20, .cvars = true, .files = {path}, .palette = true});
+        PrintSuppressed = true;
         W_Shutdown();
         return ok;
     }();

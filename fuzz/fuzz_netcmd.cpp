@@ -10,16 +10,16 @@
 #include "d_player.h"
 #include "g_game.h"
 #include "i_system.h"
+#include "test_support.h"
 #include "m_bytes.h"
 #include "z_zone.h"
 
 static void FuzzSetUp() {
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20, .cvars = true});
     PrintSuppressed = true;
     for (const CommandDef *d = DispatchCommands; d->name; d++)
         if (strcmp(d->name, "exec") && strcmp(d->name, "quit")) C_RegisterCommand(d->name, d->handler);
     C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
     G_Init();
     NC_InitBuffers();
     for (bool &in : PlayerInGame) in = true;

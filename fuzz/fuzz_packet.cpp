@@ -9,18 +9,14 @@
 #include "g_game.h"
 #include "i_net.h"
 #include "i_system.h"
-#include "m_argv.h"
+#include "test_support.h"
 #include "z_zone.h"
 
 static void FuzzSetUp() {
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20, .cvars = true});
     PrintSuppressed = true;
     C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
     G_Init();
-    char arg0[] = "velka";
-    char *argv[] = {arg0, nullptr};
-    M_SetArgs(1, argv);
     D_CheckNetGame();  // alone; the peers below are made up
 }
 

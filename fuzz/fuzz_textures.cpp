@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "i_system.h"
-#include "m_argv.h"
+#include "test_support.h"
 #include "p_info.h"
 #include "r_data.h"
 #include "w_wad.h"
@@ -59,9 +59,8 @@ static double TextureArea(const std::vector<uint8_t> &lump) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
-        M_SetArgs(0, nullptr);
+        StartEngine({.zone = 128 << 20});
         PrintSuppressed = true;
-        Z_StartupBytes(128 << 20);
         path = "/tmp/fuzz_textures_" + std::to_string(getpid()) + ".wad";
         return true;
     }();

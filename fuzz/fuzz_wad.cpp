@@ -7,7 +7,7 @@
 #include <string>
 
 #include "i_system.h"
-#include "m_argv.h"
+#include "test_support.h"
 #include "w_wad.h"
 #include "wad_writer.h"
 #include "z_zone.h"
@@ -15,9 +15,8 @@
 static std::string before, after, input;
 
 static void FuzzSetUp() {
-    M_SetArgs(0, nullptr);
+    StartEngine({.zone = 64 << 20});
     PrintSuppressed = true;
-    Z_StartupBytes(64 << 20);
     std::string base = "/tmp/fuzz_wad_" + std::to_string(getpid());
     before = base + "_a.wad";
     after = base + "_c.wad";

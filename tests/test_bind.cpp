@@ -25,10 +25,8 @@ static int FakeTicCount() { return faketic; }
 
 static void StartTables() {
     calls.clear();
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
+    StartEngine({.commands = true, .cvars = true});
     C_RegisterCommandTable(BindCommands);
-    C_CreateStaticCVars();
     for (const char *name : {"rec", "+note", "-note", "+other", "-other"}) C_RegisterCommand(name, Cmd_Rec);
     I_TicCount = FakeTicCount;
 }

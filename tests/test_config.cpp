@@ -16,10 +16,8 @@
 #include "test_support.h"
 
 static void StartTables() {
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
+    StartEngine({.commands = true, .cvars = true});
     C_RegisterCommandTable(BindCommands);
-    C_CreateStaticCVars();
 }
 
 // Everything the configuration file keeps.

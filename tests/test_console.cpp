@@ -20,13 +20,13 @@
 static int faketic;
 static int FakeTicCount() { return faketic; }
 
-// A console of the given columns in text mode, with the static commands and cvars.
-static void Start(int columns, int height = 200, bool ingame = false) {
+// A console of the given columns in text mode, with the static commands and cvars, started in
+// that run state.
+static void Start(int columns, int height = 200, bool ingame = false, int runstate = RS_STARTUP) {
+    StartEngine({.commands = true, .cvars = true});
     I_TicCount = FakeTicCount;
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);
-    C_CreateStaticCVars();
+    RunState = runstate;
     C_StartConsole((columns + 2) * 8, height, ingame);
 }
 
@@ -320,8 +320,7 @@ TEST(Console, TabCyclesThroughMatchingNamesAndBack) {
 
 TEST(Console, DropsToHalfTheScreenInSevenTics) {
     for (int height : {200, 480, 1024, 8}) {
-        RunState = RS_LEVEL;
-        Start(38, height);
+        Start(38, height, false, RS_LEVEL);
         C_FlipConsole();
         int tics = 0;
         while (C_ConsoleState() == CONSOLE_FALLING && tics < 100) {
@@ -410,10 +409,9 @@ static void SolidGlyph(int c) {
 static int Pixel(int x, int y) { return Screen.buffer[(size_t)y * Screen.pitch + x]; }
 
 TEST(Console, DrawPutsRowsAbovePromptAndScrollsBack) {
+    Start(38, 200, true, RS_FULLCONSOLE);
     ASSERT_TRUE(V_AllocCanvas(&Screen, 320, 200, 8));
     for (int c : {(int)'A', (int)'B', (int)'Q', 10, 11, 12}) SolidGlyph(c);
-    RunState = RS_FULLCONSOLE;
-    Start(38, 200, true);
     C_OpenFullConsole();
     EXPECT_EQ(C_ConsoleBottom(), 200);
     C_Print(PRINT_HIGH, "A\nB\n");

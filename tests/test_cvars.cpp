@@ -15,11 +15,7 @@
 #include "test_support.h"
 
 // The commands of both modules and the built-in cvars, as start-up makes them.
-static void StartTables() {
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
-}
+static void StartTables() { StartEngine({.commands = true, .cvars = true}); }
 
 TEST(CVars, CreatingAgainKeepsTheValueAndReplacesTheFlags) {
     CVar *v = C_CreateCVar("zz_test", "1", CVAR_ARCHIVE);

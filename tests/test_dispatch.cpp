@@ -27,9 +27,7 @@ static void CentreView(Player *, int, char **) { centred++; }
 // The commands of both modules, "rec" and the game's "centerview", which "-mlook" may run.
 static void StartTables() {
     calls.clear();
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    StartEngine({.commands = true, .cvars = true});
     C_RegisterCommand("rec", Cmd_Rec);
     C_RegisterCommand("centerview", CentreView);
 }

@@ -28,16 +28,12 @@ static std::vector<uint8_t> GreyPalette() {
 struct Display : testing::Test {
     std::string dir, wad;
     void SetUp() override {
-        Z_StartupBytes(16 << 20);
-        SetArgs({});
-        Headless = true;
         dir = MakeTempDir();
         WadWriter w;
         w.add("PLAYPAL", GreyPalette());
         wad = dir + "d.wad";
         ASSERT_TRUE(w.write(wad));
-        const char *files[] = {wad.c_str(), nullptr};
-        W_InitMultipleFiles(files);
+        StartEngine({.zone = 16 << 20, .headless = true, .files = {wad}});
         I_StartDisplay(false);
     }
     // Starts the screen as the program does, from scratch.

@@ -24,25 +24,8 @@
 #include "wad_writer.h"
 #include "z_zone.h"
 
-// Session state as a fresh program has it, so that every case starts alike in one process.
-static void ResetSession() {
-    for (Player &p : players) p = {};
-    memset(PlayerInGame, 0, sizeof(PlayerInGame));
-    memset(PlayerInconsistent, 0, sizeof(PlayerInconsistent));
-    memset(TicCmds, 0, sizeof(TicCmds));
-    memset(Consistency, 0, sizeof(Consistency));
-    memset(BodyQueue, 0, sizeof(BodyQueue));
-    BodyQueueCount = 0;
-    NetGame = DemoPlayback = DemoRecording = Paused = false;
-    PendingAction = GA_NOTHING;
-    RunState = RS_STARTUP;
-    GameTic = 0;
-    TicDup = 1;
-    ConsolePlayer = DisplayPlayer = 0;
-}
-
+// A single player's game without a level.
 static void StartGame() {
-    ResetSession();
     StartEngine({.zone = 1 << 20, .commands = true, .cvars = true});
     G_Init();
     NC_InitBuffers();
@@ -78,19 +61,17 @@ thing 700 40 type 3001
 
 // Starts a game of the first count players on MAP01 of the room; a network game for more than one.
 static void StartLevel(int count) {
-    ResetSession();
-    Z_StartupBytes(32 << 20);
-    SetArgs({});
-    C_RegisterCommandTable(DispatchCommands);
-    C_RegisterCommandTable(CVarCommands);
-    C_CreateStaticCVars();
+    std::string wad = WriteMiniGame(MakeTempDir(), {Room("MAP01"), Room("MAP02")});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .commands = true,
+                             .cvars = true,
+                             .files = {wad},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true}));
     NC_InitBuffers();
     for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i < count;
     NetGame = count > 1;
-    C_LookupCVar("deathmatch")->value = 0;
-    C_LookupCVar("dmflags")->value = 0;
-    std::string wad = WriteMiniGame(MakeTempDir(), {Room("MAP01"), Room("MAP02")});
-    ASSERT_TRUE(OpenGameFile(wad));
     G_InitLevels();
     D_InitLocalUserInfo();
     RunState = RS_LEVEL;

@@ -27,10 +27,8 @@ static std::ostream &operator<<(std::ostream &os, const Event &e) {
 struct Input : testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        Z_StartupBytes(4 << 20);
-        SetArgs({});
+        StartEngine({.zone = 4 << 20});
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        InputState = {};
         I_StartInput(false, Catch);
         posted.clear();
     }
@@ -348,10 +346,9 @@ TEST(Joystick, AxisDeadZoneAndSensitivity) {
 
 TEST(InputHeadless, NoDeviceAndNothingToPoll) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    Z_StartupBytes(4 << 20);
-    SetArgs({});
+    StartEngine({.zone = 4 << 20, .headless = true});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    Headless = true;
+    posted.clear();
     I_StartInput(false, Catch);
     SDL_Event ev = {};
     ev.type = SDL_KEYDOWN;

@@ -36,7 +36,7 @@ struct IdentifyCase {
 static const std::vector<std::string> E1 = {"E1M1"}, E12 = {"E1M1", "E2M1"}, M1 = {"MAP01"};
 
 TEST(Identify, DirectoriesAndProbesDecideTheGame) {
-    Z_StartupBytes(1 << 20);  // the queue of data files lives in the zone
+    StartEngine({.zone = 1 << 20});  // the queue of data files lives in the zone
     const IdentifyCase cases[] = {
         {"nothing", {}, {}, "", ED_UNDETERMINED, SER_EPISODIC, 0x84, 1, 8, "Public KRAG - "},
         {"shareware",
@@ -261,9 +261,8 @@ TEST(Identify, RecordsCarryTheirPagesSoundsAndBorders) {
     WadWriter w;
     w.add("MAP01");
     ASSERT_TRUE(w.write(dir + "krag2.wad"));
+    StartEngine({.zone = 1 << 20});
     snprintf(ExeDirectory, sizeof(ExeDirectory), "%s", dir.c_str());
-    SetArgs({});
-    Z_StartupBytes(1 << 20);
     D_IdentifyGame();
     EXPECT_STREQ(GameInfo.titlemusic, "D_DM2TTL");
     EXPECT_EQ(GameInfo.titletime, 11.0f);
@@ -284,7 +283,7 @@ TEST(Identify, DamagedBaseFilesAreQueuedButNotRecognised) {
     w.iwad = true;
     w.add("E1M1");
     std::vector<uint8_t> b = w.bytes();
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20});
     const std::pair<int, uint32_t> damage[] = {
         {4, 0xffffffffu}, {4, 0x7fffffffu}, {8, 0x7ffffff0u}, {8, 0x80000000u}};
     for (auto [at, value] : damage) {

@@ -26,10 +26,7 @@
 #include "z_zone.h"
 
 struct BuiltinTables : testing::Test {
-    void SetUp() override {
-        Z_StartupBytes(8 << 20);
-        SetArgs({});
-    }
+    void SetUp() override { StartEngine({.zone = 8 << 20}); }
 };
 
 struct ChainCase {
@@ -191,14 +188,7 @@ thing 192 192 type 11
 
 struct LevelFlow : testing::Test {
     std::string dir;
-    void SetUp() override {
-        Z_StartupBytes(32 << 20);
-        SetArgs({});
-        C_CreateStaticCVars();
-        dir = MakeTempDir();
-        ErrorJumpArmed = true;
-        PlayerInGame[0] = true;
-    }
+    void SetUp() override { dir = MakeTempDir(); }
     void Open(const std::vector<std::string> &maps, const std::string &mapinfo) {
         WadWriter wad;
         wad.iwad = true;
@@ -207,13 +197,15 @@ struct LevelFlow : testing::Test {
         if (!mapinfo.empty()) wad.add("MAPINFO", mapinfo);
         std::string path = dir + "game.wad";
         ASSERT_TRUE(wad.write(path));
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-        R_LoadGraphics();
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .cvars = true,
+                                 .files = {path},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .game = true}));
         G_InitLevels();
-        G_Init();
-        P_Init();
+        ErrorJumpArmed = true;
+        PlayerInGame[0] = true;
     }
     // Leaves the level and carries out the pending actions as the ticker does.
     static void Leave(bool secret) {
@@ -523,11 +515,7 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
 
 TEST(SampleGame, TheFirstMapLoadsAndTheConsoleChangesLevel) {
     // The names the sample game gives its first two maps.
-    Z_StartupBytes(8 << 20);
-    SetArgs({});
-    std::string sample = DataPath("sample.wad");
-    const char *files[] = {sample.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    StartEngine({.zone = 8 << 20, .files = {DataPath("sample.wad")}});
     P_InitMessages();
     G_InitLevels();
     std::string first = std::string("\n\n") + G_FindLevel("MAP01")->levelname + "\n\n";

@@ -185,15 +185,12 @@ TEST(ScriptLexer, HugeTokensStayInTheBuffer) {
 
 // SC_Open caches the lump and SC_Release frees it; opening again closes the script before.
 TEST(ScriptLexer, OpensLumpsFromTheWadFiles) {
-    Z_StartupBytes(4 << 20);
     std::string dir = MakeTempDir();
     WadWriter w;
     w.add("SNDSEQ", ":Door\n  play dsdoor\nend\n");
     w.add("OTHER", "one");
     ASSERT_TRUE(w.write(dir + "s.wad"));
-    std::string path = dir + "s.wad";
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    StartEngine({.zone = 4 << 20, .files = {dir + "s.wad"}});
     int seq = W_CheckNumForName("SNDSEQ"), other = W_CheckNumForName("OTHER");
     SC_Open(seq, "SNDSEQ");
     ASSERT_NE(lumpcache[seq], nullptr);

@@ -22,10 +22,7 @@
 #include "z_zone.h"
 
 struct MapInfo : testing::Test {
-    void SetUp() override {
-        Z_StartupBytes(8 << 20);
-        SetArgs({});
-    }
+    void SetUp() override { StartEngine({.zone = 8 << 20}); }
     static void Parse(const std::string &text) { G_ParseMapInfo(text.c_str(), "MAPINFO"); }
     // The MAPINFO record of that name, or null.
     static LevelInfo *Record(const char *name) {
@@ -217,8 +214,7 @@ TEST_F(MapInfo, RecordsAreKeptAcrossLumps) {
     w.add("MAPINFO", "map MAP03 \"Third\"");  // the defaults of an earlier lump still hold
     std::string path = dir + "a.wad";
     ASSERT_TRUE(w.write(path));
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    StartEngine({.zone = 8 << 20, .files = {path}});
     G_ReadMapInfo();
     ASSERT_EQ(NumMapInfoLevels, 3);
     EXPECT_EQ(Record("MAP03")->partime, 77);
@@ -286,9 +282,7 @@ TEST_F(MapInfo, MapCommandChecksItsMap) {
     w.add("MAP03LON", "");
     std::string path = dir + "m.wad";
     ASSERT_TRUE(w.write(path));
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 8 << 20, .cvars = true, .files = {path}});
     G_InitLevels();
     CaptureOutput();
     C_ExecuteText("map");
@@ -310,9 +304,7 @@ TEST_F(MapInfo, ChangeLevelAndChangeMapCommands) {
     w.add("MAP07", "");
     std::string path = dir + "m.wad";
     ASSERT_TRUE(w.write(path));
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 8 << 20, .cvars = true, .files = {path}});
     G_InitLevels();
     GameInfo.flags = 0;
     CaptureOutput();

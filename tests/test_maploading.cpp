@@ -38,11 +38,7 @@ thing 330 100 type 11 flags 7
 class MapLoading : public ::testing::Test {
 protected:
     std::string dir;
-    void SetUp() override {
-        Z_StartupBytes(32 << 20);
-        C_CreateStaticCVars();
-        dir = MakeTempDir();
-    }
+    void SetUp() override { dir = MakeTempDir(); }
     // Opens a game made of the mini base and the given WAD lumps, and loads its graphics.
     void Open(const std::vector<std::string> &sources, void (*edit)(WadWriter &) = nullptr) {
         WadWriter wad;
@@ -52,7 +48,12 @@ protected:
         if (edit) edit(wad);
         std::string path = dir + "game.wad";
         ASSERT_TRUE(wad.write(path));
-        ASSERT_TRUE(OpenGameFile(path));
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .cvars = true,
+                                 .files = {path},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .game = true}));
     }
 };
 

@@ -723,11 +723,7 @@ TEST(MapCompile, SameSourceGivesTheSameBytes) {
 // The generated file holds each sample map with its lumps in order; read back through the WAD
 // file system.
 TEST(MapCompile, SampleMapsWadRoundTrip) {
-    Z_StartupBytes(8 << 20);
-    SetArgs({});
-    std::string path = DataPath("gen/samplemaps.wad");
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
+    StartEngine({.zone = 8 << 20, .files = {DataPath("gen/samplemaps.wad")}});
     const char *lumps[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
                            "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
     for (const char *name : {"MAP01", "MAP02", "MAP03"}) {
@@ -808,15 +804,12 @@ TEST(MapCompile, GeneratedMapIsWalkable) {
 // known, no seg is straightened (the vertices stay as compiled), the reject table is not empty,
 // and the nodes put each player start in the sector that holds it.
 TEST(SampleMaps, LoadWithoutComplaint) {
-    Z_StartupBytes(64 << 20);
-    SetArgs({});
-    C_CreateStaticCVars();
-    std::string path = DataPath("sample.wad");
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-    R_LoadGraphics();
-    R_LoadSpriteDefs(SpriteNames, 1);
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad")},
+                             .palette = true,
+                             .graphics = true,
+                             .sprites = true}));
     struct Sample {
         const char *name;
         std::string source;

@@ -351,7 +351,7 @@ TEST(NetTransport, TheCommandLineFillsTheRecord) {
         {{"-dup", "9"}, 9, 0},
         {{"-dup"}, 1, 0},
     };
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20});
     for (const Case &c : cases) {
         SetArgs(c.args);
         bool net = I_OpenNetwork();
@@ -365,7 +365,7 @@ TEST(NetTransport, TheCommandLineFillsTheRecord) {
 }
 
 TEST(NetTransport, NodesComeFromTheCommandLineInOrder) {
-    Z_StartupBytes(1 << 20);
+    StartEngine({.zone = 1 << 20});
     LocalSocket own;
     std::string port = std::to_string(own.port);
     own.Close();
@@ -451,11 +451,9 @@ TEST(NetJoin, AHandshakeThatCannotSucceedEndsWithAClearError) {
 // A single player's tics loop back through node 0.
 //
 TEST(NetLoopBack, ADuplicatedPauseHappensOnceAndEveryTicComesBack) {
-    Z_StartupBytes(1 << 20);
-    C_CreateStaticCVars();
+    StartEngine({.zone = 1 << 20, .args = {"-dup", "2"}, .cvars = true});
     G_Init();
     C_StartConsole(640, 400, false);
-    SetArgs({"-dup", "2"});
     D_CheckNetGame();
     ASSERT_EQ(TicDup, 2);
     ASSERT_FALSE(NetGame);
@@ -480,8 +478,7 @@ struct MalformedPackets : testing::Test {
     LocalSocket peer;
     int port = 0;
     void SetUp() override {
-        Z_StartupBytes(1 << 20);
-        C_CreateStaticCVars();
+        StartEngine({.zone = 1 << 20, .cvars = true});
         G_Init();
         C_StartConsole(640, 400, false);
         LocalSocket own;

@@ -36,8 +36,7 @@ static const char *const kColourNames =
 struct PaletteTest : testing::Test {
     std::string dir;
     void SetUp() override {
-        Z_StartupBytes(8 << 20);
-        SetArgs({});
+        StartEngine({.zone = 8 << 20});
         dir = MakeTempDir();
     }
     void Load(bool names = true, int colours = 256, uint32_t (*colour)(int) = CubeColour) {
@@ -54,10 +53,7 @@ struct PaletteTest : testing::Test {
         w.add("PLAYPAL", pal);
         if (names) w.add("X11R6RGB", std::string(kColourNames));
         ASSERT_TRUE(w.write(dir + "pal.wad"));
-        std::string path = dir + "pal.wad";
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_NE(V_LoadGamePalette("PLAYPAL"), nullptr);
+        ASSERT_TRUE(StartEngine({.zone = 8 << 20, .files = {dir + "pal.wad"}, .palette = true}));
     }
     static int Nearest(uint32_t c) {
         return V_NearestColor(GamePalette->colours, (int)(c >> 16 & 255), (int)(c >> 8 & 255), (int)(c & 255),

@@ -35,9 +35,13 @@ class PlayerTest : public ::testing::Test {
 protected:
     Player *p = &players[0];
     void SetUp() override {
-        StartEngine({.zone = 32 << 20, .cvars = true});
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .cvars = true,
+                                 .files = {WriteMiniGame(MakeTempDir(), {Hall})},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .game = true}));
         P_InitMessages();
-        ASSERT_TRUE(OpenGameFile(WriteMiniGame(MakeTempDir(), {Hall})));
         PlayerInGame[0] = true;
         P_ResetPlayer(0);
         P_OpenMap("MAP01", 0);

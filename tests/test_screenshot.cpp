@@ -47,7 +47,7 @@ TEST(ScreenShot, PcxBytesOfATinyScreen) {
 TEST(ScreenShot, AutomaticNamesSkipExistingFiles) {
     std::string dir = MakeTempDir();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    C_RegisterCommandTable(DispatchCommands);
+    StartEngine({.commands = true});
     M_InitScreenShots();
     ASSERT_TRUE(V_AllocCanvas(&Screen, 5, 3, 8));
     for (int y = 0; y < 3; y++)

@@ -109,14 +109,8 @@ protected:
     std::vector<std::string> paths;
 
     void SetUp() override {
-        SetArgs({"velka"});
-        Z_StartupBytes(32 << 20);
+        StartEngine({.zone = 32 << 20, .args = {"velka"}});
         dir = MakeTempDir();
-    }
-    void TearDown() override {
-        R_FreeGraphics();
-        W_Shutdown();
-        Z_Shutdown();
     }
     // Writes the WADs and opens them in order.
     void Open(const std::vector<WadWriter> &wads) {
@@ -591,7 +585,6 @@ TEST_F(SpriteData, TheSampleDataLoads) {
 class Precache : public TextureData {
 protected:
     void OpenLevel() {
-        C_CreateStaticCVars();
         std::string path = WriteMiniGame(dir, {R"(
 map MAP01
 format classic
@@ -600,12 +593,14 @@ sector a floor 0 ceiling 128 floorflat FLOOR1 ceilingflat CEIL1 walls WALL1
 thing 64 64 type 1 angle 90
 thing 128 128 type 3001 flags 7
 )"});
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_TRUE(V_LoadGamePalette("PLAYPAL"));
-        ASSERT_EQ(R_TryLoadGraphics(), nullptr);
-        ASSERT_EQ(R_TryLoadSpriteDefs(SpriteNames, 1), nullptr);
-        P_OpenMap("MAP01", 0);
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .args = {"velka"},
+                                 .cvars = true,
+                                 .files = {path},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .sprites = true,
+                                 .map = "MAP01"}));
     }
     static bool Cached(int sprite) { return Sprites[sprite].frames[0].width[0] != SPRITEWIDTH_UNCACHED; }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "p_mobj.h"
+#include "test_support.h"
 #include "z_zone.h"
 
 struct Counter {
@@ -44,8 +45,7 @@ static void CounterThink(Thinker *t) {
 class Thinkers : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_StartupBytes(1 << 20);
-        P_ClearThinkerList();
+        StartEngine({.zone = 1 << 20});
         order.clear();
     }
 };

@@ -76,12 +76,9 @@ static std::vector<uint8_t> GreyPalette() {
 struct Video : testing::Test {
     std::string dir;
     void SetUp() override {
-        Z_StartupBytes(16 << 20);
-        SetArgs({});
-        Headless = true;
+        StartEngine({.zone = 16 << 20, .headless = true});
         dir = MakeTempDir();
     }
-    void TearDown() override { V_FreeCanvas(&Screen); }
     // Opens a WAD of these lumps plus a grey PLAYPAL, the text colours and a font whose
     // glyphs are 6x7 blocks of colour 1.
     void OpenWad(WadWriter w = {}) {
@@ -100,10 +97,8 @@ struct Video : testing::Test {
             w.add(name, Solid(6, 7, 0, 0, 1));
         }
         ASSERT_TRUE(w.write(dir + "v.wad"));
-        std::string path = dir + "v.wad";
-        const char *files[] = {path.c_str(), nullptr};
-        W_InitMultipleFiles(files);
-        ASSERT_NE(V_LoadGamePalette("PLAYPAL"), nullptr);
+        ASSERT_TRUE(
+            StartEngine({.zone = 16 << 20, .headless = true, .files = {dir + "v.wad"}, .palette = true}));
         V_BuildBlendTables();
         V_InitTextColors();
         HU_LoadFont();

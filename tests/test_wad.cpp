@@ -21,8 +21,7 @@ static std::string Str(const std::vector<uint8_t> &v) { return std::string(v.beg
 struct Wad : testing::Test {
     std::string dir;
     void SetUp() override {
-        Z_StartupBytes(8 << 20);
-        SetArgs({});
+        StartEngine({.zone = 8 << 20});
         dir = MakeTempDir();
     }
     std::string Write(const std::string &name, const WadWriter &w) {

@@ -70,16 +70,6 @@ void ResetEngine() {
     Z_Shutdown();
 }
 
-bool OpenGameFile(const std::string &path) {
-    const char *files[] = {path.c_str(), nullptr};
-    W_InitMultipleFiles(files);
-    if (!V_LoadGamePalette("PLAYPAL")) return false;
-    R_LoadGraphics();
-    G_Init();
-    P_Init();
-    return true;
-}
-
 bool StartEngine(const EngineSetup &setup) {
     ResetEngine();
     Z_StartupBytes(setup.zone);

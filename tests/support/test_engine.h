@@ -27,8 +27,3 @@ void ResetEngine();
 // ResetEngine, then the parts of setup. False when a part failed: a data file that
 // could not be opened or a palette that could not be loaded.
 bool StartEngine(const EngineSetup &setup);
-
-// Opens path as the only data file and starts what a level needs: the palette, the
-// graphics, and the game and play modules. False when the file has no usable palette.
-// The zone and the cvars must exist.
-bool OpenGameFile(const std::string &path);
