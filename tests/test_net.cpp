@@ -20,12 +20,16 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "d_main.h"
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "g_game.h"
+#include "i_input.h"
 #include "i_net.h"
 #include "i_system.h"
+#include "platform/i_platform.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -469,6 +473,50 @@ TEST(NetLoopBack, ADuplicatedPauseHappensOnceAndEveryTicComesBack) {
     ErrorJumpArmed = false;
     EXPECT_GT(GameTic, 6);
     EXPECT_TRUE(Paused) << "the pause of one command ran on both of its tics";
+}
+
+// The input poll of the tic builder pauses the sound while the window has no focus; while the game is
+// paused the sound stays paused, whatever the focus does.
+TEST(NetLoopBack, SoundStaysPausedWhileTheGameIsPausedWhateverTheFocus) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    StartEngine({.zone = 1 << 20, .cvars = true});
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    G_Init();
+    C_StartConsole(640, 400, false);
+    I_StartInput(false, D_QueueEvent);
+    D_CheckNetGame();
+    enum Change { GAIN, LOSE, PAUSE };  // PAUSE toggles the game's pause through its tic command
+    struct Step {
+        Change change;
+        bool paused, soundpaused;
+    };
+    const Step steps[] = {
+        {GAIN, false, false},  {LOSE, false, true},   {GAIN, false, false}, {PAUSE, true, true},
+        {LOSE, true, true},    {GAIN, true, true},    {LOSE, true, true},   {GAIN, true, true},
+        {PAUSE, false, false}, {LOSE, false, true},   {PAUSE, true, true},  {GAIN, true, true},
+        {LOSE, true, true},    {PAUSE, false, false}, {GAIN, false, false},
+    };
+    ErrorJumpArmed = true;
+    int n = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(n++);
+        bool paused = Paused;
+        if (s.change == PAUSE) {
+            PauseRequest = true;
+        } else {
+            SDL_Event ev = {};
+            ev.type = SDL_WINDOWEVENT;
+            ev.window.event = s.change == GAIN ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+            ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError();
+        }
+        // The poll runs before each tic command is built, the pause when its tic runs.
+        auto done = [&] { return s.change == PAUSE ? Paused != paused : I_HasFocus() == (s.change == GAIN); };
+        for (int pass = 0; pass < 20 && !done(); pass++) D_TryRunTics();
+        ASSERT_TRUE(done());
+        EXPECT_EQ(Paused, s.paused);
+        EXPECT_EQ(S_SoundPaused(), s.soundpaused);
+    }
+    ErrorJumpArmed = false;
 }
 
 //
