@@ -22,6 +22,7 @@
 #include "f_wipe.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "hu_chat.h"
 #include "hu_font.h"
 #include "i_cpu.h"

@@ -14,6 +14,7 @@
 #include "g_digest.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "m_argv.h"

@@ -19,6 +19,7 @@
 #include "g_demo.h"
 #include "g_digest.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "g_save.h"
 #include "hu_chat.h"
 #include "i_input.h"

@@ -21,6 +21,7 @@
 #include "f_wipe.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "g_rules.h"
 #include "g_save.h"
 #include "i_system.h"
 #include "m_alloc.h"

@@ -7,6 +7,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "g_rules.h"
 #include "g_state.h"
 #include "g_level.h"
 #include "i_system.h"
