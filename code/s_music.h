@@ -1,4 +1,4 @@
-// s_music: the song of the level, intermission or finale, by lump name. Silent for now: songs are
+// s_music: the song of the level, intermission or finale, by lump name. Silent: songs are
 // remembered by name only.
 #pragma once
 

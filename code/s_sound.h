@@ -1,5 +1,5 @@
 // s_sound: sounds started by logical name on a thing, a map point or nowhere, their channels and the
-// listener. Silent for now: nothing is mixed, every call returns at once and changes no game state.
+// listener. Silent: nothing is mixed, every call returns at once and changes no game state.
 #pragma once
 #include "m_types.h"
 

@@ -1,4 +1,4 @@
-// st_stuff: the status bar and the full-screen HUD. Draws nothing for now: the bar has no height and
+// st_stuff: the status bar and the full-screen HUD. Empty: the bar has no height, draws nothing and
 // takes no key.
 #pragma once
 
