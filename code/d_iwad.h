@@ -1,4 +1,4 @@
-// d_iwad: game identification from the base data file (game mode, mission, the game-information record).
+// d_iwad: the data-file queue and game identification from the base file (mode, mission, game-information record).
 #pragma once
 #include "m_types.h"
 
@@ -57,6 +57,11 @@ struct GameInfoRecord {
 extern int DataEdition;
 extern int DataSeries;
 extern GameInfoRecord GameInfo;  // the record of the identified game
+
+// The queue of data files: the engine's own, the base file, the skins and the add-ons, in the
+// order the WAD system opens them.
+void D_QueueWadFile(const char *name);
+const char *D_QueuedWadFile(int index);  // null past the last
 
 // Finds the base data file (beside the program, or -iwad), decides the game from
 // its directory, sets DataEdition, DataSeries and GameInfo, queues the file and

@@ -52,7 +52,6 @@ bool LaunchIntoGame;
 char FirstMapName[9] = "MAP01";
 int BorderRedrawFrames;
 char PendingPageLump[9];
-char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
 
@@ -87,31 +86,6 @@ void D_DispatchEvents() {
             continue;  // the console sees every event first, then the menus
         G_TakeEvent(ev);
     }
-}
-
-//
-// The queue of data files, a chain of static zone blocks.
-//
-struct WadName {
-    WadName *next;
-    char name[1];
-};
-static WadName *wadfiles;
-
-void D_QueueWadFile(const char *name) {
-    size_t len = strlen(name);
-    WadName *w = (WadName *)Z_Malloc(sizeof(WadName) + len, PU_STATIC, nullptr);
-    w->next = nullptr;
-    memcpy(w->name, name, len + 1);
-    WadName **link = &wadfiles;
-    while (*link) link = &(*link)->next;
-    *link = w;
-}
-
-const char *D_QueuedWadFile(int index) {
-    WadName *w = wadfiles;
-    while (w && index-- > 0) w = w->next;
-    return w ? w->name : nullptr;
 }
 
 //
@@ -268,7 +242,7 @@ void D_DrawFrame() {
     case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
         if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
         if (AM_Active()) AM_Draw();
-        C_DrawCentreMessage();
+        C_DrawCentreMessage(ST_Top());
         ST_Drawer();
         HU_DrawOverlay();
         break;
@@ -366,10 +340,7 @@ static void D_OpenDataFiles() {
     char path[1200];
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
-    const char *title = D_IdentifyGame();
-    size_t t = 0;
-    for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
-    StartupTitle[t] = 0;
+    C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
     int p = M_FindArg("-file");
@@ -475,8 +446,15 @@ void D_StartUp() {
 // The modules below the console print through this sink.
 static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
 
+// The console stopped covering part of a level's view: a reduced view's border is drawn again,
+// unless the automap lies over it.
+static void D_RedrawBorderUnderConsole() {
+    if (R_ViewReduced() && !AM_Active()) R_RedrawBorder();
+}
+
 int D_Main(int argc, char **argv) {
     I_SetPrintSink(D_PrintToConsole);
+    C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();

@@ -10,9 +10,8 @@ extern bool LaunchIntoGame;
 extern char FirstMapName[9];
 extern int BorderRedrawFrames;
 extern char PendingPageLump[9];
-extern char StartupTitle[128];  // the game's title, highlighted; the console shows it during start-up
-extern bool ModifiedGame;       // -file was given
-extern bool DevParm;            // -devparm
+extern bool ModifiedGame;  // -file was given
+extern bool DevParm;       // -devparm
 
 int D_Main(int argc, char **argv);  // heap, window and text console, then D_StartUp; never returns
 NORETURN void D_StartUp();          // the start-up phases in order, then the main loop
@@ -20,9 +19,6 @@ NORETURN void D_MainLoop();
 void D_DrawFrame();
 void D_QueueEvent(const Event *ev);
 void D_DispatchEvents();
-void D_QueueWadFile(const char *name);
-// The queued data files in order; the WAD system opens them.
-const char *D_QueuedWadFile(int index);
 void D_BeginTitleCycle();
 void D_StepTitleCycle();
 void D_DrawPage();

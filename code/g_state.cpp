@@ -16,6 +16,8 @@ int ConsolePlayer;
 int DisplayPlayer;
 bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
+bool MenuActive;
+int ChatMode;
 
 Player players[MAXPLAYERS];
 
@@ -23,7 +25,8 @@ void G_ResetSessionState() {
     RunState = RS_STARTUP;
     GameTic = MakeTic = 0;
     TicDup = 1;
-    NetGame = DemoPlayback = DemoRecording = Paused = false;
+    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
+    ChatMode = 0;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;

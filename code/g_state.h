@@ -84,5 +84,13 @@ extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
 extern bool PlayerInconsistent[MAXPLAYERS];  // marked by the game ticker, reported by the network code
 
+// Who holds the keyboard besides the game; the menus (m_menu) and the chat prompt (hu_chat) set these.
+// A menu is open: it takes the keyboard before the console's keypad digits and scroll-back, and
+// the mouse is left free.
+extern bool MenuActive;
+// The chat prompt: 0 closed, 1 to everybody, 2 to the team. While it is open the keyboard
+// writes into it: the console does not drop and mouse and joystick buttons run no binding.
+extern int ChatMode;
+
 // Back to the state before start-up: no players, no network game or demo, tic 0.
 void G_ResetSessionState();
