@@ -8,9 +8,10 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_keys.h"
-#include "d_main.h"
+#include "d_event.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "d_title.h"
 #include "g_digest.h"
 #include "g_game.h"
 #include "g_level.h"
@@ -26,6 +27,9 @@
 
 NetNode NetNodes[MAXNETNODES];
 FILE *DebugFile;
+bool OneTicPerFrame;
+char FirstMapName[9] = "MAP01";
+bool LaunchIntoGame;
 
 #define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
 

@@ -14,7 +14,7 @@
 #include "am_map.h"
 #include "c_console.h"
 #include "c_cvars.h"
-#include "d_main.h"
+#include "d_title.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "f_finale.h"
