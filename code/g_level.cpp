@@ -26,6 +26,7 @@
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_random.h"
+#include "p_inter.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -1021,4 +1022,5 @@ void G_InitLevels() {
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
+    P_SetLevelExitSink(G_LeaveLevel);
 }

@@ -9,7 +9,6 @@
 #include "c_cvars.h"
 #include "g_rules.h"
 #include "g_state.h"
-#include "g_level.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
@@ -24,6 +23,11 @@ uint32_t DeathCause;
 GameSettings Settings = {100, 200, 1, 2, 200, 100, 200, 100, 200, 2, 200, 2, 0};
 
 static CVar *cv_skill, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
+
+static void P_StayInLevel(int) {}
+static void (*levelexitsink)(int position) = P_StayInLevel;
+
+void P_SetLevelExitSink(void (*sink)(int position)) { levelexitsink = sink; }
 
 //
 // Awards.
@@ -412,7 +416,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
             int limit = (int)C_CachedValue(&cv_fraglimit, "fraglimit");
             if (G_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
                 C_Print(PRINT_HIGH, "Fraglimit hit.\n");
-                G_LeaveLevel(0);
+                levelexitsink(0);
             }
         }
     } else if (!NetGame && (target->flags & MF_COUNTKILL)) {
