@@ -193,6 +193,23 @@ void C_PackCVars(byte **pos, byte *end, uint32_t mask) {
     *pos = p;
 }
 
+bool C_NextInfoPair(const char **text, InfoPair *pair) {
+    const char *p = *text;
+    if (*p != '\\') return false;
+    const char *key = ++p;
+    while (*p && *p != '\\') p++;
+    if (!*p) {  // a key without a value
+        *text = p;
+        return false;
+    }
+    pair->key.assign(key, (size_t)(p - key));
+    const char *value = ++p;
+    while (*p && *p != '\\') p++;
+    pair->value.assign(value, (size_t)(p - value));
+    *text = p;
+    return true;
+}
+
 bool C_UnpackCVars(const byte **pos, const byte *end, uint32_t mask) {
     const byte *start = *pos;
     const byte *zero = start < end ? (const byte *)memchr(start, 0, (size_t)(end - start)) : nullptr;
@@ -203,22 +220,14 @@ bool C_UnpackCVars(const byte **pos, const byte *end, uint32_t mask) {
     }
     *pos = zero + 1;
     const char *p = (const char *)start;
-    if (*p != '\\') return true;
-    while (*p == '\\') {
-        const char *name = ++p;
-        while (*p && *p != '\\') p++;
-        if (!*p) break;  // a name without a value
-        std::string key(name, (size_t)(p - name));
-        const char *text = ++p;
-        while (*p && *p != '\\') p++;
-        std::string value(text, (size_t)(p - text));
-        CVar *v = C_LookupCVar(key.c_str());
+    for (InfoPair pair; C_NextInfoPair(&p, &pair);) {
+        CVar *v = C_LookupCVar(pair.key.c_str());
         if (!v) continue;
         if (!(v->flags & mask)) {
             C_Print(PRINT_HIGH, "C_UnpackCVars: %s cannot be set from here\n", v->name);
             continue;
         }
-        C_AssignCVar(v->name, value.c_str());
+        C_AssignCVar(v->name, pair.value.c_str());
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // c_cvars: console variables (flags, latching, callbacks, packing for peers and demos) and their commands.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "c_dispatch.h"
 #include "m_types.h"
@@ -75,6 +76,16 @@ void C_ApplyLatched();  // when a new game starts
 size_t C_PackedCVarsLength(uint32_t mask);
 // Writes at *pos and moves *pos past the zero; an I_RecoverableError when it does not fit before end.
 void C_PackCVars(byte **pos, byte *end, uint32_t mask);
+// One pair of an info string: "\key\value" pairs one after another, as packed cvars, user info
+// and server-info changes travel.
+struct InfoPair {
+    std::string key, value;
+};
+// Reads the pair at *text into pair and moves *text past it; false where no pair starts (the text
+// ends or does not begin with a backslash). A key with no backslash after it has no value and is
+// never applied: it ends the text, for every reader alike. "\key\" is a pair with an empty value.
+bool C_NextInfoPair(const char **text, InfoPair *pair);
+
 // Reads such a string at *pos (never at or past end) and assigns every named cvar
 // whose flags share a bit with mask; others are skipped with a message. *pos
 // moves past the zero. Returns false when no zero comes before end (*pos = end).

@@ -111,6 +111,22 @@ static T *C_FindInChain(T **buckets, const char *name) {
     return r && !strcasecmp(r->name, name) ? r : nullptr;
 }
 
+// The record named name; when there is none, one is made with a copy of the name (the caller fills the
+// rest), linked in its place in the sorted chain, and its name joins the completion list. *made tells
+// which.
+template <typename T>
+static T *C_ChainRecord(T **buckets, const char *name, bool *made) {
+    T **link = C_ChainLink(buckets, name);
+    *made = !*link || strcasecmp((*link)->name, name);
+    if (!*made) return *link;
+    T *r = (T *)M_Alloc(sizeof(T));
+    r->name = M_CopyString(name);
+    r->next = *link;
+    *link = r;
+    C_AddName(name);
+    return r;
+}
+
 static bool buttonsnamed;  // the "+name" and "-name" of every button are in the name list
 
 void C_RegisterCommand(const char *name, CommandHandler handler) {
@@ -123,17 +139,13 @@ void C_RegisterCommand(const char *name, CommandHandler handler) {
             C_AddName(n.c_str());
         }
     }
-    Command **link = C_ChainLink(commands, name);
-    if (*link && !strcasecmp((*link)->name, name)) {
+    bool made;
+    Command *c = C_ChainRecord(commands, name, &made);
+    if (!made) {
         C_Print(PRINT_HIGH, "C_RegisterCommand: %s exists\n", name);
         return;
     }
-    Command *c = (Command *)M_Alloc(sizeof(Command));
-    c->name = M_CopyString(name);
     c->handler = handler;
-    c->next = *link;
-    *link = c;
-    C_AddName(name);
 }
 
 void C_RegisterCommandTable(const CommandDef *table) {
@@ -155,19 +167,11 @@ const char *C_AliasText(const char *name) {
 }
 
 void C_SetAlias(const char *name, const char *text) {
-    Alias **link = C_ChainLink(aliases, name);
-    char *copy = M_CopyString(text);
-    if (*link && !strcasecmp((*link)->name, name)) {
-        free((*link)->text);
-        (*link)->text = copy;
-        return;
-    }
-    Alias *a = (Alias *)M_Alloc(sizeof(Alias));
-    a->name = M_CopyString(name);
+    char *copy = M_CopyString(text);  // first: text may be the alias's own text
+    bool made;
+    Alias *a = C_ChainRecord(aliases, name, &made);
+    if (!made) free(a->text);
     a->text = copy;
-    a->next = *link;
-    *link = a;
-    C_AddName(name);
 }
 
 void C_RemoveAlias(const char *name) {

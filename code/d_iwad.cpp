@@ -73,17 +73,50 @@ static const char *const probenames[NUMPROBES] = {
     "E1M1", "E2M1", "E4M1", "MAP01", "ANIMDEFS", "FINAL2", "REDNUX2", "CAMO1", "EXTENDED",
 };
 
+// The games, told apart by the probes their base file has (needs) and has not (lacks); the first row
+// that fits decides. The sister games are the episodic ones with FINAL2, their edition by episodes.
+#define PB(probe) (1u << (probe))
+struct GameProbe {
+    uint32_t needs, lacks;
+    int edition, series, game;
+    uint32_t moreflags;  // added to the game's record
+    const char *title;
+};
+// clang-format off
+static const GameProbe gameprobes[] = {
+    {PB(P_MAP01) | PB(P_REDNUX2), 0, ED_COMMERCIAL, SER_MISSION2, GAME_COMMERCIAL, 0, "KRAG II: Nux"},
+    {PB(P_MAP01) | PB(P_CAMO1), 0, ED_COMMERCIAL, SER_MISSION3, GAME_COMMERCIAL, 0, "KRAG II: Quarnish"},
+    {PB(P_MAP01) | PB(P_ANIMDEFS), 0, ED_COMMERCIAL, SER_COMMERCIAL, GAME_SISTER_COMMERCIAL, 0,
+     "Sister Game: Commercial"},
+    {PB(P_MAP01), 0, ED_COMMERCIAL, SER_COMMERCIAL, GAME_COMMERCIAL, 0, "KRAG II"},
+    {PB(P_E1M1) | PB(P_FINAL2), PB(P_E2M1), ED_SHAREWARE, SER_EPISODIC, GAME_SISTER_SHAREWARE, 0,
+     "Sister Game: Shareware"},
+    {PB(P_E1M1) | PB(P_E2M1) | PB(P_FINAL2) | PB(P_E4M1) | PB(P_EXTENDED), 0, ED_RETAIL, SER_EPISODIC,
+     GAME_SISTER_REGISTERED, GI_NOEPISODES, "Sister Game: Extended"},
+    {PB(P_E1M1) | PB(P_E2M1) | PB(P_FINAL2) | PB(P_E4M1), 0, ED_RETAIL, SER_EPISODIC, GAME_SISTER_REGISTERED, 0,
+     "Sister Game: Registered"},
+    {PB(P_E1M1) | PB(P_E2M1) | PB(P_FINAL2) | PB(P_EXTENDED), 0, ED_REGISTERED, SER_EPISODIC, GAME_SISTER_REGISTERED,
+     GI_NOEPISODES, "Sister Game: Extended"},
+    {PB(P_E1M1) | PB(P_E2M1) | PB(P_FINAL2), 0, ED_REGISTERED, SER_EPISODIC, GAME_SISTER_REGISTERED, 0,
+     "Sister Game: Registered"},
+    {PB(P_E1M1), PB(P_E2M1), ED_SHAREWARE, SER_EPISODIC, GAME_SHAREWARE, 0, "KRAG Shareware"},
+    {PB(P_E1M1) | PB(P_E2M1) | PB(P_E4M1), 0, ED_RETAIL, SER_EPISODIC, GAME_RETAIL, 0, "KRAG Extended Edition"},
+    {PB(P_E1M1) | PB(P_E2M1), 0, ED_REGISTERED, SER_EPISODIC, GAME_REGISTERED, 0, "KRAG Registered"},
+    {0, 0, ED_UNDETERMINED, SER_EPISODIC, GAME_SHAREWARE, 0, "Public KRAG - "},
+};
+// clang-format on
+
 static inline int32_t D_LE32(const byte *p) {
     return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
                      ((uint32_t)p[3] << 24));
 }
 
-// Counts the probe names in a WAD's directory. A file that is not a WAD, or
-// whose directory does not lie in the file, has none; the WAD system reports it.
-static void D_CountProbes(const char *path, int counts[NUMPROBES]) {
-    memset(counts, 0, NUMPROBES * sizeof(int));
+// The probe names in a WAD's directory, as bits PB(probe). A file that is not a WAD, or whose
+// directory does not lie in the file, has none; the WAD system reports it.
+static uint32_t D_FindProbes(const char *path) {
+    uint32_t found = 0;
     FILE *f = fopen(path, "rb");
-    if (!f) return;
+    if (!f) return found;
     byte header[12];
     long length = M_FileLength(f);
     if (length >= 12 && fread(header, 1, 12, f) == 12 &&
@@ -98,13 +131,14 @@ static void D_CountProbes(const char *path, int counts[NUMPROBES]) {
                 for (size_t i = 0; i < want; i++) {
                     const char *name = (const char *)chunk + i * 16 + 8;
                     for (int k = 0; k < NUMPROBES; k++)
-                        if (!strncasecmp(name, probenames[k], 8)) counts[k]++;
+                        if (!strncasecmp(name, probenames[k], 8)) found |= PB(k);
                 }
                 done += (int32_t)want;
             }
         }
     }
     fclose(f);
+    return found;
 }
 
 //
@@ -149,60 +183,14 @@ const char *D_IdentifyGame() {
         if (I_FindFile(given, found, sizeof(found))) snprintf(path, sizeof(path), "%s", found);
     }
 
-    int n[NUMPROBES] = {};
-    if (path[0]) D_CountProbes(path, n);
-
-    const char *title = "Public KRAG - ";
-    int game = GAME_SHAREWARE;
-    bool extended = false;
-    DataSeries = SER_EPISODIC;
-    if (n[P_MAP01]) {
-        DataEdition = ED_COMMERCIAL;
-        game = GAME_COMMERCIAL;
-        if (n[P_REDNUX2]) {
-            DataSeries = SER_MISSION2;
-            title = "KRAG II: Nux";
-        } else if (n[P_CAMO1]) {
-            DataSeries = SER_MISSION3;
-            title = "KRAG II: Quarnish";
-        } else if (n[P_ANIMDEFS]) {
-            DataSeries = SER_COMMERCIAL;
-            game = GAME_SISTER_COMMERCIAL;
-            title = "Sister Game: Commercial";
-        } else {
-            DataSeries = SER_COMMERCIAL;
-            title = "KRAG II";
-        }
-    } else if (n[P_E1M1]) {
-        if (!n[P_E2M1]) {
-            DataEdition = ED_SHAREWARE;
-            title = "KRAG Shareware";
-        } else if (n[P_E4M1]) {
-            DataEdition = ED_RETAIL;
-            game = GAME_RETAIL;
-            title = "KRAG Extended Edition";
-        } else {
-            DataEdition = ED_REGISTERED;
-            game = GAME_REGISTERED;
-            title = "KRAG Registered";
-        }
-        if (n[P_FINAL2]) {
-            if (!n[P_E2M1]) {
-                game = GAME_SISTER_SHAREWARE;
-                title = "Sister Game: Shareware";
-            } else {
-                game = GAME_SISTER_REGISTERED;
-                extended = n[P_EXTENDED] != 0;
-                title = extended ? "Sister Game: Extended" : "Sister Game: Registered";
-            }
-        }
-    } else {
-        DataEdition = ED_UNDETERMINED;
-    }
-
-    GameInfo = gameinfos[game];
-    if (extended) GameInfo.flags |= GI_NOEPISODES;
+    uint32_t probes = path[0] ? D_FindProbes(path) : 0;
+    const GameProbe *g = gameprobes;
+    while ((g->needs & ~probes) || (g->lacks & probes)) g++;
+    DataEdition = g->edition;
+    DataSeries = g->series;
+    GameInfo = gameinfos[g->game];
+    GameInfo.flags |= g->moreflags;
     if (DataEdition == ED_UNDETERMINED) I_Print("Game mode indeterminate.\n");
     if (path[0]) D_QueueWadFile(path);
-    return title;
+    return g->title;
 }

@@ -274,16 +274,8 @@ static bool NC_FirstPlayerOnly(int player, const char *what) {
 
 // "\name\value" pairs of server-info cvars, stored at once (latching bypassed).
 static void NC_ApplyServerInfo(int player, const char *text) {
-    const char *p = text;
-    while (*p == '\\') {
-        const char *name = ++p;
-        while (*p && *p != '\\') p++;
-        std::string key(name, (size_t)(p - name));
-        if (*p) p++;
-        const char *start = p;
-        while (*p && *p != '\\') p++;
-        std::string value(start, (size_t)(p - start));
-        CVar *v = C_LookupCVar(key.c_str());
+    for (InfoPair pair; C_NextInfoPair(&text, &pair);) {
+        CVar *v = C_LookupCVar(pair.key.c_str());
         if (!v) continue;
         if (!(v->flags & CVAR_MASK_NETWORK)) {
             C_Print(PRINT_HIGH, "%s cannot be set from the network\n", v->name);
@@ -292,7 +284,7 @@ static void NC_ApplyServerInfo(int player, const char *text) {
         if (!NC_FirstPlayerOnly(player, v->name)) continue;
         uint32_t flags = v->flags;
         v->flags &= ~(CVAR_LATCH | CVAR_SERVERINFO);
-        C_StoreCVar(v, value.c_str());
+        C_StoreCVar(v, pair.value.c_str());
         v->flags = flags;
         if (NetGame) C_Print(PRINT_HIGH, "%s changed to %s\n", v->name, v->text);
     }
@@ -451,20 +443,10 @@ static void D_ApplyUserKey(int player, const char *key, const char *value, bool 
 void D_ApplyUserInfo(int player, ByteReader *stream, bool announce) {
     char text[MAXCOMMANDTEXT];
     if (!M_ReadString(stream, text, sizeof(text))) return;
-    if (text[0] != '\\' || player < 0 || player >= MAXPLAYERS) return;
-    char *p = text;
-    while (*p == '\\') {
-        char *key = ++p;
-        while (*p && *p != '\\') p++;
-        if (!*p) break;  // a key without a value
-        *p++ = 0;
-        char *value = p;
-        while (*p && *p != '\\') p++;
-        char end = *p;
-        *p = 0;
-        D_ApplyUserKey(player, key, value, announce);
-        *p = end;
-    }
+    if (player < 0 || player >= MAXPLAYERS) return;
+    const char *p = text;
+    for (InfoPair pair; C_NextInfoPair(&p, &pair);)
+        D_ApplyUserKey(player, pair.key.c_str(), pair.value.c_str(), announce);
 }
 
 // A change travels as "\name\value" in one command, which must fit the descriptor with 4 to spare.

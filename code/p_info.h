@@ -264,32 +264,33 @@ extern const char *SpriteNames[NUMSPRITES + 1];
 // Actor rows (flag words: p_mobj.h). Patch keys in quotes.
 //
 // State fields hold 0 for none; sound fields hold logical sound names or nullptr.
+// The defaults are the values most rows share, so that a row states only what differs.
 struct ActorDef {
-    int32_t doomednum;        // "ID #": thing number on maps, -1 = not placeable
-    int32_t spawnstate;       // "Initial frame"
-    int32_t spawnhealth;      // "Hit points"
-    int32_t seestate;         // "First moving frame"
-    const char *seesound;     // "Alert sound"
-    int32_t reactiontime;     // "Reaction time"
-    const char *attacksound;  // "Attack sound"
-    int32_t painstate;        // "Injury frame"
-    int32_t painchance;       // "Pain chance", 0..256
-    const char *painsound;    // "Pain sound"
-    int32_t meleestate;       // "Close attack frame"
-    int32_t missilestate;     // "Far attack frame"
-    int32_t deathstate;       // "Death frame"
-    int32_t xdeathstate;      // "Exploding frame"
-    const char *deathsound;   // "Death sound"
-    int32_t speed;            // "Speed": monsters map units per step, missiles Fixed per tic
-    Fixed radius;             // "Width"
-    Fixed height;             // "Height"
-    int32_t mass;             // "Mass"
-    int32_t damage;           // "Missile damage"
-    const char *activesound;  // "Action sound"
-    uint32_t flags;           // "Bits", first word
-    uint32_t moreflags;       // "Bits", second word
-    int32_t raisestate;       // "Respawn frame"
-    Fixed alpha;              // "Translucency", FRACUNIT opaque
+    int32_t doomednum = -1;             // "ID #": thing number on maps, -1 = not placeable
+    int32_t spawnstate = 0;             // "Initial frame"
+    int32_t spawnhealth = 1000;         // "Hit points"
+    int32_t seestate = 0;               // "First moving frame"
+    const char *seesound = nullptr;     // "Alert sound"
+    int32_t reactiontime = 8;           // "Reaction time"
+    const char *attacksound = nullptr;  // "Attack sound"
+    int32_t painstate = 0;              // "Injury frame"
+    int32_t painchance = 0;             // "Pain chance", 0..256
+    const char *painsound = nullptr;    // "Pain sound"
+    int32_t meleestate = 0;             // "Close attack frame"
+    int32_t missilestate = 0;           // "Far attack frame"
+    int32_t deathstate = 0;             // "Death frame"
+    int32_t xdeathstate = 0;            // "Exploding frame"
+    const char *deathsound = nullptr;   // "Death sound"
+    int32_t speed = 0;                  // "Speed": monsters map units per step, missiles Fixed per tic
+    Fixed radius = 20 * FRACUNIT;       // "Width"
+    Fixed height = 16 * FRACUNIT;       // "Height"
+    int32_t mass = 100;                 // "Mass"
+    int32_t damage = 0;                 // "Missile damage"
+    const char *activesound = nullptr;  // "Action sound"
+    uint32_t flags = 0;                 // "Bits", first word
+    uint32_t moreflags = 0;             // "Bits", second word
+    int32_t raisestate = 0;             // "Respawn frame"
+    Fixed alpha = FRACUNIT;             // "Translucency", FRACUNIT opaque
 };
 extern ActorDef ActorDefs[NUMACTORTYPES];
 

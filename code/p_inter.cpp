@@ -3,6 +3,7 @@
 #include "p_inter.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 
 #include "c_console.h"
@@ -141,6 +142,150 @@ bool P_AwardPower(Player *p, int power) {
 // Pickups.
 //
 enum PickupSound { SND_ITEM, SND_POWER, SND_WEAPON };
+enum { ARMOR_GREEN, ARMOR_BLUE };  // the armour a pickup gives; its class is a game setting
+
+// What touching an item gives: the function that gives it and what it reads. A give function returns
+// whether the item is taken; it may change the message said.
+struct Pickup;
+typedef bool (*PickupGive)(const Pickup &k, Player *p, Actor *toucher, const Actor *special, int *message);
+struct Pickup {
+    int sprite;
+    PickupGive give;
+    int what = 0;          // the armour, key card, power, ammunition type or weapon
+    int amount = 0;        // health points or clips
+    int message = -1;      // said to the player who takes it
+    int needmessage = -1;  // said instead when the health was below the amount
+    PickupSound sound = SND_ITEM;
+    bool lessdropped = false;  // one a monster dropped gives less
+};
+
+static int P_ArmorClassOf(int armor) {
+    return armor == ARMOR_BLUE ? Settings.bluearmorclass : Settings.greenarmorclass;
+}
+
+static bool P_TakeArmor(const Pickup &k, Player *p, Actor *, const Actor *, int *) {
+    return P_AwardArmor(p, P_ArmorClassOf(k.what));
+}
+
+static bool P_TakeHealthBonus(const Pickup &, Player *p, Actor *toucher, const Actor *, int *) {
+    if (p->health < Settings.maxsoulsphere) p->health++;
+    toucher->health = p->health;
+    return true;
+}
+
+static bool P_TakeArmorBonus(const Pickup &, Player *p, Actor *, const Actor *, int *) {
+    if (p->armorvalue < Settings.maxarmor) p->armorvalue++;
+    if (!p->armorclass) p->armorclass = Settings.greenarmorclass;
+    return true;
+}
+
+// A key already held says nothing; in a network game every key stays for the others.
+static bool P_TakeKey(const Pickup &k, Player *p, Actor *toucher, const Actor *, int *message) {
+    if (P_AwardKey(p, k.what)) *message = -1;
+    if (!NetGame) return true;
+    if (*message >= 0 && toucher == players[ConsolePlayer].camera)
+        C_Print(PRINT_LOW, "%s\n", P_Message(*message));
+    return false;
+}
+
+static bool P_TakeHealth(const Pickup &k, Player *p, Actor *, const Actor *, int *message) {
+    if (k.needmessage >= 0 && p->health < k.amount) *message = k.needmessage;
+    return P_AwardHealth(p, k.amount);
+}
+
+static bool P_TakeSoulsphere(const Pickup &, Player *p, Actor *toucher, const Actor *, int *) {
+    p->health += Settings.soulspherehealth;
+    if (p->health > Settings.maxsoulsphere) p->health = Settings.maxsoulsphere;
+    toucher->health = p->health;
+    return true;
+}
+
+// Berserk also brings up the fist.
+static bool P_TakePower(const Pickup &k, Player *p, Actor *, const Actor *, int *) {
+    if (!P_AwardPower(p, k.what)) return false;
+    if (k.what == pw_strength && p->heldweapon != WP_FIST) p->wantedweapon = WP_FIST;
+    return true;
+}
+
+static bool P_TakeMegasphere(const Pickup &, Player *p, Actor *toucher, const Actor *, int *) {
+    p->health = Settings.megaspherehealth;
+    toucher->health = p->health;
+    P_AwardArmor(p, Settings.bluearmorclass);
+    return true;
+}
+
+static bool P_TakeAmmo(const Pickup &k, Player *p, Actor *, const Actor *special, int *) {
+    return P_GiveAmmo(p, k.what, k.lessdropped && (special->flags & MF_DROPPED) ? 0 : k.amount);
+}
+
+// The backpack doubles the limits once, and gives a clip of each ammunition every time.
+static bool P_TakeBackpack(const Pickup &, Player *p, Actor *, const Actor *, int *) {
+    if (!p->backpack) {
+        for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] *= 2;
+        p->backpack = 1;
+    }
+    for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
+    return true;
+}
+
+static bool P_TakeWeapon(const Pickup &k, Player *p, Actor *, const Actor *special, int *) {
+    return P_AwardWeapon(p, k.what, k.lessdropped && (special->flags & MF_DROPPED));
+}
+
+// clang-format off
+static const Pickup pickups[] = {
+    {.sprite = SPR_ARM1, .give = P_TakeArmor, .what = ARMOR_GREEN, .message = MSG_GOTARMOR},
+    {.sprite = SPR_ARM2, .give = P_TakeArmor, .what = ARMOR_BLUE, .message = MSG_GOTMEGA},
+    {.sprite = SPR_BON1, .give = P_TakeHealthBonus, .message = MSG_GOTHTHBONUS},
+    {.sprite = SPR_BON2, .give = P_TakeArmorBonus, .message = MSG_GOTARMBONUS},
+    {.sprite = SPR_BKEY, .give = P_TakeKey, .what = 0, .message = MSG_GOTBLUECARD},
+    {.sprite = SPR_YKEY, .give = P_TakeKey, .what = 1, .message = MSG_GOTYELWCARD},
+    {.sprite = SPR_RKEY, .give = P_TakeKey, .what = 2, .message = MSG_GOTREDCARD},
+    {.sprite = SPR_BSKU, .give = P_TakeKey, .what = 3, .message = MSG_GOTBLUESKUL},
+    {.sprite = SPR_YSKU, .give = P_TakeKey, .what = 4, .message = MSG_GOTYELWSKUL},
+    {.sprite = SPR_RSKU, .give = P_TakeKey, .what = 5, .message = MSG_GOTREDSKUL},
+    {.sprite = SPR_STIM, .give = P_TakeHealth, .amount = 10, .message = MSG_GOTSTIM},
+    {.sprite = SPR_MEDI, .give = P_TakeHealth, .amount = 25, .message = MSG_GOTMEDIKIT,
+     .needmessage = MSG_GOTMEDINEED},
+    {.sprite = SPR_SOUL, .give = P_TakeSoulsphere, .message = MSG_GOTSUPER, .sound = SND_POWER},
+    {.sprite = SPR_PINV, .give = P_TakePower, .what = pw_invulnerability, .message = MSG_GOTINVUL,
+     .sound = SND_POWER},
+    {.sprite = SPR_PSTR, .give = P_TakePower, .what = pw_strength, .message = MSG_GOTBERSERK,
+     .sound = SND_POWER},
+    {.sprite = SPR_PINS, .give = P_TakePower, .what = pw_invisibility, .message = MSG_GOTINVIS,
+     .sound = SND_POWER},
+    {.sprite = SPR_SUIT, .give = P_TakePower, .what = pw_ironfeet, .message = MSG_GOTSUIT,
+     .sound = SND_POWER},
+    {.sprite = SPR_PMAP, .give = P_TakePower, .what = pw_allmap, .message = MSG_GOTMAP, .sound = SND_POWER},
+    {.sprite = SPR_PVIS, .give = P_TakePower, .what = pw_infrared, .message = MSG_GOTVISOR,
+     .sound = SND_POWER},
+    {.sprite = SPR_MEGA, .give = P_TakeMegasphere, .message = MSG_GOTMSPHERE, .sound = SND_POWER},
+    {.sprite = SPR_CLIP, .give = P_TakeAmmo, .what = AMMO_BULLETS, .amount = 1, .message = MSG_GOTCLIP,
+     .lessdropped = true},
+    {.sprite = SPR_AMMO, .give = P_TakeAmmo, .what = AMMO_BULLETS, .amount = 5, .message = MSG_GOTCLIPBOX},
+    {.sprite = SPR_ROCK, .give = P_TakeAmmo, .what = AMMO_ROCKETS, .amount = 1, .message = MSG_GOTROCKET},
+    {.sprite = SPR_BROK, .give = P_TakeAmmo, .what = AMMO_ROCKETS, .amount = 5, .message = MSG_GOTROCKBOX},
+    {.sprite = SPR_CELL, .give = P_TakeAmmo, .what = AMMO_CELLS, .amount = 1, .message = MSG_GOTCELL},
+    {.sprite = SPR_CELP, .give = P_TakeAmmo, .what = AMMO_CELLS, .amount = 5, .message = MSG_GOTCELLBOX},
+    {.sprite = SPR_SHEL, .give = P_TakeAmmo, .what = AMMO_SHELLS, .amount = 1, .message = MSG_GOTSHELLS},
+    {.sprite = SPR_SBOX, .give = P_TakeAmmo, .what = AMMO_SHELLS, .amount = 5, .message = MSG_GOTSHELLBOX},
+    {.sprite = SPR_BPAK, .give = P_TakeBackpack, .message = MSG_GOTBACKPACK},
+    {.sprite = SPR_BFUG, .give = P_TakeWeapon, .what = WP_BFG, .message = MSG_GOTBFG9000,
+     .sound = SND_WEAPON},
+    {.sprite = SPR_MGUN, .give = P_TakeWeapon, .what = WP_CHAINGUN, .message = MSG_GOTCHAINGUN,
+     .sound = SND_WEAPON, .lessdropped = true},
+    {.sprite = SPR_CSAW, .give = P_TakeWeapon, .what = WP_CHAINSAW, .message = MSG_GOTCHAINSAW,
+     .sound = SND_WEAPON},
+    {.sprite = SPR_LAUN, .give = P_TakeWeapon, .what = WP_MISSILE, .message = MSG_GOTLAUNCHER,
+     .sound = SND_WEAPON},
+    {.sprite = SPR_PLAS, .give = P_TakeWeapon, .what = WP_PLASMA, .message = MSG_GOTPLASMA,
+     .sound = SND_WEAPON},
+    {.sprite = SPR_SHOT, .give = P_TakeWeapon, .what = WP_SHOTGUN, .message = MSG_GOTSHOTGUN,
+     .sound = SND_WEAPON, .lessdropped = true},
+    {.sprite = SPR_SGN2, .give = P_TakeWeapon, .what = WP_SUPERSHOTGUN, .message = MSG_GOTSHOTGUN2,
+     .sound = SND_WEAPON, .lessdropped = true},
+};
+// clang-format on
 
 // The message printed last and the tic it was printed on: one message is not printed twice in a tic.
 static const char *lastpickupmessage;
@@ -152,146 +297,11 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     Player *p = toucher->player;
     if (!p || toucher->health <= 0) return;
 
-    int message = -1;
-    PickupSound sound = SND_ITEM;
-    bool taken = true;
-    switch (special->sprite) {
-    case SPR_ARM1:
-        taken = P_AwardArmor(p, Settings.greenarmorclass);
-        message = MSG_GOTARMOR;
-        break;
-    case SPR_ARM2:
-        taken = P_AwardArmor(p, Settings.bluearmorclass);
-        message = MSG_GOTMEGA;
-        break;
-    case SPR_BON1:
-        if (p->health < Settings.maxsoulsphere) p->health++;
-        toucher->health = p->health;
-        message = MSG_GOTHTHBONUS;
-        break;
-    case SPR_BON2:
-        if (p->armorvalue < Settings.maxarmor) p->armorvalue++;
-        if (!p->armorclass) p->armorclass = Settings.greenarmorclass;
-        message = MSG_GOTARMBONUS;
-        break;
-    case SPR_BKEY:
-    case SPR_YKEY:
-    case SPR_RKEY:
-    case SPR_BSKU:
-    case SPR_YSKU:
-    case SPR_RSKU: {
-        static const int sprites[6] = {SPR_BKEY, SPR_YKEY, SPR_RKEY, SPR_BSKU, SPR_YSKU, SPR_RSKU};
-        static const int messages[6] = {MSG_GOTBLUECARD, MSG_GOTYELWCARD, MSG_GOTREDCARD,
-                                        MSG_GOTBLUESKUL, MSG_GOTYELWSKUL, MSG_GOTREDSKUL};
-        int card = 0;
-        while (sprites[card] != special->sprite) card++;
-        if (!P_AwardKey(p, card)) message = messages[card];
-        if (NetGame) {
-            if (message >= 0 && toucher == players[ConsolePlayer].camera)
-                C_Print(PRINT_LOW, "%s\n", P_Message(message));
-            return;  // the key stays for the others
-        }
-        break;
-    }
-    case SPR_STIM:
-        taken = P_AwardHealth(p, 10);
-        message = MSG_GOTSTIM;
-        break;
-    case SPR_MEDI: {
-        int before = p->health;
-        taken = P_AwardHealth(p, 25);
-        message = before < 25 ? MSG_GOTMEDINEED : MSG_GOTMEDIKIT;
-        break;
-    }
-    case SPR_SOUL:
-        p->health += Settings.soulspherehealth;
-        if (p->health > Settings.maxsoulsphere) p->health = Settings.maxsoulsphere;
-        toucher->health = p->health;
-        message = MSG_GOTSUPER;
-        sound = SND_POWER;
-        break;
-    case SPR_PINV:
-    case SPR_PSTR:
-    case SPR_PINS:
-    case SPR_SUIT:
-    case SPR_PMAP:
-    case SPR_PVIS: {
-        static const int sprites[6] = {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS};
-        static const int messages[6] = {MSG_GOTINVUL, MSG_GOTBERSERK, MSG_GOTINVIS,
-                                        MSG_GOTSUIT,  MSG_GOTMAP,     MSG_GOTVISOR};
-        static const int powers[6] = {pw_invulnerability, pw_strength, pw_invisibility,
-                                      pw_ironfeet,        pw_allmap,   pw_infrared};
-        int k = 0;
-        while (sprites[k] != special->sprite) k++;
-        taken = P_AwardPower(p, powers[k]);
-        if (taken && powers[k] == pw_strength && p->heldweapon != WP_FIST) p->wantedweapon = WP_FIST;
-        message = messages[k];
-        sound = SND_POWER;
-        break;
-    }
-    case SPR_MEGA:
-        p->health = Settings.megaspherehealth;
-        toucher->health = p->health;
-        P_AwardArmor(p, Settings.bluearmorclass);
-        message = MSG_GOTMSPHERE;
-        sound = SND_POWER;
-        break;
-    case SPR_CLIP:
-        taken = P_GiveAmmo(p, AMMO_BULLETS, (special->flags & MF_DROPPED) ? 0 : 1);
-        message = MSG_GOTCLIP;
-        break;
-    case SPR_AMMO:
-    case SPR_ROCK:
-    case SPR_BROK:
-    case SPR_CELL:
-    case SPR_CELP:
-    case SPR_SHEL:
-    case SPR_SBOX: {
-        static const struct {
-            int sprite, ammo, clips, message;
-        } boxes[7] = {{SPR_AMMO, AMMO_BULLETS, 5, MSG_GOTCLIPBOX}, {SPR_ROCK, AMMO_ROCKETS, 1, MSG_GOTROCKET},
-                      {SPR_BROK, AMMO_ROCKETS, 5, MSG_GOTROCKBOX}, {SPR_CELL, AMMO_CELLS, 1, MSG_GOTCELL},
-                      {SPR_CELP, AMMO_CELLS, 5, MSG_GOTCELLBOX},   {SPR_SHEL, AMMO_SHELLS, 1, MSG_GOTSHELLS},
-                      {SPR_SBOX, AMMO_SHELLS, 5, MSG_GOTSHELLBOX}};
-        int k = 0;
-        while (boxes[k].sprite != special->sprite) k++;
-        taken = P_GiveAmmo(p, boxes[k].ammo, boxes[k].clips);
-        message = boxes[k].message;
-        break;
-    }
-    case SPR_BPAK:
-        if (!p->backpack) {
-            for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] *= 2;
-            p->backpack = 1;
-        }
-        for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
-        message = MSG_GOTBACKPACK;
-        break;
-    case SPR_BFUG:
-    case SPR_MGUN:
-    case SPR_CSAW:
-    case SPR_LAUN:
-    case SPR_PLAS:
-    case SPR_SHOT:
-    case SPR_SGN2: {
-        static const struct {
-            int sprite, weapon, message;
-            bool dropcounts;
-        } guns[7] = {
-            {SPR_BFUG, WP_BFG, MSG_GOTBFG9000, false},         {SPR_MGUN, WP_CHAINGUN, MSG_GOTCHAINGUN, true},
-            {SPR_CSAW, WP_CHAINSAW, MSG_GOTCHAINSAW, false},   {SPR_LAUN, WP_MISSILE, MSG_GOTLAUNCHER, false},
-            {SPR_PLAS, WP_PLASMA, MSG_GOTPLASMA, false},       {SPR_SHOT, WP_SHOTGUN, MSG_GOTSHOTGUN, true},
-            {SPR_SGN2, WP_SUPERSHOTGUN, MSG_GOTSHOTGUN2, true}};
-        int k = 0;
-        while (guns[k].sprite != special->sprite) k++;
-        taken = P_AwardWeapon(p, guns[k].weapon, guns[k].dropcounts && (special->flags & MF_DROPPED));
-        message = guns[k].message;
-        sound = SND_WEAPON;
-        break;
-    }
-    default: I_RecoverableError("P_SpecialThing: Unknown gettable thing");
-    }
-    if (!taken) return;
+    const Pickup *k = pickups;
+    while (k < std::end(pickups) && k->sprite != special->sprite) k++;
+    if (k == std::end(pickups)) I_RecoverableError("P_SpecialThing: Unknown gettable thing");
+    int message = k->message;
+    if (!k->give(*k, p, toucher, special, &message)) return;
 
     // The special an item carries is cleared without being run.
     special->special = 0;
@@ -302,8 +312,9 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     static const char *const sounds[3] = {"misc/i_pkup", "misc/p_pkup", "misc/w_pkup"};
     bool mine = toucher == players[ConsolePlayer].camera;
     if (mine)
-        S_PlaySound(nullptr, CHAN_ITEM, sounds[sound], 1.0f, sound == SND_POWER ? ATTN_SURROUND : ATTN_NONE);
-    else S_PlaySound(toucher, CHAN_ITEM, sounds[sound], 1.0f, ATTN_NORM);
+        S_PlaySound(nullptr, CHAN_ITEM, sounds[k->sound], 1.0f,
+                    k->sound == SND_POWER ? ATTN_SURROUND : ATTN_NONE);
+    else S_PlaySound(toucher, CHAN_ITEM, sounds[k->sound], 1.0f, ATTN_NORM);
     if (mine && message >= 0) {
         const char *text = P_Message(message);
         if (text != lastpickupmessage || GameTic != lastpickuptic) C_Print(PRINT_LOW, "%s\n", text);

@@ -130,22 +130,24 @@ bool P_ForBlockThings(int bx, int by, bool (*func)(Actor *)) {
     return true;
 }
 
-bool P_ForBoxLines(const Fixed *box, Fixed margin, bool (*func)(Line *)) {
+// Walks the blocks a box covers, row by row, with the walk of one block; false once func stops it.
+template <typename Item>
+static bool P_ForBoxBlocks(const Fixed *box, Fixed margin, bool (*walk)(int, int, bool (*)(Item *)),
+                           bool (*func)(Item *)) {
     BlockRange r;
     if (!P_BlocksOfBox(box, margin, r)) return true;
     for (int by = r.yl; by <= r.yh; by++)
         for (int bx = r.xl; bx <= r.xh; bx++)
-            if (!P_ForBlockLines(bx, by, func)) return false;
+            if (!walk(bx, by, func)) return false;
     return true;
 }
 
+bool P_ForBoxLines(const Fixed *box, Fixed margin, bool (*func)(Line *)) {
+    return P_ForBoxBlocks(box, margin, P_ForBlockLines, func);
+}
+
 bool P_ForBoxThings(const Fixed *box, Fixed margin, bool (*func)(Actor *)) {
-    BlockRange r;
-    if (!P_BlocksOfBox(box, margin, r)) return true;
-    for (int by = r.yl; by <= r.yh; by++)
-        for (int bx = r.xl; bx <= r.xh; bx++)
-            if (!P_ForBlockThings(bx, by, func)) return false;
-    return true;
+    return P_ForBoxBlocks(box, margin, P_ForBlockThings, func);
 }
 
 //

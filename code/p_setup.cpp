@@ -359,59 +359,44 @@ void P_MakeBlockGrid() {
         blocks[b].push_back(line);
     };
 
+    // One pass for each axis: a is the axis whose grid lines the line crosses (x for the vertical grid
+    // lines, y for the horizontal ones), b the other. Where the line meets a grid line the block
+    // past it is marked, and the blocks before it that the line touches there.
+    auto cross = [&](int line, bool acrossx, int64_t a1, int64_t b1, int64_t a2, int64_t b2) {
+        int64_t da = a2 - a1, db = b2 - b1;
+        if (!da) return;
+        int64_t s = da ^ db;  // negative when a and b change in opposite senses, 0 when da == db
+        int64_t al = a1 < a2 ? a1 : a2, ah = a1 < a2 ? a2 : a1, bl = b1 < b2 ? b1 : b2;
+        int64_t mina = acrossx ? minx : miny, minb = acrossx ? miny : minx;
+        int na = acrossx ? width : height, nb = acrossx ? height : width;
+        auto mark = [&](int ai, int bi) { acrossx ? add(bi, ai, line) : add(ai, bi, line); };
+        for (int ai = 0; ai < na; ai++) {
+            int64_t A = mina + 128 * (int64_t)ai;
+            int64_t b = (db * A - db * a1) / da + b1;
+            int bi = (int)((b - minb) >> 7);
+            if (bi < 0 || bi > nb - 1 || A < al || A > ah) continue;
+            mark(ai, bi);
+            bool before = ai > 0 && al < A;  // the line reaches the block before the grid line
+            if (((b - minb) & 127) == 0) {   // through a corner of the grid
+                if (s > 0) {
+                    if (bi > 0 && before) mark(ai - 1, bi - 1);
+                } else if (s < 0) {
+                    if (bi > 0 && b > bl) mark(ai, bi - 1);
+                    if (before) mark(ai - 1, bi);
+                }
+            } else if (before) {
+                mark(ai - 1, bi);
+            }
+        }
+    };
+
     for (int i = 0; i < numlines; i++) {
         int64_t x1 = lines[i].v1->x >> FRACBITS, y1 = lines[i].v1->y >> FRACBITS;
         int64_t x2 = lines[i].v2->x >> FRACBITS, y2 = lines[i].v2->y >> FRACBITS;
-        int64_t dx = x2 - x1, dy = y2 - y1;
-        int64_t s = dx ^ dy;
-        int64_t xl = x1 < x2 ? x1 : x2, xh = x1 < x2 ? x2 : x1;
-        int64_t yl = y1 < y2 ? y1 : y2, yh = y1 < y2 ? y2 : y1;
         add((int)((y1 - miny) >> 7), (int)((x1 - minx) >> 7), i);
         add((int)((y2 - miny) >> 7), (int)((x2 - minx) >> 7), i);
-        if (dx) {
-            for (int j = 0; j < width; j++) {
-                int64_t X = minx + 128 * (int64_t)j;
-                int64_t y = (dy * X - dy * x1) / dx + y1;
-                int r = (int)((y - miny) >> 7);
-                if (r >= 0 && r <= height - 1 && xl <= X && X <= xh) {
-                    add(r, j, i);
-                    if (((y - miny) & 127) == 0) {
-                        if (s > 0) {
-                            if (r > 0 && j > 0 && xl < X) add(r - 1, j - 1, i);
-                        } else if (s == 0 && dy == 0) {
-                            if (j > 0 && xl < X) add(r, j - 1, i);
-                        } else if (s < 0) {
-                            if (r >= 1 && y > yl) add(r - 1, j, i);
-                            if (j > 0 && xl < X) add(r, j - 1, i);
-                        }
-                    } else if (j > 0 && xl < X) {
-                        add(r, j - 1, i);
-                    }
-                }
-            }
-        }
-        if (dy) {
-            for (int k = 0; k < height; k++) {
-                int64_t Y = miny + 128 * (int64_t)k;
-                int64_t x = (dx * Y - dx * y1) / dy + x1;
-                int c = (int)((x - minx) >> 7);
-                if (c >= 0 && c <= width - 1 && yl <= Y && Y <= yh) {
-                    add(k, c, i);
-                    if (((x - minx) & 127) == 0) {
-                        if (s > 0) {
-                            if (c > 0 && k > 0 && yl < Y) add(k - 1, c - 1, i);
-                        } else if (s == 0 && dx == 0) {
-                            if (k > 0 && yl < Y) add(k - 1, c, i);
-                        } else if (s < 0) {
-                            if (k > 0 && yl < Y) add(k - 1, c, i);
-                            if (c > 0 && x > xl) add(k, c - 1, i);
-                        }
-                    } else if (k > 0 && yl < Y) {
-                        add(k - 1, c, i);
-                    }
-                }
-            }
-        }
+        cross(i, true, x1, y1, x2, y2);
+        cross(i, false, y1, x1, y2, x2);
     }
 
     // Lay it out as the loaded form: header, offsets, then each list as
@@ -702,10 +687,10 @@ static bool P_SpriteIn(int sprite, std::initializer_list<int> list) {
     return false;
 }
 
-void P_SpawnThingFromMap(MapThing *mt, int position) {
+// Map things that stand for no actor: player and deathmatch starts, sound sequences and polyobject
+// spots are recorded; true when mt was one of them.
+static bool P_TakeMapMarker(MapThing *mt, int position, bool deathmatch) {
     int type = mt->type;
-    bool deathmatch = G_Deathmatch();
-
     if (type == 11) {
         if (numdeathmatchstarts == maxdeathmatchstarts) {
             maxdeathmatchstarts *= 2;
@@ -713,17 +698,15 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
                 (MapThing *)M_Realloc(deathmatchstarts, (size_t)maxdeathmatchstarts * sizeof(MapThing));
         }
         deathmatchstarts[numdeathmatchstarts++] = *mt;
-        return;
+        return true;
     }
-    if (NumberedMapInfo && type >= 3000 && type <= 3002) type = mt->type = (int16_t)(type + 6300);
-
     if ((type >= 1 && type <= 4) || (type >= 4001 && type <= 4004)) {
         int player = type <= 4 ? type - 1 : type - 3997;
-        if (mt->args[0] != position) return;
+        if (mt->args[0] != position) return true;
         playerstarts[player] = *mt;
         playerstartfound[player] = true;
         if (!deathmatch) P_PlacePlayer(mt);
-        return;
+        return true;
     }
     if ((type >= 1400 && type <= 1409) || type == 1411) {
         Sector *sec = P_SubsectorAt(mt->x * FRACUNIT, mt->y * FRACUNIT)->sector;
@@ -734,7 +717,7 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
             if (seq <= 63) sec->seqtype = seq;
             else C_Print(PRINT_HIGH, "Sound sequence %d out of range\n", seq);
         }
-        return;
+        return true;
     }
     if (type >= 9300 && type <= 9302) {
         PolySpot *spot = (PolySpot *)Z_Malloc(sizeof(PolySpot), PU_LEVEL, nullptr);
@@ -745,59 +728,64 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
         spot->next = polyspots;
         polyspots = spot;
         if (type != 9300) numpolyobjs++;
-        return;
+        return true;
     }
+    return false;
+}
 
-    // Which games and skills have it.
+// The actor row a map thing type spawns, -1 when none; the numbered kinds put their number in
+// argument 0 of spawn.
+static int P_MapThingRow(int type, MapThing *spawn) {
+    if (type >= 14001 && type <= 14064) {
+        spawn->args[0] = (byte)(type - 14000);
+        return MT_AMBIENTSOUND;
+    }
+    if (type >= 9027 && type <= 9033) {
+        spawn->args[0] = (byte)(type - 9026);
+        return MT_FOUNTAIN;
+    }
+    return P_FindActorRow(type);
+}
+
+// The rules that decide whether a map thing appears at all in this game: the game modes and skills
+// its flags name, then the rules by kind of actor (row, before any replacement; -1 for an unknown
+// type): none in deathmatch, the deathmatch-only weapons in a cooperative game, no monsters, and the
+// item rules of deathmatch.
+static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
     if (NetGame) {
-        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return;
+        if (!(mt->flags & (deathmatch ? MTF_DEATHMATCH : MTF_COOPERATIVE))) return false;
     } else if (!(mt->flags & MTF_SINGLE)) {
-        return;
+        return false;
     }
     int skill = (int)C_CachedValue(&cv_skill, "skill");
     int skillbit = skill <= 1 ? MTF_EASY : skill == 2 ? MTF_NORMAL : MTF_HARD;
-    if (!(mt->flags & skillbit)) return;
+    if (!(mt->flags & skillbit)) return false;
+    if (row < 0) return true;
 
-    MapThing spawn = *mt;
-    int row;
-    if (type >= 14001 && type <= 14064) {
-        row = MT_AMBIENTSOUND;
-        spawn.args[0] = (byte)(type - 14000);
-    } else if (type >= 9027 && type <= 9033) {
-        row = MT_FOUNTAIN;
-        spawn.args[0] = (byte)(type - 9026);
-    } else {
-        row = P_FindActorRow(type);
+    const ActorDef *info = &ActorDefs[row];
+    uint32_t dmflags = G_DMFlags();
+    if ((info->flags & MF_NOTDMATCH) && deathmatch) return false;
+    if (NetGame && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
+        (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
+        return false;
+    if ((dmflags & DF_NO_MONSTERS) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return false;
+    if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
+        int sprite = States[info->spawnstate].sprite;
+        if ((dmflags & DF_NO_HEALTH) &&
+            P_SpriteIn(sprite, {SPR_BON1, SPR_STIM, SPR_MEDI, SPR_SOUL, SPR_PSTR, SPR_MEGA}))
+            return false;
+        if ((dmflags & DF_NO_POWERUPS) &&
+            P_SpriteIn(sprite, {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS}))
+            return false;
+        if ((dmflags & DF_NO_ARMOR) && P_SpriteIn(sprite, {SPR_ARM1, SPR_ARM2, SPR_BON2, SPR_MEGA}))
+            return false;
     }
-    if (row >= 0) {  // the rules by kind of actor, before any replacement
-        const ActorDef *info = &ActorDefs[row];
-        uint32_t dmflags = G_DMFlags();
-        if ((info->flags & MF_NOTDMATCH) && deathmatch) return;
-        if (NetGame && !deathmatch && row >= MT_BFG9000 && row <= MT_SUPERSHOTGUN &&
-            (mt->flags & MTF_DEATHMATCH) && !(mt->flags & MTF_SINGLE))
-            return;
-        if ((dmflags & DF_NO_MONSTERS) && (row == MT_SKULL || (info->flags & MF_COUNTKILL))) return;
-        if (deathmatch || C_CachedValue(&cv_alwaysapply, "alwaysapplydmflags")) {
-            int sprite = States[info->spawnstate].sprite;
-            if ((dmflags & DF_NO_HEALTH) &&
-                P_SpriteIn(sprite, {SPR_BON1, SPR_STIM, SPR_MEDI, SPR_SOUL, SPR_PSTR, SPR_MEGA}))
-                return;
-            if ((dmflags & DF_NO_POWERUPS) &&
-                P_SpriteIn(sprite, {SPR_PINV, SPR_PSTR, SPR_PINS, SPR_SUIT, SPR_PMAP, SPR_PVIS}))
-                return;
-            if ((dmflags & DF_NO_ARMOR) && P_SpriteIn(sprite, {SPR_ARM1, SPR_ARM2, SPR_BON2, SPR_MEGA}))
-                return;
-        }
-    }
-    if (row < 0) {
-        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", type, mt->x, mt->y);
-        row = MT_UNKNOWNTHING;
-    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
-        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", type, mt->x, mt->y);
-        row = MT_UNKNOWNTHING;
-    }
+    return true;
+}
 
-    Actor *a = P_SpawnFromRecord(row, &spawn);
+// The spawned actor takes the map thing's special, arguments, identifier and flags, and counts
+// towards the level's kills and items.
+static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThing &spawn) {
     a->special = spawn.special;
     memcpy(a->args, spawn.args, sizeof(a->args));
     // Row 164 starts its ambient sound (argument 0) through the sound system.
@@ -812,6 +800,24 @@ void P_SpawnThingFromMap(MapThing *mt, int position) {
         a->moreflags |= MF2_DORMANT;
         if (a->flags & MF_COUNTKILL) a->moreflags |= MF2_INVULNERABLE;
     }
+}
+
+void P_SpawnThingFromMap(MapThing *mt, int position) {
+    bool deathmatch = G_Deathmatch();
+    if (NumberedMapInfo && mt->type >= 3000 && mt->type <= 3002) mt->type = (int16_t)(mt->type + 6300);
+    if (P_TakeMapMarker(mt, position, deathmatch)) return;
+
+    MapThing spawn = *mt;
+    int row = P_MapThingRow(mt->type, &spawn);
+    if (!P_MapThingWanted(mt, row, deathmatch)) return;
+    if (row < 0) {
+        C_Print(PRINT_HIGH, "Unknown type %i at (%i, %i)\n", mt->type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    } else if (!P_SpriteHasFrames(States[ActorDefs[row].spawnstate].sprite)) {
+        C_Print(PRINT_HIGH, "Type %i at (%i, %i) has no frames\n", mt->type, mt->x, mt->y);
+        row = MT_UNKNOWNTHING;
+    }
+    P_SetUpMapActor(P_SpawnFromRecord(row, &spawn), row, mt, spawn);
 }
 
 static void P_SpawnMapThings(int position) {

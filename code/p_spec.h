@@ -1,9 +1,18 @@
-// p_spec: line and sector specials; inert: no trigger is accepted and no special sector acts.
+// p_spec: line and sector specials; inert: a trigger is recorded and refused, and no special sector acts.
 #pragma once
 
 struct Actor;
 struct Line;
 struct Player;
+
+// The latest trigger asked of a line: the line, the thing, the side it came from (the activation
+// side the specials read) and the activation kind (SPAC_*). Map loading clears it.
+struct LineActivation {
+    Line *line;
+    Actor *thing;
+    int side, kind;
+};
+extern LineActivation LastActivation;
 
 // Runs the special of a line that thing activated from side with an activation kind (SPAC_*);
 // true when the special ran, false when the trigger was refused.

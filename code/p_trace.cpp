@@ -328,6 +328,18 @@ static bool P_SlopeMeets(const Actor *th, Fixed dist) {
     return DivFixed(P_Sub(th->z, ShotHeight), dist) <= ShotSlope;
 }
 
+// True when a shot hits the object it meets at frac: not the shooter, shootable, across the slope.
+// (x, y, z) is then the point 10 units before it along the path, where blood or a puff appears.
+static bool P_ShotMeetsThing(const Actor *th, Fixed frac, Fixed *x, Fixed *y, Fixed *z) {
+    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return false;
+    if (!P_SlopeMeets(th, MulFixed(ShotRange, frac))) return false;
+    Fixed before = frac - DivFixed(10 * FRACUNIT, ShotRange);
+    *x = P_PathX(before);
+    *y = P_PathY(before);
+    *z = P_HeightAt(before);
+    return true;
+}
+
 // A hit above the opening of a line whose sectors both show the sky hits the sky.
 static bool P_SkyAboveOpening(const Line *li, Fixed z) {
     return li->backsector && z > P_LineGap(li).top && li->frontsector->ceilingpic == SkyFlatNum &&
@@ -369,10 +381,8 @@ static bool PTR_ShotScan(Intercept *in) {
         return false;
     }
     Actor *th = in->thing;
-    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
-    if (!P_SlopeMeets(th, MulFixed(ShotRange, in->frac))) return true;
-    Fixed frac = in->frac - DivFixed(10 * FRACUNIT, ShotRange);
-    Fixed x = P_PathX(frac), y = P_PathY(frac), z = P_HeightAt(frac);
+    Fixed x, y, z;
+    if (!P_ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
     if ((th->flags & MF_NOBLOOD) || (th->moreflags & MF2_INVULNERABLE))
         P_MakePuff(x, y, z, shotangle - ANG180, 2);
     else P_SprayBlood(x, y, z, shotangle - ANG180, ShotDamage);
@@ -460,10 +470,8 @@ static bool PTR_RailScan(Intercept *in) {
         return false;
     }
     Actor *th = in->thing;
-    if (th == Shooter || !(th->flags & MF_SHOOTABLE)) return true;
-    if (!P_SlopeMeets(th, MulFixed(ShotRange, in->frac))) return true;
-    Fixed frac = in->frac - DivFixed(10 * FRACUNIT, ShotRange);
-    Fixed x = P_PathX(frac), y = P_PathY(frac), z = P_HeightAt(frac);
+    Fixed x, y, z;
+    if (!P_ShotMeetsThing(th, in->frac, &x, &y, &z)) return true;
     if (th->moreflags & MF2_INVULNERABLE) {
         // The trail ends where the rail meets the object.
         P_SetRailEnd(x, y, z);

@@ -173,9 +173,9 @@ static void R_InitDistanceLight() {
     if (Screen.width) PlaneLightMul = (320 << DetailYShift << 8) / Screen.width;
 }
 
-void R_ApplyViewSize() {
-    if (Screen.width != sizedwidth || Screen.height != sizedheight) R_SizeScreenBuffers();
-    sizerequested = false;
+// The size, centre, projection and place on the screen of the view window, from the screen size, the
+// screen blocks and the detail mode.
+static void R_LayOutViewWindow() {
     if (pendingdetail >= 0) {
         detail = pendingdetail;
         pendingdetail = -1;
@@ -222,10 +222,10 @@ void R_ApplyViewSize() {
     windowtop = width == sw ? 0 : ((sh - sb) - (ViewHeight << DetailYShift)) / 2;
     ViewWindowX = windowleft;
     ViewWindowY = windowtop;
-    rowpitch = -1;
-    if (Screen.buffer) R_BuildRowTable();
+}
 
-    // Angles to columns and back.
+// Angles to view columns and columns back to angles, with the clip angle at the left edge.
+static void R_BuildAngleTables() {
     Fixed focal = DivFixed(Projection, TangentTable[FINEANGLES / 4 + FINEANGLES / 8]);
     for (int i = 0; i < FINEANGLES / 2; i++) {
         Fixed t = TangentTable[i];
@@ -250,7 +250,11 @@ void R_ApplyViewSize() {
         else if (AngleToX[i] == ViewWidth + 1) AngleToX[i] = ViewWidth;
     }
     ClipAngle = XToAngle[0];
+}
 
+// The scales that follow the window: weapon sprites, the sky, the plane slopes and column distances.
+static void R_BuildScaleTables() {
+    const int sw = Screen.width, sh = Screen.height;
     WeaponXScale = (Fixed)(((int64_t)ViewWidth << FRACBITS) / 320);
     WeaponInvXScale = 0x1400000 / ViewWidth;
     WeaponYScale = (Fixed)((int64_t)(sh >> DetailYShift) * ViewWidth * 32768 / 100 / (sw >> DetailXShift));
@@ -264,16 +268,30 @@ void R_ApplyViewSize() {
     }
     for (int x = 0; x < ViewWidth; x++)
         DistScale[x] = DivFixed(FRACUNIT, abs(CosineTable[XToAngle[x] >> ANGLETOFINESHIFT]));
+}
 
+// The wall light by scale for each light level, then the light by distance.
+static void R_BuildScaleLight() {
     for (int i = 0; i < LIGHTLEVELS; i++) {
         int start = (LIGHTLEVELS - 1 - i) * 4;
         for (int j = 0; j < MAXLIGHTSCALE; j++) {
-            int level = start - j * (sw >> DetailXShift) / (ViewWidth * 2);
+            int level = start - j * (Screen.width >> DetailXShift) / (ViewWidth * 2);
             level = level < 0 ? 0 : level >= NUMCOLORMAPS ? NUMCOLORMAPS - 1 : level;
             ScaleLight[i][j] = level * 256;
         }
     }
     R_InitDistanceLight();
+}
+
+void R_ApplyViewSize() {
+    if (Screen.width != sizedwidth || Screen.height != sizedheight) R_SizeScreenBuffers();
+    sizerequested = false;
+    R_LayOutViewWindow();
+    rowpitch = -1;
+    if (Screen.buffer) R_BuildRowTable();
+    R_BuildAngleTables();
+    R_BuildScaleTables();
+    R_BuildScaleLight();
     bordernew = true;
 }
 

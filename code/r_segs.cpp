@@ -165,28 +165,21 @@ static bool R_SameCeiling(const Sector *a, const Sector *b) {
            a->ceiling_yoffs == b->ceiling_yoffs && a->ceilinglightsec == b->ceilinglightsec;
 }
 
-void R_StoreWallRange(int start, int stop) {
-    if (start >= ViewWidth || start > stop) I_DieWithError("Bad R_StoreWallRange: %i to %i", start, stop);
+// A new record over start .. stop for the current seg, at distance hyp from its first vertex: the
+// distance of the wall's plane and the scale at both ends.
+static DrawnWall *R_NewDrawnWall(int start, int stop, Fixed hyp) {
     if (NumDrawnWalls == MaxDrawnWalls) {
         MaxDrawnWalls = MaxDrawnWalls ? MaxDrawnWalls * 2 : 32;
         DrawnWalls = (DrawnWall *)M_Realloc(DrawnWalls, sizeof(DrawnWall) * (size_t)MaxDrawnWalls);
         if (DeveloperMode) C_Print(PRINT_HIGH, "MaxDrawSegs increased to %d\n", MaxDrawnWalls);
     }
-    Seg *seg = CurSeg;
-    Line *line = seg->linedef;
-    const Side *side = seg->sidedef;
-    const Sector *front = FrontSector, *back = BackSector;
-    line->flags |= ML_MAPPED;
-
-    normalangle = seg->angle + ANG90;
     Angle offsetangle = normalangle - SegAngle1;
     if (offsetangle > ANG180) offsetangle = 0u - offsetangle;
     if (offsetangle > ANG90) offsetangle = ANG90;
-    Fixed hyp = ViewX == seg->v1->x && ViewY == seg->v1->y ? 0 : R_DistanceToPoint(seg->v1->x, seg->v1->y);
     walldistance = MulFixed(hyp, SineTable[(ANG90 - offsetangle) >> ANGLETOFINESHIFT]);
 
     DrawnWall *wall = &DrawnWalls[NumDrawnWalls];
-    wall->seg = seg;
+    wall->seg = CurSeg;
     wall->x1 = start;
     wall->x2 = stop;
     wallscale = wall->scale1 = R_WallScaleAt(ViewAngle + XToAngle[start]);
@@ -197,142 +190,132 @@ void R_StoreWallRange(int start, int stop) {
         wall->scale2 = wall->scale1;
         wall->scalestep = wallscalestep = 0;
     }
-    const int count = stop - start + 1;
-    R_ReserveOpenings(4 * count);
+    return wall;
+}
 
-    worldtop = front->ceilingheight - ViewZ;
-    worldbottom = front->floorheight - ViewZ;
-    midtexture = toptexture = bottomtexture = 0;
-    maskedtexture = false;
-    wall->maskedtexturecol = CLIP_NONE;
-    const bool flat = R_DrawFlatColors();
-    const bool frontcontrol = seg->frontsector->heightsec >= 0;
+// A one-sided wall: one middle texture, both planes marked, closed to sprites on both sides.
+static void R_SetUpSolidWall(DrawnWall *wall, const Line *line, const Side *side, const Sector *front) {
+    midtexture = TextureTranslation[side->midtexture];
+    markfloor = markceiling = true;
+    if (line->flags & ML_DONTPEGBOTTOM)
+        midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
+    else midtexturemid = worldtop;
+    midtexturemid += side->rowoffset;
+    wall->silhouette = SIL_BOTH;
+    wall->sprtopclip = CLIP_VIEWHEIGHT;
+    wall->sprbottomclip = CLIP_NEGONE;
+    wall->bsilheight = INT_MAX;
+    wall->tsilheight = INT_MIN;
+}
 
-    if (!back) {
-        midtexture = TextureTranslation[side->midtexture];
-        markfloor = markceiling = true;
-        if (line->flags & ML_DONTPEGBOTTOM)
-            midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
-        else midtexturemid = worldtop;
-        midtexturemid += side->rowoffset;
-        wall->silhouette = SIL_BOTH;
-        wall->sprtopclip = CLIP_VIEWHEIGHT;
+// Which sides of a two-sided wall clip the sprites behind it, from the heights on both sides.
+static void R_SetSilhouettes(DrawnWall *wall, const Sector *front, const Sector *back) {
+    wall->sprtopclip = wall->sprbottomclip = CLIP_NONE;
+    wall->silhouette = SIL_NONE;
+    if (front->floorheight > back->floorheight) {
+        wall->silhouette = SIL_BOTTOM;
+        wall->bsilheight = front->floorheight;
+    } else if (back->floorheight > ViewZ) {
+        wall->silhouette = SIL_BOTTOM;
+        wall->bsilheight = INT_MAX;
+    }
+    if (front->ceilingheight < back->ceilingheight) {
+        wall->silhouette |= SIL_TOP;
+        wall->tsilheight = front->ceilingheight;
+    } else if (back->ceilingheight < ViewZ) {
+        wall->silhouette |= SIL_TOP;
+        wall->tsilheight = INT_MIN;
+    }
+    if (back->ceilingheight <= front->floorheight || BackClosed) {
         wall->sprbottomclip = CLIP_NEGONE;
         wall->bsilheight = INT_MAX;
+        wall->silhouette |= SIL_BOTTOM;
+    }
+    if (back->floorheight >= front->ceilingheight || BackClosed) {
+        wall->sprtopclip = CLIP_VIEWHEIGHT;
         wall->tsilheight = INT_MIN;
+        wall->silhouette |= SIL_TOP;
+    }
+}
+
+// A two-sided wall: its silhouettes, the planes it marks (where the sectors' floors or ceilings
+// differ), its upper and lower textures, and room in the openings for a masked middle texture.
+static void R_SetUpTwoSidedWall(DrawnWall *wall, const Seg *seg, const Sector *front, const Sector *back,
+                                bool flat, bool frontcontrol, int start, int count) {
+    const Line *line = seg->linedef;
+    const Side *side = seg->sidedef;
+    R_SetSilhouettes(wall, front, back);
+    worldhigh = back->ceilingheight - ViewZ;
+    worldlow = back->floorheight - ViewZ;
+    if (front->ceilingpic == SkyFlatNum && back->ceilingpic == SkyFlatNum) worldtop = worldhigh;
+    const bool samemaps =
+        front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
+    if (flat) {
+        markfloor = markceiling = seg->frontsector != seg->backsector;
     } else {
-        wall->sprtopclip = wall->sprbottomclip = CLIP_NONE;
-        wall->silhouette = SIL_NONE;
-        if (front->floorheight > back->floorheight) {
-            wall->silhouette = SIL_BOTTOM;
-            wall->bsilheight = front->floorheight;
-        } else if (back->floorheight > ViewZ) {
-            wall->silhouette = SIL_BOTTOM;
-            wall->bsilheight = INT_MAX;
-        }
-        if (front->ceilingheight < back->ceilingheight) {
-            wall->silhouette |= SIL_TOP;
-            wall->tsilheight = front->ceilingheight;
-        } else if (back->ceilingheight < ViewZ) {
-            wall->silhouette |= SIL_TOP;
-            wall->tsilheight = INT_MIN;
-        }
-        if (back->ceilingheight <= front->floorheight || BackClosed) {
-            wall->sprbottomclip = CLIP_NEGONE;
-            wall->bsilheight = INT_MAX;
-            wall->silhouette |= SIL_BOTTOM;
-        }
-        if (back->floorheight >= front->ceilingheight || BackClosed) {
-            wall->sprtopclip = CLIP_VIEWHEIGHT;
-            wall->tsilheight = INT_MIN;
-            wall->silhouette |= SIL_TOP;
-        }
-        worldhigh = back->ceilingheight - ViewZ;
-        worldlow = back->floorheight - ViewZ;
-        if (front->ceilingpic == SkyFlatNum && back->ceilingpic == SkyFlatNum) worldtop = worldhigh;
-        const bool samemaps =
-            front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
-        if (flat) {
-            markfloor = markceiling = seg->frontsector != seg->backsector;
-        } else {
-            markfloor = worldlow != worldbottom || back->lightlevel != front->lightlevel ||
-                        !R_SameFloor(front, back) || !samemaps || frontcontrol;
-            markceiling = !(worldhigh == worldtop && R_SameCeiling(front, back) &&
-                            back->lightlevel == front->lightlevel && samemaps &&
-                            (!frontcontrol || front->ceilingpic == SkyFlatNum));
-        }
-        if (back->ceilingheight <= front->floorheight || back->floorheight >= front->ceilingheight)
-            markceiling = markfloor = true;  // closed door
-        if (worldhigh < worldtop) {
-            toptexture = TextureTranslation[side->toptexture];
-            toptexturemid = line->flags & ML_DONTPEGTOP
-                                ? worldtop
-                                : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
-            toptexturemid += side->rowoffset;
-        }
-        if (worldlow > worldbottom) {
-            bottomtexture = TextureTranslation[side->bottomtexture];
-            bottomtexturemid = line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow;
-            bottomtexturemid += side->rowoffset;
-        }
-        if (side->midtexture) {
-            maskedtexture = true;
-            wall->maskedtexturecol = NumOpenings;
-            maskedcols = Openings + NumOpenings - start;
-            NumOpenings += count;
-        }
+        markfloor = worldlow != worldbottom || back->lightlevel != front->lightlevel ||
+                    !R_SameFloor(front, back) || !samemaps || frontcontrol;
+        markceiling =
+            !(worldhigh == worldtop && R_SameCeiling(front, back) && back->lightlevel == front->lightlevel &&
+              samemaps && (!frontcontrol || front->ceilingpic == SkyFlatNum));
     }
-
-    segtextured = midtexture || toptexture || bottomtexture || maskedtexture;
-    if (segtextured) {
-        Angle a = normalangle - SegAngle1;
-        Angle off = a > ANG180 ? 0u - a : a;
-        if (off > ANG90) off = ANG90;
-        walloffset = MulFixed(hyp, SineTable[off >> ANGLETOFINESHIFT]);
-        if (a < ANG180) walloffset = -walloffset;
-        walloffset += side->textureoffset + seg->offset;
-        centerangle = ANG90 + ViewAngle - normalangle;
+    if (back->ceilingheight <= front->floorheight || back->floorheight >= front->ceilingheight)
+        markceiling = markfloor = true;  // closed door
+    if (worldhigh < worldtop) {
+        toptexture = TextureTranslation[side->toptexture];
+        toptexturemid =
+            line->flags & ML_DONTPEGTOP ? worldtop : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
+        toptexturemid += side->rowoffset;
     }
-    walllights = R_WallLights(front, seg);
-    walltables = R_SectorTables(front->floorcolormap);
-
-    if (!frontcontrol) {
-        if (front->floorheight >= ViewZ) markfloor = false;
-        if (front->ceilingheight <= ViewZ && front->ceilingpic != SkyFlatNum) markceiling = false;
+    if (worldlow > worldbottom) {
+        bottomtexture = TextureTranslation[side->bottomtexture];
+        bottomtexturemid = line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow;
+        bottomtexturemid += side->rowoffset;
     }
+    if (side->midtexture) {
+        maskedtexture = true;
+        wall->maskedtexturecol = NumOpenings;
+        maskedcols = Openings + NumOpenings - start;
+        NumOpenings += count;
+    }
+}
 
+// The texture column at the wall's first vertex, and the angle the column loop measures from.
+static void R_SetTextureOffset(const Seg *seg, const Side *side, Fixed hyp) {
+    Angle a = normalangle - SegAngle1;
+    Angle off = a > ANG180 ? 0u - a : a;
+    if (off > ANG90) off = ANG90;
+    walloffset = MulFixed(hyp, SineTable[off >> ANGLETOFINESHIFT]);
+    if (a < ANG180) walloffset = -walloffset;
+    walloffset += side->textureoffset + seg->offset;
+    centerangle = ANG90 + ViewAngle - normalangle;
+}
+
+// The screen rows of the wall's edges at its first column and their steps per column, in 1/16 of a
+// unit; twosided adds the edges of the upper and lower textures.
+static void R_SetWallRows(bool twosided) {
     worldtop >>= 4;
     worldbottom >>= 4;
     topstep = -MulFixed(wallscalestep, worldtop);
     topfrac = (CenterYFrac >> 4) - MulFixed(worldtop, wallscale);
     bottomstep = -MulFixed(wallscalestep, worldbottom);
     bottomfrac = (CenterYFrac >> 4) - MulFixed(worldbottom, wallscale);
-    if (back) {
-        worldhigh >>= 4;
-        worldlow >>= 4;
-        if (worldhigh < worldtop) {
-            pixhigh = (CenterYFrac >> 4) - MulFixed(worldhigh, wallscale);
-            pixhighstep = -MulFixed(wallscalestep, worldhigh);
-        }
-        if (worldlow > worldbottom) {
-            pixlow = (CenterYFrac >> 4) - MulFixed(worldlow, wallscale);
-            pixlowstep = -MulFixed(wallscalestep, worldlow);
-        }
+    if (!twosided) return;
+    worldhigh >>= 4;
+    worldlow >>= 4;
+    if (worldhigh < worldtop) {
+        pixhigh = (CenterYFrac >> 4) - MulFixed(worldhigh, wallscale);
+        pixhighstep = -MulFixed(wallscalestep, worldhigh);
     }
-
-    if (markceiling) {
-        if (CeilingPlane) CeilingPlane = R_ExtendPlane(CeilingPlane, start, stop);
-        else markceiling = false;
+    if (worldlow > worldbottom) {
+        pixlow = (CenterYFrac >> 4) - MulFixed(worldlow, wallscale);
+        pixlowstep = -MulFixed(wallscalestep, worldlow);
     }
-    if (markfloor) {
-        if (FloorPlane) FloorPlane = R_ExtendPlane(FloorPlane, start, stop);
-        else markfloor = false;
-    }
+}
 
-    if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
-    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY,
-                R_WallColumn);
-
+// After the columns: the clip rows that sprites and the masked texture need are kept in the openings,
+// and a masked texture clips sprites on both sides.
+static void R_KeepSpriteClips(DrawnWall *wall, int start, int count) {
     if (((wall->silhouette & SIL_TOP) || maskedtexture) && wall->sprtopclip == CLIP_NONE) {
         memcpy(Openings + NumOpenings, CeilingClip + start, sizeof(int16_t) * (size_t)count);
         wall->sprtopclip = NumOpenings;
@@ -351,6 +334,56 @@ void R_StoreWallRange(int start, int stop) {
         wall->silhouette |= SIL_BOTTOM;
         wall->bsilheight = INT_MAX;
     }
+}
+
+void R_StoreWallRange(int start, int stop) {
+    if (start >= ViewWidth || start > stop) I_DieWithError("Bad R_StoreWallRange: %i to %i", start, stop);
+    Seg *seg = CurSeg;
+    Line *line = seg->linedef;
+    const Side *side = seg->sidedef;
+    const Sector *front = FrontSector, *back = BackSector;
+    line->flags |= ML_MAPPED;
+
+    normalangle = seg->angle + ANG90;
+    Fixed hyp = ViewX == seg->v1->x && ViewY == seg->v1->y ? 0 : R_DistanceToPoint(seg->v1->x, seg->v1->y);
+    DrawnWall *wall = R_NewDrawnWall(start, stop, hyp);
+    const int count = stop - start + 1;
+    R_ReserveOpenings(4 * count);
+
+    worldtop = front->ceilingheight - ViewZ;
+    worldbottom = front->floorheight - ViewZ;
+    midtexture = toptexture = bottomtexture = 0;
+    maskedtexture = false;
+    wall->maskedtexturecol = CLIP_NONE;
+    const bool flat = R_DrawFlatColors();
+    const bool frontcontrol = seg->frontsector->heightsec >= 0;
+    if (!back) R_SetUpSolidWall(wall, line, side, front);
+    else R_SetUpTwoSidedWall(wall, seg, front, back, flat, frontcontrol, start, count);
+
+    segtextured = midtexture || toptexture || bottomtexture || maskedtexture;
+    if (segtextured) R_SetTextureOffset(seg, side, hyp);
+    walllights = R_WallLights(front, seg);
+    walltables = R_SectorTables(front->floorcolormap);
+
+    if (!frontcontrol) {
+        if (front->floorheight >= ViewZ) markfloor = false;
+        if (front->ceilingheight <= ViewZ && front->ceilingpic != SkyFlatNum) markceiling = false;
+    }
+    R_SetWallRows(back != nullptr);
+
+    if (markceiling) {
+        if (CeilingPlane) CeilingPlane = R_ExtendPlane(CeilingPlane, start, stop);
+        else markceiling = false;
+    }
+    if (markfloor) {
+        if (FloorPlane) FloorPlane = R_ExtendPlane(FloorPlane, start, stop);
+        else markfloor = false;
+    }
+
+    if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
+    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY,
+                R_WallColumn);
+    R_KeepSpriteClips(wall, start, count);
     NumDrawnWalls++;
 }
 

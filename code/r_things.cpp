@@ -124,6 +124,21 @@ static int R_ControlSector(const Actor *thing) {
 
 static Fixed R_DepthClamp(int64_t depth) { return depth > INT_MAX ? INT_MAX : (Fixed)depth; }
 
+// The frame a sprite number and frame word name; null, with a message in developer mode, when the
+// sprite or its frame does not exist.
+static SpriteFrame *R_CheckedFrame(const char *caller, int sprite, int frameword) {
+    if ((unsigned)sprite >= (unsigned)NumSprites) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "%s: invalid sprite number %i\n", caller, sprite);
+        return nullptr;
+    }
+    int frame = frameword & FF_FRAMEMASK;
+    if (frame >= Sprites[sprite].numframes) {
+        if (DeveloperMode) C_Print(PRINT_HIGH, "%s: invalid sprite frame %i : %i\n", caller, sprite, frame);
+        return nullptr;
+    }
+    return &Sprites[sprite].frames[frame];
+}
+
 void R_ProjectSprite(Actor *thing) {
     if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0) return;
     int64_t depth, side;
@@ -134,18 +149,8 @@ void R_ProjectSprite(Actor *thing) {
     Fixed yscale = DivFixed(VerticalProjection, tz);
     if (side > 4 * depth || side < -4 * depth) return;
 
-    if ((unsigned)thing->sprite >= (unsigned)NumSprites) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite number %i\n", thing->sprite);
-        return;
-    }
-    SpriteDef *def = &Sprites[thing->sprite];
-    int frame = thing->frame & FF_FRAMEMASK;
-    if (frame >= def->numframes) {
-        if (DeveloperMode)
-            C_Print(PRINT_HIGH, "R_ProjectSprite: invalid sprite frame %i : %i\n ", thing->sprite, frame);
-        return;
-    }
-    SpriteFrame *sf = &def->frames[frame];
+    SpriteFrame *sf = R_CheckedFrame("R_ProjectSprite", thing->sprite, thing->frame);
+    if (!sf) return;
     int rot =
         sf->rotate == 1 ? (int)((R_AngleToPoint(thing->x, thing->y) - thing->angle + 0x90000000u) >> 29) : 0;
     if (sf->width[rot] == SPRITEWIDTH_UNCACHED) R_CacheSpriteFrames(thing->sprite);
@@ -456,18 +461,8 @@ void R_DrawMaskedThings() {
 
 void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow) {
     const State *state = overlay->state;
-    if ((unsigned)state->sprite >= (unsigned)NumSprites) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite number %i\n", state->sprite);
-        return;
-    }
-    SpriteDef *def = &Sprites[state->sprite];
-    int frame = state->frame & FF_FRAMEMASK;
-    if (frame >= def->numframes) {
-        if (DeveloperMode)
-            C_Print(PRINT_HIGH, "R_DrawPSprite: invalid sprite frame %i : %i\n", state->sprite, frame);
-        return;
-    }
-    SpriteFrame *sf = &def->frames[frame];
+    SpriteFrame *sf = R_CheckedFrame("R_DrawPSprite", state->sprite, state->frame);
+    if (!sf) return;
     if (sf->width[0] == SPRITEWIDTH_UNCACHED) R_CacheSpriteFrames(state->sprite);
     bool flip = sf->flip[0] != 0;
 

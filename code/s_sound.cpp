@@ -1,14 +1,42 @@
-// s_sound: sounds by logical name; silent: no channel is ever busy, only the pause state is kept.
+// s_sound: sounds by logical name; silent: nothing is mixed, one channel holds the last sound started
+// until it is stopped, and the pause state is kept.
 #include "s_sound.h"
 
-void S_PlaySound(Actor *, int, const char *, float, int) {}
-void S_PlaySoundAt(Fixed, Fixed, int, const char *, float, int) {}
-void S_StopChannelSound(Actor *, int) {}
-void S_MoveSoundOrigin(Actor *, Actor *) {}
-void S_SilenceAll() {}
+#include <cstdio>
+
+static SoundChannel lastsound;
+static bool lastplaying;
 static bool soundpaused;
+
+static void S_StartSound(Actor *origin, Fixed x, Fixed y, int channel, const char *name, float volume,
+                         int attenuation) {
+    if (!name || !*name || !(volume > 0)) return;  // nothing plays
+    lastsound = {origin, x, y, channel, attenuation, volume > 1 ? 1 : volume, {}};
+    snprintf(lastsound.name, sizeof(lastsound.name), "%s", name);
+    lastplaying = true;
+}
+
+void S_PlaySound(Actor *origin, int channel, const char *name, float volume, int attenuation) {
+    S_StartSound(origin, 0, 0, channel, name, volume, attenuation);
+}
+
+void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation) {
+    S_StartSound(nullptr, x, y, channel, name, volume, attenuation);
+}
+
+void S_StopChannelSound(Actor *origin, int channel) {
+    if (lastplaying && lastsound.origin == origin && lastsound.channel == channel) lastplaying = false;
+}
+
+void S_MoveSoundOrigin(Actor *from, Actor *to) {
+    if (lastplaying && lastsound.origin == from) lastsound.origin = to;
+}
+
+void S_SilenceAll() { lastplaying = false; }
 
 void S_PauseSound(bool pause) { soundpaused = pause; }
 bool S_SoundPaused() { return soundpaused; }
 void S_RepositionSounds(Actor *) {}
-void S_LevelStart() {}
+void S_LevelStart() { lastplaying = false; }
+
+const SoundChannel *S_LastSound() { return lastplaying ? &lastsound : nullptr; }

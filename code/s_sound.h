@@ -1,5 +1,6 @@
 // s_sound: sounds started by logical name on a thing, a map point or nowhere, their channels and the
-// listener. Silent: nothing is mixed, every call returns at once and changes no game state.
+// listener. Silent: nothing is mixed, one channel holds the last sound started until it is stopped,
+// and no call changes game state.
 #pragma once
 #include "m_types.h"
 
@@ -10,6 +11,16 @@ enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY 
 // Attenuation codes of the start calls.
 enum { ATTN_NONE = 0, ATTN_NORM = 1, ATTN_IDLE = 2, ATTN_STATIC = 3, ATTN_SURROUND = 4 };
 
+// A playing sound: its origin (null for a positioned or unpositioned sound), the place of a
+// positioned one, its logical channel, attenuation code, volume and logical name.
+struct SoundChannel {
+    Actor *origin;
+    Fixed x, y;
+    int channel, attenuation;
+    float volume;
+    char name[64];
+};
+
 void S_PlaySound(Actor *origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
 void S_StopChannelSound(Actor *origin, int channel);
@@ -19,3 +30,5 @@ void S_PauseSound(bool pause);                   // while the game is paused or 
 bool S_SoundPaused();
 void S_RepositionSounds(Actor *listener);  // once per frame with the viewed player's body
 void S_LevelStart();                       // stops every channel and starts the level's music
+// The sound started last, while it plays; null when it was stopped or none was started.
+const SoundChannel *S_LastSound();

@@ -250,6 +250,35 @@ TEST(CVars, PackingWritesTheMaskedCvarsInListOrder) {
     EXPECT_ANY_THROW(C_PackCVars(&pos, buf.data() + buf.size() - 1, CVAR_MASK_DEMO));
 }
 
+// One reader serves packed cvars, user info and server-info changes: a key with no backslash after it
+// is never read, an empty value is.
+TEST(CVars, InfoPairsReadOneRuleForEveryReader) {
+    struct Case {
+        const char *text;
+        const char *pairs;  // "key=value;" for each pair read
+        size_t rest;        // where the reading stopped
+    };
+    const Case cases[] = {
+        {"\\a\\1\\b\\two", "a=1;b=two;", 10},
+        {"\\a\\", "a=;", 3},
+        {"\\a\\\\b\\2", "a=;b=2;", 7},
+        {"\\a\\1\\b", "a=1;", 6},
+        {"\\a", "", 2},
+        {"\\", "", 1},
+        {"\\\\x", "=x;", 3},
+        {"a\\1", "", 0},
+        {"", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const char *p = c.text;
+        std::string read;
+        for (InfoPair pair; C_NextInfoPair(&p, &pair);) read += pair.key + "=" + pair.value + ";";
+        EXPECT_EQ(read, c.pairs);
+        EXPECT_EQ((size_t)(p - c.text), c.rest);
+    }
+}
+
 TEST(CVars, UnpackingSetsOnlyWhatTheMaskAllows) {
     StartTables();
     RunState = RS_FULLCONSOLE;

@@ -235,60 +235,85 @@ static void ExpectCrossingsLastToFirst(bool westfront) {
     LoadLevel(CrossingMap(westfront));
     Actor *imp = Spawn(MT_TROOP, 250, 128);
     ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
-    // The touched lines are the four specials; the three crossed fired, the last touched first.
+    // The touched lines are the four specials; the three crossed fire from the last touched to the
+    // first, so the one that fires last is the crossed line touched first.
     ASSERT_EQ(CrossedCount - CrossedFirst, 4);
-    std::vector<Line *> crossed;
-    for (int i = CrossedCount - 1; i >= CrossedFirst; i--)
-        if (!LineAt(CrossedSpecials[i], 290)) crossed.push_back(CrossedSpecials[i]);
-    ASSERT_EQ(Triggers.size(), 3u);
-    for (size_t i = 0; i < 3; i++) {
-        EXPECT_EQ(Triggers[i].line, crossed[i]) << i;
-        EXPECT_EQ(Triggers[i].thing, imp);
-        EXPECT_EQ(Triggers[i].kind, SPAC_MCROSS);
-        EXPECT_EQ(Triggers[i].side, westfront ? 0 : 1) << "the side the imp came from";
+    Line *firsttouched = nullptr;
+    for (int i = CrossedFirst; i < CrossedCount && !firsttouched; i++)
+        if (!LineAt(CrossedSpecials[i], 290)) firsttouched = CrossedSpecials[i];
+    EXPECT_EQ(LastActivation.line, firsttouched);
+    EXPECT_EQ(LastActivation.thing, imp);
+    EXPECT_EQ(LastActivation.kind, SPAC_MCROSS);
+    EXPECT_EQ(LastActivation.side, westfront ? 0 : 1) << "the side the imp came from";
+
+    // Each line fires when it is crossed, and touching it alone fires nothing.
+    struct Case {
+        int from, to, fires;  // the x of the line that fires, 0 for none
+    } cases[] = {{250, 260, 256}, {258, 266, 264}, {266, 274, 272}, {258, 262, 0}, {300, 305, 0}};
+    for (const Case &c : cases) {
+        PlaceAt(imp, c.from, 128);
+        LastActivation = {};
+        ASSERT_TRUE(P_TryMoveTo(imp, U(c.to), U(128), false)) << c.from << " to " << c.to;
+        if (!c.fires) {
+            EXPECT_EQ(LastActivation.line, nullptr) << c.from << " to " << c.to;
+            continue;
+        }
+        ASSERT_NE(LastActivation.line, nullptr) << c.from << " to " << c.to;
+        EXPECT_TRUE(LineAt(LastActivation.line, c.fires)) << c.from << " to " << c.to;
+        EXPECT_EQ(LastActivation.side, westfront ? 0 : 1);
     }
 }
 
 TEST(Move, CrossingsFireLastToFirstWithTheOldSide) { ExpectCrossingsLastToFirst(true); }
 TEST(Move, CrossingsFromTheBackPassSideOne) { ExpectCrossingsLastToFirst(false); }
 
-static Actor *SecondImp;
-
-// Checks a second imp over ten special lines from inside the first trigger, which makes the
-// crossed list grow while the outer move's crossings are being walked.
-static bool NestedCheck(Line *, Actor *thing) {
-    if (thing != SecondImp && Triggers.size() == 1) P_CheckPlace(SecondImp, SecondImp->x, SecondImp->y);
-    return true;
+// The messages of the crossed list growing from its present size until it holds count lines.
+static std::string GrowthTo(int count) {
+    std::string out;
+    for (int c = CrossedCapacity; c < count;) {
+        c = c ? c * 2 : 8;
+        out += "MaxSpecialCross increased to " + std::to_string(c) + "\n";
+    }
+    return out;
 }
 
+// A special fired from a move's crossings may check a place of its own (a teleport does); while
+// the crossings are walked the list begins after them, so the nested check grows the array
+// without disturbing the outer list.
 TEST(Move, CrossedListGrowsUnderANestedCheck) {
     LoadLevel(CrossingMap(true));
-    SecondImp = Spawn(MT_TROOP, 418, 128);
+    Actor *second = Spawn(MT_TROOP, 418, 128);
     Actor *imp = Spawn(MT_TROOP, 250, 128);
+    std::string growth = GrowthTo(4 + 10);
     CaptureOutput();
-    OnTrigger = NestedCheck;
-    ASSERT_TRUE(P_TryMoveTo(imp, U(274), U(128), false));
+    ASSERT_TRUE(P_CheckPlace(imp, U(274), U(128)));
+    ASSERT_EQ(CrossedCount - CrossedFirst, 4);
+    std::vector<Line *> outer(CrossedSpecials + CrossedFirst, CrossedSpecials + CrossedCount);
+    int first = CrossedFirst, end = CrossedCount;
+    CrossedFirst = end;  // as the walk over the crossings sets it
+    EXPECT_TRUE(P_CheckPlace(second, second->x, second->y));
     std::string out = CapturedOutput();
-    EXPECT_NE(out.find("MaxSpecialCross increased to 8\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("MaxSpecialCross increased to 16\n"), std::string::npos) << out;
-    EXPECT_EQ(CrossedCapacity, 16);
-    ASSERT_EQ(Triggers.size(), 3u);
-    int xs[3] = {0, 0, 0};
-    for (int i = 0; i < 3; i++) xs[i] = Triggers[i].line->v1->x >> FRACBITS;
-    std::sort(xs, xs + 3);
-    EXPECT_EQ(xs[0], 256);
-    EXPECT_EQ(xs[1], 264);
-    EXPECT_EQ(xs[2], 272);
-    EXPECT_EQ(CrossedCount - CrossedFirst, 4) << "the outer list is what the move left";
+    EXPECT_EQ(out, growth);
+    EXPECT_GE(CrossedCapacity, 16);
+    EXPECT_EQ(CrossedCount - CrossedFirst, 10) << "the nested check's ten lines";
+    EXPECT_EQ(std::vector<Line *>(CrossedSpecials + first, CrossedSpecials + end), outer)
+        << "the outer list is what the move left";
+    int xs[4];
+    for (int i = 0; i < 4; i++) xs[i] = outer[i]->v1->x >> FRACBITS;
+    std::sort(xs, xs + 4);
+    EXPECT_EQ(std::vector<int>(xs, xs + 4), (std::vector<int>{256, 264, 272, 290}));
+    CrossedFirst = first;  // as the walk leaves it
+    CrossedCount = end;
 }
 
 TEST(Move, NinthSpecialLineGrowsTheList) {
     LoadLevel(CrossingMap(true));
     Actor *imp = Spawn(MT_TROOP, 418, 128);
+    std::string growth = GrowthTo(10);  // from nothing: to 8, then to 16
     CaptureOutput();
     EXPECT_TRUE(P_CheckPlace(imp, imp->x, imp->y));
-    std::string out = CapturedOutput();
-    EXPECT_EQ(out, "MaxSpecialCross increased to 8\nMaxSpecialCross increased to 16\n");
+    EXPECT_EQ(CapturedOutput(), growth);
+    EXPECT_GE(CrossedCapacity, 16);
     EXPECT_EQ(CrossedCount, 10);
 }
 
@@ -322,13 +347,18 @@ TEST(Move, AnItemBesideAWallDoesNotLetAPlayerThrough) {
 
 TEST(Move, BlocksAreScannedRowByRow) {
     LoadLevel(StripsMap({{0, 512}}, "", 512));
-    Actor *east = Spawn(MT_CLIP, 150, 100);   // block (1, 0)
-    Actor *north = Spawn(MT_CLIP, 100, 150);  // block (0, 1)
+    Actor *east = Spawn(MT_CLIP, 150, 100);         // block (1, 0)
+    Actor *north = Spawn(MT_ARMORBONUS, 100, 150);  // block (0, 1)
     Actor *body = SpawnPlayerBody(60, 60);
+    ConsolePlayer = (int)(body->player - players);
+    body->player->camera = body;  // the console player's pickups are announced
+    CaptureOutput();
     ASSERT_TRUE(P_TryMoveTo(body, U(128), U(128), false));
-    ASSERT_EQ(Touched.size(), 2u);
-    EXPECT_EQ(Touched[0], east) << "the lower row first";
-    EXPECT_EQ(Touched[1], north);
+    EXPECT_EQ(CapturedOutput(), "Picked up a clip.\nPicked up an armor bonus.\n") << "the lower row first";
+    EXPECT_TRUE(P_ActorRemoved(east));
+    EXPECT_TRUE(P_ActorRemoved(north));
+    EXPECT_GT(body->player->ammo[AMMO_BULLETS], InitialBullets);
+    EXPECT_EQ(body->player->armorvalue, 1);
 }
 
 TEST(Move, MissileHitsWhatItMeetsButNotItsShooter) {
@@ -339,14 +369,17 @@ TEST(Move, MissileHitsWhatItMeetsButNotItsShooter) {
     ball->target = imp;
     EXPECT_TRUE(P_TryMoveTo(ball, U(110), U(128), false)) << "passes its shooter";
     EXPECT_FALSE(P_TryMoveTo(ball, U(190), U(128), false)) << "an imp's ball stops at another imp";
-    EXPECT_TRUE(Hurts.empty()) << "without infighting it does no harm";
+    const int full = ActorDefs[MT_TROOP].spawnhealth;
+    EXPECT_EQ(other->health, full) << "without infighting it does no harm";
     Actor *orphan = Spawn(MT_TROOPSHOT, 300, 128, U(20));
     orphan->target = nullptr;
     EXPECT_FALSE(P_TryMoveTo(orphan, U(215), U(128), false));
-    ASSERT_EQ(Hurts.size(), 1u) << "a missile without a shooter hurts what it hits";
-    EXPECT_EQ(Hurts[0].target, other);
-    EXPECT_EQ(Hurts[0].source, nullptr);
-    EXPECT_EQ(Hurts[0].damage % ball->damage, 0);
+    int lost = full - other->health;
+    EXPECT_GT(lost, 0) << "a missile without a shooter hurts what it hits";
+    EXPECT_LE(lost, 8 * orphan->damage);
+    EXPECT_EQ(lost % orphan->damage, 0) << "1 to 8 times the missile's damage";
+    EXPECT_EQ(other->target, nullptr) << "no shooter to turn on";
+    EXPECT_EQ(imp->health, full);
 }
 
 TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
@@ -356,12 +389,13 @@ TEST(Move, BaronsAndKnightsAreOneKindForMissiles) {
     Actor *ball = Spawn(MT_BRUISERSHOT, 200, 128, U(20));
     ball->target = baron;
     EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
-    EXPECT_TRUE(Hurts.empty());
+    EXPECT_EQ(knight->health, ActorDefs[MT_KNIGHT].spawnhealth);
     MonstersInfight = true;
     EXPECT_FALSE(P_TryMoveTo(ball, U(285), U(128), false));
-    ASSERT_EQ(Hurts.size(), 1u) << "with infighting the knight is hurt";
-    EXPECT_EQ(Hurts[0].target, knight);
-    EXPECT_EQ(Hurts[0].source, baron);
+    MonstersInfight = false;
+    EXPECT_LT(knight->health, ActorDefs[MT_KNIGHT].spawnhealth) << "with infighting the knight is hurt";
+    EXPECT_EQ(knight->target, baron) << "and turns on the shooter";
+    EXPECT_EQ(baron->health, ActorDefs[MT_BRUISER].spawnhealth);
 }
 
 TEST(Move, SlidesAlongAWall) {
@@ -376,6 +410,7 @@ TEST(Move, SlidesAlongAWall) {
     EXPECT_GT(body->vely, 0);
     EXPECT_EQ(body->player->velx, 0) << "the player's own momentum follows";
     EXPECT_EQ(body->player->vely, body->vely);
+    EXPECT_EQ(S_LastSound(), nullptr) << "off the ice no grunt";
 }
 
 TEST(Move, OnIceASlideRebounds) {
@@ -388,8 +423,11 @@ TEST(Move, OnIceASlideRebounds) {
     P_SlideAlongWalls(body);
     EXPECT_LT(body->vely, 0) << "thrown back off the north wall";
     EXPECT_GT(body->velx, 0);
-    ASSERT_EQ(Sounds.size(), 1u);
-    EXPECT_EQ(Sounds[0], "*grunt1");
+    const SoundChannel *grunt = S_LastSound();
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_STREQ(grunt->name, "*grunt1");
+    EXPECT_EQ(grunt->origin, body);
+    EXPECT_EQ(grunt->channel, CHAN_VOICE);
 }
 
 TEST(Move, BouncesOffAWall) {
@@ -420,24 +458,29 @@ TEST(Move, CrushingEveryFourthTic) {
     corpse->health = 0;
     Actor *clip = Spawn(MT_CLIP, 60, 60);
     clip->flags |= MF_DROPPED;
+    Actor *body = SpawnPlayerBody(200, 200);
+    body->health = 10;
+    snprintf(body->player->userinfo.name, MAXPLAYERNAME, "Ann");
+    const int full = ActorDefs[MT_TROOP].spawnhealth;
     sectors[0].ceilingheight = U(10);
     LevelTime = 1;
     EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], 10));
-    EXPECT_TRUE(Hurts.empty()) << "only on tics that are a multiple of 4";
+    EXPECT_EQ(imp->health, full) << "only on tics that are a multiple of 4";
+    EXPECT_EQ(body->health, 10);
     EXPECT_EQ(corpse->state, &States[S_GIBS]);
     EXPECT_FALSE(corpse->flags & MF_SOLID);
     EXPECT_EQ(corpse->height, 0);
     EXPECT_TRUE(P_ActorRemoved(clip));
     LevelTime = 4;
+    CaptureOutput();
     EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], 10));
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].target, imp);
-    EXPECT_EQ(Hurts[0].damage, 10);
-    EXPECT_EQ(Hurts[0].means, MOD_CRUSH);
+    EXPECT_EQ(CapturedOutput(), "Ann was squished.\n") << "a crushed player's obituary";
+    EXPECT_EQ(imp->health, full - 10);
+    EXPECT_LE(body->health, 0);
+    EXPECT_EQ(DeathCause, (uint32_t)MOD_CRUSH);
     EXPECT_FALSE(P_SectorHeightChanged(&sectors[1], 10)) << "nothing there";
-    Hurts.clear();
     EXPECT_TRUE(P_SectorHeightChanged(&sectors[0], -1));
-    EXPECT_TRUE(Hurts.empty()) << "no crush damage";
+    EXPECT_EQ(imp->health, full - 10) << "no crush damage";
 }
 
 TEST(Move, TouchListsFollowTheObject) {
@@ -463,19 +506,34 @@ TEST(Move, TeleportKillsWhatItLandsOn) {
     LoadLevel(StripsMap({{0, 512}}));
     Actor *imp = Spawn(MT_TROOP, 300, 128);
     Actor *other = Spawn(MT_TROOP, 100, 128);
+    const int full = ActorDefs[MT_TROOP].spawnhealth;
     EXPECT_FALSE(P_TeleportTo(other, U(310), U(128), 0, false)) << "a monster does not telefrag";
     EXPECT_EQ(other->x, U(100));
-    Actor *body = SpawnPlayerBody(50, 50);
-    EXPECT_TRUE(P_TeleportTo(body, U(310), U(128), 0, false));
-    EXPECT_EQ(body->x, U(310));
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].target, imp);
-    EXPECT_EQ(Hurts[0].damage, 10000);
-    EXPECT_EQ(Hurts[0].means, MOD_TELEFRAG);
-    Hurts.clear();
+    EXPECT_EQ(imp->health, full);
+    Actor *ann = SpawnPlayerBody(50, 50);
+    EXPECT_TRUE(P_TeleportTo(ann, U(310), U(128), 0, false));
+    EXPECT_EQ(ann->x, U(310));
+    EXPECT_EQ(imp->health, full - 10000);
+    EXPECT_TRUE(imp->flags & MF_CORPSE);
+    EXPECT_EQ(DeathCause, (uint32_t)MOD_TELEFRAG);
+
+    // A player who lands on another is named in the other's obituary.
+    Actor *ben = SpawnPlayerBody(50, 200);
+    snprintf(ann->player->userinfo.name, MAXPLAYERNAME, "Ann");
+    snprintf(ben->player->userinfo.name, MAXPLAYERNAME, "Ben");
+    LevelTime = 1;
+    CaptureOutput();
+    EXPECT_TRUE(P_TeleportTo(ben, U(310), U(128), 0, false));
+    EXPECT_EQ(CapturedOutput(), "Ann was telefragged by Ben\n");
+    EXPECT_LE(ann->health, 0);
+
+    Actor *third = Spawn(MT_TROOP, 300, 150);
     MapSettings.flags |= 0x400;  // the level lets monsters telefrag
+    CaptureOutput();
     EXPECT_TRUE(P_TeleportTo(other, U(300), U(128), 0, false));
-    EXPECT_EQ(Hurts.size(), 2u) << "the imp and the player both stand there";
+    CapturedOutput();
+    EXPECT_LE(ben->health, 0) << "the player and the imp both stand there";
+    EXPECT_EQ(third->health, full - 10000);
 }
 
 TEST(Move, WallBetweenAndFitsHere) {

@@ -425,6 +425,7 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
 // The make-tic buffers.
 //
 TEST(CommandBuffers, WritesGoToTheMakeTicSlotAndAllBuffersGrowTogether) {
+    NC_FreeBuffers();
     NC_PutByte(NC_SUICIDE);  // before the buffers exist: dropped
     size_t length = 99;
     NC_SlotCommands(0, &length);
@@ -590,14 +591,6 @@ TEST(UserInfo, ASkinTravelsByNameAndComesBackAsItsNumber) {
 //
 // Chat, settings, map changes and cheats.
 //
-// This program is linked with --allow-multiple-definition (tests/CMakeLists.txt): this definition
-// takes the place of the sound module's and notes the sounds asked for.
-static std::vector<std::string> sounds;
-void S_PlaySound(Actor *, int channel, const char *name, float, int attenuation) {
-    sounds.push_back(std::string(name ? name : "") + " " + std::to_string(channel) + " " +
-                     std::to_string(attenuation));
-}
-
 TEST(NetCommands, ChatIsShownToTheRightPlayers) {
     StartNet();
     GameInfo.chatsound = "misc/chat";
@@ -606,12 +599,21 @@ TEST(NetCommands, ChatIsShownToTheRightPlayers) {
     snprintf(players[1].userinfo.team, MAXPLAYERNAME, "Red");
     snprintf(players[2].userinfo.name, MAXPLAYERNAME, "Ben");
     snprintf(players[2].userinfo.team, MAXPLAYERNAME, "BLUE");
-    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 1}, Str("attack %s")}))), "");  // another team's chat
-    EXPECT_TRUE(sounds.empty());
-    EXPECT_EQ(RunTic(2, Tic(Cat({{NC_SAY, 1}, Str("hold %n")}))), "(Ben): hold %n\n");
-    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 0}, Str("hello")}))), "Ann: hello\n");
     // Heard everywhere: no origin, the voice channel, no attenuation.
-    EXPECT_EQ(sounds, (std::vector<std::string>{"misc/chat 2 0", "misc/chat 2 0"}));
+    auto heard = []() {
+        const SoundChannel *c = S_LastSound();
+        return c ? std::string(c->name) + (c->origin ? " on a thing " : " ") + std::to_string(c->channel) +
+                       " " + std::to_string(c->attenuation)
+                 : std::string("nothing");
+    };
+    S_SilenceAll();
+    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 1}, Str("attack %s")}))), "");  // another team's chat
+    EXPECT_EQ(heard(), "nothing");
+    EXPECT_EQ(RunTic(2, Tic(Cat({{NC_SAY, 1}, Str("hold %n")}))), "(Ben): hold %n\n");
+    EXPECT_EQ(heard(), "misc/chat 2 0");
+    S_SilenceAll();
+    EXPECT_EQ(RunTic(1, Tic(Cat({{NC_SAY, 0}, Str("hello")}))), "Ann: hello\n");
+    EXPECT_EQ(heard(), "misc/chat 2 0");
 }
 
 TEST(NetCommands, OnlyTheFirstPlayerChangesSettingsAndMaps) {
@@ -662,6 +664,9 @@ TEST(NetCommands, ServerInfoChangesAreSentAndRunWithTheirTic) {
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "0");
     EXPECT_EQ(Sent(), Cat({{NC_SERVERINFO}, Str("\\fraglimit\\20")}));
     EXPECT_EQ(RunTic(0, Tic(Sent())), "");  // not announced outside a network game
+    EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "20");
+    // A name with no value after it changes nothing, as in user info and packed settings.
+    EXPECT_EQ(RunTic(0, Tic(Cat({{NC_SERVERINFO}, Str("\\fraglimit")}))), "");
     EXPECT_STREQ(C_LookupCVar("fraglimit")->text, "20");
 }
 

@@ -250,19 +250,6 @@ TEST(ParticleBursts, ALeavingPlayerLeaves64BloodDrops) {
     EXPECT_EQ(ttls, (std::set<int>{10, 70}));
 }
 
-// This program is linked with --allow-multiple-definition (tests/CMakeLists.txt): this definition
-// takes the place of the sound module's and records the sounds asked for.
-struct HeardSound {
-    Actor *origin;
-    Fixed x;
-    std::string name;
-    int channel, attenuation;
-};
-static std::vector<HeardSound> railsounds;
-void S_PlaySound(Actor *origin, int channel, const char *name, float, int attenuation) {
-    railsounds.push_back({origin, origin ? origin->x : 0, name, channel, attenuation});
-}
-
 TEST(ParticleEffects, TheRailIsHeardOnTheBodyNearItsStartElseAtTheNearestPoint) {
     SetArgs({"velka"});
     P_AllocParticles();
@@ -281,17 +268,24 @@ TEST(ParticleEffects, TheRailIsHeardOnTheBodyNearItsStartElseAtTheNearestPoint) 
         {100 * FRACUNIT, 0, 2, false, 2 * FRACUNIT},      // a trail too short for particles is still heard
     };
     for (const Case &c : cases) {
-        railsounds.clear();
+        S_SilenceAll();
         body.x = c.bodyx;
         body.y = c.bodyy;
         const double a[3] = {0, 0, 0}, b[3] = {c.endx, 0, 0};
         P_RailParticles(a, b);
-        ASSERT_EQ(railsounds.size(), 1u) << c.bodyx;
-        EXPECT_EQ(railsounds[0].name, "weapons/railgf");
-        EXPECT_EQ(railsounds[0].channel, CHAN_WEAPON);
-        EXPECT_EQ(railsounds[0].attenuation, ATTN_NORM);
-        EXPECT_EQ(railsounds[0].origin == &body, c.onbody) << c.bodyx;
-        EXPECT_EQ(railsounds[0].x, c.heardx) << c.bodyx;
+        const SoundChannel *heard = S_LastSound();
+        ASSERT_NE(heard, nullptr) << c.bodyx;
+        EXPECT_STREQ(heard->name, "weapons/railgf");
+        EXPECT_EQ(heard->channel, CHAN_WEAPON);
+        EXPECT_EQ(heard->attenuation, ATTN_NORM);
+        ASSERT_NE(heard->origin, nullptr) << "a spot that lasts, when not the body";
+        EXPECT_EQ(heard->origin == &body, c.onbody) << c.bodyx;
+        EXPECT_EQ(heard->origin->x, c.heardx) << c.bodyx;
+        EXPECT_EQ(heard->origin->y, c.onbody ? c.bodyy : 0) << c.bodyx;
     }
+    S_SilenceAll();
     players[0].body = nullptr;
+    const double a[3] = {0, 0, 0}, b[3] = {200, 0, 0};
+    P_RailParticles(a, b);
+    EXPECT_EQ(S_LastSound(), nullptr) << "without a console player's body nothing is heard";
 }

@@ -193,6 +193,198 @@ TEST_F(PlayerTest, PickupsNeedTheHeightWindow) {
     EXPECT_NE(out.find("Picked up a health bonus."), std::string::npos);
 }
 
+// Every item of the actor rows, touched from the same state (placed, dropped, in a network game, at low
+// health): what it gives, whether it
+// is taken, and what is said. The record is the behaviour of the pickups as they were first written.
+static const char *const PickupRecord =
+    R"(43p taken h50/50 a100/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the armor.]
+43d taken h50/50 a100/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the armor.]
+43n taken h50/50 a100/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the armor.]
+43l taken h10/10 a100/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the armor.]
+44p taken h50/50 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the MegaArmor!]
+44d taken h50/50 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the MegaArmor!]
+44n taken h50/50 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the MegaArmor!]
+44l taken h10/10 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up the MegaArmor!]
+45p taken h51/51 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up a health bonus.]
+45d taken h51/51 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up a health bonus.]
+45n taken h51/51 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up a health bonus.]
+45l taken h11/11 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up a health bonus.]
+46p taken h50/50 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
+46d taken h50/50 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
+46n taken h50/50 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
+46l taken h10/10 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
+47p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
+47d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
+47n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t6 i0 [Picked up a blue keycard.]
+47l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
+48p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
+48d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
+48n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t6 i0 [Picked up a red keycard.]
+48l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
+49p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
+49d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
+49n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t6 i0 [Picked up a yellow keycard.]
+49l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
+50p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
+50d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
+50n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t6 i0 [Picked up a yellow skull key.]
+50l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
+51p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
+51d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
+51n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t6 i0 [Picked up a red skull key.]
+51l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
+52p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
+52d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
+52n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t6 i0 [Picked up a blue skull key.]
+52l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
+53p taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
+53d taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
+53n taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
+53l taken h20/20 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
+54p taken h75/75 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a medikit.]
+54d taken h75/75 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a medikit.]
+54n taken h75/75 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a medikit.]
+54l taken h35/35 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a medikit that you REALLY need!]
+55p taken h150/150 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Supercharge!]
+55d taken h150/150 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Supercharge!]
+55n taken h150/150 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Supercharge!]
+55l taken h110/110 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Supercharge!]
+56p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 1050 0 0 0 0 0 k000000 b0 t6 i1 [Invulnerability!]
+56d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 1050 0 0 0 0 0 k000000 b0 t6 i1 [Invulnerability!]
+56n taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 1050 0 0 0 0 0 k000000 b0 t6 i1 [Invulnerability!]
+56l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 1050 0 0 0 0 0 k000000 b0 t6 i1 [Invulnerability!]
+57p taken h100/100 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>0 pw 0 1 0 0 0 0 k000000 b0 t6 i1 [Berserk!]
+57d taken h100/100 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>0 pw 0 1 0 0 0 0 k000000 b0 t6 i1 [Berserk!]
+57n taken h100/100 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>0 pw 0 1 0 0 0 0 k000000 b0 t6 i1 [Berserk!]
+57l taken h100/100 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>0 pw 0 1 0 0 0 0 k000000 b0 t6 i1 [Berserk!]
+58p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 2100 0 0 0 k000000 b0 t6 i1 [Partial Invisibility]
+58d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 2100 0 0 0 k000000 b0 t6 i1 [Partial Invisibility]
+58n taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 2100 0 0 0 k000000 b0 t6 i1 [Partial Invisibility]
+58l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 2100 0 0 0 k000000 b0 t6 i1 [Partial Invisibility]
+59p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 2100 0 0 k000000 b0 t6 i0 [Radiation Shielding Suit]
+59d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 2100 0 0 k000000 b0 t6 i0 [Radiation Shielding Suit]
+59n taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 2100 0 0 k000000 b0 t6 i0 [Radiation Shielding Suit]
+59l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 2100 0 0 k000000 b0 t6 i0 [Radiation Shielding Suit]
+60p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 1 0 k000000 b0 t6 i1 [Computer Area Map]
+60d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 1 0 k000000 b0 t6 i1 [Computer Area Map]
+60n taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 1 0 k000000 b0 t6 i1 [Computer Area Map]
+60l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 1 0 k000000 b0 t6 i1 [Computer Area Map]
+61p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 4200 k000000 b0 t6 i1 [Light Amplification Visor]
+61d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 4200 k000000 b0 t6 i1 [Light Amplification Visor]
+61n taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 4200 k000000 b0 t6 i1 [Light Amplification Visor]
+61l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 4200 k000000 b0 t6 i1 [Light Amplification Visor]
+62p taken h200/200 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [MegaSphere!]
+62d taken h200/200 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [MegaSphere!]
+62n taken h200/200 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [MegaSphere!]
+62l taken h200/200 a200/2 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [MegaSphere!]
+63p taken h50/50 a0/0 ammo 60 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a clip.]
+63d taken h50/50 a0/0 ammo 55 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a clip.]
+63n taken h50/50 a0/0 ammo 60 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a clip.]
+63l taken h10/10 a0/0 ammo 60 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a clip.]
+64p taken h50/50 a0/0 ammo 100 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of bullets.]
+64d taken h50/50 a0/0 ammo 100 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of bullets.]
+64n taken h50/50 a0/0 ammo 100 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of bullets.]
+64l taken h10/10 a0/0 ammo 100 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of bullets.]
+65p taken h50/50 a0/0 ammo 50 0 0 1/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a rocket.]
+65d taken h50/50 a0/0 ammo 50 0 0 1/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a rocket.]
+65n taken h50/50 a0/0 ammo 50 0 0 1/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a rocket.]
+65l taken h10/10 a0/0 ammo 50 0 0 1/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a rocket.]
+66p taken h50/50 a0/0 ammo 50 0 0 5/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of rockets.]
+66d taken h50/50 a0/0 ammo 50 0 0 5/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of rockets.]
+66n taken h50/50 a0/0 ammo 50 0 0 5/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of rockets.]
+66l taken h10/10 a0/0 ammo 50 0 0 5/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of rockets.]
+67p taken h50/50 a0/0 ammo 50 0 20 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell.]
+67d taken h50/50 a0/0 ammo 50 0 20 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell.]
+67n taken h50/50 a0/0 ammo 50 0 20 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell.]
+67l taken h10/10 a0/0 ammo 50 0 20 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell.]
+68p taken h50/50 a0/0 ammo 50 0 100 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell pack.]
+68d taken h50/50 a0/0 ammo 50 0 100 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell pack.]
+68n taken h50/50 a0/0 ammo 50 0 100 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell pack.]
+68l taken h10/10 a0/0 ammo 50 0 100 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up an energy cell pack.]
+69p taken h50/50 a0/0 ammo 50 4 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up 4 shotgun shells.]
+69d taken h50/50 a0/0 ammo 50 4 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up 4 shotgun shells.]
+69n taken h50/50 a0/0 ammo 50 4 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up 4 shotgun shells.]
+69l taken h10/10 a0/0 ammo 50 4 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up 4 shotgun shells.]
+70p taken h50/50 a0/0 ammo 50 20 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of shotgun shells.]
+70d taken h50/50 a0/0 ammo 50 20 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of shotgun shells.]
+70n taken h50/50 a0/0 ammo 50 20 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of shotgun shells.]
+70l taken h10/10 a0/0 ammo 50 20 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a box of shotgun shells.]
+71p taken h50/50 a0/0 ammo 60 4 20 1/400 100 600 100 w110000000>10 pw 0 0 0 0 0 0 k000000 b1 t6 i0 [Picked up a backpack full of ammo!]
+71d taken h50/50 a0/0 ammo 60 4 20 1/400 100 600 100 w110000000>10 pw 0 0 0 0 0 0 k000000 b1 t6 i0 [Picked up a backpack full of ammo!]
+71n taken h50/50 a0/0 ammo 60 4 20 1/400 100 600 100 w110000000>10 pw 0 0 0 0 0 0 k000000 b1 t6 i0 [Picked up a backpack full of ammo!]
+71l taken h10/10 a0/0 ammo 60 4 20 1/400 100 600 100 w110000000>10 pw 0 0 0 0 0 0 k000000 b1 t6 i0 [Picked up a backpack full of ammo!]
+72p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+72d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+72n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+72l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+73p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+73d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+73n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+73l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+74p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+74d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+74n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+74l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+75p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+75d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+75n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+75l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+76p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+76d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+76n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+76l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+77p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+77d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+77n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+77l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+78p left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+78d left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+78n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+78l left h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t0 i0 []
+)";
+
+TEST_F(PlayerTest, EveryPickupGivesWhatItAlwaysGave) {
+    C_AssignCVar("skill", "2");
+    p->health = p->body->health = 50;
+    const Player start = *p;
+    const uint32_t bodyflags = p->body->flags;
+    std::string record;
+    for (int t = 0; t < NUMACTORTYPES; t++) {
+        if (!(ActorDefs[t].flags & MF_SPECIAL)) continue;
+        for (char how : {'p', 'd', 'n', 'l'}) {  // placed, dropped, in a network game, at low health
+            *p = start;
+            if (how == 'l') p->health = 10;
+            p->body->health = p->health;
+            p->body->flags = bodyflags;
+            NetGame = how == 'n';
+            GameTic++;  // a message is said once a tic
+            Actor *item = P_SpawnActor(p->body->x, p->body->y, ONFLOORZ, t);
+            if (how == 'd') item->flags |= MF_DROPPED;
+            item->z = p->body->z;
+            CaptureOutput();
+            P_SpecialThing(item, p->body);
+            std::string out = CapturedOutput();
+            if (!out.empty() && out.back() == '\n') out.pop_back();
+            char line[400];
+            snprintf(line, sizeof line,
+                     "%d%c %s h%d/%d a%d/%d ammo %d %d %d %d/%d %d %d %d w%d%d%d%d%d%d%d%d%d>%d "
+                     "pw %d %d %d %d %d %d k%d%d%d%d%d%d b%d t%d i%d [%s]\n",
+                     t, how, P_ActorRemoved(item) ? "taken" : "left", p->health, p->body->health,
+                     p->armorvalue, p->armorclass, p->ammo[0], p->ammo[1], p->ammo[2], p->ammo[3],
+                     p->ammolimit[0], p->ammolimit[1], p->ammolimit[2], p->ammolimit[3], p->ownedweapons[0],
+                     p->ownedweapons[1], p->ownedweapons[2], p->ownedweapons[3], p->ownedweapons[4],
+                     p->ownedweapons[5], p->ownedweapons[6], p->ownedweapons[7], p->ownedweapons[8],
+                     p->wantedweapon, p->powers[0], p->powers[1], p->powers[2], p->powers[3], p->powers[4],
+                     p->powers[5], p->cards[0], p->cards[1], p->cards[2], p->cards[3], p->cards[4],
+                     p->cards[5], p->backpack, p->bonustint, p->itemtally, out.c_str());
+            record += line;
+            if (!P_ActorRemoved(item)) P_RemoveActor(item);
+        }
+    }
+    NetGame = false;
+    EXPECT_EQ(record, PickupRecord) << record;
+}
+
 TEST_F(PlayerTest, KnockBackAndDeathWithObituary) {
     Actor *imp = P_SpawnActor(p->body->x + 64 * FRACUNIT, p->body->y, ONFLOORZ, MT_TROOP);
     p->armorclass = 0;

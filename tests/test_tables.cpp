@@ -41,6 +41,29 @@ static int SpriteIndex(const char *name) {
     return -1;
 }
 
+// Every field of every actor row as built in, folded into one number: any change to a row's values
+// changes it. It runs first, before the tests below that change rows.
+TEST(Tables, ActorRowsKeepTheirValues) {
+    uint64_t h = 1469598103934665603ull;
+    auto fold = [&h](uint32_t v) {
+        for (int i = 0; i < 4; i++) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+    };
+    auto text = [&](const char *s) {
+        fold(s ? (uint32_t)strlen(s) + 1 : 0);
+        for (; s && *s; s++) fold((uint8_t)*s);
+    };
+    for (const ActorDef &a : ActorDefs) {
+        for (int32_t v : {a.doomednum, a.spawnstate, a.spawnhealth, a.seestate, a.reactiontime, a.painstate,
+                          a.painchance, a.meleestate, a.missilestate, a.deathstate, a.xdeathstate, a.speed,
+                          a.radius, a.height, a.mass, a.damage, a.raisestate, a.alpha})
+            fold((uint32_t)v);
+        fold(a.flags);
+        fold(a.moreflags);
+        for (const char *s : {a.seesound, a.attacksound, a.painsound, a.deathsound, a.activesound}) text(s);
+    }
+    EXPECT_EQ(h, 0xef15f88b8e255f02ull);
+}
+
 TEST(Tables, SpriteNamesAreFixed) {
     ASSERT_EQ(NUMSPRITES, 149);
     EXPECT_EQ(SpriteNames[NUMSPRITES], nullptr);

@@ -2,12 +2,14 @@
 // lines, splash damage and the chase camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "i_system.h"
 #include "m_fixed.h"
-#include "p_inter.h"
 #include "movement_level.h"
+#include "p_effect.h"
+#include "p_inter.h"
 
 #define U(v) ((Fixed)((v)*FRACUNIT))
 
@@ -149,72 +151,104 @@ TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
     Actor *body = SpawnPlayerBody(100, 128);
     Actor *imp = Spawn(MT_TROOP, 400, 128);
     P_FireHitscan(body, 0, U(2048), 0, 10);
-    ASSERT_EQ(Triggers.size(), 1u);
-    EXPECT_EQ(Triggers[0].kind, SPAC_IMPACT);
-    EXPECT_EQ(Triggers[0].thing, body);
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].target, imp);
-    EXPECT_EQ(Hurts[0].damage, 10);
+    ASSERT_NE(LastActivation.line, nullptr);
+    EXPECT_EQ(LastActivation.line->special, 24);
+    EXPECT_EQ(LastActivation.kind, SPAC_IMPACT);
+    EXPECT_EQ(LastActivation.thing, body);
+    EXPECT_EQ(imp->health, ActorDefs[MT_TROOP].spawnhealth - 10);
 }
 
-// Takes the place of the engine's trail (see movement_level.h): only its end is kept.
-static double RailEnd[3];
-void P_RailParticles(const double *, const double *end) {
-    for (int i = 0; i < 3; i++) RailEnd[i] = end[i];
+// Fires a rail into a pool big enough for the longest trail.
+static void FireRail(Actor *source, int damage) {
+    SetArgs({"velka", "-numparticles", "6000"});
+    P_AllocParticles();
+    P_FireRail(source, damage, 0);
+}
+
+// Where an eastward rail's trail ends, from its core: white particles every 3 units from the
+// start, as many as the length times 0.3333 rounded down, so the end is known to 1.5 units.
+static double RailTrailEndX() {
+    double start = 1e9;
+    int core = 0;
+    for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next)
+        if (Particles[i].ttl == 33 && Particles[i].size == 2) {
+            start = std::min(start, Particles[i].x / 65536.0);
+            core++;
+        }
+    return core ? start + (core + 0.5) / 0.3333 : 0;
 }
 
 TEST(Rail, PassesThroughEveryMonsterToTheWall) {
     LoadLevel(StripsMap({{0, 1024}}));
     Actor *body = SpawnPlayerBody(100, 128);
     Actor *imps[3] = {Spawn(MT_TROOP, 300, 128), Spawn(MT_TROOP, 450, 128), Spawn(MT_TROOP, 600, 128)};
-    P_FireRail(body, 50, 0);
-    ASSERT_EQ(Hurts.size(), 3u);
+    for (Actor *imp : imps) imp->health = 200;
+    FireRail(body, 50);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(Hurts[i].target, imps[i]) << "in the order hit";
-        EXPECT_EQ(Hurts[i].source, body);
-        EXPECT_EQ(Hurts[i].means, MOD_RAILGUN);
+        EXPECT_EQ(imps[i]->health, 200 - 50) << i;
+        EXPECT_EQ(imps[i]->target, body) << "turns on the shooter";
     }
-    EXPECT_NEAR(RailEnd[0], 1024, 1) << "ends at the wall";
+    EXPECT_EQ(DeathCause, (uint32_t)MOD_RAILGUN);
+    EXPECT_NEAR(RailTrailEndX(), 1024, 1 + 1.5) << "ends at the wall";
 
-    Hurts.clear();
     imps[1]->moreflags |= MF2_INVULNERABLE;
-    P_FireRail(body, 50, 0);
-    ASSERT_EQ(Hurts.size(), 1u) << "an invulnerable monster stops it";
-    EXPECT_EQ(Hurts[0].target, imps[0]);
-    EXPECT_NEAR(RailEnd[0], 450 - 10, 2) << "at its hit point";
+    FireRail(body, 50);
+    EXPECT_EQ(imps[0]->health, 200 - 100);
+    EXPECT_EQ(imps[1]->health, 200 - 50) << "an invulnerable monster stops it";
+    EXPECT_EQ(imps[2]->health, 200 - 50);
+    EXPECT_NEAR(RailTrailEndX(), 450 - 10, 2 + 1.5) << "at its hit point";
+}
+
+TEST(Rail, PlayersAreRailedInTheOrderHit) {
+    LoadLevel(StripsMap({{0, 1024}}));
+    Actor *shooter = SpawnPlayerBody(100, 128);
+    snprintf(shooter->player->userinfo.name, MAXPLAYERNAME, "Ann");
+    const char *names[3] = {"Ben", "Cy", "Di"};
+    for (int i = 0; i < 3; i++) {
+        Actor *victim = SpawnPlayerBody(300 + 150 * i, 128);
+        victim->health = 40;
+        snprintf(victim->player->userinfo.name, MAXPLAYERNAME, "%s", names[i]);
+    }
+    LevelTime = 1;
+    CaptureOutput();
+    FireRail(shooter, 50);
+    EXPECT_EQ(CapturedOutput(), "Ben was railed by Ann\nCy was railed by Ann\nDi was railed by Ann\n");
 }
 
 TEST(Rail, ReachesItsFullRange) {
     LoadLevel(StripsMap({{0, 8448}}));
     Actor *body = SpawnPlayerBody(100, 128);
     Actor *far = Spawn(MT_TROOP, 8250, 128);  // more than 64 blocks away
-    P_FireRail(body, 50, 0);
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].target, far);
-    EXPECT_NEAR(RailEnd[0], 100 + 8192, 1) << "the trail ends at the range, in the open";
+    FireRail(body, 50);
+    EXPECT_EQ(far->health, ActorDefs[MT_TROOP].spawnhealth - 50);
+    EXPECT_NEAR(RailTrailEndX(), 100 + 8192, 1 + 1.5) << "the trail ends at the range, in the open";
 }
 
 TEST(Use, FromTheFrontOnlyAndGruntsAtWalls) {
     LoadLevel(StripsMap({{0, 256}, {256, 512}}, "line 256 256 256 0 special 80 trigger use\n"));
     Actor *front = SpawnPlayerBody(220, 128);
     P_UseAhead(front->player);
-    ASSERT_EQ(Triggers.size(), 1u);
-    EXPECT_EQ(Triggers[0].kind, SPAC_USE);
-    EXPECT_EQ(Triggers[0].side, 0);
-    Triggers.clear();
+    ASSERT_NE(LastActivation.line, nullptr);
+    EXPECT_EQ(LastActivation.line->special, 80);
+    EXPECT_EQ(LastActivation.thing, front);
+    EXPECT_EQ(LastActivation.kind, SPAC_USE);
+    EXPECT_EQ(LastActivation.side, 0);
+    EXPECT_EQ(S_LastSound(), nullptr) << "a special line is no wall to grunt at";
+    LastActivation = {};
 
     Actor *back = SpawnPlayerBody(290, 128);
     back->angle = ANG180;
-    Sounds.clear();
     P_UseAhead(back->player);
-    EXPECT_TRUE(Triggers.empty()) << "using the back side does nothing";
-    EXPECT_TRUE(Sounds.empty());
+    EXPECT_EQ(LastActivation.line, nullptr) << "using the back side does nothing";
+    EXPECT_EQ(S_LastSound(), nullptr);
 
     Actor *wall = SpawnPlayerBody(460, 128);
     P_UseAhead(wall->player);
-    EXPECT_TRUE(Triggers.empty());
-    ASSERT_EQ(Sounds.size(), 1u);
-    EXPECT_EQ(Sounds[0], "*grunt1");
+    EXPECT_EQ(LastActivation.line, nullptr);
+    const SoundChannel *grunt = S_LastSound();
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_STREQ(grunt->name, "*grunt1");
+    EXPECT_EQ(grunt->origin, wall);
 }
 
 TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
@@ -222,31 +256,33 @@ TEST(Blast, ThrustAwayBarrelsFlatAndMasslessObjects) {
     Actor *rocket = Spawn(MT_ROCKET, 300, 128, U(28));
     Actor *imp = Spawn(MT_TROOP, 350, 128);
     Actor *far = Spawn(MT_TROOP, 800, 128);
+    imp->health = far->health = 200;
     P_BlastRadius(rocket, nullptr, 128, MOD_ROCKET);
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].target, imp);
-    EXPECT_EQ(Hurts[0].inflictor, rocket);
-    EXPECT_EQ(Hurts[0].damage, 128 - 50);
-    EXPECT_GT(imp->velx, 0) << "thrown away from the blast";
+    EXPECT_EQ(imp->health, 200 - (128 - 50));
+    EXPECT_EQ(DeathCause, (uint32_t)MOD_ROCKET);
+    // Away from the rocket, the inflictor: by the damage's knock-back and the blast's push.
+    Fixed knockback = (Fixed)((int64_t)(128 - 50) * 819200 / ActorDefs[MT_TROOP].mass);
+    EXPECT_GT(imp->velx, knockback) << "thrown away from the blast";
+    EXPECT_EQ(far->health, 200);
     EXPECT_EQ(far->velx, 0);
 
-    Hurts.clear();
     Actor *barrel = Spawn(MT_BARREL, 600, 128);
     Actor *near = Spawn(MT_TROOP, 650, 128);
+    near->health = 200;
     P_BlastRadius(barrel, nullptr, 128, MOD_UNKNOWN);
-    bool hitnear = false;
-    for (const HurtCall &h : Hurts)
-        if (h.target == near) {
-            hitnear = true;
-            EXPECT_EQ(h.damage, 128 - (50 - 20)) << "flat distance less the radius";
-        }
-    EXPECT_TRUE(hitnear);
-    EXPECT_EQ(near->velx, 0) << "a barrel pushes nothing";
+    const int damage = 128 - (50 - 20);  // flat distance less the radius
+    EXPECT_EQ(near->health, 200 - damage);
+    EXPECT_GT(near->velx, 0);
+    EXPECT_NEAR(std::hypot((double)near->velx, (double)near->vely),
+                (double)((int64_t)damage * 819200 / ActorDefs[MT_TROOP].mass), 100)
+        << "a barrel pushes by the damage's knock-back alone";
 
+    int mass = ActorDefs[MT_TROOP].mass;
     ActorDefs[MT_TROOP].mass = 0;
     Actor *light = Spawn(MT_TROOP, 340, 200);
     P_BlastRadius(rocket, nullptr, 1000000, MOD_ROCKET);
     EXPECT_GT(light->velx, 0) << "no mass and a huge blast still give a bounded push";
+    ActorDefs[MT_TROOP].mass = mass;
 }
 
 TEST(Blast, SplashFactorScalesTheShootersOwnDamage) {
@@ -257,8 +293,8 @@ TEST(Blast, SplashFactorScalesTheShootersOwnDamage) {
     Actor *body = SpawnPlayerBody(300, 128);
     Actor *rocket = Spawn(MT_ROCKET, 260, 128, U(28));
     P_BlastRadius(rocket, body, 128, MOD_ROCKET);
-    ASSERT_EQ(Hurts.size(), 1u);
-    EXPECT_EQ(Hurts[0].damage, (int)((128 - 40) * 0.5));
+    EXPECT_EQ(body->health, InitialHealth - (int)((128 - 40) * 0.5));
+    EXPECT_EQ(body->player->health, body->health);
     C_AssignCVar("splashfactor", "-3");
     EXPECT_DOUBLE_EQ(SplashFactor, 1.0) << "a factor of 0 or less becomes 1";
     EXPECT_STREQ(C_LookupCVar("splashfactor")->text, "1.0");

@@ -1,5 +1,5 @@
-// movement_level: shared by the movement and traversal tests: small levels built from map sources, objects
-// placed in them, and recorders of what the movement code asks of the modules it calls.
+// movement_level: shared by the movement and traversal tests: small levels built from map sources and
+// objects placed in them.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,42 +12,13 @@
 #include "p_mobj.h"
 #include "p_spec.h"
 #include "p_trace.h"
+#include "p_user.h"
 #include "r_data.h"
 #include "s_sound.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
-
-struct TriggerCall {
-    Line *line;
-    Actor *thing;
-    int side, kind;
-};
-struct HurtCall {
-    Actor *target, *inflictor, *source;
-    int damage, means;
-};
-
-inline std::vector<TriggerCall> Triggers;
-inline std::vector<HurtCall> Hurts;
-inline std::vector<std::string> Sounds;
-inline bool (*OnTrigger)(Line *line, Actor *thing);  // runs inside the trigger when set
-inline std::vector<Actor *> Touched;                 // items touched by a PICKUP object
-
-// The test programs that include this header are linked with --allow-multiple-definition
-// (tests/CMakeLists.txt), so these definitions take the place of the engine's: the line
-// triggers, damage, item pickups and sounds that the movement code asks for are recorded and
-// nothing else happens. Each program includes this header once.
-bool P_TriggerLine(Line *line, Actor *thing, int side, int kind) {
-    Triggers.push_back({line, thing, side, kind});
-    return OnTrigger ? OnTrigger(line, thing) : true;
-}
-void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means) {
-    Hurts.push_back({target, inflictor, source, damage, means});
-}
-void P_SpecialThing(Actor *special, Actor *) { Touched.push_back(special); }
-void S_PlaySound(Actor *, int, const char *name, float, int) { Sounds.push_back(name); }
 
 // A level of side-by-side strips (x0..x1, 0..depth) with the given floors and ceilings; extra is
 // appended to the source (line and thing statements).
@@ -68,7 +39,9 @@ inline std::string StripsMap(const std::vector<Strip> &strips, const std::string
     return src + extra;
 }
 
-// Opens the map in a fresh zone; the recorders above start empty.
+inline int NextPlayerSlot;
+
+// Opens the map in a fresh zone, with no sound playing and no line triggered.
 inline void LoadLevel(const std::string &source) {
     StartEngine({.zone = 32 << 20,
                  .cvars = true,
@@ -76,20 +49,19 @@ inline void LoadLevel(const std::string &source) {
                  .palette = true,
                  .graphics = true,
                  .map = "MAP01"});
-    Triggers.clear();
-    Hurts.clear();
-    Sounds.clear();
-    Touched.clear();
+    S_LevelStart();
+    NextPlayerSlot = 0;
 }
 
 inline Actor *Spawn(int type, int x, int y, Fixed z = ONFLOORZ) {
     return P_SpawnActor(x * FRACUNIT, y * FRACUNIT, z, type);
 }
 
-// A player body in the next free player slot.
+// A player body in the next free player slot, the player as a new game starts it.
 inline Actor *SpawnPlayerBody(int x, int y) {
-    static int next;
-    Player *p = &players[next++ % MAXPLAYERS];
+    int n = NextPlayerSlot++ % MAXPLAYERS;
+    P_ResetPlayer(n);
+    Player *p = &players[n];
     Actor *a = Spawn(MT_PLAYER, x, y);
     a->player = p;
     p->body = a;
