@@ -1,5 +1,5 @@
 // g_state: the session state every layer above the base reads: who plays, which player this
-// machine is, the run state, the network and demo flags and the tic counters.
+// machine is, the run state, the network and demo flags, the tic counters and who holds the keyboard.
 #pragma once
 #include "m_types.h"
 

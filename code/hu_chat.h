@@ -1,7 +1,7 @@
 // hu_chat: the chat prompt and the deathmatch scoreboard. The prompt never opens: no key is
 // taken and nothing is drawn.
 #pragma once
-#include "g_state.h"  // ChatMode, which the services read
+#include "g_state.h"  // ChatMode is session state: the console and the bindings read it
 
 struct Event;
 

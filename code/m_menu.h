@@ -1,7 +1,7 @@
 // m_menu: the menus over every run state. None opens: the main menu stays closed, no key is
 // taken and nothing is drawn.
 #pragma once
-#include "g_state.h"  // MenuActive, which the services read
+#include "g_state.h"  // MenuActive is session state: the console and the frame drawer read it
 
 struct Event;
 
