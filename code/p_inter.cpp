@@ -352,8 +352,11 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
             thrust *= 4;
         }
         if (thrust > 0x7fffffff) thrust = 0x7fffffff;
-        target->velx += MulFixed((Fixed)thrust, CosineTable[an >> ANGLETOFINESHIFT]);
-        target->vely += MulFixed((Fixed)thrust, SineTable[an >> ANGLETOFINESHIFT]);
+        // A light body hit hard is pushed at most at the fastest speed there is, never wrapped round.
+        target->velx = M_ClampFixed((int64_t)target->velx +
+                                    MulFixed((Fixed)thrust, CosineTable[an >> ANGLETOFINESHIFT]));
+        target->vely =
+            M_ClampFixed((int64_t)target->vely + MulFixed((Fixed)thrust, SineTable[an >> ANGLETOFINESHIFT]));
     }
 
     if (p) {
