@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "c_console.h"
-#include "hu_chat.h"
+#include "g_state.h"
 #include "i_system.h"
 
 // clang-format off

@@ -8,21 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "am_map.h"
 #include "c_bind.h"
 #include "c_cvars.h"
 #include "d_iwad.h"
 #include "d_keys.h"
-#include "d_main.h"
 #include "g_state.h"
-#include "hu_chat.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_alloc.h"
-#include "m_menu.h"
-#include "r_main.h"
-#include "st_stuff.h"
 #include "v_palette.h"
 #include "v_text.h"
 #include "v_video.h"
@@ -204,6 +198,11 @@ void C_DrawNotifyLines() {
     }
 }
 
+static void C_NoUncoverSink() {}
+static void (*uncoversink)() = C_NoUncoverSink;
+
+void C_SetUncoverSink(void (*sink)()) { uncoversink = sink; }
+
 //
 // The mid-screen message.
 //
@@ -226,15 +225,14 @@ const char *C_CentreLine(int i) {
     return centrelines && i >= 0 && i < centrecount ? centrelines[i].text : nullptr;
 }
 
-void C_DrawCentreMessage() {
+void C_DrawCentreMessage(int top) {
     if (!centrelines) return;
     if (centreexpiry <= I_TicCount()) {
         C_CentrePrint(nullptr);
-        R_RedrawBorder();
+        uncoversink();
         return;
     }
     int scale = C_TextScale();
-    int top = ST_Top();
     int y = top * 3 / 8 - centrecount * 4 * scale;
     for (int i = 0; i < centrecount; i++, y += 8 * scale) {
         int x = (Screen.width - centrelines[i].width * scale) / 2;
@@ -341,6 +339,7 @@ int C_DevPrint(const char *format, ...) {
 static Canvas backdrop;
 static bool backdropbuilt;
 static const char versiontext[] = {17, '1' - 30, '.' - 30, '1' - 30, '7' - 30, ':' - 30, 0};
+static char startuptitle[128];
 static char progresslabel[64];
 static unsigned progresscurrent, progressmaximum;
 
@@ -348,6 +347,12 @@ void C_SetProgressBar(const char *label, unsigned current, unsigned maximum) {
     snprintf(progresslabel, sizeof(progresslabel), "%s", label ? label : "");
     progresscurrent = current;
     progressmaximum = maximum;
+}
+
+void C_SetStartupTitle(const char *title) {
+    size_t t = 0;
+    for (; title[t] && t < sizeof(startuptitle) - 1; t++) startuptitle[t] = (char)(title[t] | 0x80);
+    startuptitle[t] = 0;
 }
 
 // The light level that darkens the title picture's pixel at (x, y) towards the edges.
@@ -742,7 +747,7 @@ static void C_DrawProgressBar() {
 
 void C_Draw() {
     static int lastbottom;
-    if (bottom < lastbottom && RunState == RS_LEVEL && R_ViewReduced() && !AM_Active()) R_RedrawBorder();
+    if (bottom < lastbottom && RunState == RS_LEVEL) uncoversink();
     lastbottom = bottom;
     if (!Screen.buffer || !scrollback) return;
     if (consolestate == CONSOLE_UP) {
@@ -773,7 +778,7 @@ void C_Draw() {
     }
     if (height >= 20) {
         if (RunState == RS_STARTUP) {
-            V_DrawConsoleChars(8, height - 20, StartupTitle, (int)strlen(StartupTitle));
+            V_DrawConsoleChars(8, height - 20, startuptitle, (int)strlen(startuptitle));
         } else {
             V_DrawConsoleChars(8, height - 20, "]", 1);
             V_DrawConsoleChars(16, height - 20, inputline + inputscroll, columns - 1);
@@ -838,6 +843,8 @@ void C_ResetConsole() {
     if (backdropbuilt) V_FreeCanvas(&backdrop);
     backdrop = {};
     backdropbuilt = false;
+    uncoversink = C_NoUncoverSink;
+    startuptitle[0] = 0;
     progresslabel[0] = 0;
     progresscurrent = progressmaximum = 0;
     scrolloffset = 0;

@@ -39,6 +39,11 @@ void C_StartConsole(int width, int height, bool ingame);
 // Back to the state before the console was first started: no text, history or input.
 void C_ResetConsole();
 void C_CentrePrint(const char *text);  // null clears the message
+// The game's title, shown highlighted on the input line during start-up.
+void C_SetStartupTitle(const char *title);
+// Where the console says that it stopped covering part of a level's view (the drop-down rose,
+// the mid-screen message went), so that the view's border can be drawn again; set once at start-up.
+void C_SetUncoverSink(void (*sink)());
 
 void C_FlipConsole();
 void C_CloseConsole();
@@ -50,7 +55,7 @@ bool C_ConsoleDown();  // down or coming down
 void C_Tick();
 void C_Draw();
 void C_DrawNotifyLines();
-void C_DrawCentreMessage();
+void C_DrawCentreMessage(int top);  // centred in the rows above top (where the status bar begins)
 // Keyboard input while the console is down or falling; true when taken.
 bool C_ConsoleInput(const Event *ev);
 

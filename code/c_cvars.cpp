@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "c_console.h"
-#include "d_netcmd.h"
 #include "g_state.h"
 #include "i_system.h"
 #include "m_alloc.h"
@@ -85,6 +84,11 @@ CVar *C_CreateCVar(const char *name, const char *defaultText, uint32_t flags) {
 
 static bool C_RemotePlayer() { return NetGame && ConsolePlayer != 0; }
 
+static bool C_ShareNothing(uint32_t, const CVar *, const char *) { return false; }
+static bool (*sharesink)(uint32_t kind, const CVar *cvar, const char *text) = C_ShareNothing;
+
+void C_SetShareSink(bool (*sink)(uint32_t kind, const CVar *cvar, const char *text)) { sharesink = sink; }
+
 void C_StoreCVar(CVar *v, const char *text) {
     bool running = RunState != RS_FULLCONSOLE && RunState != RS_STARTUP;
     bool shared = (v->flags & CVAR_SERVERINFO) && !DemoPlayback;
@@ -105,7 +109,7 @@ void C_StoreCVar(CVar *v, const char *text) {
             C_Print(PRINT_HIGH, "Only player 1 can change %s\n", v->name);
             return;
         }
-        if (D_SendServerInfo(v, text)) return;
+        if (sharesink(CVAR_SERVERINFO, v, text)) return;
     }
     // text may be v->text itself; copy before freeing.
     char *copy = M_CopyString(text);
@@ -116,7 +120,7 @@ void C_StoreCVar(CVar *v, const char *text) {
     // A direct store supersedes a pending latched value.
     free(v->latched);
     v->latched = nullptr;
-    if (v->flags & CVAR_USERINFO) D_SendUserInfoChanges();
+    if (v->flags & CVAR_USERINFO) sharesink(CVAR_USERINFO, v, v->text);
     if ((v->flags & CVAR_CALLBACK) && v->callback) v->callback(v);
 }
 
@@ -488,6 +492,7 @@ void C_ResetCVars() {
     }
     CVarsReady = false;
     DefaultCreateFlags = 0;
+    sharesink = C_ShareNothing;
     for (int i = 0; i < numdemocvars; i++) {
         free(democvars[i].name);
         free(democvars[i].text);

@@ -62,6 +62,11 @@ void C_AssignCVarNumber(CVar *cvar, double number);  // "%g"
 // server-info change goes out as a network command (stored by C_ApplyServerInfo when it runs), and
 // only the first player of a network game may make one.
 void C_StoreCVar(CVar *cvar, const char *text);
+// Where changes of shared cvars go; the network commands set it when their buffers open. It is
+// called with CVAR_SERVERINFO before a game setting is stored (true: the change went out as a network
+// command and is stored when that runs) and with CVAR_USERINFO after a setting of the player was
+// stored. Until it is set nothing is sent and every change is stored at once.
+void C_SetShareSink(bool (*sink)(uint32_t kind, const CVar *cvar, const char *text));
 // Stores a server-info change that arrived as a network command (no resend).
 void C_ApplyServerInfo(CVar *cvar, const char *text);
 void C_ApplyLatched();  // when a new game starts

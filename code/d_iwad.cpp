@@ -1,4 +1,4 @@
-// d_iwad: game identification from the base data file (game mode, mission, the game-information record).
+// d_iwad: the data-file queue and game identification from the base file (mode, mission, game-information record).
 #include "d_iwad.h"
 
 #include <strings.h>
@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "c_console.h"
-#include "d_main.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "z_zone.h"
 
 int DataEdition = ED_UNDETERMINED;
 int DataSeries = SER_EPISODIC;
@@ -142,6 +141,31 @@ static uint32_t D_FindProbes(const char *path) {
     return found;
 }
 
+//
+// The queue of data files, a chain of static zone blocks.
+//
+struct WadName {
+    WadName *next;
+    char name[1];
+};
+static WadName *wadfiles;
+
+void D_QueueWadFile(const char *name) {
+    size_t len = strlen(name);
+    WadName *w = (WadName *)Z_Malloc(sizeof(WadName) + len, PU_STATIC, nullptr);
+    w->next = nullptr;
+    memcpy(w->name, name, len + 1);
+    WadName **link = &wadfiles;
+    while (*link) link = &(*link)->next;
+    *link = w;
+}
+
+const char *D_QueuedWadFile(int index) {
+    WadName *w = wadfiles;
+    while (w && index-- > 0) w = w->next;
+    return w ? w->name : nullptr;
+}
+
 const char *D_IdentifyGame() {
     char path[1200] = "";
     for (const char *name : iwadcandidates) {
@@ -166,7 +190,7 @@ const char *D_IdentifyGame() {
     DataSeries = g->series;
     GameInfo = gameinfos[g->game];
     GameInfo.flags |= g->moreflags;
-    if (DataEdition == ED_UNDETERMINED) C_Print(PRINT_HIGH, "Game mode indeterminate.\n");
+    if (DataEdition == ED_UNDETERMINED) I_Print("Game mode indeterminate.\n");
     if (path[0]) D_QueueWadFile(path);
     return g->title;
 }
@@ -175,4 +199,5 @@ void D_ResetIdentity() {
     DataEdition = ED_UNDETERMINED;
     DataSeries = SER_EPISODIC;
     GameInfo = gameinfos[GAME_SHAREWARE];
+    wadfiles = nullptr;  // the queue was in the zone, which is gone or going
 }

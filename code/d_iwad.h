@@ -1,4 +1,4 @@
-// d_iwad: game identification from the base data file (game mode, mission, the game-information record).
+// d_iwad: the data-file queue and game identification from the base file (mode, mission, game-information record).
 #pragma once
 #include "m_types.h"
 
@@ -58,8 +58,13 @@ extern int DataEdition;
 extern int DataSeries;
 extern GameInfoRecord GameInfo;  // the record of the identified game
 
+// The queue of data files: the engine's own, the base file, the skins and the add-ons, in the
+// order the WAD system opens them.
+void D_QueueWadFile(const char *name);
+const char *D_QueuedWadFile(int index);  // null past the last
+
 // Finds the base data file (beside the program, or -iwad), decides the game from
 // its directory, sets DataEdition, DataSeries and GameInfo, queues the file and
 // returns the game's title.
 const char *D_IdentifyGame();
-void D_ResetIdentity();  // no game identified: the shareware record
+void D_ResetIdentity();  // no game identified (the shareware record), no data file queued

@@ -1,4 +1,4 @@
-// d_main: the entry, the start-up phases, main loop, event ring, frame decision and title cycle.
+// d_main: the entry, the start-up phases, the main loop and the frame drawer.
 #include "d_main.h"
 
 #include <cstdio>
@@ -13,15 +13,18 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_dehacked.h"
+#include "d_event.h"
 #include "d_iwad.h"
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_options.h"
 #include "d_player.h"
+#include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "hu_chat.h"
 #include "hu_font.h"
 #include "i_cpu.h"
@@ -44,185 +47,8 @@
 #include "wi_stuff.h"
 #include "z_zone.h"
 
-bool OneTicPerFrame;
-bool TitleStepPending;
-int PageTics;
-bool LaunchIntoGame;
-char FirstMapName[9] = "MAP01";
-int BorderRedrawFrames;
-char PendingPageLump[9];
-char StartupTitle[128];
 bool ModifiedGame;
 bool DevParm;
-
-//
-// Event ring: head is where the next event goes, tail the next to dispatch.
-// A full ring drops the new event.
-//
-static Event events[MAXEVENTS];
-static int eventhead, eventtail;
-
-void D_QueueEvent(const Event *ev) {
-    int next = (eventhead + 1) % MAXEVENTS;
-    if (next == eventtail) return;
-    events[eventhead] = *ev;
-    eventhead = next;
-}
-
-int D_PendingEventCount() { return (eventhead - eventtail + MAXEVENTS) % MAXEVENTS; }
-
-bool D_NextEvent(Event *ev) {
-    if (eventtail == eventhead) return false;
-    *ev = events[eventtail];
-    eventtail = (eventtail + 1) % MAXEVENTS;
-    return true;
-}
-
-void D_DispatchEvents() {
-    while (eventtail != eventhead) {
-        Event *ev = &events[eventtail];
-        eventtail = (eventtail + 1) % MAXEVENTS;
-        if (C_ConsoleInput(ev) || M_HandleEvent(ev))
-            continue;  // the console sees every event first, then the menus
-        G_TakeEvent(ev);
-    }
-}
-
-//
-// The queue of data files, a chain of static zone blocks.
-//
-struct WadName {
-    WadName *next;
-    char name[1];
-};
-static WadName *wadfiles;
-
-void D_QueueWadFile(const char *name) {
-    size_t len = strlen(name);
-    WadName *w = (WadName *)Z_Malloc(sizeof(WadName) + len, PU_STATIC, nullptr);
-    w->next = nullptr;
-    memcpy(w->name, name, len + 1);
-    WadName **link = &wadfiles;
-    while (*link) link = &(*link)->next;
-    *link = w;
-}
-
-const char *D_QueuedWadFile(int index) {
-    WadName *w = wadfiles;
-    while (w && index-- > 0) w = w->next;
-    return w ? w->name : nullptr;
-}
-
-//
-// Title cycle.
-//
-static int titleposition = -1;
-
-void D_BeginTitleCycle() {
-    PendingAction = GA_NOTHING;
-    titleposition = -1;
-    TitleStepPending = true;
-}
-
-// The current title or credit page.
-static Canvas pagecanvas;
-static bool creditflag;    // the next credit page is the second one
-static int demonumber;     // of the last DEMOn tried
-bool PlayerSetupMenuOpen;  // the player set-up menu holds the cycle on the title page
-
-// Loads a title or credit page into the page canvas.
-static void D_LoadPage(const char *name) {
-    int lump = W_CheckNumForName(name);
-    if (lump < 0) {
-        V_FreeCanvas(&pagecanvas);
-        return;
-    }
-    if (GameInfo.flags & GI_RAWPAGES) {
-        if (W_LumpLength(lump) < 320 * 200) {
-            C_DevPrint("D_LoadPage: %s is too short for a raw page\n", name);
-            V_FreeCanvas(&pagecanvas);
-            return;
-        }
-        if (pagecanvas.surface && (pagecanvas.width != 320 || pagecanvas.height != 200))
-            V_FreeCanvas(&pagecanvas);
-        if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, 320, 200, 8)) return;
-        V_LockCanvas(&pagecanvas);
-        V_DrawBlock(0, 0, &pagecanvas, 320, 200, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
-        V_UnlockCanvas(&pagecanvas);
-        return;
-    }
-    const Patch *patch = V_CachePatch(lump, PU_CACHE);
-    if (!patch) {
-        V_FreeCanvas(&pagecanvas);
-        return;
-    }
-    if (pagecanvas.surface && (pagecanvas.width != patch->width || pagecanvas.height != patch->height))
-        V_FreeCanvas(&pagecanvas);
-    if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, patch->width, patch->height, 8)) return;
-    V_LockCanvas(&pagecanvas);
-    V_DrawWrapper(DM_NORMAL, 0, 0, &pagecanvas, patch);
-    V_UnlockCanvas(&pagecanvas);
-}
-
-static int D_Seconds(float seconds) { return (int)(seconds * 35); }
-
-static void D_ShowTitlePage() {
-    RunState = RS_DEMOSCREEN;
-    C_CloseConsole();
-    PageTics = D_Seconds(GameInfo.titletime);
-    titleposition = 3;
-    creditflag = false;
-    D_LoadPage(GameInfo.titlepage);
-}
-
-void D_StepTitleCycle() {
-    TitleStepPending = false;
-    PendingAction = GA_NOTHING;
-    switch (titleposition) {
-    case 2:  // a demo has just ended: a credit page
-        RunState = RS_DEMOSCREEN;
-        PageTics = D_Seconds(GameInfo.pagetime);
-        D_LoadPage(creditflag ? GameInfo.creditpage2 : GameInfo.creditpage1);
-        creditflag = !creditflag;
-        titleposition = 1;
-        return;
-    case 3:
-        if (GameInfo.advisortime != 0) {
-            if (pagecanvas.surface) {
-                const Patch *advisor = V_CachePatchName("ADVISOR", PU_CACHE);
-                V_LockCanvas(&pagecanvas);
-                if (advisor) V_DrawWrapper(DM_NORMAL, 4, 160, &pagecanvas, advisor);
-                V_UnlockCanvas(&pagecanvas);
-            }
-            PageTics = D_Seconds(GameInfo.advisortime);
-            titleposition = 1;
-            return;
-        }
-        [[fallthrough]];
-    case 1:
-        if (!PlayerSetupMenuOpen) {
-            BorderRedrawFrames = BorderRedrawFrames > 1 ? BorderRedrawFrames : 1;
-            demonumber++;
-            char name[16];
-            snprintf(name, sizeof(name), "DEMO%d", demonumber);
-            // Demo lumps are not played: the cycle goes on to the title page as if there were none.
-            C_DevPrint("D_StepTitleCycle: %s is not played (no demo playback)\n", name);
-            titleposition = 0;
-            demonumber = 0;  // the next pass begins with DEMO1 again
-        }
-        [[fallthrough]];
-    default: D_ShowTitlePage(); return;
-    }
-}
-
-void D_DrawPage() {
-    if (pagecanvas.surface) {
-        V_Blit(&pagecanvas, 0, 0, pagecanvas.width, pagecanvas.height, &Screen, 0, 0, Screen.width,
-               Screen.height);
-        return;
-    }
-    V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);  // a game without the page shows black
-}
 
 // Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
 static void D_RunWipe() {
@@ -267,7 +93,7 @@ void D_DrawFrame() {
     case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
         if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
         if (AM_Active()) AM_Draw();
-        C_DrawCentreMessage();
+        C_DrawCentreMessage(ST_Top());
         ST_Drawer();
         HU_DrawOverlay();
         break;
@@ -365,10 +191,7 @@ static void D_OpenDataFiles() {
     char path[1200];
     snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
     D_QueueWadFile(path);
-    const char *title = D_IdentifyGame();
-    size_t t = 0;
-    for (; title[t] && t < sizeof(StartupTitle) - 1; t++) StartupTitle[t] = (char)(title[t] | 0x80);
-    StartupTitle[t] = 0;
+    C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
     int p = M_FindArg("-file");
@@ -474,8 +297,15 @@ void D_StartUp() {
 // The modules below the console print through this sink.
 static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text); }
 
+// The console stopped covering part of a level's view: a reduced view's border is drawn again,
+// unless the automap lies over it.
+static void D_RedrawBorderUnderConsole() {
+    if (R_ViewReduced() && !AM_Active()) R_RedrawBorder();
+}
+
 int D_Main(int argc, char **argv) {
     I_SetPrintSink(D_PrintToConsole);
+    C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();
@@ -489,15 +319,6 @@ int D_Main(int argc, char **argv) {
 }
 
 void D_ResetMain() {
-    OneTicPerFrame = TitleStepPending = LaunchIntoGame = ModifiedGame = DevParm = false;
-    PageTics = BorderRedrawFrames = 0;
-    strcpy(FirstMapName, "MAP01");
-    PendingPageLump[0] = StartupTitle[0] = 0;
-    eventhead = eventtail = 0;
-    wadfiles = nullptr;  // its blocks were in the zone, which is gone or going
-    titleposition = -1;
-    V_FreeCanvas(&pagecanvas);
-    creditflag = PlayerSetupMenuOpen = false;
-    demonumber = 0;
+    ModifiedGame = DevParm = false;
     drawnstate = RS_STARTUP;
 }

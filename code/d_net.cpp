@@ -8,12 +8,14 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_keys.h"
-#include "d_main.h"
+#include "d_event.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "d_title.h"
 #include "g_digest.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "i_input.h"
 #include "i_system.h"
 #include "m_argv.h"
@@ -25,6 +27,9 @@
 
 NetNode NetNodes[MAXNETNODES];
 FILE *DebugFile;
+bool OneTicPerFrame;
+char FirstMapName[9] = "MAP01";
+bool LaunchIntoGame;
 
 #define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
 
@@ -672,4 +677,6 @@ void D_ResetNet() {
     looplength = 0;
     loopfull = false;
     focus = false;
+    OneTicPerFrame = LaunchIntoGame = false;
+    strcpy(FirstMapName, "MAP01");
 }

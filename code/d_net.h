@@ -33,7 +33,12 @@ struct NetNode {
     int leavetime;      // the tic count when the exit notice came
 };
 extern NetNode NetNodes[MAXNETNODES];
-extern FILE *DebugFile;  // "-debugfile"
+extern FILE *DebugFile;      // "-debugfile"
+extern bool OneTicPerFrame;  // single-tic mode: one tic per frame, no packets
+// The map the game starts on and whether start-up goes straight into it; the command line sets both,
+// and on the other nodes the first player's game description does.
+extern char FirstMapName[9];
+extern bool LaunchIntoGame;
 
 // The checksum of the words from offset 4 up to the last whole word of length bytes.
 uint32_t D_NetChecksum(const byte *packet, size_t length);
@@ -58,5 +63,6 @@ bool D_ReceivePacket();
 bool D_PacketIsWhole(size_t length);
 // Acts on the whole packet in Kragcom from Kragcom->remotenode (tics, retransmit, exit).
 void D_ReadPacket();
-// Back to the state before D_CheckNetGame: no nodes, no tics sent or skipped, no debug file, no focus seen.
+// Back to the state before D_CheckNetGame: no nodes, no tics sent or skipped, no debug file, no focus
+// seen, no single-tic mode, the first map MAP01.
 void D_ResetNet();

@@ -104,6 +104,8 @@ static size_t nclength[BACKUPTICS];
 static size_t ncsize;
 static int nccurrent = -1;  // the slot being written; -1 before NC_InitBuffers
 
+static bool D_ShareCVar(uint32_t kind, const CVar *cvar, const char *text);
+
 void NC_InitBuffers() {
     ncsize = NC_INITIALBUFFERSIZE;
     for (int i = 0; i < BACKUPTICS; i++) {
@@ -113,6 +115,7 @@ void NC_InitBuffers() {
     }
     // Commands given before the first tic is built travel with it.
     nccurrent = MakeTic % BACKUPTICS;
+    C_SetShareSink(D_ShareCVar);
 }
 
 void NC_FreeBuffers() {
@@ -455,7 +458,8 @@ static void D_SendInfoPair(int code, const char *name, const char *text, const c
     NC_PutString(pair);
 }
 
-void D_SendUserInfoChanges() {
+// A user-info cvar of the console player changed: the changed pairs are sent.
+static void D_SendUserInfoChanges() {
     if (nccurrent < 0) return;
     for (CVar *v = CVarList; v; v = v->next) {
         if (!(v->flags & CVAR_USERINFO)) continue;
@@ -472,10 +476,18 @@ void D_SendUserInfoChanges() {
     }
 }
 
-bool D_SendServerInfo(const CVar *cvar, const char *text) {
+// A server-info cvar is to change: sent as a command; false, with nothing sent, while there are no
+// make-tic buffers (the cvar store then stores it at once).
+static bool D_SendServerInfo(const CVar *cvar, const char *text) {
     if (nccurrent < 0) return false;
     D_SendInfoPair(NC_SERVERINFO, cvar->name, text, "Server info descriptor too big");
     return true;
+}
+
+static bool D_ShareCVar(uint32_t kind, const CVar *cvar, const char *text) {
+    if (kind == CVAR_SERVERINFO) return D_SendServerInfo(cvar, text);
+    D_SendUserInfoChanges();
+    return false;
 }
 
 //

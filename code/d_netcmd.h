@@ -54,7 +54,7 @@ void NC_PutUserCmd(const TicCmd *cmd, ByteWriter *stream);  // NC_USERCMD and th
 // The 12 local buffers (slot = make-tic mod 12) in which the console player's
 // commands wait to be sent. Writes are dropped until NC_InitBuffers.
 #define NC_INITIALBUFFERSIZE 256
-void NC_InitBuffers();
+void NC_InitBuffers();    // and from now on changes of shared cvars are sent (C_SetShareSink)
 void NC_FreeBuffers();    // back to the state before NC_InitBuffers
 void NC_ResetCommands();  // buffers freed, no commands kept or run, no user information sent
 void NC_PutByte(int code);
@@ -83,11 +83,6 @@ void D_InitLocalUserInfo();
 void D_PutUserInfo(int player, ByteWriter *stream);  // the "\key\value" text and its zero
 // Applies a "\key\value" text read from stream (it must begin with a backslash).
 void D_ApplyUserInfo(int player, ByteReader *stream, bool announce);
-// Called by the cvar store: a user-info cvar of the console player changed (the changed pairs are
-// sent), or a server-info cvar is to change (sent as a command; false, with nothing sent, while
-// there are no make-tic buffers: the caller then stores it at once).
-void D_SendUserInfoChanges();
-bool D_SendServerInfo(const CVar *cvar, const char *text);
 #define MAXINFODESCRIPTOR 256
 
 // Times of the last two packets from each player (milliseconds), for "pings".

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "c_console.h"
+#include "g_rules.h"
 #include "g_state.h"
 #include "m_argv.h"
 

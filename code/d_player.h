@@ -2,7 +2,6 @@
 #pragma once
 #include "g_state.h"
 #include "m_types.h"
-#include "p_info.h"
 
 struct Actor;
 struct State;
@@ -45,6 +44,20 @@ enum {
     CF_REVERTCAMERA = 0x40,  // the camera goes back to the body at the next move
 };
 
+// What a player can carry.
+enum AmmoType { AMMO_BULLETS, AMMO_SHELLS, AMMO_CELLS, AMMO_ROCKETS, NUMAMMO, AMMO_NONE = 5 };
+enum WeaponType {
+    WP_FIST,
+    WP_PISTOL,
+    WP_SHOTGUN,
+    WP_CHAINGUN,
+    WP_MISSILE,
+    WP_PLASMA,
+    WP_BFG,
+    WP_CHAINSAW,
+    WP_SUPERSHOTGUN,
+    NUMWEAPONS
+};
 #define WP_NOCHANGE 10  // heldweapon / wantedweapon: no change pending
 
 // The two sprites drawn over the view: the weapon and its muzzle flash.

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "d_main.h"
+#include "d_title.h"
 #include "g_level.h"
 
 const char *FinaleText = "Empty message";

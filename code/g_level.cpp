@@ -14,17 +14,19 @@
 #include "am_map.h"
 #include "c_console.h"
 #include "c_cvars.h"
-#include "d_main.h"
+#include "d_title.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "f_finale.h"
 #include "f_wipe.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "g_rules.h"
 #include "g_save.h"
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_random.h"
+#include "p_inter.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -1020,6 +1022,7 @@ void G_InitLevels() {
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
+    P_SetLevelExitSink(G_LeaveLevel);
 }
 
 void G_ResetLevels() {

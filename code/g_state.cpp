@@ -1,7 +1,6 @@
-// g_state: the session state every layer above the services reads, and the game rules of the cvars.
+// g_state: the session state every layer above the base reads.
 #include "g_state.h"
 
-#include "c_cvars.h"
 #include "d_player.h"
 
 int RunState = RS_STARTUP;
@@ -17,6 +16,8 @@ int ConsolePlayer;
 int DisplayPlayer;
 bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
+bool MenuActive;
+int ChatMode;
 
 Player players[MAXPLAYERS];
 
@@ -25,19 +26,11 @@ void G_ResetSessionState() {
     PendingAction = GA_NOTHING;
     GameTic = MakeTic = 0;
     TicDup = 1;
-    NetGame = DemoPlayback = DemoRecording = Paused = false;
+    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
+    ChatMode = 0;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;
         players[i] = {};
     }
 }
-
-static CVar *cv_dmflags, *cv_deathmatch;
-
-uint32_t G_DMFlags() {
-    double v = C_CachedValue(&cv_dmflags, "dmflags");
-    return v >= 0 && v < 4294967296.0 ? (uint32_t)v : 0;
-}
-
-bool G_Deathmatch() { return C_CachedValue(&cv_deathmatch, "deathmatch") != 0; }

@@ -1,5 +1,5 @@
-// g_state: the session state every layer above the services reads: who plays, which player this
-// machine is, the run state, the network and demo flags and the tic counters.
+// g_state: the session state every layer above the base reads: who plays, which player this
+// machine is, the run state, the network and demo flags, the tic counters and who holds the keyboard.
 #pragma once
 #include "m_types.h"
 
@@ -84,31 +84,13 @@ extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
 extern bool PlayerInconsistent[MAXPLAYERS];  // marked by the game ticker, reported by the network code
 
+// Who holds the keyboard besides the game; the menus (m_menu) and the chat prompt (hu_chat) set these.
+// A menu is open: it takes the keyboard before the console's keypad digits and scroll-back, and
+// the mouse is left free.
+extern bool MenuActive;
+// The chat prompt: 0 closed, 1 to everybody, 2 to the team. While it is open the keyboard
+// writes into it: the console does not drop and mouse and joystick buttons run no binding.
+extern int ChatMode;
+
 // Back to the state before start-up: no players, no network game or demo, no pending action, tic 0.
 void G_ResetSessionState();
-
-// The game-rule bits of the "dmflags" cvar; the menu shows them one by one.
-enum : uint32_t {
-    DF_NO_HEALTH = 0x1,     // deathmatch
-    DF_NO_POWERUPS = 0x2,   // deathmatch
-    DF_WEAPONS_STAY = 0x4,  // deathmatch
-    DF_FALLING_DAMAGE = 0x8,
-    DF_NO_FRIENDLY_FIRE = 0x10,
-    DF_SAME_LEVEL = 0x40,      // deathmatch
-    DF_SPAWN_FARTHEST = 0x80,  // deathmatch
-    DF_FORCE_RESPAWN = 0x100,  // deathmatch
-    DF_NO_ARMOR = 0x200,       // deathmatch
-    DF_NO_EXIT = 0x400,        // deathmatch
-    DF_INFINITE_AMMO = 0x800,
-    DF_NO_MONSTERS = 0x1000,
-    DF_MONSTERS_RESPAWN = 0x2000,
-    DF_ITEMS_RESPAWN = 0x4000,
-    DF_FAST_MONSTERS = 0x8000,
-    DF_NO_JUMP = 0x10000,
-    DF_NO_FREELOOK = 0x20000,
-    DF_RESPAWN_SUPER = 0x40000,  // invulnerability and partial invisibility respawn too
-};
-
-// The "dmflags" bits (0 for a value outside 0 .. 2^32 - 1) and whether "deathmatch" is on.
-uint32_t G_DMFlags();
-bool G_Deathmatch();

@@ -22,6 +22,11 @@ extern const Angle ArctanTable[SLOPERANGE + 1];
 // Low 32 bits of the 64-bit product shifted right by 16; overflow wraps.
 inline Fixed MulFixed(Fixed a, Fixed b) { return (Fixed)(((int64_t)a * b) >> FRACBITS); }
 
+// A 64-bit value held to the range of Fixed.
+inline Fixed M_ClampFixed(int64_t v) {
+    return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // a / b in 16.16; a quotient that would not fit (including b == 0 and the most negative a
 // against a small b) saturates to the largest value of the quotient's sign.
 inline Fixed DivFixed(Fixed a, Fixed b) {

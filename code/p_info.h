@@ -1,13 +1,12 @@
 // p_info: the built-in sprite, state, actor, weapon, sound-number and message tables.
 #pragma once
+#include "d_player.h"
 #include "m_types.h"
 
 // Every table is a global array read by index; data patches rewrite entries at start-up
 // before the first level. The numbering of sprites, states and actor rows is fixed.
 
 struct Actor;
-struct Player;
-struct WeaponOverlay;
 
 // clang-format off
 enum SpriteNum {
@@ -300,21 +299,8 @@ extern ActorDef ActorDefs[NUMACTORTYPES];
 extern const int BuiltinHeights[NUMBUILTINHEIGHTS];
 
 //
-// Weapons and ammunition.
+// Weapons and ammunition; their kinds, AmmoType and WeaponType, are in d_player.
 //
-enum AmmoType { AMMO_BULLETS, AMMO_SHELLS, AMMO_CELLS, AMMO_ROCKETS, NUMAMMO, AMMO_NONE = 5 };
-enum WeaponType {
-    WP_FIST,
-    WP_PISTOL,
-    WP_SHOTGUN,
-    WP_CHAINGUN,
-    WP_MISSILE,
-    WP_PLASMA,
-    WP_BFG,
-    WP_CHAINSAW,
-    WP_SUPERSHOTGUN,
-    NUMWEAPONS
-};
 struct WeaponDef {
     int32_t ammo;        // "Ammo type"
     int32_t raisestate;  // "Deselect frame"

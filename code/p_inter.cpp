@@ -8,8 +8,8 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
+#include "g_rules.h"
 #include "g_state.h"
-#include "g_level.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"
@@ -25,6 +25,11 @@ static const GameSettings defaultsettings = {100, 200, 1, 2, 200, 100, 200, 100,
 GameSettings Settings = defaultsettings;
 
 static CVar *cv_skill, *cv_alwaysapply, *cv_teamplay, *cv_fraglimit;
+
+static void P_StayInLevel(int) {}
+static void (*levelexitsink)(int position) = P_StayInLevel;
+
+void P_SetLevelExitSink(void (*sink)(int position)) { levelexitsink = sink; }
 
 //
 // Awards.
@@ -348,8 +353,11 @@ void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int
             thrust *= 4;
         }
         if (thrust > 0x7fffffff) thrust = 0x7fffffff;
-        target->velx += MulFixed((Fixed)thrust, CosineTable[an >> ANGLETOFINESHIFT]);
-        target->vely += MulFixed((Fixed)thrust, SineTable[an >> ANGLETOFINESHIFT]);
+        // A light body hit hard is pushed at most at the fastest speed there is, never wrapped round.
+        target->velx = M_ClampFixed((int64_t)target->velx +
+                                    MulFixed((Fixed)thrust, CosineTable[an >> ANGLETOFINESHIFT]));
+        target->vely =
+            M_ClampFixed((int64_t)target->vely + MulFixed((Fixed)thrust, SineTable[an >> ANGLETOFINESHIFT]));
     }
 
     if (p) {
@@ -423,7 +431,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
             int limit = (int)C_CachedValue(&cv_fraglimit, "fraglimit");
             if (G_Deathmatch() && limit > 0 && sp->fragtotal == limit) {
                 C_Print(PRINT_HIGH, "Fraglimit hit.\n");
-                G_LeaveLevel(0);
+                levelexitsink(0);
             }
         }
     } else if (!NetGame && (target->flags & MF_COUNTKILL)) {
@@ -616,4 +624,5 @@ void P_ResetInteractions() {
     cv_skill = cv_alwaysapply = cv_teamplay = cv_fraglimit = nullptr;
     lastpickupmessage = nullptr;
     lastpickuptic = -1;
+    levelexitsink = P_StayInLevel;
 }

@@ -51,8 +51,11 @@ bool P_AwardPower(Player *player, int power);
 void P_SpecialThing(Actor *special, Actor *toucher);
 void P_HurtActor(Actor *target, Actor *inflictor, Actor *source, int damage, int means);
 void P_KillActor(Actor *source, Actor *target, Actor *inflictor);
+// Where the play rules end the level (a player reached the fraglimit), with the player start to
+// use in the next level; the level flow sets it when it starts. Until then a level does not end.
+void P_SetLevelExitSink(void (*sink)(int position));
 void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker);
 // The obituary text of a message with the gender codes %g %h %p filled in; other % stay.
 void P_FillGender(char *out, size_t size, const char *message, int gender);
-// Back to the built-in settings, no death cause, no pickup message printed yet.
+// Back to the built-in settings, no death cause, no pickup message printed yet, no level exit sink.
 void P_ResetInteractions();

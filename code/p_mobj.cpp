@@ -8,6 +8,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
+#include "g_rules.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "m_random.h"

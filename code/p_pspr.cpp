@@ -2,6 +2,7 @@
 #include "p_pspr.h"
 
 #include "c_cvars.h"
+#include "g_rules.h"
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_enemy.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "c_console.h"
+#include "g_rules.h"
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_fixed.h"

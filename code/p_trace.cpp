@@ -43,10 +43,6 @@ static Fixed trackedfloor, trackedceiling;
 static Fixed P_Sub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
 static Fixed P_Add(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
 
-static Fixed P_Clamp64(int64_t v) {
-    return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-
 static Fixed P_DoubleToFixed(double v) {
     if (!(v > INT32_MIN)) return INT32_MIN;
     if (!(v < INT32_MAX)) return INT32_MAX;
@@ -170,7 +166,7 @@ static Fixed P_AxisStep(int t1, int t2, int64_t start, int64_t otherdelta, Fixed
         return FRACUNIT;
     }
     *step = t2 > t1 ? 1 : -1;
-    *slope = DivFixed(P_Clamp64(otherdelta), absdelta);
+    *slope = DivFixed(M_ClampFixed(otherdelta), absdelta);
     Fixed fraction = (Fixed)(start & (FRACUNIT - 1));
     return t2 > t1 ? FRACUNIT - fraction : fraction;
 }
@@ -201,8 +197,8 @@ bool P_WalkPath(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int flags, TraverseFn fn
 
     int mapxstep, mapystep;
     Fixed xstep, ystep;
-    Fixed dxabs = P_Clamp64(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2),
-          dyabs = P_Clamp64(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
+    Fixed dxabs = M_ClampFixed(rx2 > rx1 ? rx2 - rx1 : rx1 - rx2),
+          dyabs = M_ClampFixed(ry2 > ry1 ? ry2 - ry1 : ry1 - ry2);
     Fixed partial = P_AxisStep(xt1, xt2, rx1 >> tofrac, ry2 - ry1, dxabs, &mapxstep, &ystep);
     Fixed yintercept = P_Add((Fixed)(ry1 >> tofrac), MulFixed(partial, ystep));
     partial = P_AxisStep(yt1, yt2, ry1 >> tofrac, rx2 - rx1, dyabs, &mapystep, &xstep);
@@ -569,7 +565,9 @@ void P_UseAhead(Player *player) {
 static Actor *blastspot, *blastsource;
 static int blastdamage, blastmeans;
 
-static Fixed P_AddVelocity(Fixed v, double thrust) { return P_Clamp64((int64_t)v + P_DoubleToFixed(thrust)); }
+static Fixed P_AddVelocity(Fixed v, double thrust) {
+    return M_ClampFixed((int64_t)v + P_DoubleToFixed(thrust));
+}
 
 static bool P_BlastOne(Actor *thing) {
     if (!(thing->flags & MF_SHOOTABLE) || (thing->moreflags & MF2_BOSS)) return true;
@@ -611,8 +609,8 @@ void P_BlastRadius(Actor *spot, Actor *source, int damage, int means) {
     if (damage <= 0) return;
     // The reach is clamped to the range of positions, and the grid clamps it further.
     int64_t reach = (int64_t)damage << FRACBITS;
-    Fixed box[4] = {P_Clamp64(spot->y + reach), P_Clamp64(spot->y - reach), P_Clamp64(spot->x - reach),
-                    P_Clamp64(spot->x + reach)};
+    Fixed box[4] = {M_ClampFixed(spot->y + reach), M_ClampFixed(spot->y - reach),
+                    M_ClampFixed(spot->x - reach), M_ClampFixed(spot->x + reach)};
     Actor *savedSpot = blastspot, *savedSource = blastsource;
     int savedDamage = blastdamage, savedMeans = blastmeans;
     blastspot = spot;

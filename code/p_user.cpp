@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "c_cvars.h"
+#include "g_rules.h"
 #include "g_state.h"
 #include "i_system.h"
 #include "m_fixed.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "c_console.h"
+#include "g_rules.h"
 #include "g_state.h"
 #include "i_system.h"
 #include "m_alloc.h"

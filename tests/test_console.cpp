@@ -207,14 +207,46 @@ TEST(Console, CentreMessageBreaksAndExpires) {
     EXPECT_STREQ(C_CentreLine(1), "two");
     EXPECT_EQ(C_CentreLine(2), nullptr);
     faketic += 3 * 35 - 1;
-    C_DrawCentreMessage();
+    C_DrawCentreMessage(200);
     EXPECT_STREQ(C_CentreLine(0), "one");
     faketic++;  // con_midtime seconds later it is gone
-    C_DrawCentreMessage();
+    C_DrawCentreMessage(200);
     EXPECT_EQ(C_CentreLine(0), nullptr);
     C_CentrePrint("again");
     C_CentrePrint(nullptr);
     EXPECT_EQ(C_CentreLine(0), nullptr);
+}
+
+TEST(Console, ReportsWhatItStopsCoveringOfALevel) {
+    static int uncovered;
+    uncovered = 0;
+    Start(38);
+    C_SetUncoverSink([] { uncovered++; });
+    RunState = RS_LEVEL;
+    C_FlipConsole();
+    for (int i = 0; i < 10; i++, faketic++) C_Tick(), C_Draw();
+    EXPECT_EQ(C_ConsoleState(), CONSOLE_DOWN);
+    EXPECT_EQ(uncovered, 0);  // coming down it covers more
+    C_FlipConsole();
+    faketic++;
+    C_Tick();
+    C_Draw();
+    EXPECT_EQ(uncovered, 1);  // every frame it rises
+    C_Draw();
+    EXPECT_EQ(uncovered, 1);
+    RunState = RS_INTERMISSION;  // outside a level nothing is told
+    faketic++;
+    C_Tick();
+    C_Draw();
+    EXPECT_EQ(uncovered, 1);
+
+    RunState = RS_LEVEL;
+    C_CentrePrint("gone");
+    C_DrawCentreMessage(200);
+    EXPECT_EQ(uncovered, 1);
+    faketic += 3 * 35;
+    C_DrawCentreMessage(200);  // the message went
+    EXPECT_EQ(uncovered, 2);
 }
 
 static bool Key(int key, int ch = 0, int type = EV_KEYDOWN) {

@@ -10,6 +10,7 @@
 #include "c_dispatch.h"
 #include "d_main.h"
 #include "d_netcmd.h"
+#include "g_rules.h"
 #include "g_state.h"
 #include "i_system.h"
 #include "test_support.h"

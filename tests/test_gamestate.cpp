@@ -10,6 +10,7 @@
 #include "d_main.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "d_title.h"
 #include "g_digest.h"
 #include "g_game.h"
 #include "g_level.h"

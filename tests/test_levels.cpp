@@ -8,6 +8,7 @@
 #include "d_iwad.h"
 #include "d_main.h"
 #include "d_player.h"
+#include "d_title.h"
 #include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"

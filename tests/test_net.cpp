@@ -20,7 +20,7 @@
 
 #include "c_console.h"
 #include "c_cvars.h"
-#include "d_main.h"
+#include "d_event.h"
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_player.h"

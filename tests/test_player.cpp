@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "c_cvars.h"
 #include "d_player.h"
@@ -419,6 +420,9 @@ TEST_F(PlayerTest, ObituaryTextsAreNeverFormats) {
 }
 
 TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
+    static std::vector<int> exits;  // the player start each level exit asked for
+    exits.clear();
+    P_SetLevelExitSink([](int position) { exits.push_back(position); });
     PlayerInGame[1] = true;
     P_ResetPlayer(1);
     MapThing start{};
@@ -435,4 +439,17 @@ TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
     EXPECT_EQ(p->fragtotal, 1);
     EXPECT_EQ(p->frags[1], 1);
     EXPECT_EQ(out.find("Fraglimit hit."), std::string::npos);
+    EXPECT_TRUE(exits.empty());
+
+    C_AssignCVar("deathmatch", "1");
+    C_AssignCVar("fraglimit", "2");
+    P_ResetPlayer(1);
+    P_PlacePlayer(&start);
+    ASSERT_GT(players[1].body->health, 0);
+    CaptureOutput();
+    P_HurtActor(players[1].body, p->body, p->body, 1000, MOD_PISTOL);
+    out = CapturedOutput();
+    EXPECT_EQ(p->fragtotal, 2);
+    EXPECT_NE(out.find("Fraglimit hit.\n"), std::string::npos) << out;
+    EXPECT_EQ(exits, std::vector<int>{0});
 }

@@ -5,10 +5,12 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_event.h"
 #include "d_iwad.h"
 #include "d_main.h"
 #include "d_net.h"
 #include "d_netcmd.h"
+#include "d_title.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -38,6 +40,8 @@
 // the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
     D_ResetMain();
+    D_ResetTitle();
+    D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
     G_ResetGame();
