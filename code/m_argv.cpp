@@ -224,3 +224,10 @@ bool M_IsNumber(const char *text) {
         if (!((*text >= '0' && *text <= '9') || *text == '-')) return false;
     return true;
 }
+
+void M_ResetArgs() {
+    for (int i = 0; i < ArgCount; i++) free(ArgList[i]);
+    free(ArgList);
+    ArgList = nullptr;
+    ArgCount = 0;
+}

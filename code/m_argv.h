@@ -10,6 +10,7 @@ void M_SetArgs(int argc, char **argv);  // takes a copy of the runtime's list
 int M_FindArg(const char *name);        // index of the first match ignoring case, or 0
 void M_ExpandResponseFile();
 void M_RegroupLooseFiles();
+void M_ResetArgs();  // no argument list, as before M_SetArgs
 
 // Reads a whole file into a static zone block that ends with a terminating zero;
 // returns its length. A failure is a recoverable error "Couldn't read file %s".

@@ -19,6 +19,7 @@
 #include "i_net.h"
 #include "i_system.h"
 #include "i_video.h"
+#include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
 #include "p_info.h"
@@ -70,7 +71,7 @@ void ResetEngine() {
     I_ResetVideo();
     M_ClearRandom();
     I_ResetSystem();
-    SetArgs({});
+    M_ResetArgs();
     Z_Shutdown();
 }
 
