@@ -745,8 +745,9 @@ static void C_DrawProgressBar() {
     V_DrawConsoleChars(8, bottom - 12, text, (int)strlen(text));
 }
 
+static int lastbottom;  // the console's bottom in the last frame drawn
+
 void C_Draw() {
-    static int lastbottom;
     if (bottom < lastbottom && RunState == RS_LEVEL) uncoversink();
     lastbottom = bottom;
     if (!Screen.buffer || !scrollback) return;
@@ -846,6 +847,7 @@ void C_ResetConsole() {
     uncoversink = C_NoUncoverSink;
     startuptitle[0] = 0;
     progresslabel[0] = 0;
+    lastbottom = 0;
     progresscurrent = progressmaximum = 0;
     scrolloffset = 0;
     scrolldir = SCROLL_NONE;
