@@ -499,7 +499,7 @@ void R_DrawPSprite(const WeaponOverlay *overlay, bool shadow) {
 }
 
 void R_DrawWeaponSprites() {
-    if (!C_CachedValue(&r_drawplayersprites, "r_drawplayersprites", 1) != 0) return;
+    if (C_CachedValue(&r_drawplayersprites, "r_drawplayersprites", 1) == 0) return;
     Actor *camera = ViewCamera;
     if (!camera || !camera->player || (camera->player->cheats & CF_CHASECAM) || !camera->subsector) return;
     Player *player = camera->player;
