@@ -187,7 +187,7 @@ TEST(CVars, ToggleTwiceReturnsToTheStart) {
     EXPECT_EQ(ConsoleOutput("toggle; toggle zz_none"), "");
 }
 
-// A cached read gives the fallback while the cvar is missing, finds it once it exists and
+// A cached read gives the fallback while the cvar is missing, finds it as soon as it is created and
 // then follows its value and text.
 TEST(CVars, CachedReadsFindTheCvarOnceItExists) {
     static CVar *slot;
