@@ -191,13 +191,12 @@ struct LevelFlow : testing::Test {
     std::string dir;
     void SetUp() override { dir = MakeTempDir(); }
     void Open(const std::vector<std::string> &maps, const std::string &mapinfo) {
-        WadWriter wad;
-        wad.iwad = true;
-        AddMiniBaseLumps(wad);
-        for (const std::string &m : maps) ASSERT_TRUE(AddCompiledMap(wad, Room(m.c_str())));
-        if (!mapinfo.empty()) wad.add("MAPINFO", mapinfo);
-        std::string path = dir + "game.wad";
-        ASSERT_TRUE(wad.write(path));
+        std::vector<std::string> rooms;
+        for (const std::string &m : maps) rooms.push_back(Room(m.c_str()));
+        std::string path = WriteMiniGame(dir, rooms, "game.wad", [&](WadWriter &wad) {
+            if (!mapinfo.empty()) wad.add("MAPINFO", mapinfo);
+        });
+        ASSERT_FALSE(path.empty());
         ASSERT_TRUE(StartEngine({.zone = 32 << 20,
                                  .cvars = true,
                                  .files = {path},

@@ -108,12 +108,13 @@ bool AddCompiledMap(WadWriter &wad, const std::string &source, std::string *erro
 }
 
 std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
-                          const std::string &name) {
+                          const std::string &name, const std::function<void(WadWriter &)> &edit) {
     WadWriter wad;
     wad.iwad = true;
     AddMiniBaseLumps(wad);
     for (const std::string &src : mapsources)
         if (!AddCompiledMap(wad, src)) return "";
+    if (edit) edit(wad);
     std::string path = dir + name;
     return wad.write(path) ? path : "";
 }

@@ -1,5 +1,6 @@
 // mini_game: a small base data file and compiled maps, for tests and benchmarks that load levels.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ void AddMiniBaseLumps(WadWriter &wad);
 // does not compile adds nothing, prints the message and gives false.
 bool AddCompiledMap(WadWriter &wad, const std::string &source, std::string *error = nullptr);
 
-// Writes an IWAD of the base lumps and the given maps to dir + name; returns its
-// path, or "" when a map did not compile or the file could not be written.
+// Writes an IWAD of the base lumps and the given maps to dir + name, after edit (if any) has
+// changed or added lumps; returns its path, or "" when a map did not compile or the file
+// could not be written.
 std::string WriteMiniGame(const std::string &dir, const std::vector<std::string> &mapsources,
-                          const std::string &name = "mini.wad");
+                          const std::string &name = "mini.wad",
+                          const std::function<void(WadWriter &)> &edit = {});
