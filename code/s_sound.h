@@ -6,6 +6,20 @@
 
 struct Actor;
 
+// One logical sound: its name and the data the output loaded for it. The table of these grows
+// from 128 records by doubling; record 0 always exists.
+struct SoundRecord {
+    char name[64];    // logical name, case-insensitive
+    int lumpnum;      // -1 when the lump named for it does not exist
+    int link;         // record whose data this one shares, -1 none
+    int usecount;     // -1 until first used; then the channels playing it
+    void *data;       // the output's sample, null until loaded
+    int length;       // milliseconds once loaded
+    int rate;         // Hz
+    int size;         // bytes of sample data
+    int next, first;  // hash chains over the names
+};
+
 // Logical channels of one origin; channel 4 belongs to sound sequences.
 enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4 };
 // Attenuation codes of the start calls.

@@ -1,0 +1,18 @@
+// i_sound: effect output: sound lumps become samples, which play, change and stop on a fixed set of
+// output channels.
+#pragma once
+
+struct SoundRecord;
+
+void I_InitSound();          // at start-up, after the window; without a device everything is silent
+void I_OpenChannels(int n);  // n effect channels
+void I_SetEffectsVolume(float master);  // master effect volume, 1.0 full
+// Loads the record's lump into a sample and fills data, rate, length and size; unusable data is
+// reported and replaced by the empty sound.
+void I_LoadSoundData(SoundRecord *sound);
+// volume 0..254, separation 0..255 (-1 surround), pitch 0..255 (128 normal); returns channel + 1.
+int I_PlaySample(SoundRecord *sound, int volume, int separation, int pitch, int channel, bool looping);
+void I_AdjustSample(int handle, int volume, int separation, int pitch);
+void I_StopSample(int handle);
+bool I_SampleIsPlaying(int handle);
+void I_CloseSound();
