@@ -152,7 +152,7 @@ bool G_TakeEvent(const Event *ev) {
     }
     if (RunState == RS_LEVEL) {
         if (HU_ChatEvent(ev) || ST_Responder(ev)) return true;
-        if (AM_Active() && AM_HandleEvent(ev)) return true;
+        if (AM_CoversView() && AM_HandleEvent(ev)) return true;
     } else if (RunState == RS_FINALE && F_HandleEvent(ev)) {
         return true;
     }
@@ -173,7 +173,7 @@ bool G_TakeEvent(const Event *ev) {
         JoyY = ev->data3;
         break;
     }
-    if (RunState == RS_LEVEL && !AM_Active()) return AM_HandleEvent(ev);
+    if (RunState == RS_LEVEL && !AM_CoversView()) return AM_HandleEvent(ev);
     return ev->type != EV_KEYUP;
 }
 

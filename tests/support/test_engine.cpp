@@ -1,6 +1,7 @@
 // test_engine: starting the engine's modules from clean, as far as a test or benchmark needs them.
 #include "test_engine.h"
 
+#include "am_map.h"
 #include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
@@ -42,6 +43,7 @@
 void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
+    AM_ResetMap();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
