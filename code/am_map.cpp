@@ -239,7 +239,7 @@ static void AM_CentreOn(Fixed x, Fixed y) {
 
 static void AM_Notify(int data) {
     Event ev = {EV_KEYUP, data, 0, 0};
-    ST_Responder(&ev);
+    ST_HandleEvent(&ev);
 }
 
 void AM_Open() {

@@ -95,7 +95,7 @@ void D_DrawFrame() {
             R_DrawPlayerView(&players[ConsolePlayer]);
         if (AM_Active()) AM_Draw();
         C_DrawCentreMessage(ST_Top());
-        ST_Drawer();
+        ST_DrawPanel();
         HU_DrawOverlay();
         break;
     case RS_INTERMISSION: WI_Draw(); break;
@@ -263,7 +263,8 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
-    ST_Init();
+    ST_Create();
+    HU_InitChat();
 }
 
 // First state: the command line's second pass runs its console commands now that every cvar is

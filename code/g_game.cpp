@@ -151,7 +151,7 @@ bool G_TakeEvent(const Event *ev) {
         return true;
     }
     if (RunState == RS_LEVEL) {
-        if (HU_ChatEvent(ev) || ST_Responder(ev)) return true;
+        if (HU_ChatEvent(ev) || ST_HandleEvent(ev)) return true;
         if (AM_CoversView() && AM_HandleEvent(ev)) return true;
     } else if (RunState == RS_FINALE && F_HandleEvent(ev)) {
         return true;
@@ -400,7 +400,7 @@ void G_RunTic() {
     switch (RunState) {
     case RS_LEVEL:
         P_PlayTick();
-        ST_Ticker();
+        ST_Tick();
         AM_Tick();
         break;
     case RS_INTERMISSION: WI_Tick(); break;

@@ -90,9 +90,10 @@ TEST_F(Automap, TogglesThroughOverlayAndFullMap) {
 TEST_F(Automap, ZoomStopsAtItsLimitsAndWhenTheKeyIsReleased) {
     C_RunCommand("togglemap");
     const AutomapView *v = AM_View();
-    // The level is 2560 by 2048 units: at the least scale its height fills the 200 rows.
-    EXPECT_EQ(v->minscale, DivFixed(200 << FRACBITS, 2048 << FRACBITS));
-    EXPECT_EQ(v->maxscale, DivFixed(200 << FRACBITS, 32 << FRACBITS));
+    // The level is 2560 by 2048 units: at the least scale its height fills the 168 rows above
+    // the status bar.
+    EXPECT_EQ(v->minscale, DivFixed(168 << FRACBITS, 2048 << FRACBITS));
+    EXPECT_EQ(v->maxscale, DivFixed(168 << FRACBITS, 32 << FRACBITS));
     EXPECT_EQ(v->scale, DivFixed(v->minscale, 45875));
 
     Key(EV_KEYDOWN, KEY_EQUALS);
@@ -233,7 +234,7 @@ TEST(AutomapShot, FullMapOfASampleLevel) {
         for (int i = 0; i < 256; i++)
             if (i != background && counts[i]) others++;
         EXPECT_GE(others, 4) << "lines, the arrow and the texts are drawn";
-        // The crosshair pixel sits in the middle of the map area.
-        EXPECT_NE(pixels[size_t(h / 2) * w + w / 2], background);
+        // The crosshair pixel sits in the middle of the map area, above the 32 rows of the bar.
+        EXPECT_NE(pixels[size_t((h - 32 + 1) / 2) * w + w / 2], background);
     }
 }

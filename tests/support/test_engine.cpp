@@ -15,6 +15,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
 #include "i_net.h"
@@ -32,6 +33,7 @@
 #include "r_main.h"
 #include "s_sound.h"
 #include "sc_man.h"
+#include "st_stuff.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -44,6 +46,8 @@ void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
     AM_ResetMap();
+    ST_ResetStatus();
+    HU_ResetChat();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
