@@ -571,7 +571,7 @@ static void G_Spy(int step) {
     while (!PlayerInGame[DisplayPlayer] && DisplayPlayer != ConsolePlayer);
     players[ConsolePlayer].camera = players[DisplayPlayer].body;
     S_RepositionSounds(players[ConsolePlayer].camera);
-    ST_ForceRedraw();
+    ST_BeginLevel();
 }
 
 static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }

@@ -180,8 +180,6 @@ void ST_BeginLevel() {
     namestart = RunState == RS_LEVEL && LevelTime > 0 ? LevelTime : 0;
 }
 
-void ST_ForceRedraw() { lastblend[3] = -1; }
-
 int ST_Top() {
     ST_Geometry();
     bool fullview = RealViewHeight >= Screen.height;

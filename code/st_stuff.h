@@ -10,7 +10,6 @@ void ST_BeginLevel();  // a level starts or the viewed player changes
 void ST_Tick();        // once per level tic
 void ST_DrawPanel();   // over the view, every frame of a level
 bool ST_HandleEvent(const Event *ev);
-void ST_ForceRedraw();  // the viewed player, a skin or the view size changed: draw it all again
 int ST_Top();           // the screen row where the bar begins; the screen height when none is shown
 void ST_ResetStatus();  // no canvases, no pictures, no face or blend state
 
