@@ -80,6 +80,10 @@ void D_DrawFrame() {
 
     // A change of run state is covered by a wipe; the border redraw frames suppress it.
     bool wipe = false;
+    if (ForceWipe) {
+        ForceWipe = false;
+        drawnstate = RS_FORCEWIPE;
+    }
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;

@@ -12,6 +12,7 @@
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_title.h"
+#include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -38,6 +39,7 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
 // From the top layer down: each module forgets what it holds of the modules below it, and
@@ -48,6 +50,8 @@ void ResetEngine() {
     AM_ResetMap();
     ST_ResetStatus();
     HU_ResetChat();
+    WI_ResetIntermission();
+    F_ResetFinale();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
