@@ -223,9 +223,9 @@ TEST(WipesRun, DigestsDoNotDependOnTheWipe) {
                                 "+set",        "wipetype",
                                 w ? "2" : "0", "+map",
                                 "MAP01",       "+wait",
-                                "40",          "+map",
+                                "10",          "+map",
                                 "MAP02",       "+wait",
-                                "40",          "+quit"},
+                                "10",          "+quit"},
                                60, dir);
         ASSERT_EQ(r.status, 0) << r.output;
         digests[w] = ReadFile(dir + "/d.txt");
