@@ -11,6 +11,7 @@
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_title.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -45,6 +46,7 @@ void ResetEngine() {
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
+    G_ResetDemo();
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
