@@ -297,6 +297,13 @@ static unsigned timingstartms;
 static int timingstarttic;
 static char queuedname[129];
 
+// Timed playback is over: frames are drawn and shown again, one pass may run several tics.
+static void G_EndTiming() {
+    timed = timingstarted = false;
+    DemoNoDraw = DemoNoBlit = false;
+    OneTicPerFrame = false;
+}
+
 // Ends playback without a word: the settings back, the players out, the local player described again.
 static void G_FinishPlayback() {
     C_PopDemoCVars();
@@ -311,6 +318,15 @@ static void G_FinishPlayback() {
     ConsolePlayer = DisplayPlayer = 0;
     // What the demo's players said of themselves gives way to the local settings.
     if (!DemoRecording) D_InitLocalUserInfo();
+}
+
+// A new game or a loaded one took over from the demo: only its settings and data are left to give back.
+static void G_DropTakenOverDemo() {
+    C_PopDemoCVars();
+    demodata.clear();
+    demobody = ByteReader{};
+    playing = singledemo = false;
+    G_EndTiming();
 }
 
 const char *G_BeginPlayback(const byte *data, size_t size, char map[9]) {
@@ -348,6 +364,7 @@ const char *G_BeginPlayback(const byte *data, size_t size, char map[9]) {
 // never waits at the console; otherwise an error back to the console.
 static void G_DemoCannotStart(const char *text) {
     if (timedfromcommandline) I_DieWithError("%s", text);
+    G_EndTiming();
     I_RecoverableError("%s", text);
 }
 
@@ -389,6 +406,7 @@ void G_StartDemoPlayback() {
     if (why) {
         if (timedfromcommandline || (singledemo && why == ClassicDemoMessage)) G_DemoCannotStart(why);
         C_Print(PRINT_HIGH, "%s\n", why);
+        G_EndTiming();
         // A single demo drops back to the console; the title cycle goes on by itself.
         if (singledemo) PendingAction = GA_FULLCONSOLE;
         return;
@@ -464,6 +482,7 @@ void G_StartTimedDemo(const char *name) {
 }
 
 void G_StartDemoTiming() {
+    if (playing && !DemoPlayback && !startinggame) G_DropTakenOverDemo();
     if (!playing || !timed || timingstarted) return;
     timingstarted = true;
     timingstartms = I_Milliseconds();
@@ -489,11 +508,7 @@ void G_EndDemo() {
     if (DemoRecording) G_EndRecording();
     if (!playing) return;
     if (!DemoPlayback && !startinggame) {
-        // A new game or a loaded one took over: only the settings and the data are left to give back.
-        C_PopDemoCVars();
-        demodata.clear();
-        demobody = ByteReader{};
-        playing = timed = singledemo = false;
+        G_DropTakenOverDemo();
         return;
     }
     startinggame = false;

@@ -28,8 +28,10 @@ void G_QueueDemo(const char *name);         // a title-cycle demo: played at the
 void G_StartDemoPlayback();                 // pending action: the demo asked for
 void G_ReplayTic(TicCmd *cmd, int player);  // replaces the command by the demo's
 void G_StartTimedDemo(const char *name);    // timed playback in single tics
-void G_StartDemoTiming();                   // a level of the demo has loaded: the first starts the clock
-void G_EndDemo();                           // ends recording and playback
+// A level has loaded: the first of a timed demo starts its clock; the level of a game that took over
+// from a demo ends what was left of the demo.
+void G_StartDemoTiming();
+void G_EndDemo();  // ends recording and playback
 
 // Start-up: -playdemo, -fastdemo or -timedemo queue their demo; false when none is given.
 bool G_QueueCommandLineDemo();

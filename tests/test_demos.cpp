@@ -494,6 +494,28 @@ TEST_F(Playback, AMissingFileIsAnError) {
     EXPECT_NE(std::string(ErrorText).find("nothere.lmp"), std::string::npos) << ErrorText;
     ErrorText[0] = 0;
     EXPECT_FALSE(DemoPlayback);
+    // A timed demo from the console that cannot start leaves the frames drawn and shown.
+    SetArgs({"-nodraw", "-noblit"});
+    C_ExecuteText(("timedemo " + dir + "nothere").c_str());
+    EXPECT_TRUE(DemoNoDraw);
+    EXPECT_TRUE(OneTicPerFrame);
+    EXPECT_ANY_THROW(G_RunPendingActions());
+    ErrorText[0] = 0;
+    EXPECT_FALSE(DemoNoDraw);
+    EXPECT_FALSE(DemoNoBlit);
+    EXPECT_FALSE(OneTicPerFrame);
+    // And so does one that is refused: the next demo plays untimed.
+    WriteFile(dir + "classic.lmp", std::string(64, '\x02'));
+    C_ExecuteText(("timedemo " + dir + "classic").c_str());
+    EXPECT_ANY_THROW(G_RunPendingActions());
+    ErrorText[0] = 0;
+    EXPECT_FALSE(DemoNoDraw);
+    std::string out = Play(PlainDemo());
+    ASSERT_TRUE(DemoPlayback) << out;
+    CaptureOutput();
+    for (int t = 0; t < 40 && DemoPlayback; t++) G_RunTic(), GameTic++;
+    out = CapturedOutput();
+    EXPECT_NE(out.find("Demo ended."), std::string::npos) << out;
 }
 
 //
