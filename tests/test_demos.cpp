@@ -279,10 +279,11 @@ thing 400 200 type 3001 angle 180
 struct Playback : testing::Test {
     std::string dir;
     void SetUp() override { dir = MakeTempDir(); }
-    void Open(const std::function<void(WadWriter &)> &edit = {}) {
+    void Open(const std::function<void(WadWriter &)> &edit = {}, const std::vector<std::string> &args = {}) {
         std::string wad = WriteMiniGame(dir, {Room()}, "game.wad", edit);
         ASSERT_FALSE(wad.empty());
         ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .args = args,
                                  .commands = true,
                                  .cvars = true,
                                  .files = {wad},
@@ -488,14 +489,13 @@ TEST_F(Playback, FullConsoleEndsATitleDemo) {
 }
 
 TEST_F(Playback, AMissingFileIsAnError) {
-    Open();
+    Open({}, {"-nodraw", "-noblit"});
     C_ExecuteText(("playdemo " + dir + "nothere").c_str());
     EXPECT_ANY_THROW(G_RunPendingActions());
     EXPECT_NE(std::string(ErrorText).find("nothere.lmp"), std::string::npos) << ErrorText;
     ErrorText[0] = 0;
     EXPECT_FALSE(DemoPlayback);
     // A timed demo from the console that cannot start leaves the frames drawn and shown.
-    SetArgs({"-nodraw", "-noblit"});
     C_ExecuteText(("timedemo " + dir + "nothere").c_str());
     EXPECT_TRUE(DemoNoDraw);
     EXPECT_TRUE(OneTicPerFrame);
