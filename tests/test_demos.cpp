@@ -592,10 +592,16 @@ TEST_F(RecordAndReplay, TheBenchmarkDemoOfMap02ReplaysTheSame) {
 // status, even when no tic of the clock has passed.
 TEST_F(RecordAndReplay, TimedReport) {
     ASSERT_TRUE(WriteFile(dir + "still.lmp", PlainDemo()));
-    for (const char *mode : {"-nodraw", "-noblit"}) {
-        SCOPED_TRACE(mode);
-        RunResult r = RunVelka({"-iwad", wad, "-timedemo", dir + "still.lmp", mode}, 60);
-        EXPECT_NE(r.status, 0);
+    const std::vector<std::vector<std::string>> modes = {
+        {"-timedemo", dir + "still.lmp", "-nodraw"},
+        {"-timedemo", dir + "still.lmp", "-noblit"},
+        {"-fastdemo", dir + "still.lmp"},  // the normal loop on the counting clock
+    };
+    for (const std::vector<std::string> &mode : modes) {
+        SCOPED_TRACE(mode[0] + " " + mode.back());
+        std::vector<std::string> args = {"-iwad", wad};
+        args.insert(args.end(), mode.begin(), mode.end());
+        RunResult r = RunVelka(args, 60);
         EXPECT_GT(r.status, 0) << r.output;
         std::string line = "timed 12 gametics in ";
         size_t first = r.output.find(line);
