@@ -735,6 +735,7 @@ void AM_Init() {
     };
     // clang-format on
     for (const auto &cvar : cvars) C_CreateCVar(cvar[0], cvar[1], CVAR_ARCHIVE);
+    C_RegisterCheat("Map cheat", &mapcheatseq);
 }
 
 const AutomapView *AM_View() {

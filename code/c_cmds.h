@@ -28,3 +28,13 @@ struct CheatSequence {
 bool C_MatchCheat(CheatSequence *cheat, int key);
 // Copies the typed parameter characters to out (terminated) and clears the slots.
 void C_CheatParameter(CheatSequence *cheat, char *out);
+
+// Typed sequences by the names patches give them ("Map cheat", "God mode" ...). The module that owns a
+// sequence registers it; a rewrite that comes before the registration is kept and made then.
+void C_RegisterCheat(const char *name, CheatSequence *cheat);
+// Writes text over the named sequence from its start, each character scrambled, up to the end of text
+// or the sequence's parameter marker or end byte, whichever comes first; the parameter marker, its
+// slots and the end byte follow the new characters, so a sequence is shortened but never lengthened.
+void C_RewriteCheat(const char *name, const char *text);
+// Every rewritten sequence back to its built-in bytes, and no sequence registered.
+void C_ResetCheats();

@@ -242,10 +242,8 @@ static void D_StartDisplay() {
 // first map and developer switches the command line gives.
 static void D_ApplyStartOptions() {
     P_InitMessages();
-    // A patch from -deh, else the one the "def_patch" setting names.
-    int deh = M_FindArg("-deh");
-    if (deh && deh < ArgCount - 1) D_ApplyPatch(ArgList[deh + 1], false);
-    else if (const char *setting = C_LookupCVar("def_patch")->text; *setting) D_ApplyPatch(setting, true);
+    G_BuildBuiltinLevels();  // patches change par times and music
+    D_ApplyStartupPatch();
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 

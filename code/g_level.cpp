@@ -103,7 +103,10 @@ static LevelInfo G_DefaultLevelInfo() {
 // follow, in the same lump and in later ones.
 static LevelInfo mapdefaults = G_DefaultLevelInfo();
 
-static void G_BuildBuiltinLevels() {
+static bool builtinsforpatches;  // start-up built the records for patches; G_InitLevels keeps them
+
+void G_BuildBuiltinLevels() {
+    builtinsforpatches = true;
     int n = 0;
     for (int e = 1; e <= 4; e++) {
         for (int m = 1; m <= 9; m++) {
@@ -1018,7 +1021,8 @@ const CommandDef LevelCommands[] = {
 };
 
 void G_InitLevels() {
-    G_BuildBuiltinLevels();
+    if (!builtinsforpatches) G_BuildBuiltinLevels();
+    builtinsforpatches = false;
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
@@ -1042,5 +1046,6 @@ void G_ResetLevels() {
     SecretExit = RestoringWorld = FastMonsters = RespawnMonsters = UserGame = false;
     ViewActive = true;
     currentmap[0] = chosennext[0] = newgamemap[0] = 0;
+    builtinsforpatches = false;
     leaveposition = lastposition = 0;
 }

@@ -3,9 +3,11 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_event.h"
 #include "d_iwad.h"
 #include "d_main.h"
@@ -62,6 +64,8 @@ void ResetEngine() {
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
+    D_ResetDehacked();
+    C_ResetCheats();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
