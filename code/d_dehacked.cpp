@@ -850,10 +850,10 @@ static char *D_TextBlock(size_t length) {
     return text;
 }
 
-static bool D_LumpText(int lump, char **text) {
-    *text = D_TextBlock((size_t)W_LumpLength(lump));
-    if (*text) W_ReadLump(lump, *text);
-    return true;
+static char *D_LumpText(int lump) {
+    char *text = D_TextBlock((size_t)W_LumpLength(lump));
+    if (text) W_ReadLump(lump, text);
+    return text;
 }
 
 // The file name (slashes fixed, extension added when it has none), found ignoring case and read whole;
@@ -873,21 +873,32 @@ static bool D_FileText(const char *name, const char *extension, char **text) {
     return length >= 0;
 }
 
+// Reads the patch in text, a block of D_TextBlock, and frees it.
+static void D_ApplyBlock(char *text, const char *name) {
+    reader.text = reader.pos = text;
+    reader.end = text + strlen(text);  // a zero inside the text ends it
+    reader.version = 3;
+    reader.format = 6;
+    reader.nextline = 1;
+    reader.line = 0;
+    bool applied = D_ReadPatch(name);
+    free(reader.text);
+    reader.text = nullptr;
+    if (applied) C_Print(PRINT_HIGH, "Patch installed\n");
+}
+
 void D_ApplyPatch(const char *name, bool fromSetting) {
     D_SaveBuiltins();
     char *text = nullptr;
     std::string patchname = name ? name : "";
     int lump = fromSetting ? W_CheckNumForName("DEHACKED") : -1;
-    bool obtained = false;
     if (lump >= 0) {
-        obtained = D_LumpText(lump, &text);
+        text = D_LumpText(lump);
         patchname = "DEHACKED";
     } else if (!name) {
         return;
-    } else {
-        obtained = D_FileText(name, ".deh", &text) || D_FileText(name, ".bex", &text);
-    }
-    if (!obtained) {
+    } else if (!D_FileText(name, ".deh", &text) && !D_FileText(name, ".bex", &text)) {
+        // A name that opens no file: its base name as a lump.
         char path[1024], base[9];
         snprintf(path, sizeof(path), "%s", name);
         M_FixSlashes(path);
@@ -897,19 +908,17 @@ void D_ApplyPatch(const char *name, bool fromSetting) {
             C_Print(PRINT_HIGH, "Could not open DeHackEd patch \"%s\"\n", base);
             return;
         }
-        D_LumpText(lump, &text);
+        text = D_LumpText(lump);
     }
-    if (!text) return;
-    reader.text = reader.pos = text;
-    reader.end = text + strlen(text);  // a zero inside the text ends it
-    reader.version = 3;
-    reader.format = 6;
-    reader.nextline = 1;
-    reader.line = 0;
-    bool applied = D_ReadPatch(patchname.c_str());
-    free(reader.text);
-    reader.text = nullptr;
-    if (applied) C_Print(PRINT_HIGH, "Patch installed\n");
+    if (text) D_ApplyBlock(text, patchname.c_str());
+}
+
+void D_ApplyPatchText(const char *text, size_t length, const char *name) {
+    D_SaveBuiltins();
+    if (char *block = D_TextBlock(length)) {
+        memcpy(block, text, length);
+        D_ApplyBlock(block, name);
+    }
 }
 
 void D_ApplyStartupPatch() {
