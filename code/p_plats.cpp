@@ -137,8 +137,9 @@ void P_PlatformThinker(Thinker *t) {
             p->status = PLAT_DOWN;
             P_PlatformSound(p);
         } else if (r == PLANE_ARRIVED) {
+            // Kind 3 (down by a value, wait, up) stays up like kind 1 rather than going round forever.
             int k = p->kind;
-            P_PlatformArrived(p, s, PLAT_UP, k == 1 || k == 5 || k == 6 || k == 8 || k == 9);
+            P_PlatformArrived(p, s, PLAT_UP, k == 1 || k == 3 || k == 5 || k == 6 || k == 8 || k == 9);
         }
         return;
     }
