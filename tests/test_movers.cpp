@@ -35,11 +35,12 @@ static std::string RoomsMap(const std::vector<Room> &rooms, const std::string &e
     for (size_t i = 0; i < rooms.size(); i++) {
         const Room &r = rooms[i];
         char buf[400];
-        snprintf(buf, sizeof buf,
-                 "sector r%zu floor %d ceiling %d floorflat %s light %d tag %d special %d walls WALL1 face WALL1\n"
-                 "  loop %d %d %d %d %d %d %d %d\n",
-                 i, r.floor, r.ceiling, r.flat.c_str(), r.light, r.tag, r.special, r.x0, r.y0, r.x0, r.y1, r.x1,
-                 r.y1, r.x1, r.y0);
+        snprintf(
+            buf, sizeof buf,
+            "sector r%zu floor %d ceiling %d floorflat %s light %d tag %d special %d walls WALL1 face WALL1\n"
+            "  loop %d %d %d %d %d %d %d %d\n",
+            i, r.floor, r.ceiling, r.flat.c_str(), r.light, r.tag, r.special, r.x0, r.y0, r.x0, r.y1, r.x1,
+            r.y1, r.x1, r.y0);
         src += buf;
     }
     return src + extra;
@@ -55,6 +56,8 @@ static std::vector<Room> Row(std::vector<Room> rooms) {
     }
     return rooms;
 }
+
+static void LoadStairRow(std::vector<Room> rooms) { LoadLevel(RoomsMap(Row(std::move(rooms)))); }
 
 // r0 (floor 0, ceiling 128, flat CEIL1, special 9, light 160), r1 in the middle (floor 32, ceiling
 // 160, tag 5, special 5, light 240), r2 (floor 64, ceiling 200, light 96), and r3 apart from them
@@ -238,11 +241,11 @@ TEST(Floors, EveryKindReachesItsDestination) {
         int dest;          // expected final floor of r1 (floor 32, ceiling 160)
         int tics;          // tics until the mover ends, -1 when not checked
     } cases[] = {
-        {0, 0, 0, -1},     {1, 0, 0, -1},           {2, 16, 80, 1},   {3, 16, 16, -1}, {4, 16, 48, -1},
-        {5, 0, 64, -1},    {6, 0, 64, -1},          {7, 0, 120, -1},  {9, 16, 16, 2},  {10, 16, 48, 2},
-        {11, 16, 16, -1},  {12, 0, 128, -1},        {13, 0, 160, -1}, {14, 0, 0, -1},  {15, 16, 48, -1},
-        {16, 0, 0, 1},     {17, 0, 160, -1},        {18, 0, 128, 1},  {19, 0, 32 - wall, -1},
-        {20, 0, 160, 1},   {11, 100, 100, -1},
+        {0, 0, 0, -1},      {1, 0, 0, -1},    {2, 16, 80, 1},   {3, 16, 16, -1},        {4, 16, 48, -1},
+        {5, 0, 64, -1},     {6, 0, 64, -1},   {7, 0, 120, -1},  {9, 16, 16, 2},         {10, 16, 48, 2},
+        {11, 16, 16, -1},   {12, 0, 128, -1}, {13, 0, 160, -1}, {14, 0, 0, -1},         {15, 16, 48, -1},
+        {16, 0, 0, 1},      {17, 0, 160, -1}, {18, 0, 128, 1},  {19, 0, 32 - wall, -1}, {20, 0, 160, 1},
+        {11, 100, 100, -1},
     };
     for (const Case &c : cases) {
         LoadThreeRooms();
@@ -285,7 +288,8 @@ TEST(Floors, ABusySlotIsSkippedAndAManualMoveTakesTheBackSector) {
     EXPECT_FALSE(P_StartFloorMove(4, line, 0, U(8), U(16), -1, 0)) << "the floor slot is taken";
     EXPECT_EQ(sectors[1].floordata, first);
     EXPECT_FALSE(P_StartFloorMove(3, nullptr, 0, U(8), U(16), -1, 0)) << "manual without a line";
-    EXPECT_FALSE(P_StartFloorMove(3, OneSidedLineOf(0), 0, U(8), U(16), -1, 0)) << "manual without a back side";
+    EXPECT_FALSE(P_StartFloorMove(3, OneSidedLineOf(0), 0, U(8), U(16), -1, 0))
+        << "manual without a back side";
     RunUntilIdle(&sectors[1]);
     EXPECT_EQ(sectors[1].floorheight, U(16));
 }
@@ -326,7 +330,8 @@ TEST(Floors, TheChangeArgument) {
     for (const Case &c : cases) {
         LoadThreeRooms();
         Sector *s = &sectors[1];
-        ASSERT_TRUE(P_StartFloorMove(c.kind, c.withline ? LineBetween(0, 1) : nullptr, 5, U(8), U(16), -1, c.change));
+        ASSERT_TRUE(
+            P_StartFloorMove(c.kind, c.withline ? LineBetween(0, 1) : nullptr, 5, U(8), U(16), -1, c.change));
         Tics(1);
         EXPECT_EQ(s->floorpic, Flat("FLOOR1")) << "nothing changes before arrival";
         RunUntilIdle(s);
@@ -336,12 +341,15 @@ TEST(Floors, TheChangeArgument) {
 }
 
 TEST(Floors, StopCrushingFloorsTouchesOnlyCrushingFloorMovers) {
-    LoadThreeRooms();
-    ASSERT_TRUE(P_StartPlatform(5, nullptr, 0, 0, U(4), 35, 8, 0));
-    Platform *p = (Platform *)sectors[1].floordata;
+    // A waggle in sector 7 holds the sector index where a floor mover holds its kind (7, crushing).
+    std::vector<Room> rooms(8);
+    rooms[7].tag = 5;
+    LoadStairRow(rooms);
+    ASSERT_TRUE(P_StartFloorWaggle(5, 16, 32, 0, 0));
+    void *waggle = sectors[7].floordata;
     EXPECT_EQ(P_StopCrushingFloors(5), 1);
-    EXPECT_EQ(sectors[1].floordata, p) << "a platform in the floor slot is no crushing floor";
-    EXPECT_EQ(p->thinker.function, P_PlatformThinker);
+    EXPECT_EQ(sectors[7].floordata, waggle) << "a waggle in the floor slot is no crushing floor";
+    EXPECT_EQ(((Thinker *)waggle)->function, P_WobbleThinker);
     LoadThreeRooms();
     ASSERT_TRUE(P_StartFloorMove(7, nullptr, 5, U(1), 0, 10, 0));
     ASSERT_TRUE(P_StartFloorMove(7, nullptr, 6, U(1), 0, 10, 0));
@@ -371,8 +379,6 @@ TEST(Floors, TransferByTriggerAndNumericModel) {
 //
 // Stairs.
 //
-static void LoadStairRow(std::vector<Room> rooms) { LoadLevel(RoomsMap(Row(std::move(rooms)))); }
-
 TEST(Stairs, SameTextureStepsCrushAtFourUnitsPerTic) {
     for (int speed : {4, 8}) {
         LoadStairRow({{.ceiling = 256, .tag = 6}, {.ceiling = 256}, {.ceiling = 256}, {.ceiling = 256}});
@@ -387,7 +393,8 @@ TEST(Stairs, SameTextureStepsCrushAtFourUnitsPerTic) {
             EXPECT_EQ(sectors[i].stairnext, i < 3 ? i + 1 : -1);
             EXPECT_EQ(sectors[i].stairprev, i - 1);
         }
-        EXPECT_FALSE(P_StartStairs(6, 0, nullptr, U(16), U(speed), 0, 0, false, 0)) << "locked while building";
+        EXPECT_FALSE(P_StartStairs(6, 0, nullptr, U(16), U(speed), 0, 0, false, 0))
+            << "locked while building";
         for (int i = 0; i < 4; i++) RunUntilIdle(&sectors[i]);
         for (int i = 0; i < 4; i++) {
             EXPECT_EQ(sectors[i].floorheight, U(16 * (i + 1)));
@@ -399,7 +406,9 @@ TEST(Stairs, SameTextureStepsCrushAtFourUnitsPerTic) {
 
 TEST(Stairs, AnotherTextureEndsTheStairUnlessTexturesAreIgnored) {
     for (bool ignore : {false, true}) {
-        LoadStairRow({{.ceiling = 256, .tag = 6}, {.ceiling = 256}, {.ceiling = 256, .flat = "CEIL1"},
+        LoadStairRow({{.ceiling = 256, .tag = 6},
+                      {.ceiling = 256},
+                      {.ceiling = 256, .flat = "CEIL1"},
                       {.ceiling = 256}});
         ASSERT_TRUE(P_StartStairs(6, 1, nullptr, U(8), U(8), 0, 0, ignore, 0));
         RunUntilIdle(&sectors[3]);
@@ -487,13 +496,14 @@ TEST(Stairs, LockReleaseWalksAreBounded) {
 //
 TEST(Donut, PillarSinksAndRingRises) {
     // r0 the ring (defined first, so it is the front of all its lines), r1 the pillar, r2 outside.
-    std::string src = "map MAP01\nformat extended\n"
-                      "sector ring floor 0 ceiling 128 walls WALL1 face WALL1\n"
-                      "  loop 64 64 64 192 192 192 192 64\n  hole 96 96 96 160 160 160 160 96\n"
-                      "sector pillar floor 32 ceiling 128 tag 8 walls WALL1 face WALL1\n"
-                      "  loop 96 96 96 160 160 160 160 96\n"
-                      "sector outer floor 16 ceiling 128 floorflat CEIL1 special 7 walls WALL1 face WALL1\n"
-                      "  loop 0 0 0 256 256 256 256 0\n  hole 64 64 64 192 192 192 192 64\n";
+    std::string src =
+        "map MAP01\nformat extended\n"
+        "sector ring floor 0 ceiling 128 walls WALL1 face WALL1\n"
+        "  loop 64 64 64 192 192 192 192 64\n  hole 96 96 96 160 160 160 160 96\n"
+        "sector pillar floor 32 ceiling 128 tag 8 walls WALL1 face WALL1\n"
+        "  loop 96 96 96 160 160 160 160 96\n"
+        "sector outer floor 16 ceiling 128 floorflat CEIL1 special 7 walls WALL1 face WALL1\n"
+        "  loop 0 0 0 256 256 256 256 0\n  hole 64 64 64 192 192 192 192 64\n";
     LoadLevel(src);
     sectors[0].special = 3;
     ASSERT_TRUE(P_StartDonut(8, U(2), U(1)));
@@ -512,12 +522,13 @@ TEST(Donut, PillarSinksAndRingRises) {
 
 TEST(Donut, OneSidedLinesStartNothing) {
     // A tagged room with one-sided walls only, and a pillar in a ring whose other lines are walls.
-    std::string src = "map MAP01\nformat extended\n"
-                      "sector alone floor 0 ceiling 128 tag 8 walls WALL1\n  loop 512 0 512 64 576 64 576 0\n"
-                      "sector ring floor 0 ceiling 128 walls WALL1 face WALL1\n"
-                      "  loop 0 0 0 256 256 256 256 0\n  hole 96 96 96 160 160 160 160 96\n"
-                      "sector pillar floor 32 ceiling 128 tag 9 walls WALL1 face WALL1\n"
-                      "  loop 96 96 96 160 160 160 160 96\n";
+    std::string src =
+        "map MAP01\nformat extended\n"
+        "sector alone floor 0 ceiling 128 tag 8 walls WALL1\n  loop 512 0 512 64 576 64 576 0\n"
+        "sector ring floor 0 ceiling 128 walls WALL1 face WALL1\n"
+        "  loop 0 0 0 256 256 256 256 0\n  hole 96 96 96 160 160 160 160 96\n"
+        "sector pillar floor 32 ceiling 128 tag 9 walls WALL1 face WALL1\n"
+        "  loop 96 96 96 160 160 160 160 96\n";
     LoadLevel(src);
     EXPECT_TRUE(P_StartDonut(8, U(2), U(1))) << "the tagged sector was found";
     EXPECT_EQ(sectors[0].floordata, nullptr);
@@ -534,8 +545,8 @@ TEST(Elevators, FloorAndCeilingMoveTogether) {
         int kind, height, floor, ceiling;
         bool withline;
     } cases[] = {
-        {0, 0, 64, 192, false}, {1, 0, 0, 128, false}, {2, 0, 0, 128, true}, {3, 24, 56, 184, false},
-        {4, 24, 8, 136, false},
+        {0, 0, 64, 192, false},  {1, 0, 0, 128, false},  {2, 0, 0, 128, true},
+        {3, 24, 56, 184, false}, {4, 24, 8, 136, false},
     };
     for (const Case &c : cases) {
         LoadThreeRooms();
@@ -631,15 +642,16 @@ TEST(Ceilings, EveryKindReachesItsDestination) {
     struct Case {
         int kind, height, dest;
     } cases[] = {
-        {0, 16, 144}, {1, 16, 176}, {2, 16, 32},  {2, 180, 180}, {3, 0, 64},   {4, 16, 144},
-        {5, 16, 176}, {7, 0, 40},   {8, 0, 160},  {9, 0, 200},   {10, 0, 128}, {11, 0, 32},
-        {12, 0, 200}, {13, 0, 200}, {14, 0, 128}, {15, 0, 128},  {16, 0, 64},  {17, 0, 32},
-        {18, 0, 160 + wall},        {19, 0, 32},
+        {0, 16, 144}, {1, 16, 176}, {2, 16, 32},  {2, 180, 180},       {3, 0, 64},
+        {4, 16, 144}, {5, 16, 176}, {7, 0, 40},   {8, 0, 160},         {9, 0, 200},
+        {10, 0, 128}, {11, 0, 32},  {12, 0, 200}, {13, 0, 200},        {14, 0, 128},
+        {15, 0, 128}, {16, 0, 64},  {17, 0, 32},  {18, 0, 160 + wall}, {19, 0, 32},
     };
     for (const Case &c : cases) {
         LoadThreeRooms();
         Sector *s = &sectors[1];
-        ASSERT_TRUE(P_StartCeilingMove(c.kind, nullptr, 5, U(8), U(8), U(8), U(c.height), 10, 0, 0)) << c.kind;
+        ASSERT_TRUE(P_StartCeilingMove(c.kind, nullptr, 5, U(8), U(8), U(8), U(c.height), 10, 0, 0))
+            << c.kind;
         CeilingMover *m = (CeilingMover *)s->ceilingdata;
         EXPECT_EQ(m->crush, c.kind >= 6 && c.kind <= 8 ? 10 : -1);
         EXPECT_EQ(m->tag, 5);
@@ -713,7 +725,8 @@ TEST(Ceilings, StopAndReactivate) {
     Tics(10);
     EXPECT_EQ(s->ceilingheight, stopped) << "in stasis";
     EXPECT_EQ(P_StopCrushingCeilings(5), 0) << "nothing left to stop";
-    EXPECT_FALSE(P_StartCeilingMove(6, nullptr, 5, U(2), U(2), U(2), 0, 10, 0, 0)) << "reactivated, none started";
+    EXPECT_FALSE(P_StartCeilingMove(6, nullptr, 5, U(2), U(2), U(2), 0, 10, 0, 0))
+        << "reactivated, none started";
     EXPECT_EQ(m->direction, -1);
     EXPECT_EQ(m->thinker.function, P_CeilingThinker);
     Tics(1);
@@ -731,7 +744,8 @@ TEST(Ceilings, StopAndReactivate) {
 
 TEST(Ceilings, ActiveListKeepsItsLinks) {
     LoadStairRow({{.tag = 1}, {.tag = 2}, {.tag = 3}, {.tag = 4}});
-    for (int t = 1; t <= 4; t++) ASSERT_TRUE(P_StartCeilingMove(0, nullptr, t, U(1), U(1), U(1), U(t * 4), -1, 0, 0));
+    for (int t = 1; t <= 4; t++)
+        ASSERT_TRUE(P_StartCeilingMove(0, nullptr, t, U(1), U(1), U(1), U(t * 4), -1, 0, 0));
     auto tags = [] {
         std::vector<int> out;
         for (CeilingMover *m = P_FirstActive(ActiveCeilings); m; m = P_NextActive(ActiveCeilings, m))
@@ -755,7 +769,9 @@ TEST(Ceilings, ActiveListKeepsItsLinks) {
 // r0 and r2 are rooms (ceiling 128), r1 the door between them (closed, tag 7). The line from r0
 // into the door is the manual door's line.
 static void LoadDoor() {
-    LoadLevel(RoomsMap({{0, 0, 256, 256}, {.x0 = 256, .y0 = 0, .x1 = 288, .y1 = 256, .ceiling = 0, .tag = 7}, {288, 0, 512, 256}}));
+    LoadLevel(RoomsMap({{0, 0, 256, 256},
+                        {.x0 = 256, .y0 = 0, .x1 = 288, .y1 = 256, .ceiling = 0, .tag = 7},
+                        {288, 0, 512, 256}}));
 }
 
 TEST(Doors, OpenWaitCloseTimings) {
@@ -947,9 +963,9 @@ TEST(Platforms, KindsSetUp) {
         int kind, height, lip;
         int low, high, status;
     } cases[] = {
-        {1, 0, 8, 8, 64, PLAT_DOWN},   {2, 0, 0, 64, 128, PLAT_UP},   {4, 24, 0, 64, 88, PLAT_UP},
-        {5, 24, 0, 64, 88, PLAT_UP},   {6, 0, 0, 64, 128, PLAT_UP},   {7, 0, 0, 192, 64, PLAT_DOWN},
-        {8, 0, 4, 4, 64, PLAT_DOWN},   {9, 0, 0, 64, 64, PLAT_DOWN},
+        {1, 0, 8, 8, 64, PLAT_DOWN}, {2, 0, 0, 64, 128, PLAT_UP},  {4, 24, 0, 64, 88, PLAT_UP},
+        {5, 24, 0, 64, 88, PLAT_UP}, {6, 0, 0, 64, 128, PLAT_UP},  {7, 0, 0, 192, 64, PLAT_DOWN},
+        {8, 0, 4, 4, 64, PLAT_DOWN}, {9, 0, 0, 64, 64, PLAT_DOWN},
     };
     for (const Case &c : cases) {
         LoadLift();
@@ -1199,7 +1215,8 @@ TEST(Lights, GlowAndFadeFormulaAndAPeriodOfZero) {
     for (int i = 0; i < 7; i++) Tics(), levels.push_back(s->lightlevel);
     EXPECT_EQ(levels, (std::vector<int>{0, 25, 50, 75, 100, 100, 100})) << "one-shot ends at the end level";
     bool running = false;
-    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) running |= t->function == P_GlowFadeThinker;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        running |= t->function == P_GlowFadeThinker;
     EXPECT_FALSE(running);
     P_StartGlowFade(s, -20, 400, 4, false);
     levels.clear();
@@ -1224,7 +1241,8 @@ TEST(Lights, GlowBetweenItsLevels) {
     for (int i = 0; i < 100; i++) {
         Tics();
         int step = std::abs(s->lightlevel - prev);
-        EXPECT_TRUE(step == 8 || (step == 0 && (prev == 104 || prev == 232))) << "it rests a tic where it turns";
+        EXPECT_TRUE(step == 8 || (step == 0 && (prev == 104 || prev == 232)))
+            << "it rests a tic where it turns";
         prev = s->lightlevel;
         low = std::min(low, prev);
         high = std::max(high, prev);
@@ -1255,7 +1273,8 @@ TEST(Lights, PhasedLightFormula) {
 
 static PhasedLight *PhasedLightOf(int sector) {
     for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
-        if (t->function == P_PhasedLightThinker && ((PhasedLight *)t)->sector == sector) return (PhasedLight *)t;
+        if (t->function == P_PhasedLightThinker && ((PhasedLight *)t)->sector == sector)
+            return (PhasedLight *)t;
     return nullptr;
 }
 
@@ -1390,9 +1409,11 @@ TEST(Quakes, LargeRadiiAndARemovedCentre) {
     P_RemoveActor(spot);
     S_LevelStart();
     LevelTime = 96;
-    Tics(2);  // the spot is freed in the walk of the second tic
-    EXPECT_EQ(ActiveQuakes->centre, nullptr);
+    P_RunQuakes();
     EXPECT_EQ(S_LastSound(), nullptr) << "no sound from a removed centre";
+    ActiveQuakes->centre = spot;
+    P_TickThinkers();  // frees the spot
+    EXPECT_EQ(ActiveQuakes->centre, nullptr) << "cleared when the thing is freed";
     LevelTime = 144;
     Tics();
     EXPECT_EQ(S_LastSound(), nullptr);
@@ -1448,4 +1469,64 @@ TEST(LockStep, TwoRunsGiveTheSameDigests) {
     std::vector<uint64_t> second = MoverDigests();
     EXPECT_EQ(first, second);
     EXPECT_NE(first.front(), first.back());
+}
+
+//
+// The sample maps: a mover of every kind started on their sectors runs, and two runs agree tic by tic.
+//
+static std::vector<uint64_t> SampleMapMovers(const char *map) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {DataPath("sample.wad")},
+                 .palette = true,
+                 .graphics = true,
+                 .sprites = true,
+                 .map = map});
+    RandomSeed = 7;
+    M_ResetRandom();
+    for (int i = 0; i < numsectors; i++) {
+        Line *line = nullptr;  // a line with the sector behind it, for the manual starts
+        for (int j = 0; j < numlines && !line; j++)
+            if (lines[j].backsector == &sectors[i]) line = &lines[j];
+        int k = i / 11;
+        switch (i % 11) {
+        case 0: P_StartFloorMove(k % 21, line, 0, U(2), U(24), 10, k % 8); break;
+        case 1: P_StartCeilingMove(k % 20, line, 0, U(2), U(1), U(2), U(24), 10, k % 3, k % 8); break;
+        case 2: P_StartDoor(k % 5, line, nullptr, 0, U(4), 40, 0); break;
+        case 3: P_StartPlatform(0, line, k % 10, U(24), U(4), 30, 8, k % 3); break;
+        case 4: P_StartStairs(0, k % 2, line, U(8), U(2 + 2 * (k % 2)), 5, 60, k % 2, k % 3); break;
+        case 5: P_StartElevator(line, k % 5, U(2), U(16), 0); break;
+        case 6: P_StartPillar(k % 2, sectors[i].tag, U(2), 0, 0, -1); break;
+        case 7: P_StartFloorWaggle(sectors[i].tag, 16, 32, 0, 2); break;
+        case 8: P_StartDonut(sectors[i].tag, U(1), U(1)); break;
+        case 9:
+            P_StartFlicker(&sectors[i]);
+            P_StartStrobe(&sectors[i], -1, -1, 5, 15, k % 2);
+            break;
+        case 10:
+            P_StartLightFlash(&sectors[i]);
+            P_StartLightSequence(&sectors[i]);
+            P_StartGlowFade(&sectors[i], 0, 255, k, k % 2);
+            break;
+        }
+    }
+    int movers = 0;
+    for (int i = 0; i < numsectors; i++) movers += sectors[i].floordata || sectors[i].ceilingdata;
+    EXPECT_GT(movers, numsectors / 3) << map;
+    std::vector<uint64_t> digests;
+    for (int t = 0; t < 600; t++) {
+        Tics();
+        if (t == 300) P_StopCrushingCeilings(sectors[1].tag), P_StopPlatforms(sectors[3].tag);
+        digests.push_back(G_GameStateDigest());
+    }
+    return digests;
+}
+
+TEST(SampleMaps, EveryMoverKindRunsAndTwoRunsAgree) {
+    for (const char *map : {"MAP01", "MAP02", "MAP03"}) {
+        std::vector<uint64_t> first = SampleMapMovers(map);
+        std::vector<uint64_t> second = SampleMapMovers(map);
+        EXPECT_EQ(first, second) << map;
+        EXPECT_NE(first.front(), first.back()) << map;
+    }
 }
