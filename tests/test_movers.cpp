@@ -1374,7 +1374,7 @@ TEST(Quakes, DamageThrustAndShake) {
     EXPECT_EQ(body->health, health - 6);
     EXPECT_EQ(ActiveQuakes, nullptr) << "freed after its 20 tics";
     // Outside the damage box, inside the tremor box: shaking only. With no-clip: nothing.
-    P_TeleportTo(body, U(500 + 200), U(500), ONFLOORZ, false);
+    ASSERT_TRUE(P_TeleportTo(body, U(500 + 200), U(500), 0, false));
     p->viewshake = 0;
     ASSERT_EQ(P_StartQuake(5, 12, 16, 2, 4), 1);
     EXPECT_EQ(ActiveQuakes->intensity, 9) << "limited to 9";
