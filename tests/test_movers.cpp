@@ -421,17 +421,18 @@ TEST(Stairs, AnotherTextureEndsTheStairUnlessTexturesAreIgnored) {
 
 TEST(Stairs, PauseAndReset) {
     LoadStairRow({{.ceiling = 256, .tag = 6}, {.ceiling = 256}});
-    // 32 units at 4 per tic: 8 tics of motion in runs of 2 (tics per step) with pauses of 3.
+    // Steps of 8 at 4 units per tic: runs of 2 tics (tics per step) with pauses of 3 tics.
     ASSERT_TRUE(P_StartStairs(6, 0, nullptr, U(8), U(4), 3, 40, false, 0));
     std::vector<int> heights;
     for (int i = 0; i < 12; i++) {
         Tics();
-        heights.push_back(sectors[0].floorheight >> FRACBITS);
+        heights.push_back(sectors[1].floorheight >> FRACBITS);
     }
-    EXPECT_EQ(heights, (std::vector<int>{4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}));
-    EXPECT_EQ(((FloorMover *)sectors[0].floordata)->kind, FLOOR_STAIRWAIT) << "waits for its reset";
-    Tics(40);
-    EXPECT_GE(RunUntilIdle(&sectors[0], 100), 0);
+    EXPECT_EQ(heights, (std::vector<int>{4, 8, 8, 8, 8, 12, 16, 16, 16, 16, 16, 16}));
+    EXPECT_EQ(((FloorMover *)sectors[1].floordata)->kind, FLOOR_STAIRWAIT) << "waits for its reset";
+    Tics(28);
+    EXPECT_EQ(((FloorMover *)sectors[1].floordata)->kind, FLOOR_STAIRRESET) << "40 tics after the start";
+    EXPECT_GE(RunUntilIdle(&sectors[1], 100), 0);
     EXPECT_EQ(sectors[0].floorheight, 0) << "back at the start height";
     EXPECT_EQ(sectors[1].floorheight, 0);
 }
