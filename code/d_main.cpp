@@ -92,6 +92,7 @@ void D_DrawFrame() {
     switch (RunState) {
     case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
         if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        if (R_BorderRenewed()) ST_ForceRedraw();  // the rows under the view were tiled over
         if (AM_Active()) AM_Draw();
         C_DrawCentreMessage(ST_Top());
         ST_Drawer();
