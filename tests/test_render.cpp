@@ -673,19 +673,19 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x5c38217e5e42781cull;
-static const uint64_t GoldenDataFingerprint = 0xde2f900b83edef7bull;
+static const uint64_t GoldenMapsFingerprint = 0x32cf24775f071860ull;
+static const uint64_t GoldenDataFingerprint = 0xfa39f9129db61f27ull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
     {
-        {0xd36f8e35b456464bull, 0xb11c9b2b088f3f70ull, 0x591ee22bb8eb12dbull},
+        {0x639b2174db5a5077ull, 0x62c79c2fc561edf1ull, 0xa9770335b5e8affeull},
         {0xd6c9eb3ec1e99f83ull, 0x166bf8477bc812efull, 0x9a93638881413f53ull},
         {0xf5a3987a6ddaeb83ull, 0xfee7c3e7e65641aaull, 0xca17b15e888407b2ull},
         {0x00a4e631ea6d67a0ull, 0x4a349ef96062d9bfull, 0x3a62e643273a55adull},
     },
     {
-        {0xccf372b7690fcee0ull, 0x4d9390fb0a95e487ull, 0x7071a7221686a892ull},
+        {0x4c99739dc10c31bfull, 0x6608c5086fc418fcull, 0x131f939785cc4959ull},
         {0x740c53b681523908ull, 0x959d72008b49513cull, 0x10d7b9a3683557c9ull},
         {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
         {0xb9dcdc957fa25268ull, 0xb6d008a3fbe9bd06ull, 0xb93450f3c2778e94ull},
@@ -917,3 +917,38 @@ TEST(RenderBsp, BoxesAreSeenFromInsideAndInFrontButNotBehindOrBeside) {
     }
 }
 
+//
+// Snow.
+//
+
+// The sample maps place snow makers under the open sky, and they snow.
+TEST(RenderFrames, TheSampleMapsSnowUnderTheirSkies) {
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                             .palette = true,
+                             .game = true,
+                             .width = 320,
+                             .height = 200,
+                             .sprites = true}));
+    for (auto [map, least] : {std::pair{"MAP01", 5}, {"MAP02", 20}}) {
+        P_OpenMap(map, 0);
+        int makers = 0;
+        for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+            if (!P_ThinkerIsActor(t)) continue;
+            const Actor *a = (const Actor *)t;
+            if (a->type != MT_HEADSONASTICK && a->type != MT_MEAT5) continue;
+            makers++;
+            EXPECT_EQ(a->subsector->sector->ceilingpic, SkyFlatNum)
+                << map << " maker at " << (a->x >> FRACBITS) << ", " << (a->y >> FRACBITS);
+        }
+        EXPECT_GE(makers, least) << map;
+        for (int tic = 0; tic < 20; tic++) {
+            P_TickParticles();
+            P_TickThinkers();
+        }
+        int flakes = 0;
+        for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next) flakes += Particles[i].snow;
+        EXPECT_GE(flakes, makers) << map;
+    }
+}
