@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "p_effect.h"
@@ -637,6 +640,45 @@ TEST(RenderPlanes, AShortSkyShowsOnlyItsOwnRows) {
             }
         }
     }
+}
+
+// A level whose MAPINFO names a fade table of its own is drawn with that lump's light tables;
+// the next level without one goes back to the game palette's.
+TEST(RenderFrames, ALevelsFadeTableLightsItsView) {
+    std::vector<uint8_t> fog(8448);
+    for (size_t i = 0; i < fog.size(); i++) fog[i] = (uint8_t)(7 + i % 5);
+    std::string path = WriteMiniGame(
+        MakeTempDir(), {SkyMap, std::string(SkyMap).replace(5, 5, "MAP02")}, "fog.wad", [&](WadWriter &wad) {
+            wad.add("C_START");
+            wad.add("FOGMAP", fog);
+            wad.add("C_END");
+            wad.add("MAPINFO", "map MAP01 \"Fog\" fadetable FOGMAP\nmap MAP02 \"Clear\"\n");
+        });
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .game = true,
+                             .width = 320,
+                             .height = 200}));
+    G_InitLevels();
+    ErrorJumpArmed = true;
+    PlayerInGame[0] = true;
+    G_StartNewGame("MAP01");
+    ASSERT_NE(R_LevelFadeTables(), nullptr);
+    EXPECT_EQ(memcmp(R_LevelFadeTables(), fog.data(), fog.size()), 0);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(64 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+    EXPECT_EQ(BaseLightTables, R_LevelFadeTables());
+    V_UnlockCanvas(&Screen);
+    G_StartNewGame("MAP02");
+    EXPECT_EQ(R_LevelFadeTables(), nullptr);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(64 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+    EXPECT_EQ(BaseLightTables, DefaultColormap.maps);
+    V_UnlockCanvas(&Screen);
+    ErrorJumpArmed = false;
 }
 
 //
