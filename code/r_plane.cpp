@@ -1,6 +1,7 @@
 // r_plane: visible planes with their hash, the per-column clips, spans and R_MapPlane, and the sky.
 #include "r_plane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -290,7 +291,8 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
                                      : DefaultColormap.maps;
     Dc.iscale = SkyIScale >> (SkyStretch ? 1 : 0);
     Dc.texturemid = SkyTextureMid;
-    const int height = TextureHeight[front] >> FRACBITS;
+    // Taller textures repeat every 256 rows, as in every drawer.
+    const int height = std::min(TextureHeight[front] >> FRACBITS, 256);
     if (height <= 0) return;
     // The drawers wrap rows with a power-of-two mask; other heights, and sky 2 showing through
     // the holes of sky 1, go through a column of the rows drawn, wrapped at the texture's height.
