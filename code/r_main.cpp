@@ -77,8 +77,8 @@ Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 static CVar *r_detail, *r_columnmethod, *r_drawflat, *r_viewsize, *screenblocks, *r_stretchsky, *st_scale;
 static bool sizerequested = true;
 static int detail, pendingdetail = -1;
-static bool bordernew;      // the view size changed or the border was uncovered: it is renewed
-static bool borderrenewed;  // the last view renewed the rows under it
+static bool bordernew;  // the view size changed or the border was uncovered: it is renewed
+bool BorderTopDirty;
 static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
 static const byte *watertables;             // its light tables
 
@@ -461,25 +461,20 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
     if (Screen.buffer) R_BuildRowTable();
 }
 
-// The screen around the view window. The border of a reduced view is drawn every frame, so
-// nothing that covered it (the console, messages, menus) leaves a trace. The rows under the
-// view belong to the status bar; they are tiled with the border flat when the border is
-// renewed (a new view size or mode, or the console going up), and the status bar is then
-// drawn over them whole (R_BorderRenewed).
+// The screen around the view window. The border of a reduced view is drawn whole every frame,
+// so nothing that covered it (the console, messages, the chat line, menus) leaves a trace; that
+// answers the requests for its top too (BorderTopDirty). When the border is renewed (a new view
+// size or mode, the console going up, R_RedrawBorder) the rows under the view are tiled with the
+// border flat as well, before the status bar is drawn over them.
 static void R_DrawBorder() {
-    borderrenewed = false;
+    BorderTopDirty = false;
     const int statustop = Screen.height - R_StatusBarHeight();
     if (ScreenBlocks < 10)
         V_DrawViewBorder(statustop, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight);
     if (!bordernew) return;
     bordernew = false;
-    if (ScreenBlocks <= 10) {
-        V_TileBorderFlat(0, statustop, Screen.width, Screen.height);
-        borderrenewed = true;
-    }
+    if (ScreenBlocks <= 10) V_TileBorderFlat(0, statustop, Screen.width, Screen.height);
 }
-
-bool R_BorderRenewed() { return borderrenewed; }
 
 void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
     if (sizerequested || Screen.width != sizedwidth || Screen.height != sizedheight) R_ApplyViewSize();
@@ -571,7 +566,7 @@ void R_ResetRenderer() {
     ViewCamera = nullptr;
     ViewPlayer = nullptr;
     ScreenBlocks = 10;
-    FullScreenHud = bordernew = borderrenewed = false;
+    FullScreenHud = BorderTopDirty = bordernew = false;
     r_detail = r_columnmethod = r_drawflat = r_viewsize = screenblocks = r_stretchsky = st_scale = nullptr;
     sizerequested = true;
     detail = 0;

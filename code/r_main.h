@@ -61,11 +61,12 @@ extern int PlaneLightMul;  // scale to light index multiplier
 // The weapon sprites' scales.
 extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 
+// Set by what draws over the top of a reduced view (the chat line, the status messages); the
+// border, drawn whole with every view, answers it.
+extern bool BorderTopDirty;
 // What covered the screen around the view went away: the border and the rows under the view
 // are renewed with the next view.
 void R_RedrawBorder();
-// The last view renewed the rows under it (the status bar's): the status bar is drawn whole again.
-bool R_BorderRenewed();
 bool R_ViewReduced();  // the view leaves part of the screen to a border or the status bar
 
 // Start-up: cvar handlers, graphics, view size, light tables.

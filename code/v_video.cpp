@@ -503,10 +503,6 @@ static const byte *V_BorderFlat(const char *flatname) {
     return (const byte *)W_CacheLumpNum(lump, PU_CACHE);
 }
 
-void V_TileBorderFlat(int left, int top, int right, int bottom) {
-    V_TileFlatFrom(0, left, top, right, bottom, &Screen, V_BorderFlat(GameInfo.borderflat));
-}
-
 void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int viewheight) {
     const byte *flat = V_BorderFlat(GameInfo.borderflat);
     int right = viewx + viewwidth, bottom = viewy + viewheight;
@@ -531,6 +527,10 @@ void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int v
     V_DrawWrapper(DM_NORMAL, right, viewy - off, &Screen, V_CachePatchName(border->tr, PU_CACHE));
     V_DrawWrapper(DM_NORMAL, viewx - off, bottom, &Screen, V_CachePatchName(border->bl, PU_CACHE));
     V_DrawWrapper(DM_NORMAL, right, bottom, &Screen, V_CachePatchName(border->br, PU_CACHE));
+}
+
+void V_TileBorderFlat(int left, int top, int right, int bottom) {
+    V_TileFlatFrom(0, left, top, right, bottom, &Screen, V_BorderFlat(GameInfo.borderflat));
 }
 
 void V_DrawTopBorder(int viewx, int viewy, int viewwidth) {

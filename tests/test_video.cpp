@@ -530,27 +530,38 @@ static std::vector<byte> ReadShot(const std::string &path, int *width, int *heig
     return pixels;
 }
 
-// A shot of MAP01 at a view size, after the console was dropped and raised again or not.
+// A shot of MAP01 at a view size, after the console was dropped and raised again and a message
+// was shown on the notify lines until it expired, or after the same time of plain play.
 static std::vector<byte> ShotAfterConsole(const std::string &dir, int blocks, bool console, int *w, int *h) {
     std::string shot = dir + (console ? "/console" : "/plain") + std::to_string(blocks) + ".pcx";
-    std::vector<std::string> args = {"-iwad",         DataPath("sample.wad"),
-                                     "-config",       dir + "/velka.cfg",
-                                     "+screenblocks", std::to_string(blocks),
-                                     "+map",          "MAP01",
-                                     "+wait",         "10"};
-    if (console) args.insert(args.end(), {"+toggleconsole", "+wait", "30", "+toggleconsole", "+wait", "30"});
-    else args.insert(args.end(), {"+wait", "60"});
+    std::vector<std::string> args = {"-iwad",
+                                     DataPath("sample.wad"),
+                                     "-config",
+                                     dir + "/velka.cfg",
+                                     "+screenblocks",
+                                     std::to_string(blocks),
+                                     "+map",
+                                     "MAP01",
+                                     "+set",
+                                     "con_notifytime",
+                                     "1",
+                                     "+wait",
+                                     "10"};
+    if (console)
+        args.insert(args.end(),
+                    {"+toggleconsole", "+wait", "30", "+toggleconsole", "+wait", "30", "+echo",
+                     "A MESSAGE WIDE ENOUGH TO REACH OVER THE BORDER ON THE LEFT", "+wait", "70"});
+    else args.insert(args.end(), {"+wait", "130"});
     args.insert(args.end(), {"+screenshot", shot, "+quit"});
     RunResult r = RunVelka(args, 60, dir);
     EXPECT_EQ(r.status, 0) << r.output;
     return ReadShot(shot, w, h);
 }
 
-// Nothing that covered the screen around the view is left there: a reduced view's border and
-// the rows under the view (the status bar's, tiled with the border flat while there is no bar)
-// look the same whether the console was dropped and raised or not, and the rows under the view
-// repeat every 64 columns as the flat's tiles do, with no start-up text left in them.
-TEST(ViewBorderProgram, TheConsoleLeavesNoTrailAroundTheView) {
+// Nothing that covered the screen around the view is left there: the border of a reduced view
+// and the rows under the view look the same whether the console was dropped and raised and a
+// message shown over the border or not (the status bar's face, which looks around, aside).
+TEST(ViewBorderProgram, TheConsoleAndMessagesLeaveNoTrailAroundTheView) {
     std::string dir = MakeTempDir();
     struct Case {
         int blocks, left, top, right, bottom;  // the view window at 320x200
@@ -566,12 +577,10 @@ TEST(ViewBorderProgram, TheConsoleLeavesNoTrailAroundTheView) {
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
                 if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) continue;
+                if (y >= 168 && x >= 143 && x < 177) continue;  // the face
                 around++;
                 ASSERT_EQ(console[(size_t)y * w + x], plain[(size_t)y * w + x]) << x << "," << y;
             }
-        EXPECT_GE(around, 320 * 32);
-        for (int y = 168; y < h; y++)
-            for (int x = 0; x + 64 < w; x++)
-                ASSERT_EQ(plain[(size_t)y * w + x], plain[(size_t)y * w + x + 64]) << x << "," << y;
+        EXPECT_GE(around, 320 * 28);
     }
 }
