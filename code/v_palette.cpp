@@ -216,6 +216,12 @@ static void V_FillTrueColorTables(uint32_t *maps, const Palette *pal, uint32_t l
     }
 }
 
+// The display's tables on a 32-bit display: colours in a block of their own.
+static uint32_t *V_TrueColorTables(Palette *pal) {
+    pal->colormaps = V_AlignTo256(pal->colormapblock);
+    return (uint32_t *)pal->colormaps;
+}
+
 // The 8-bit tables the 3D view reads are built on every display: the view is drawn in 8 bits
 // and converted afterwards. A 32-bit display also gets its colour tables, in a block of their own.
 static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
@@ -230,8 +236,7 @@ static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
         pal->colormaps = pal->lighttables;
         return;
     }
-    pal->colormaps = V_AlignTo256(pal->colormapblock);
-    uint32_t *maps = (uint32_t *)pal->colormaps;
+    uint32_t *maps = V_TrueColorTables(pal);
     V_FillTrueColorTables(maps, pal, light, FadeColor);
     for (int i = 0; i < pal->count; i++) {
         int e = V_ClampByte(V_InverseGrey(pal->corrected[i]));
@@ -513,7 +518,7 @@ static void V_CmdTestColor(Player *, int argc, char **argv) {
     if (!GamePalette) return;
     V_FillIndexTables(GamePalette->lighttables, GamePalette, colour, FadeColor);
     if (V_DisplayBits != 8)
-        V_FillTrueColorTables((uint32_t *)GamePalette->colormaps, GamePalette, colour, FadeColor);
+        V_FillTrueColorTables(V_TrueColorTables(GamePalette), GamePalette, colour, FadeColor);
 }
 
 // The colour text is stored into the cvar as "set" would, never run as command text.

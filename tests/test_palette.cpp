@@ -249,6 +249,17 @@ TEST_F(PaletteTest, TrueColourLightTablesHoldColours) {
     EXPECT_EQ(red->maps[255], Nearest(0xff0000));
 }
 
+TEST_F(PaletteTest, TestColorOnATrueColourDisplayLightsBothKindsOfTables) {
+    Load();
+    V_DisplayBits = 32;  // no rebuild yet: the display's tables are made where they belong
+    C_ExecuteText("testcolor \"00 ff 00\"");
+    const uint32_t *maps = (const uint32_t *)GamePalette->colormaps;
+    EXPECT_NE((const void *)maps, (const void *)GamePalette->lighttables);
+    EXPECT_EQ(maps[255], GamePalette->corrected[255] & 0x00ff00);
+    EXPECT_EQ(GamePalette->lighttables[255], Nearest(0x00fc00));
+    EXPECT_EQ(DefaultColormap.maps, GamePalette->lighttables);
+}
+
 TEST_F(PaletteTest, BlendTablesMixTwoColours) {
     Load();
     V_BuildBlendTables();
