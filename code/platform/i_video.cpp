@@ -378,12 +378,7 @@ void I_ConfigureOutput(int width, int height, int format, bool developer) {
     texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) I_DieWithError("I_ConfigureOutput: no %dx%d texture (%s)", width, height, SDL_GetError());
-    if (developer) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        I_Print("Mode set: %dx%d (%s) in %dx%d%s\n", width, height, I_FormatName(format), w, h,
-                fullscreen ? ", full screen" : "");
-    }
+    if (developer) I_Print("Mode set: %dx%d (%s)\n", width, height, I_FormatName(format));
 }
 
 //
