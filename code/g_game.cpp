@@ -10,6 +10,7 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_title.h"
@@ -100,6 +101,7 @@ static void G_DMFlagsChanged(CVar *) {
 void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
     C_RegisterCommandTable(GameCommands);
+    C_InitCommands();
     C_RegisterCommandTable(NetCommands);
     C_RegisterCommandTable(DemoCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);

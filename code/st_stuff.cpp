@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -528,7 +529,7 @@ void ST_DrawPanel() {
 
 bool ST_HandleEvent(const Event *ev) {
     if (ev->type == EV_KEYUP && (ev->data1 == AM_MSGENTERED || ev->data1 == AM_MSGEXITED)) return true;
-    return false;
+    return ev->type == EV_KEYDOWN && C_TypedCheatKey(ev->data2);
 }
 
 void ST_ResetStatus() {
