@@ -337,7 +337,7 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     std::string out = RunCopy(dir, "-file addon.wad");
     const std::string lines[] = {
         " couldn't open " + dir + "velka.wad\n",
-        " adding " + dir + "krag2.wad (2 lumps)\n",
+        " adding " + dir + "krag2.wad (3 lumps)\n",
         " adding " + dir + "skins/a.wad (1 lumps)\n",
         " adding " + dir + "skins/b.wad (1 lumps)\n",
         " adding addon.wad (1 lumps)\n",
