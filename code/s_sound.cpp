@@ -602,6 +602,8 @@ static void S_StartSound(SoundSource src, bool positioned, Fixed x, Fixed y, int
     ch.volume = volume;
     ch.pitch = pitch;
     ch.looping = looping;
+    ch.level = level;
+    ch.separation = separation;
     sfx->usecount = sfx->usecount < 0 ? 1 : sfx->usecount + 1;
 }
 
@@ -748,8 +750,9 @@ void S_RepositionSounds(const Actor *listener) {
             S_StopMixChannel(&c);
             continue;
         }
-        I_AdjustSample(c.handle, (int)(sndcurve[distance] * c.volume * 2), S_Separation(listener, c.x, c.y, distance),
-                       c.pitch);
+        c.level = (int)(sndcurve[distance] * c.volume * 2);
+        c.separation = S_Separation(listener, c.x, c.y, distance);
+        I_AdjustSample(c.handle, c.level, c.separation, c.pitch);
         c.priority = (10 - distance / 202) * c.basepriority;
     }
 }

@@ -70,6 +70,7 @@ struct MixChannel {
     float volume;       // 0..1
     int pitch;          // 128 normal
     bool looping;
+    int level, separation;  // as last handed to the output: 0..254, 0..255 or -1 surround
 };
 
 // Start-up, in this order: every SNDINFO lump (after MAPINFO; mapmusic receives each "$map"
