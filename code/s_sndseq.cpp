@@ -49,7 +49,9 @@ static int openstop;
 static std::vector<int> openwords;
 
 #define OPERAND_NONE 0xFFFFFF
-static int S_Word(int code, int operand) { return (int)((uint32_t)code << 24 | ((uint32_t)operand & OPERAND_NONE)); }
+static int S_Word(int code, int operand) {
+    return (int)((uint32_t)code << 24 | ((uint32_t)operand & OPERAND_NONE));
+}
 
 int S_FindSequence(const char *name) {
     for (int i = 0; i < NumSequences; i++)
@@ -68,9 +70,8 @@ static void S_FreeSequence(int index) {
 // SNDSEQ.
 //
 static const char *const seqkeywords[] = {
-    "play",   "playuntildone", "playtime",    "playrepeat", "playloop",     "delay",
-    "delayrand", "volume",     "end",         "stopsound",  "attenuation",  "door",
-    "platform",  "environment", "nostopcutoff", nullptr,
+    "play", "playuntildone", "playtime",    "playrepeat", "playloop", "delay",       "delayrand",    "volume",
+    "end",  "stopsound",     "attenuation", "door",       "platform", "environment", "nostopcutoff", nullptr,
 };
 enum {
     KW_PLAY,
@@ -136,7 +137,8 @@ static void S_OpenDefinition(const char *name) {
     } else {
         if (NumSequences == maxsequences) {
             maxsequences = maxsequences ? maxsequences * 2 : 64;
-            SequenceTable = (SoundSequence **)M_Realloc(SequenceTable, (size_t)maxsequences * sizeof(*SequenceTable));
+            SequenceTable =
+                (SoundSequence **)M_Realloc(SequenceTable, (size_t)maxsequences * sizeof(*SequenceTable));
         }
         index = NumSequences++;
         SequenceTable[index] = nullptr;
@@ -232,7 +234,8 @@ static void S_ReadSndSeqScript() {
         if (ScToken[0] == ':') {
             if (openindex >= 0) {
                 // The unfinished definition is dropped; the new one is read.
-                C_Print(PRINT_HIGH, "Script error, \"SNDSEQ\" line %d: S_ParseSndSeq: Nested Script Error\n", ScLine);
+                C_Print(PRINT_HIGH, "Script error, \"SNDSEQ\" line %d: S_ParseSndSeq: Nested Script Error\n",
+                        ScLine);
                 openindex = -1;
             }
             S_OpenDefinition(ScToken + 1);
@@ -264,12 +267,13 @@ static void S_EndSndSeq(bool numberedmapinfo) {
         const char *name;
         int map, number;
     } numbered[] = {
-        {"Platform", 0, 0},   {"Platform", 0, 1},   {"Platform", 0, 3},       {"PlatformMetal", 0, 2},
-        {"Silence", 0, 4},    {"Silence", 1, 4},    {"Lava", 0, 5},           {"Lava", 1, 5},
-        {"Water", 0, 6},      {"Water", 1, 6},      {"Ice", 0, 7},            {"Ice", 1, 7},
-        {"Earth", 0, 8},      {"Earth", 1, 8},      {"PlatformMetal2", 0, 9}, {"DoorNormal", 1, 0},
-        {"DoorHeavy", 1, 1},  {"DoorMetal", 1, 2},  {"DoorCreak", 1, 3},      {"DoorMetal2", 1, 9},
-        {"Wind", 2, 10},
+        {"Platform", 0, 0},      {"Platform", 0, 1},   {"Platform", 0, 3},
+        {"PlatformMetal", 0, 2}, {"Silence", 0, 4},    {"Silence", 1, 4},
+        {"Lava", 0, 5},          {"Lava", 1, 5},       {"Water", 0, 6},
+        {"Water", 1, 6},         {"Ice", 0, 7},        {"Ice", 1, 7},
+        {"Earth", 0, 8},         {"Earth", 1, 8},      {"PlatformMetal2", 0, 9},
+        {"DoorNormal", 1, 0},    {"DoorHeavy", 1, 1},  {"DoorMetal", 1, 2},
+        {"DoorCreak", 1, 3},     {"DoorMetal2", 1, 9}, {"Wind", 2, 10},
     };
     for (const auto &e : numbered) {
         int index = S_FindSequence(e.name);

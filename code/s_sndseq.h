@@ -42,8 +42,8 @@ struct SoundSequence {
 
 extern SoundSequence **SequenceTable;
 extern int NumSequences;
-int S_FindSequence(const char *name);                 // -1 when undefined
-int S_SequenceMapEntry(int mode, int number);         // the map entry of mode 0..2, -1 none
+int S_FindSequence(const char *name);          // -1 when undefined
+int S_SequenceMapEntry(int mode, int number);  // the map entry of mode 0..2, -1 none
 int S_ActiveSequenceCount();
 
 // What a saved game keeps of an active sequence, the newest being 0.

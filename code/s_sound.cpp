@@ -42,8 +42,8 @@ static int sfx_sawup = -1, sfx_itemup = -1, sfx_chat2 = -1, sfx_plasma = -1, sfx
            sfx_chainguy = -1;
 static int emptylump = -1;  // "dsempty", played in place of missing sounds
 
-#define MAXDISTANCE 2024     // distance index beyond which a sound is out of range
-#define NOSOUNDCLIPPING 0x8  // the level flag that keeps far sounds at the last distance
+#define MAXDISTANCE 2024                // distance index beyond which a sound is out of range
+#define NOSOUNDCLIPPING 0x8             // the level flag that keeps far sounds at the last distance
 static byte sndcurve[MAXDISTANCE + 2];  // volume 0..127 by distance index
 
 static MixChannel *channels;
@@ -64,7 +64,14 @@ static bool soundpaused;
 static uint32_t soundrandom = 1;  // sounds started outside a game tic draw from this
 
 #define NUMAMBIENTS 256
-enum { AMB_RANDOM = 1, AMB_PERIODIC = 2, AMB_CONTINUOUS = 3, AMB_KINDMASK = 3, AMB_POINT = 4, AMB_SURROUND = 16 };
+enum {
+    AMB_RANDOM = 1,
+    AMB_PERIODIC = 2,
+    AMB_CONTINUOUS = 3,
+    AMB_KINDMASK = 3,
+    AMB_POINT = 4,
+    AMB_SURROUND = 16
+};
 struct Ambient {
     int type;
     int periodmin, periodmax;  // tics
@@ -139,6 +146,7 @@ static int S_AddSound(const char *name) {
 }
 
 int S_DefineSound(const char *name, const char *lumpname) {
+    if (!name || !*name) return -1;
     int n = S_FindSoundNumber(name);
     if (n < 0) n = S_AddSound(name);
     SoundRecord &s = SoundTable[n];
@@ -288,12 +296,14 @@ void S_ParseSndInfo(const char *text, const char *name, void (*mapmusic)(int map
                 S_SndInfoMessage(&t, at, "Missing lump name at the end\n");
                 return;
             }
-            if (toolong) {
+            if (!word[0]) {
+                S_SndInfoMessage(&t, at, "Empty sound name\n");
+            } else if (toolong) {
                 snprintf(message, sizeof(message), "Sound name %.40s... longer than 63 characters\n", word);
                 S_SndInfoMessage(&t, at, message);
             } else if (strlen(TokenText) > 8) {
-                snprintf(message, sizeof(message), "Lump name %.40s for %s longer than 8 characters\n", TokenText,
-                         word);
+                snprintf(message, sizeof(message), "Lump name %.40s for %s longer than 8 characters\n",
+                         TokenText, word);
                 S_SndInfoMessage(&t, at, message);
             } else {
                 S_DefineSound(word, lump);
@@ -347,15 +357,18 @@ static int S_LumpMilliseconds(int lump, int depth) {
     if (length >= 4 && !memcmp(data, "RIFF", 4)) {
         M_SkipBytes(&r, 4);
         uint32_t riffsize = M_ReadLE32(&r);
-        bool wave = length >= 12 && !memcmp(data + 8, "WAVE", 4) && (uint64_t)riffsize + 8 <= (uint64_t)length;
+        bool wave =
+            length >= 12 && !memcmp(data + 8, "WAVE", 4) && (uint64_t)riffsize + 8 <= (uint64_t)length;
         size_t end = std::min<size_t>((size_t)length, (size_t)riffsize + 8);
         int align = 0, format = 0;
         for (size_t pos = 12; wave && pos + 8 <= end;) {
-            uint32_t size = data[pos + 4] | data[pos + 5] << 8 | data[pos + 6] << 16 | (uint32_t)data[pos + 7] << 24;
+            uint32_t size =
+                data[pos + 4] | data[pos + 5] << 8 | data[pos + 6] << 16 | (uint32_t)data[pos + 7] << 24;
             size_t body = pos + 8;
             if (!memcmp(data + pos, "fmt ", 4) && size >= 16 && body + 16 <= (size_t)length) {
                 format = data[body] | data[body + 1] << 8;
-                rate = data[body + 4] | data[body + 5] << 8 | data[body + 6] << 16 | (int64_t)data[body + 7] << 24;
+                rate = data[body + 4] | data[body + 5] << 8 | data[body + 6] << 16 |
+                       (int64_t)data[body + 7] << 24;
                 align = data[body + 12] | data[body + 13] << 8;
             } else if (!memcmp(data + pos, "data", 4)) {
                 if (format == 1 && (align == 1 || align == 2 || align == 4))
@@ -503,10 +516,12 @@ static int S_NoteOriginSound(const void *origin, int c, int n, bool looping) {
         for (c = 7; c >= 0 && (busy & (1u << c)); c--) {}
         if (c < 0) return -1;
     } else {
-        std::erase_if(originsounds, [&](const OriginSound &o) { return o.origin == origin && o.channel == c; });
+        std::erase_if(originsounds,
+                      [&](const OriginSound &o) { return o.origin == origin && o.channel == c; });
     }
     int tics = S_PlayTics(n);
-    originsounds.push_back({origin, c, n, looping || LevelTime > INT_MAX - tics ? INT_MAX : LevelTime + tics});
+    originsounds.push_back(
+        {origin, c, n, looping || LevelTime > INT_MAX - tics ? INT_MAX : LevelTime + tics});
     return c;
 }
 
@@ -559,7 +574,8 @@ static void S_StartSound(SoundSource src, bool positioned, Fixed x, Fixed y, int
     for (int i = 0; i < numchannels; i++) {
         if (channels[i].number != n) continue;
         count++;
-        if (channels[i].priority <= priority && (weakest < 0 || channels[i].priority < channels[weakest].priority))
+        if (channels[i].priority <= priority &&
+            (weakest < 0 || channels[i].priority < channels[weakest].priority))
             weakest = i;
     }
     if (count >= limit) {
@@ -570,7 +586,8 @@ static void S_StartSound(SoundSource src, bool positioned, Fixed x, Fixed y, int
     int chosen = -1;
     if (src.Key()) {
         for (int i = 0; i < numchannels && chosen < 0; i++) {
-            if (!channels[i].sound || !S_SameOrigin(channels[i], src.Key()) || channels[i].channel != c) continue;
+            if (!channels[i].sound || !S_SameOrigin(channels[i], src.Key()) || channels[i].channel != c)
+                continue;
             S_StopMixChannel(&channels[i]);
             chosen = i;
         }
@@ -613,8 +630,14 @@ static float S_AttenuationOf(int code) {
 }
 
 // The request, kept for S_LastSound.
-static void S_NoteRequest(SoundSource src, Fixed x, Fixed y, int c, const char *name, float volume, int attn) {
+static void S_NoteRequest(SoundSource src, Fixed x, Fixed y, int c, const char *name, float volume,
+                          int attn) {
     if (!name || !*name || !(volume > 0)) return;
+    if (src.actor && P_ActorRemoved(src.actor)) {
+        x = src.actor->x;
+        y = src.actor->y;
+        src = nullptr;
+    }
     lastsound = {src.actor, x, y, c, attn, std::min(volume, 1.0f), {}, src.spot};
     snprintf(lastsound.name, sizeof(lastsound.name), "%s", name);
     lastplaying = true;
@@ -631,16 +654,16 @@ static int S_ResolveName(SoundSource src, const char *name) {
         snprintf(full, sizeof(full), "player/%s/%s", R_SkinName(u.skin), name + 1);
         if ((n = S_FindSoundNumber(full)) >= 0) return n;
         static const char *const genders[NUMGENDERS] = {"male", "female", "cyborg"};
-        snprintf(full, sizeof(full), "player/%s/%s", genders[u.gender >= 0 && u.gender < NUMGENDERS ? u.gender : 0],
-                 name + 1);
+        snprintf(full, sizeof(full), "player/%s/%s",
+                 genders[u.gender >= 0 && u.gender < NUMGENDERS ? u.gender : 0], name + 1);
         if ((n = S_FindSoundNumber(full)) >= 0) return n;
     }
     snprintf(full, sizeof(full), "player/male/%s", name + 1);
     return S_FindSoundNumber(full);
 }
 
-static void S_StartNamed(SoundSource src, bool positioned, Fixed x, Fixed y, int c, const char *name, float volume,
-                         float attenuation, bool looping) {
+static void S_StartNamed(SoundSource src, bool positioned, Fixed x, Fixed y, int c, const char *name,
+                         float volume, float attenuation, bool looping) {
     if (!name || !*name) return;
     int n = S_ResolveName(src, name);
     if (n < 0) {
@@ -660,8 +683,10 @@ void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume
     S_StartNamed(nullptr, true, x, y, channel, name, volume, S_AttenuationOf(attenuation), false);
 }
 
-static void S_StartNumber(SoundSource origin, int channel, int number, float volume, int attenuation, bool looping) {
-    if (number > 0 && number < NumSounds) S_NoteRequest(origin, 0, 0, channel, SoundTable[number].name, volume, attenuation);
+static void S_StartNumber(SoundSource origin, int channel, int number, float volume, int attenuation,
+                          bool looping) {
+    if (number > 0 && number < NumSounds)
+        S_NoteRequest(origin, 0, 0, channel, SoundTable[number].name, volume, attenuation);
     S_StartSound(origin, false, 0, 0, channel, number, volume, S_AttenuationOf(attenuation), looping);
 }
 
@@ -678,8 +703,10 @@ void S_StopChannelSound(SoundSource origin, int channel) {
     for (int i = 0; i < numchannels; i++)
         if (channels[i].sound && S_SameOrigin(channels[i], key) && channels[i].channel == channel)
             S_StopMixChannel(&channels[i]);
-    std::erase_if(originsounds, [&](const OriginSound &o) { return o.origin == key && o.channel == channel; });
-    if (lastplaying && lastsound.channel == channel && lastsound.origin == origin.actor && lastsound.spot == origin.spot)
+    std::erase_if(originsounds,
+                  [&](const OriginSound &o) { return o.origin == key && o.channel == channel; });
+    if (lastplaying && lastsound.channel == channel && lastsound.origin == origin.actor &&
+        lastsound.spot == origin.spot)
         lastplaying = false;
 }
 
@@ -777,7 +804,8 @@ void S_SetEffectsVolume(int volume) {
 // The wait of a random ambient: a number 0..32767 made from the thing's place and the level
 // time, the same on every node and after a saved game is loaded.
 static int S_AmbientRandom(const Actor *thing) {
-    uint32_t h = (uint32_t)thing->x * 0x9e3779b1u ^ (uint32_t)thing->y * 0x85ebca77u ^ (uint32_t)LevelTime * 0xc2b2ae3du;
+    uint32_t h = (uint32_t)thing->x * 0x9e3779b1u ^ (uint32_t)thing->y * 0x85ebca77u ^
+                 (uint32_t)LevelTime * 0xc2b2ae3du;
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
@@ -788,7 +816,8 @@ static int S_AmbientWait(const Actor *thing, const Ambient &amb) {
     switch (amb.type & AMB_KINDMASK) {
     case AMB_CONTINUOUS: return 1;
     case AMB_RANDOM:
-        return amb.periodmin + (int)((double)S_AmbientRandom(thing) / 32767 * ((double)amb.periodmax - amb.periodmin));
+        return amb.periodmin +
+               (int)((double)S_AmbientRandom(thing) / 32767 * ((double)amb.periodmax - amb.periodmin));
     default: return amb.periodmin;
     }
 }
@@ -841,7 +870,8 @@ static void Cmd_SoundList(Player *, int, char **) {
 
 static void Cmd_SoundLinks(Player *, int, char **) {
     for (int i = 1; i < NumSounds; i++)
-        if (SoundTable[i].link >= 0) C_Print(PRINT_HIGH, "%s -> %s\n", SoundTable[i].name, SoundTable[SoundTable[i].link].name);
+        if (SoundTable[i].link >= 0)
+            C_Print(PRINT_HIGH, "%s -> %s\n", SoundTable[i].name, SoundTable[SoundTable[i].link].name);
 }
 
 static const CommandDef soundcommands[] = {

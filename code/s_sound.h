@@ -82,8 +82,8 @@ void S_ParseSndInfo(const char *text, const char *name, void (*mapmusic)(int map
 void S_HashSounds();
 void S_Init(int sfxvolume, int musicvolume, bool numberedmapinfo);
 
-int S_FindSoundNumber(const char *name);                 // -1 when unknown
-int S_DefineSound(const char *name, const char *lumpname);  // adds or redefines; the number
+int S_FindSoundNumber(const char *name);                    // -1 when unknown
+int S_DefineSound(const char *name, const char *lumpname);  // adds or redefines; the number (-1 for "")
 
 void S_PlaySound(SoundSource origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);

@@ -325,7 +325,7 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     WadWriter base, skin, addon;
     base.iwad = true;
     base.add("MAP01");
-    base.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
+    base.add("PLAYPAL", std::string(768, '\0'));      // the display needs a whole palette
     base.add("SNDCURVE", std::string(2026, '\x40'));  // the sound system needs its curve
     skin.add("S_SKIN", "name x");
     addon.add("MAP02");

@@ -14,7 +14,7 @@
 #include "sound_data.h"
 #include "w_wad.h"
 
-#define U(n) ((Fixed)(n) * FRACUNIT)
+#define U(n) ((Fixed)(n)*FRACUNIT)
 
 static std::vector<SoundLumpSpec> TenSounds() {
     std::vector<SoundLumpSpec> l;
@@ -75,7 +75,8 @@ TEST(Channels, TheAutomaticChannelTakesSevenDownToZero) {
     ASSERT_TRUE(StartSound(WriteSoundWad(TenNames(), "", TenSounds()), 9));
     Actor listener = At(0, 0), thing = At(64, 0);
     players[0].camera = &listener;
-    for (int i = 0; i < 9; i++) S_PlaySound(&thing, CHAN_AUTO, ("s" + std::to_string(i)).c_str(), 1, ATTN_NORM);
+    for (int i = 0; i < 9; i++)
+        S_PlaySound(&thing, CHAN_AUTO, ("s" + std::to_string(i)).c_str(), 1, ATTN_NORM);
     int count;
     const MixChannel *c = S_MixChannels(&count);
     std::vector<int> logical(10, -1);
@@ -94,12 +95,13 @@ TEST(Channels, AStrongerSoundTakesTheNextChannelInTurn) {
     std::vector<Actor> things;
     for (int i = 0; i < 8; i++) things.push_back(At(1500, i));
     players[0].camera = &listener;
-    for (int i = 0; i < 8; i++) S_PlaySound(&things[i], CHAN_ITEM, ("s" + std::to_string(i)).c_str(), 1, ATTN_NORM);
+    for (int i = 0; i < 8; i++)
+        S_PlaySound(&things[i], CHAN_ITEM, ("s" + std::to_string(i)).c_str(), 1, ATTN_NORM);
     int count;
     const MixChannel *c = S_MixChannels(&count);
     ASSERT_EQ(count, 8);
     for (int i = 0; i < 8; i++) EXPECT_EQ(c[i].priority, 75 * 3) << i;  // (25 + 50) x (10 - 1500 / 202)
-    S_PlaySound(nullptr, CHAN_VOICE, "s8", 1, ATTN_NORM);  // unpositioned: 200 x 10
+    S_PlaySound(nullptr, CHAN_VOICE, "s8", 1, ATTN_NORM);               // unpositioned: 200 x 10
     EXPECT_EQ(c[0].number, S_FindSoundNumber("s8"));
     EXPECT_EQ(c[0].priority, 2000);
     S_PlaySound(nullptr, CHAN_VOICE, "s9", 1, ATTN_NORM);
@@ -119,7 +121,7 @@ TEST(Attenuation, VolumeAndSeparationFollowTheListener) {
         Angle facing;
         int code;
         float volume;
-        bool clipping;  // the level's "nosoundclipping"
+        bool clipping;          // the level's "nosoundclipping"
         int level, separation;  // -1 level: dropped
     } cases[] = {
         {0, 0, 0, ATTN_NORM, 1, false, 254, 128},
@@ -127,7 +129,7 @@ TEST(Attenuation, VolumeAndSeparationFollowTheListener) {
         {0, 800, 0, ATTN_NORM, 1, false, CurveAt(800) * 2, 33},  // on the left
         {0, -800, 0, ATTN_NORM, 1, false, CurveAt(800) * 2, 224},
         {800, 0, ANG90, ATTN_NORM, 1, false, CurveAt(800) * 2, 224},  // on the right once turned
-        {400, 300, 0, ATTN_IDLE, 1, false, CurveAt(550) * 2, 71},  // 128 - 96 x 0.6
+        {400, 300, 0, ATTN_IDLE, 1, false, CurveAt(550) * 2, 71},     // 128 - 96 x 0.6
         {400, 0, 0, ATTN_STATIC, 1, false, CurveAt(1200) * 2, 128},
         {800, 0, 0, ATTN_NONE, 1, false, 254, 128},
         {800, 0, 0, ATTN_SURROUND, 1, false, 254, -1},
@@ -171,9 +173,10 @@ TEST(Attenuation, RepositioningFollowsTheSourceButNotTheListenersOwnSounds) {
 // Names.
 //
 TEST(PlayerSounds, BySkinThenGenderThenMale) {
-    ASSERT_TRUE(StartSound(WriteSoundWad("player/base/grunt1 dss0\nplayer/female/land1 dss1\nplayer/male/land1 dss2\n"
-                                         "player/male/jump1 dss3\nplayer/cyborg/jump1 dss4\nplayer/male/grunt1 dss5\n",
-                                         "", TenSounds())));
+    ASSERT_TRUE(StartSound(
+        WriteSoundWad("player/base/grunt1 dss0\nplayer/female/land1 dss1\nplayer/male/land1 dss2\n"
+                      "player/male/jump1 dss3\nplayer/cyborg/jump1 dss4\nplayer/male/grunt1 dss5\n",
+                      "", TenSounds())));
     Actor listener = At(0, 0);
     players[0].camera = &listener;
     struct Case {
@@ -207,9 +210,11 @@ TEST(PlayerSounds, BySkinThenGenderThenMale) {
 
 TEST(Names, SharedLumpsLinkAndMissingOnesFallBack) {
     ASSERT_TRUE(StartSound(WriteSoundWad(
-        "one dss0\ntwo dss0\nplayer/male/pain dss1\nplayer/female/pain nolump\nmissing nolump\n", "", TenSounds())));
+        "one dss0\ntwo dss0\nplayer/male/pain dss1\nplayer/female/pain nolump\nmissing nolump\n", "",
+        TenSounds())));
     EXPECT_EQ(ConsoleOutput("soundlist"),
-              "  1. one (DSS0)\n  2. two (DSS0)\n  3. player/male/pain (DSS1)\n  4. player/female/pain **not present**\n"
+              "  1. one (DSS0)\n  2. two (DSS0)\n  3. player/male/pain (DSS1)\n  4. player/female/pain **not "
+              "present**\n"
               "  5. missing **not present**\n");
     Actor listener = At(0, 0), a = At(1, 0), b = At(2, 0), c = At(3, 0), d = At(4, 0);
     players[0].camera = &listener;
@@ -235,17 +240,18 @@ TEST(SndInfo, DefinitionsAndEveryBadLineReported) {
     ASSERT_TRUE(StartSound(WriteSoundWad("", "", TenSounds())));
     mapmusic.clear();
     CaptureOutput();
-    S_ParseSndInfo("; a comment line names nothing\n"
-                   "a dss0 ; a comment after a definition\n"
-                   "A DSS1\n"                                        // the same name: the lump is replaced
-                   "b averylongname\n"                               // line 4
-                   "$ambient 300 s0 point continuous 1\n"            // line 5
-                   "$frobnicate all of this line\n"                  // line 6
-                   "$ambient 7 s0 wobbly 0.5\n"                      // line 7
-                   "$map 5 D_FIVE\n"
-                   "$map 6 D_FAR_TOO_LONG\n"                         // line 9
-                   "c dss2\n",
-                   "SNDINFO test", NoteMapMusic);
+    S_ParseSndInfo(
+        "; a comment line names nothing\n"
+        "a dss0 ; a comment after a definition\n"
+        "A DSS1\n"                              // the same name: the lump is replaced
+        "b averylongname\n"                     // line 4
+        "$ambient 300 s0 point continuous 1\n"  // line 5
+        "$frobnicate all of this line\n"        // line 6
+        "$ambient 7 s0 wobbly 0.5\n"            // line 7
+        "$map 5 D_FIVE\n"
+        "$map 6 D_FAR_TOO_LONG\n"  // line 9
+        "c dss2\n",
+        "SNDINFO test", NoteMapMusic);
     std::string out = CapturedOutput();
     EXPECT_EQ(SoundTable[S_FindSoundNumber("a")].lumpnum, W_CheckNumForName("DSS1"));
     EXPECT_EQ(S_FindSoundNumber("b"), -1);
@@ -261,12 +267,13 @@ TEST(SndInfo, DefinitionsAndEveryBadLineReported) {
 }
 
 TEST(SndInfo, AmbientThingsWaitPlayAndLoop) {
-    ASSERT_TRUE(StartSound(WriteSoundWad("s0 dss0\ns1 dss1\n"
-                                         "$ambient 2 s0 periodic 2 0.5\n"
-                                         "$ambient 3 s0 point 2 random 1 2 1\n"
-                                         "$ambient 4 s1 surround continuous 3\n"
-                                         "$ambient 5 s0 wobbly 0.3\n",
-                                         "", TenSounds())));
+    ASSERT_TRUE(
+        StartSound(WriteSoundWad("s0 dss0\ns1 dss1\n"
+                                 "$ambient 2 s0 periodic 2 0.5\n"
+                                 "$ambient 3 s0 point 2 random 1 2 1\n"
+                                 "$ambient 4 s1 surround continuous 3\n"
+                                 "$ambient 5 s0 wobbly 0.3\n",
+                                 "", TenSounds())));
     Actor listener = At(0, 0);
     players[0].camera = &listener;
     LevelTime = 0;
@@ -359,7 +366,8 @@ TEST(Lasting, ARemovedThingsSoundsKeepItsLastPlace) {
 // Random draws and volumes.
 //
 TEST(Pitch, EveryStartInATicDrawsOnceFromStreamZeroEvenWhenNothingIsHeard) {
-    ASSERT_TRUE(StartSound(WriteSoundWad(TenNames() + "misc/i_pkup dss0\nweapons/sawup dss1\n", "", TenSounds()), 1));
+    ASSERT_TRUE(
+        StartSound(WriteSoundWad(TenNames() + "misc/i_pkup dss0\nweapons/sawup dss1\n", "", TenSounds()), 1));
     Actor listener = At(0, 0), near = At(10, 0), far = At(9000, 0);
     players[0].camera = &listener;
     M_ResetRandom();
@@ -368,10 +376,10 @@ TEST(Pitch, EveryStartInATicDrawsOnceFromStreamZeroEvenWhenNothingIsHeard) {
     int pitch = ChannelOf(&near)->pitch;
     EXPECT_GE(pitch, 113);
     EXPECT_LE(pitch, 144);
-    S_PlaySound(&far, CHAN_VOICE, "s0", 1, ATTN_NORM);        // out of range
-    S_PlaySound(&near, CHAN_WEAPON, "s1", 1, ATTN_NORM);      // only one mixer channel
-    S_PlaySound(&near, CHAN_ITEM, "unknown", 1, ATTN_NORM);   // no such sound: no draw
-    S_PlaySound(&near, CHAN_ITEM, "s2", 0, ATTN_NORM);        // silent: no draw
+    S_PlaySound(&far, CHAN_VOICE, "s0", 1, ATTN_NORM);       // out of range
+    S_PlaySound(&near, CHAN_WEAPON, "s1", 1, ATTN_NORM);     // only one mixer channel
+    S_PlaySound(&near, CHAN_ITEM, "unknown", 1, ATTN_NORM);  // no such sound: no draw
+    S_PlaySound(&near, CHAN_ITEM, "s2", 0, ATTN_NORM);       // silent: no draw
     EXPECT_EQ(M_RandomCallsStreamZero(), 3);
     S_PlaySound(nullptr, CHAN_ITEM, "misc/i_pkup", 1, ATTN_NONE);
     EXPECT_EQ(M_RandomCallsStreamZero(), 3) << "the item pick-up has its fixed pitch";
