@@ -211,10 +211,11 @@ static bool S_ParseReal(const char *text, double *value) {
 }
 
 // seconds x 35 in whole tics, held to what an int holds
-static int S_SecondsToTics(double seconds) {
-    double t = seconds * 35;
-    return t >= INT_MAX ? INT_MAX : t <= INT_MIN ? INT_MIN : (int)t;
+static int S_ClampToInt(double t) {
+    return t >= INT_MAX ? INT_MAX : t <= INT_MIN ? INT_MIN : t == t ? (int)t : 0;
 }
+
+static int S_SecondsToTics(double seconds) { return S_ClampToInt(seconds * 35); }
 
 static void S_SndInfoMessage(SndInfoText *t, const char *p, const char *text) {
     C_Print(PRINT_HIGH, "%s line %d: %s", t->name, S_LineAt(t, p), text);
@@ -816,8 +817,8 @@ static int S_AmbientWait(const Actor *thing, const Ambient &amb) {
     switch (amb.type & AMB_KINDMASK) {
     case AMB_CONTINUOUS: return 1;
     case AMB_RANDOM:
-        return amb.periodmin +
-               (int)((double)S_AmbientRandom(thing) / 32767 * ((double)amb.periodmax - amb.periodmin));
+        return S_ClampToInt(amb.periodmin +
+                            (double)S_AmbientRandom(thing) / 32767 * ((double)amb.periodmax - amb.periodmin));
     default: return amb.periodmin;
     }
 }

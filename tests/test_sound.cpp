@@ -443,16 +443,21 @@ TEST(LockStep, TheSameDigestsWithAndWithoutSound) {
     std::string dir = MakeTempDir();
     std::string wad = AmbientGame(dir);
     ASSERT_FALSE(wad.empty());
+    std::string output;
     auto run = [&](const std::vector<std::string> &extra, const char *name) {
-        std::vector<std::string> args = {"-iwad", wad, "-seed", "3", "-digest", dir + name};
+        std::vector<std::string> args = {"-iwad",    wad,    "-seed",     "3", "-digest",
+                                         dir + name, "+set", "developer", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         for (const char *a : {"+map", "MAP01", "+wait", "80", "+quit"}) args.push_back(a);
         RunResult r = RunVelka(args, 60, dir);
         EXPECT_EQ(r.status, 0) << r.output;
+        output = r.output;
         return ReadFile(dir + name);
     };
     std::string plain = run({}, "plain.txt");
     ASSERT_GT(plain.size(), 80u * 18) << plain;
+    EXPECT_NE(output.find("loading sound \"amb/a\""), std::string::npos) << output;
+    EXPECT_NE(output.find("loading sound \"amb/b\""), std::string::npos) << output;
     EXPECT_EQ(run({"-nosound"}, "nosound.txt"), plain);
     EXPECT_EQ(run({"-nosfx", "+set", "snd_channels", "1"}, "one.txt"), plain) << "one channel drops sounds";
     EXPECT_EQ(run({"+set", "snd_sfxvolume", "0"}, "quiet.txt"), plain);
