@@ -62,6 +62,7 @@ static SoundChannel lastsound;
 static bool lastplaying;
 static bool soundpaused;
 static uint32_t soundrandom = 1;  // sounds started outside a game tic draw from this
+static bool localstart;           // a sound only this machine hears is being started
 
 #define NUMAMBIENTS 256
 enum {
@@ -468,9 +469,10 @@ static bool S_SameOrigin(const MixChannel &c, const void *key) {
 }
 
 // A number 0..255: inside a game tic from random stream 0, as every node and demo draws it;
-// elsewhere (menus, the console) from the sound system's own generator.
+// elsewhere (menus, the console) and for sounds only this machine hears, from the sound
+// system's own generator.
 static int S_RandomByte() {
-    if (GameTicRunning) return M_RandomByte(0);
+    if (GameTicRunning && !localstart) return M_RandomByte(0);
     soundrandom = soundrandom * 1103515245u + 12345u;
     return (int)(soundrandom >> 16) & 255;
 }
@@ -677,6 +679,12 @@ static void S_StartNamed(SoundSource src, bool positioned, Fixed x, Fixed y, int
 void S_PlaySound(SoundSource origin, int channel, const char *name, float volume, int attenuation) {
     S_NoteRequest(origin, 0, 0, channel, name, volume, attenuation);
     S_StartNamed(origin, false, 0, 0, channel, name, volume, S_AttenuationOf(attenuation), false);
+}
+
+void S_PlayLocalSound(const char *name) {
+    localstart = true;
+    S_PlaySound(nullptr, CHAN_VOICE, name, 1.0f, ATTN_NONE);
+    localstart = false;
 }
 
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation) {

@@ -87,6 +87,9 @@ int S_DefineSound(const char *name, const char *lumpname);  // adds or redefines
 
 void S_PlaySound(SoundSource origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
+// Heard everywhere on the voice channel, started for this machine alone (a chat message only some
+// players see): its pitch never comes from the game's random streams, so the nodes stay in step.
+void S_PlayLocalSound(const char *name);
 void S_PlaySoundNumber(SoundSource origin, int channel, int number, float volume, int attenuation);
 void S_PlayLoopedSoundNumber(SoundSource origin, int channel, int number, float volume, int attenuation);
 void S_StopChannelSound(SoundSource origin, int channel);

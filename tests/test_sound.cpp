@@ -391,6 +391,11 @@ TEST(Pitch, EveryStartInATicDrawsOnceFromStreamZeroEvenWhenNothingIsHeard) {
     GameTicRunning = false;
     S_PlaySound(nullptr, CHAN_ITEM, "s3", 1, ATTN_NONE);  // a menu's sound, outside the tic
     EXPECT_EQ(M_RandomCallsStreamZero(), 4);
+    GameTicRunning = true;
+    S_PlayLocalSound("s4");  // a chat message some nodes do not show
+    GameTicRunning = false;
+    EXPECT_EQ(M_RandomCallsStreamZero(), 4);
+    EXPECT_STREQ(S_LastSound()->name, "s4");
 }
 
 TEST(Volume, OutOfRangeEffectVolumeIsRefused) {
