@@ -19,6 +19,8 @@ bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
 bool MenuActive;
 int ChatMode;
+bool AutomapCloseRequest;
+bool ForceWipe;
 
 Player players[MAXPLAYERS];
 
@@ -29,6 +31,8 @@ void G_ResetSessionState() {
     TicDup = 1;
     NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = GameTicRunning = false;
     ChatMode = 0;
+    AutomapCloseRequest = ForceWipe = false;
+    AutomapCloseRequest = ForceWipe = false;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;
