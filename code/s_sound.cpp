@@ -335,9 +335,10 @@ void S_ReadSndInfo(void (*mapmusic)(int map, const char *music)) {
     while ((lump = W_NextLumpNamed("SNDINFO", &last)) >= 0) {
         char name[1100];
         snprintf(name, sizeof(name), "SNDINFO in %s", W_LumpFileName(lump));
+        // The cache block carries a terminating zero; a zero inside the lump ends the text there.
         const char *text = (const char *)W_CacheLumpNum(lump, PU_STATIC);
         S_ParseSndInfo(text, name, mapmusic);
-        Z_Free((void *)text);
+        Z_ChangeTag(text, PU_CACHE);
     }
     S_HashSounds();
 }

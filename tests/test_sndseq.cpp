@@ -7,6 +7,7 @@
 #include "m_random.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "movement_level.h"
 #include "sound_data.h"
 
 // Sounds: "s5" lasts 5 tics, "s3" 3, "stop" 2, "long" 40.
@@ -229,5 +230,15 @@ TEST(Sequences, SavedStateIsReadAndAppliedInsideTheCommands) {
     ASSERT_TRUE(S_GetSequenceState(0, &st));
     EXPECT_EQ(st.position, 3) << "held to the end command";
     EXPECT_EQ(RunTics(1), "0");
+    EXPECT_EQ(S_ActiveSequenceCount(), 0);
+}
+
+TEST(Sequences, LoadingALevelHaltsTheSequencesOfTheOldOne) {
+    LoadLevel(StripsMap({{0, 256}}));
+    const std::string text = ":A\n playrepeat nosuch\nend\n";
+    S_ParseSndSeqText(text.data(), (int)text.size(), true);
+    S_StartNamedSequence(&sectors[0].soundorg, "A");
+    EXPECT_EQ(S_ActiveSequenceCount(), 1);
+    P_OpenMap("MAP01", 0);
     EXPECT_EQ(S_ActiveSequenceCount(), 0);
 }

@@ -8,7 +8,7 @@
 
 #include "m_fixed.h"
 #include "m_random.h"
-#include "mini_game.h"
+#include "movement_level.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "sound_data.h"
@@ -466,4 +466,22 @@ TEST(LockStep, TheSameDigestsWithAndWithoutSound) {
     EXPECT_EQ(run({"-nosound"}, "nosound.txt"), plain);
     EXPECT_EQ(run({"-nosfx", "+set", "snd_channels", "1"}, "one.txt"), plain) << "one channel drops sounds";
     EXPECT_EQ(run({"+set", "snd_sfxvolume", "0"}, "quiet.txt"), plain);
+}
+
+TEST(Lasting, RemovingAThingOfALevelDetachesItsSounds) {
+    LoadLevel(StripsMap({{0, 256}}));
+    int thud = S_DefineSound("thud", "FLOOR1");
+    Actor *imp = Spawn(MT_TROOP, 100, 100);
+    S_PlaySound(imp, CHAN_VOICE, "thud", 1, ATTN_NORM);
+    EXPECT_TRUE(S_IsPlaying(imp, thud));
+    P_RemoveActor(imp);
+    EXPECT_FALSE(S_IsPlaying(imp, thud));
+    ASSERT_NE(S_LastSound(), nullptr);
+    EXPECT_EQ(S_LastSound()->origin, nullptr);
+    EXPECT_EQ(S_LastSound()->x, U(100));
+    S_PlaySound(imp, CHAN_VOICE, "thud", 1, ATTN_NORM);  // later in the same tic: at its last place
+    EXPECT_EQ(S_LastSound()->origin, nullptr);
+    P_TickThinkers();  // frees it
+    Actor *other = Spawn(MT_TROOP, 50, 50);
+    EXPECT_FALSE(S_IsPlaying(other, thud));
 }
