@@ -146,16 +146,20 @@ static int S_AddSound(const char *name) {
     return NumSounds - 1;
 }
 
-int S_DefineSound(const char *name, const char *lumpname) {
+int S_DefineSoundLump(const char *name, int lump) {
     if (!name || !*name) return -1;
     int n = S_FindSoundNumber(name);
     if (n < 0) n = S_AddSound(name);
     SoundRecord &s = SoundTable[n];
-    s.lumpnum = lumpname && strlen(lumpname) <= 8 ? W_CheckNumForName(lumpname) : -1;
+    s.lumpnum = lump >= 0 && lump < numlumps ? lump : -1;
     s.link = -1;
     s.loaded = false;
     s.tics = -1;
     return n;
+}
+
+int S_DefineSound(const char *name, const char *lumpname) {
+    return S_DefineSoundLump(name, lumpname && strlen(lumpname) <= 8 ? W_CheckNumForName(lumpname) : -1);
 }
 
 void S_HashSounds() {

@@ -84,6 +84,8 @@ void S_Init(int sfxvolume, int musicvolume, bool numberedmapinfo);
 
 int S_FindSoundNumber(const char *name);                    // -1 when unknown
 int S_DefineSound(const char *name, const char *lumpname);  // adds or redefines; the number (-1 for "")
+// Adds or redefines a logical sound played from a lump (a skin's sounds live in its namespace).
+int S_DefineSoundLump(const char *name, int lump);
 
 void S_PlaySound(SoundSource origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
