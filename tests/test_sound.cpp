@@ -485,3 +485,14 @@ TEST(Lasting, RemovingAThingOfALevelDetachesItsSounds) {
     Actor *other = Spawn(MT_TROOP, 50, 50);
     EXPECT_FALSE(S_IsPlaying(other, thud));
 }
+
+TEST(Ambient, AThingWithoutSoundRemovesItself) {
+    LoadLevel(StripsMap({{0, 256}}));
+    S_ParseSndInfo("$ambient 1 \"\" continuous 1\n", "SNDINFO test", nullptr);
+    Actor *thing = Spawn(MT_AMBIENTSOUND, 100, 100);
+    thing->args[0] = 1;
+    S_AmbientSpawn(thing, 1);
+    EXPECT_EQ(thing->reactiontics, 1);
+    A_AmbientSound(thing, nullptr, nullptr);
+    EXPECT_TRUE(P_ActorRemoved(thing));
+}
