@@ -8,6 +8,7 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "movement_level.h"
+#include "p_doors.h"
 #include "sound_data.h"
 
 // Sounds: "s5" lasts 5 tics, "s3" 3, "stop" 2, "long" 40.
@@ -241,4 +242,29 @@ TEST(Sequences, LoadingALevelHaltsTheSequencesOfTheOldOne) {
     EXPECT_EQ(S_ActiveSequenceCount(), 1);
     P_OpenMap("MAP01", 0);
     EXPECT_EQ(S_ActiveSequenceCount(), 0);
+}
+
+// A door between two rooms plays its opening sequence and, on the way down, the closing one.
+TEST(Sequences, ADoorPlaysItsSequencesAsItMoves) {
+    LoadLevel(
+        "map MAP01\nformat extended\n"
+        "sector a floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 0 0 0 256 256 256 256 0\n"
+        "sector d floor 0 ceiling 0 tag 7 walls WALL1 face WALL1\n  loop 256 0 256 256 288 256 288 0\n"
+        "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 288 0 288 256 512 256 512 0\n");
+    S_ParseSndInfo("doors/dr1_open dsempty\ndoors/dr1_clos dsempty\n", "SNDINFO test", nullptr);
+    const std::string seq =
+        ":DoorOpenNormal\n play doors/dr1_open\n nostopcutoff\nend\n"
+        ":DoorCloseNormal\n play doors/dr1_clos\n nostopcutoff\nend\n";
+    S_ParseSndSeqText(seq.data(), (int)seq.size(), true);
+    ASSERT_TRUE(P_StartDoor(DOOR_RAISE, nullptr, nullptr, 7, 2 * FRACUNIT, 10, 0));
+    EXPECT_EQ(S_ActiveSequenceCount(), 1);
+    std::vector<std::string> heard;
+    for (int tic = 0; tic < 200 && (sectors[1].ceilingdata || S_ActiveSequenceCount()); tic++) {
+        P_TickThinkers();
+        S_RunSequences();
+        if (S_LastSound() && (heard.empty() || heard.back() != S_LastSound()->name))
+            heard.push_back(S_LastSound()->name);
+        LevelTime++;
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"doors/dr1_open", "doors/dr1_clos"}));
 }
