@@ -289,7 +289,7 @@ static void NC_Chat(int player, int team, const char *message) {
     } else {
         C_Print(PRINT_CHAT, "%s: %s\n", sender->name, message);
     }
-    S_PlaySound(nullptr, CHAN_VOICE, GameInfo.chatsound, 1.0f, ATTN_NONE);
+    S_PlayLocalSound(GameInfo.chatsound);
 }
 
 void NC_Execute(int code, ByteReader *stream, int player) {

@@ -395,6 +395,11 @@ void G_RunPendingActions() {
 }
 
 void G_RunTic() {
+    // Cleared however the tic ends, a recoverable error included.
+    struct TicScope {
+        TicScope() { GameTicRunning = true; }
+        ~TicScope() { GameTicRunning = false; }
+    } scope;
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i] && players[i].lifestate == PST_REBORN) G_RespawnPlayer(i);
 
