@@ -5,6 +5,7 @@
 #include "g_state.h"
 #include "p_acs.h"
 #include "p_effect.h"
+#include "p_enemy.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
@@ -39,6 +40,7 @@ void P_PlayTick() {
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    P_InstallMonsterActions();
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
 }
