@@ -1065,7 +1065,7 @@ static void A_SpawnFly(Actor *actor, Player *, WeaponOverlay *) {
     }
     Actor *monster = P_SpawnActor(spot->x, spot->y, spot->z, type);
     if (P_SeekPlayers(monster, true)) P_EnterState(monster, monster->info->seestate);
-    if (!P_ActorRemoved(monster)) P_TeleportTo(monster, monster->x, monster->y, monster->z, true);
+    if (!P_ActorRemoved(monster)) P_TeleportTo(monster, spot->x, spot->y, monster->z, true);
     P_RemoveActor(actor);
 }
 
