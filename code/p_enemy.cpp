@@ -1089,7 +1089,7 @@ static void A_BrainScream(Actor *actor, Player *, WeaponOverlay *) {
     Fixed y = P_Wrap((int64_t)actor->y - 320 * FRACUNIT);
     for (int64_t x = (int64_t)actor->x - 196 * FRACUNIT; x < end; x += 8 * FRACUNIT)
         P_BrainRocket(P_Wrap(x), y, 21);
-    P_BrainSound(actor, CHAN_VOICE, "brain/death");
+    P_BrainSound(actor, CHAN_WEAPON, "brain/death");
 }
 
 static void A_BrainExplode(Actor *actor, Player *, WeaponOverlay *) {
