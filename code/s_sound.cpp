@@ -24,8 +24,6 @@ void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume
     S_StartSound(nullptr, x, y, channel, name, volume, attenuation);
 }
 
-int S_FindSoundNumber(const char *) { return -1; }  // no sound is defined
-
 void S_StopChannelSound(Actor *origin, int channel) {
     if (lastplaying && lastsound.origin == origin && lastsound.channel == channel) lastplaying = false;
 }

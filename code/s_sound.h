@@ -37,8 +37,6 @@ struct SoundChannel {
 
 void S_PlaySound(Actor *origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
-// The number of the logical sound of that name, or -1 when it is not defined.
-int S_FindSoundNumber(const char *name);
 void S_StopChannelSound(Actor *origin, int channel);
 void S_MoveSoundOrigin(Actor *from, Actor *to);  // the channels of a removed thing keep its last place
 void S_SilenceAll();                             // every sound and sound sequence
