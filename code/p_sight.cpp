@@ -113,7 +113,10 @@ static bool P_SightWalk(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
     TraversalCount++;
     numcrossings = 0;
     int mapx = xt1, mapy = yt1;
-    for (int count = 0; count < MAXSIGHTSTEPS; count++) {
+    // At least every cell between the ends, so that a long sight line meets its far walls too.
+    int cells = abs(xt2 - xt1) + abs(yt2 - yt1) + 1;
+    if (cells < MAXSIGHTSTEPS) cells = MAXSIGHTSTEPS;
+    for (int count = 0; count < cells; count++) {
         if (!P_ForBlockLines(mapx, mapy, P_SightCheckLine)) return false;
         if (mapx == xt2 && mapy == yt2) break;
         // A direction stops stepping once its end column or row is reached.

@@ -263,3 +263,23 @@ TEST_F(SightTest, AnEndOutsideTheBlockmapIsNotSeen) {
     EXPECT_FALSE(P_CanSee(a, b, true));
     EXPECT_FALSE(P_CanSee(b, a, true));
 }
+
+// A corridor 70 blocks long with a pillar near its far end.
+static const char *LongMap = R"(
+map MAP01
+format extended
+sector hall floor 0 ceiling 128 walls WALL1 face WALL1
+  loop 0 0  0 256  9000 256  9000 0
+  hole 8800 64  8800 192  8832 192  8832 64
+)";
+
+TEST(LongSight, AWallMoreThan64BlocksAwayStillHides) {
+    LoadLevel(LongMap);
+    Actor *a = P_SpawnActor(U(50), U(128.5), ONFLOORZ, MT_POSSESSED);
+    Actor *b = P_SpawnActor(U(8950), U(128.5), ONFLOORZ, MT_POSSESSED);
+    Actor *c = P_SpawnActor(U(8700), U(128.5), ONFLOORZ, MT_POSSESSED);
+    EXPECT_FALSE(P_CanSee(a, b, true));
+    EXPECT_FALSE(P_CanSee(b, a, true));
+    EXPECT_TRUE(P_CanSee(a, c, true));
+    EXPECT_TRUE(P_CanSee(c, a, true));
+}
