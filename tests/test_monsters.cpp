@@ -20,6 +20,7 @@
 #include "p_map.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
+#include "p_pspr.h"
 #include "p_setup.h"
 #include "p_sight.h"
 #include "p_spec.h"
@@ -56,6 +57,11 @@ sector d2 floor 0 ceiling 128 walls WALL1 face WALL1
   loop 1472 1000  1472 1256  1728 1256  1728 1000
 line 1456 1256 1456 1000 special 12 args 0 16 150 0 0 trigger use monsters repeat
 line 1472 1000 1472 1256 special 12 args 0 16 150 0 0 trigger use monsters repeat
+sector patrol floor 0 ceiling 128 walls WALL1 face WALL1
+  loop 2400 0  2400 512  2912 512  2912 0
+thing 2450 100 type 3001 special 229 args 0 1 0 0 0
+thing 2700 100 type 9024 tid 1 args 2 0 0 0 0
+thing 2700 400 type 9024 tid 2 args 0 0 0 0 0
 thing 100 100 type 1
 thing 900 100 type 87
 thing 900 300 type 87
@@ -226,6 +232,36 @@ TEST_F(MonsterTest, NoiseSpreadsThroughOpeningsAndOneSoundBlockingLine) {
     p->cheats = CF_NOTARGET;
     P_RaiseAlarm(body, body);
     EXPECT_EQ(hall->soundtarget, nullptr);
+}
+
+TEST_F(MonsterTest, FiringMakesNoiseThatAClosedDoorStops) {
+    Move(body, 1300, 1128);  // d1, beside the closed door
+    Actor *probe1 = Spawn(MT_POSSESSED, 1300, 1200), *probe2 = Spawn(MT_POSSESSED, 1600, 1128);
+    P_StartFiring(p);
+    EXPECT_EQ(probe1->subsector->sector->soundtarget, body);
+    EXPECT_EQ(probe2->subsector->sector->soundtarget, nullptr);
+}
+
+TEST_F(MonsterTest, AMonsterWalksItsPatrolFromPointToPoint) {
+    std::vector<Actor *> points = OfType(MT_PATROLPOINT);
+    ASSERT_EQ(points.size(), 2u);
+    Actor *guard = nullptr;
+    for (Actor *a : OfType(MT_TROOP))
+        if (a->special == 229) guard = a;
+    ASSERT_NE(guard, nullptr);
+    Act(ACT_Look, guard);
+    EXPECT_EQ(guard->special, 0);
+    EXPECT_EQ(guard->goal, points[0]);
+    EXPECT_EQ(guard->target, points[0]);
+    EXPECT_TRUE(InRun(guard));
+    // It walks to the first point, which names the second as the next.
+    for (int i = 0; i < 35 * 30 && guard->goal == points[0]; i++) P_PlayTick();
+    EXPECT_EQ(guard->goal, points[1]);
+    EXPECT_LT(P_ApproxDist(guard->x - points[0]->x, guard->y - points[0]->y), U(60));
+    // The second names none: the patrol ends there.
+    for (int i = 0; i < 35 * 30 && guard->goal == points[1]; i++) P_PlayTick();
+    EXPECT_EQ(guard->goal, nullptr);
+    EXPECT_LT(P_ApproxDist(guard->x - points[1]->x, guard->y - points[1]->y), U(60));
 }
 
 TEST_F(MonsterTest, AnAmbushMonsterDoesNotWakeFromNoiseAlone) {
