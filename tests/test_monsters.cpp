@@ -59,6 +59,8 @@ line 1456 1256 1456 1000 special 12 args 0 16 150 0 0 trigger use monsters repea
 line 1472 1000 1472 1256 special 12 args 0 16 150 0 0 trigger use monsters repeat
 sector patrol floor 0 ceiling 128 walls WALL1 face WALL1
   loop 2400 0  2400 512  2912 512  2912 0
+sector lift floor 64 ceiling 64 tag 666 walls WALL1 face WALL1
+  loop 2400 512  2400 576  2464 576  2464 512
 thing 2450 100 type 3001 special 229 args 0 1 0 0 0
 thing 2700 100 type 9024 tid 1 args 2 0 0 0 0
 thing 2700 400 type 9024 tid 2 args 0 0 0 0 0
@@ -78,7 +80,8 @@ protected:
     Player *p = &players[0];
     Actor *body = nullptr;
 
-    void SetUp() override {
+    void SetUp() override { Load(); }
+    void Load() {
         ASSERT_TRUE(StartEngine({.zone = 32 << 20,
                                  .cvars = true,
                                  .files = {WriteMiniGame(MakeTempDir(), {Level})},
@@ -764,6 +767,35 @@ TEST_F(MonsterTest, BossDeathsEndTheLevelByTheLevelFlags) {
     exits = 0;
     Act(ACT_BossDeath, boss);
     EXPECT_EQ(exits, 0);
+}
+
+TEST_F(MonsterTest, BossDeathsAndTheHangingFigureMoveTheSectorsTagged666) {
+    struct Case {
+        uint32_t flags;
+        int type, action;
+        Fixed floor, ceiling;  // of the tagged sector ten tics later
+    } cases[] = {
+        {0x10, MT_FATSO, ACT_BossDeath, U(54), U(64)},          // to the lowest floor, 1 unit a tic
+        {0x120, MT_BRUISER, ACT_BossDeath, U(54), U(64)},       // the floor special action
+        {0x220, MT_BRUISER, ACT_BossDeath, U(64), U(64 + 20)},  // the door, 2 units a tic
+        {0x10, MT_BABY, ACT_BossDeath, U(64), U(64)},           // its floors are tagged 667
+        {0x40, MT_FATSO, ACT_BossDeath, U(64), U(64)},          // not this level's boss
+        {0, MT_QUOR, ACT_QuorDie, U(64), U(64 + 20)},           // the door, whatever the level
+    };
+    for (const Case &c : cases) {
+        Load();
+        Actor *probe = Spawn(MT_POSSESSED, 2430, 540);
+        Sector *lift = probe->subsector->sector;
+        P_RemoveActor(probe);
+        ASSERT_EQ(lift->tag, 666);
+        MapSettings.flags = c.flags;
+        Actor *boss = Spawn(c.type, 2600, 300);
+        boss->health = 0;
+        Act(c.action, boss);
+        for (int i = 0; i < 10; i++) P_TickThinkers();
+        EXPECT_EQ(lift->floorheight, c.floor) << std::hex << c.flags << std::dec << " " << c.type;
+        EXPECT_EQ(lift->ceilingheight, c.ceiling) << std::hex << c.flags << std::dec << " " << c.type;
+    }
 }
 
 TEST_F(MonsterTest, TheBrainsDeathEndsTheLevel) {
