@@ -383,15 +383,23 @@ TEST_F(MonsterTest, AMonsterStuckOnADoorTriesItByUseAndPush) {
     m->movedir = 0;  // east, into the door
     m->target = body;
     Move(body, 1600, 1128);
+    Sector *door = P_SubsectorAt(U(1464), U(1128))->sector;
+    ASSERT_EQ(door->ceilingheight, 0);
     LastActivation = {};
+    int r = Peek(59, 1)[0];
     bool moved = P_StepMonster(m);
     ASSERT_NE(LastActivation.line, nullptr);
     EXPECT_EQ(LastActivation.line->special, 12);
     EXPECT_EQ(LastActivation.thing, m);
     EXPECT_EQ(LastActivation.side, 0);
     EXPECT_EQ(m->movedir, 8);  // it stops to let the door open
-    // The specials refuse, so the step failed; a special that ran would decide by stream 59.
-    EXPECT_EQ(moved, P_TriggerLine(LastActivation.line, m, 0, SPAC_USE));
+    // The door it blocked on opened: the step counts as made four times in five (stream 59).
+    bool opened = door->ceilingdata != nullptr;
+    EXPECT_EQ(moved, opened && r < 203);
+    if (opened) {
+        for (int i = 0; i < 35 * 5; i++) P_TickThinkers();
+        EXPECT_GT(door->ceilingheight, U(100));
+    }
 }
 
 TEST_F(MonsterTest, AtSkill4MonstersStartAtOnceAndFireWithoutPause) {
