@@ -187,10 +187,9 @@ TEST_F(MonsterTest, PlayersThatCannotBeTargetedAreSkipped) {
         int cheats, health, lookindex;
         bool found;
     } cases[] = {
-        {0, 100, 0, true},
-        {CF_NOTARGET, 100, 0, false},
-        {0, 0, 0, false},
+        {0, 100, 0, true},  {CF_NOTARGET, 100, 0, false}, {0, 0, 0, false},
         {0, 100, 1, false},  // the search starting at slot 1 comes round to its stop at slot 0
+        {0, 100, 8, true},   // an index out of range (a stored one) counts from slot 0
     };
     for (const Case &c : cases) {
         m->target = nullptr;
