@@ -711,6 +711,7 @@ static void G_SetupLevelState(const char *mapname) {
         FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
+    R_LoadBaseColormap(CurrentLevel.fadetable);
 }
 
 // Builds the level's map with the settings loading takes from the level.
