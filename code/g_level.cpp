@@ -263,6 +263,8 @@ static int G_MapInfoClusterIndex(int cluster) {
     return NumMapInfoClusters++;
 }
 
+bool G_NumberedMapInfo() { return numberedstyle; }
+
 void G_ClearMapInfo() {
     for (int i = 0; i < NumMapInfoLevels; i++) free(MapInfoLevels[i].levelname);
     for (int i = 0; i < NumMapInfoClusters; i++) {
@@ -761,6 +763,7 @@ void G_EnterLevel(int position) {
         players[i].fragtotal = 0;
     }
 
+    S_LevelStart(CurrentLevel.music);
     G_BuildLevel(position);
     DisplayPlayer = ConsolePlayer;
     ST_BeginLevel();
