@@ -449,27 +449,34 @@ static int D_Pointer(int32_t n) {
 //
 // Cheat, Misc.
 //
-static const char *const cheatnames[] = {
-    "Change music",     "Chainsaw",      "God mode",   "Ammo & Keys",     "Ammo",           "No Clipping 1",
-    "No Clipping 2",    "Invincibility", "Berserk",    "Invisibility",    "Radiation Suit", "Auto-map",
-    "Lite-Amp Goggles", "BEHOLD menu",   "Level Warp", "Player Position", "Map cheat",
-};
+// Writes text over a sequence from its start, each character scrambled, up to the end of text or the
+// sequence's parameter marker or end byte, whichever comes first; the marker with its slots and the end
+// byte follow the new characters, so a sequence is shortened but never lengthened.
+static void D_RewriteCheat(CheatSequence *cheat, const char *text) {
+    byte *seq = cheat->sequence;
+    size_t letters = 0;  // where the parameter marker or the end byte is
+    while (seq[letters] != CHEAT_END && seq[letters] != CHEAT_PARAM) letters++;
+    size_t end = letters;
+    while (seq[end] != CHEAT_END) end++;
+    size_t k = 0;
+    for (; text[k] && k < letters; k++) seq[k] = C_ScrambleByte(byte(text[k]));
+    memmove(seq + k, seq + letters, end - letters + 1);
+    cheat->position = 0;
+}
 
 static int D_Cheat(int32_t) {
     C_DevPrint("Cheats\n");
     int kind;
     while ((kind = D_NextPatchLine()) == LINE_KEY) {
-        const char *name = nullptr;
-        for (const char *c : cheatnames)
-            if (!strcasecmp(c, linekey)) name = c;
-        if (!name) {
+        CheatSequence *cheat = C_FindCheat(linekey);
+        if (!cheat) {
             C_Print(PRINT_HIGH, "Unknown cheat %s.\n", linekey);
             continue;
         }
         // The line's trailing blanks and carriage return are not part of what is typed.
         char *e = linevalue + strlen(linevalue);
         while (e > linevalue && D_IsBlank(e[-1])) *--e = 0;
-        C_RewriteCheat(name, linevalue);
+        D_RewriteCheat(cheat, linevalue);
     }
     return kind;
 }

@@ -30,6 +30,7 @@
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -42,6 +43,7 @@
 #include "p_tick.h"
 #include "r_main.h"
 #include "r_things.h"
+#include "s_sound.h"
 #include "st_stuff.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -163,6 +165,7 @@ void D_MainLoop() {
             for (;;) {
                 if (OneTicPerFrame) D_RunSingleTic();
                 else D_TryRunTics();
+                S_RepositionSounds(players[ConsolePlayer].camera);
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {
@@ -208,8 +211,7 @@ static void D_ReadCommandsAndConfig() {
 // holiday file last so that its lumps override all others; the WAD system opens them in that order.
 static void D_OpenDataFiles() {
     char path[1200];
-    snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
-    D_QueueWadFile(path);
+    D_QueueWadFile("velka.wad");
     C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
@@ -233,6 +235,7 @@ static void D_OpenDataFiles() {
 static void D_StartDisplay() {
     HU_LoadFont();
     I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_InitSound();
     I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
@@ -266,9 +269,19 @@ static void D_ApplyStartOptions() {
     }
 }
 
-// Subsystems: levels, renderer, play loop, network and status bar, each announced as it starts.
+// SNDINFO's "$map": a numbered level that has a name gets that music.
+static void D_SetMapMusic(int map, const char *music) {
+    char name[16];
+    snprintf(name, sizeof(name), "MAP%02d", map);
+    LevelInfo *info = G_FindLevel(name);
+    if (info->levelname) snprintf(info->music, sizeof(info->music), "%s", music);
+}
+
+// Subsystems: levels and SNDINFO, renderer, play loop, sound, network and status bar, each
+// announced as it starts.
 static void D_StartSubsystems() {
     G_InitLevels();
+    S_ReadSndInfo(D_SetMapMusic);
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
     AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
@@ -276,6 +289,8 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     P_Init();
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
+    S_Init((int)C_LookupCVar("snd_sfxvolume")->value, (int)C_LookupCVar("snd_musicvolume")->value,
+           G_NumberedMapInfo());
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
@@ -330,7 +345,33 @@ static void D_RedrawBorderUnderConsole() {
     if (R_ViewReduced() && !AM_CoversView()) R_RedrawBorder();
 }
 
+static const char *const helptext =
+    "VELKA " VELKA_VERSION
+    "\n"
+    "usage: velka [options] [+command ...]\n"
+    "  -iwad FILE        the base data file (found beside the program, in share/velka, $VELKAWADPATH)\n"
+    "  -file FILE ...    add-on data files\n"
+    "  -deh FILE         a DeHackEd or BEX patch\n"
+    "  -warp N | E M     start on a level;  -skill 1..5\n"
+    "  +map NAME         start on the named level (any console command works with +)\n"
+    "  -width W -height H  the video mode\n"
+    "  -headless         no window, sound or input device (scripted runs)\n"
+    "  -net ...  -port N  network play\n"
+    "  -record FILE  -playdemo FILE  -timedemo FILE  demos\n"
+    "  -config FILE      the configuration file\n"
+    "  --version         the version\n";
+
 int D_Main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            fputs(helptext, stdout);
+            return 0;
+        }
+        if (!strcmp(argv[i], "--version") || !strcmp(argv[i], "-version")) {
+            puts("VELKA " VELKA_VERSION);
+            return 0;
+        }
+    }
     I_SetPrintSink(D_PrintToConsole);
     C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);

@@ -5,6 +5,7 @@
 
 #include "c_cmds.h"
 #include "d_dehacked.h"
+#include "g_game.h"
 #include "g_level.h"
 #include "i_system.h"
 #include "p_info.h"
@@ -38,23 +39,26 @@ static void CheckTables() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready;
-    static byte sequence[] = {C_ScrambleByte('a'), C_ScrambleByte('b'), CHEAT_PARAM, 0, 0, CHEAT_END};
-    static CheatSequence cheat = {sequence, 0};
     if (!ready) {
         StartEngine({.zone = 1 << 20, .cvars = true});
+        G_Init();
         PrintSuppressed = true;
         ready = true;
     }
     // Each input starts from the built-in tables.
     D_ResetDehacked();
-    C_ResetCheats();
+    C_ResetCommands();
     P_ResetTables();
     G_ResetLevels();
     P_InitMessages();
     G_BuildBuiltinLevels();
-    C_RegisterCheat("Level Warp", &cheat);
     D_ApplyPatchText((const char *)data, size, "FUZZ");
     CheckTables();
-    if (sequence[sizeof(sequence) - 1] != CHEAT_END) __builtin_trap();
+    for (const char *name : {"Change music", "God mode", "Level Warp", "Map cheat"}) {
+        const byte *seq = C_FindCheat(name)->sequence;
+        int n = 0;
+        while (n < 16 && seq[n] != CHEAT_END) n++;
+        if (n == 16) __builtin_trap();
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "d_dehacked.h"
 #include "d_iwad.h"
 #include "d_player.h"
+#include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "mini_game.h"
@@ -344,48 +345,38 @@ TEST_F(Patch, ParsAndTheirMessages) {
     EXPECT_EQ(ActorDefs[MT_TROOP].speed, 1) << "the section ends at the next header line";
 }
 
-TEST_F(Patch, CheatsRewriteRegisteredSequences) {
-    static byte god[] = {C_ScrambleByte('g'), C_ScrambleByte('o'), C_ScrambleByte('d'), C_ScrambleByte('s'),
-                         CHEAT_END};
-    static byte warp[] = {C_ScrambleByte('w'),
-                          C_ScrambleByte('a'),
-                          C_ScrambleByte('r'),
-                          C_ScrambleByte('p'),
-                          CHEAT_PARAM,
-                          0,
-                          0,
-                          CHEAT_END};
-    static const byte godbuiltin[] = {god[0], god[1], god[2], god[3], CHEAT_END};
-    static CheatSequence godseq = {god, 0}, warpseq = {warp, 0};
-    C_RegisterCheat("God mode", &godseq);
-    std::string out = ApplyBody("Cheat 0\ngod MODE = xy  \r\nLevel Warp = abcdefgh\nNo Such Cheat = 1\n");
-    EXPECT_TRUE(Has(out, "Unknown cheat No Such Cheat.\n")) << out;
-    const byte godnow[] = {C_ScrambleByte('x'), C_ScrambleByte('y'), CHEAT_END};
-    EXPECT_EQ(memcmp(god, godnow, sizeof(godnow)), 0);
-    // Registered after the patch: the rewrite waits for it, and cannot lengthen the sequence.
-    C_RegisterCheat("Level Warp", &warpseq);
-    const byte warpnow[] = {C_ScrambleByte('a'),
-                            C_ScrambleByte('b'),
-                            C_ScrambleByte('c'),
-                            C_ScrambleByte('d'),
-                            CHEAT_PARAM,
-                            0,
-                            0,
-                            CHEAT_END};
-    EXPECT_EQ(memcmp(warp, warpnow, sizeof(warpnow)), 0);
+// Types text into a sequence; true when the last character completed it.
+static bool Type(CheatSequence *cheat, const std::string &text) {
     bool done = false;
-    for (char c : std::string("ab12")) done = C_MatchCheat(&warpseq, c);
-    EXPECT_FALSE(done);
-    for (char c : std::string("abcd12")) done = C_MatchCheat(&warpseq, c);
-    EXPECT_TRUE(done);
-    char typed[4];
-    C_CheatParameter(&warpseq, typed);
-    EXPECT_STREQ(typed, "12");
-    ApplyBody("Cheat 0\nLevel Warp = z\n");
-    const byte warpshort[] = {C_ScrambleByte('z'), CHEAT_PARAM, 0, 0, CHEAT_END};
-    EXPECT_EQ(memcmp(warp, warpshort, sizeof(warpshort)), 0);
-    C_ResetCheats();
-    EXPECT_EQ(memcmp(god, godbuiltin, sizeof(godbuiltin)), 0) << "a reset gives the built-in bytes back";
+    for (char c : text) done = C_MatchCheat(cheat, c);
+    return done;
+}
+
+TEST_F(Patch, CheatsRewriteTheTypedSequences) {
+    G_Init();  // the typed sequences as built in
+    std::string out = ApplyBody(
+        "Cheat 0\ngod MODE = xy  \r\nLevel Warp = abcdefghijkl\nMap cheat = "
+        "zz\nNo Such Cheat = 1\n");
+    EXPECT_TRUE(Has(out, "Unknown cheat No Such Cheat.\n")) << out;
+    EXPECT_TRUE(Type(C_FindCheat("God mode"), "xy"));
+    EXPECT_TRUE(Type(&AutomapCheat, "zz")) << "the automap's sequence";
+    // A sequence is never lengthened: the parameter follows the letters it had room for.
+    CheatSequence *warp = C_FindCheat("Level Warp");
+    const byte *seq = warp->sequence;
+    size_t letters = 0;
+    while (seq[letters] != CHEAT_PARAM) letters++;
+    std::string typed = std::string("abcdefghijkl").substr(0, letters);
+    EXPECT_LT(letters, 12u);
+    EXPECT_TRUE(Type(warp, typed + "12"));
+    char param[4];
+    C_CheatParameter(warp, param);
+    EXPECT_STREQ(param, "12");
+    ApplyBody("Cheat 0\nLevel Warp = q\n");
+    const byte shortened[] = {C_ScrambleByte('q'), CHEAT_PARAM, 0, 0, CHEAT_END};
+    EXPECT_EQ(memcmp(warp->sequence, shortened, sizeof(shortened)), 0);
+    EXPECT_TRUE(Type(warp, "q05"));
+    C_ResetCommands();
+    EXPECT_FALSE(Type(C_FindCheat("God mode"), "xy")) << "a reset gives the built-in sequence back";
 }
 
 TEST_F(Patch, IncludesAreOneDeepAndFoundIgnoringCase) {

@@ -29,6 +29,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
@@ -52,6 +53,7 @@ void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
     AM_ResetMap();
+    C_ResetCommands();
     ST_ResetStatus();
     HU_ResetChat();
     WI_ResetIntermission();
@@ -65,10 +67,10 @@ void ResetEngine() {
     G_ResetLevels();
     G_ResetSessionState();
     D_ResetDehacked();
-    C_ResetCheats();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetMonsters();
     P_ResetInteractions();
     P_ResetTables();
     R_ResetRenderer();
