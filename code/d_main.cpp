@@ -29,6 +29,7 @@
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -209,11 +210,12 @@ static void D_OpenDataFiles() {
     W_InitMultipleFiles(files.data());
 }
 
-// Display: the console font, the processor report and input devices, then the display, with the
-// console resized to it.
+// Display: the console font, the processor report, input devices and sound output, then the
+// display, with the console resized to it.
 static void D_StartDisplay() {
     HU_LoadFont();
     I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_InitSound();
     I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);

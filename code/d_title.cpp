@@ -6,6 +6,7 @@
 #include "c_console.h"
 #include "d_iwad.h"
 #include "g_state.h"
+#include "s_music.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -69,6 +70,7 @@ static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
     C_CloseConsole();
     PageTics = D_Seconds(GameInfo.titletime);
+    S_PlayMusicOnce(GameInfo.titlemusic);
     titleposition = 3;
     creditflag = false;
     D_LoadPage(GameInfo.titlepage);
