@@ -1040,10 +1040,16 @@ static void G_CmdChangeMusic(Player *, int argc, char **argv) {
     S_PlayMusic(argv[1], true);
 }
 
+// clang-format off
 const CommandDef LevelCommands[] = {
-    {"map", G_CmdMap},          {"vxclev", G_CmdChangeLevel},    {"changemap", G_CmdChangeMap},
-    {"vxmus", G_CmdLevelMusic}, {"changemus", G_CmdChangeMusic}, {nullptr, nullptr},
+    {"map", G_CmdMap},
+    {"vxclev", G_CmdChangeLevel},
+    {"changemap", G_CmdChangeMap},
+    {"vxmus", G_CmdLevelMusic},
+    {"changemus", G_CmdChangeMusic},
+    {nullptr, nullptr},
 };
+// clang-format on
 
 void G_InitLevels() {
     G_BuildBuiltinLevels();
