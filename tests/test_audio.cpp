@@ -365,38 +365,48 @@ RunResult RunWithDiskAudio(const std::string &stream, const std::string &args, c
 
 }  // namespace
 
-TEST(AudioStream, TheDiskDriverRecordsAPlayedSample) {
-    std::string stream = MakeTempDir() + "pistol.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
-    ASSERT_TRUE(StartEngine(
-        {.args = {"-nomusic"}, .commands = true, .cvars = true, .files = {DataPath("sample.wad")}}));
-    CaptureOutput();
-    I_InitSound();
-    std::string out = CapturedOutput();
-    ASSERT_NE(out.find("I_InitSound: sound module ready\n"), std::string::npos) << out;
-    I_OpenChannels(8);
-    I_SetEffectsVolume(1.0f);
-    SoundRecord r = {};
-    snprintf(r.name, sizeof(r.name), "weapons/pistol");
-    r.lumpnum = W_CheckNumForName("DSPISTOL");
-    r.link = -1;
-    SDL_Delay(200);
-    int handle = I_PlaySample(&r, 254, 128, 128, 0, false);
-    EXPECT_TRUE(I_SampleIsPlaying(handle));
-    for (int i = 0; i < 300 && I_SampleIsPlaying(handle); i++) SDL_Delay(10);
-    EXPECT_FALSE(I_SampleIsPlaying(handle));
-    SDL_Delay(100);
-    I_CloseSound();
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::vector<int16_t> v = ReadStream(stream);
-    ASSERT_GT(v.size(), 44100u);
-    size_t first = 0;
-    while (first < v.size() && v[first] == 0) first++;
-    EXPECT_GT(first, 2 * 4410u) << "silence before the sample";
-    EXPECT_GT(Rms(v, first, first + 2 * r.length * 44), 1000) << "the pistol";
-    EXPECT_EQ(Rms(v, v.size() - 2 * 2205, v.size()), 0) << "silence after it";
+TEST(AudioStream, TheDiskDriverRecordsAPlayedSampleUnlessEffectsAreOff) {
+    struct Case {
+        std::vector<std::string> args;
+        bool heard;
+    } cases[] = {{{"-nomusic"}, true}, {{"-nomusic", "-nosfx"}, false}};
+    for (const Case &c : cases) {
+        std::string stream = MakeTempDir() + "pistol.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
+        ASSERT_TRUE(StartEngine(
+            {.args = c.args, .commands = true, .cvars = true, .files = {DataPath("sample.wad")}}));
+        CaptureOutput();
+        I_InitSound();
+        std::string out = CapturedOutput();
+        ASSERT_NE(out.find("I_InitSound: sound module ready\n"), std::string::npos) << out;
+        I_OpenChannels(8);
+        I_SetEffectsVolume(1.0f);
+        SoundRecord r = {};
+        snprintf(r.name, sizeof(r.name), "weapons/pistol");
+        r.lumpnum = W_CheckNumForName("DSPISTOL");
+        r.link = -1;
+        SDL_Delay(200);
+        int handle = I_PlaySample(&r, 254, 128, 128, 0, false);
+        EXPECT_TRUE(I_SampleIsPlaying(handle));
+        for (int i = 0; i < 300 && I_SampleIsPlaying(handle); i++) SDL_Delay(10);
+        EXPECT_FALSE(I_SampleIsPlaying(handle)) << "the sample plays to its end, heard or not";
+        SDL_Delay(100);
+        I_CloseSound();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        std::vector<int16_t> v = ReadStream(stream);
+        ASSERT_GT(v.size(), 44100u);
+        size_t first = 0;
+        while (first < v.size() && v[first] == 0) first++;
+        if (!c.heard) {
+            EXPECT_EQ(first, v.size()) << "nothing heard with -nosfx";
+            continue;
+        }
+        EXPECT_GT(first, 2 * 4410u) << "silence before the sample";
+        EXPECT_GT(Rms(v, first, first + 2 * r.length * 44), 1000) << "the pistol";
+        EXPECT_EQ(Rms(v, v.size() - 2 * 2205, v.size()), 0) << "silence after it";
+    }
 }
 
 TEST(AudioStream, ARealRunRecordsTheLevelMusic) {
@@ -435,5 +445,24 @@ TEST(AudioStream, NoDeviceWithHeadlessOrNosoundAndSilenceWithoutOne) {
         EXPECT_EQ(r.status, 0) << c.args << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << r.output;
         EXPECT_EQ(ReadFile(stream), "") << c.args;
+    }
+}
+
+TEST(AudioStream, HeadlessSilentAndAudibleRunsMakeTheSameGame) {
+    std::string dir = MakeTempDir();
+    std::string script = " -seed 77 +map MAP01 +wait 20 ++attack +wait 10 +-attack +wait 20 +quit";
+    RunResult headless =
+        RunVelka({"-iwad", "sample.wad", "-seed", "77", "-digest", dir + "d0", "+map", "MAP01", "+wait", "20",
+                  "++attack", "+wait", "10", "+-attack", "+wait", "20", "+quit"});
+    RunResult audible = RunWithDiskAudio(dir + "a.raw", "-digest '" + dir + "d1'" + script);
+    RunResult silent = RunWithDiskAudio(dir + "s.raw", "-nosound -digest '" + dir + "d2'" + script);
+    for (const RunResult *r : {&headless, &audible, &silent}) EXPECT_EQ(r->status, 0) << r->output;
+    std::string d0 = ReadFile(dir + "d0");
+    ASSERT_GT(d0.size(), 100u);
+    for (const char *name : {"d1", "d2"}) {
+        std::string d = ReadFile(dir + name);
+        size_t common = std::min(d.size(), d0.size());
+        EXPECT_GT(common, d0.size() / 2) << name;
+        EXPECT_EQ(d.substr(0, common), d0.substr(0, common)) << name;
     }
 }

@@ -2,14 +2,19 @@
 // commands, and songs rendered by the synthesiser and the module player without a device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_iwad.h"
+#include "g_level.h"
 #include "i_music.h"
 #include "m_midi.h"
+#include "p_info.h"
 #include "platform/i_mixer.h"
 #include "s_music.h"
 #include "test_support.h"
@@ -460,4 +465,51 @@ TEST(MusicNames, SongsComeFromLumpsOrFilesAndTheSameNameDoesNotRestart) {
     EXPECT_EQ(CapturedOutput(),
               "I_InitMusic\nMusic lump \"D_MISSIN\" not found\nMUS error: Not a MUS file.\n"
               "Attempt to set music volume at 128\n");
+}
+
+TEST(MusicCommands, VxmusPlaysALevelsMusicAndChangemusANamedOne) {
+    ASSERT_TRUE(StartEngine({.commands = true, .cvars = true, .files = {DataPath("sample.wad")}}));
+    P_InitMessages();
+    G_InitLevels();
+    I_InitMusic();
+    struct Case {
+        uint32_t flags;
+        const char *command, *output, *music;
+    } cases[] = {
+        {GI_MAPXX, "vxmus 2", "Music Change\n", "D_STALKS"},
+        {GI_MAPXX, "vxmus 100", "IMPOSSIBLE SELECTION\n", "D_STALKS"},
+        {GI_MAPXX, "vxmus 45", "IMPOSSIBLE SELECTION\n", "D_STALKS"},
+        {GI_MAPXX, "vxmus 07", "Music Change\n", "D_SHAWN"},
+        // The sample game has no music of the episodic levels: the old song goes on.
+        {0, "vxmus 13", "Music lump \"D_E1M3\" not found\nMusic Change\n", "D_SHAWN"},
+        {0, "vxmus 1", "IMPOSSIBLE SELECTION\n", "D_SHAWN"},
+        {0, "changemus D_RUNNIN", "", "D_RUNNIN"},
+        {0, "changemus", "changemus <musicname>: plays that music, looping\n", "D_RUNNIN"},
+    };
+    for (const Case &c : cases) {
+        GameInfo.flags = c.flags;
+        EXPECT_EQ(ConsoleOutput(c.command), c.output) << c.command;
+        EXPECT_STREQ(S_CurrentMusic(), c.music) << c.command;
+    }
+}
+
+TEST(MusicNames, AFileOfAPlainNameIsPlayedAndPathsAreNotLookedFor) {
+    std::string dir = MakeTempDir();
+    Bytes module = TinyModule();
+    ASSERT_TRUE(WriteFile(dir + "Tiny.MOD", std::string(module.begin(), module.end())));
+    ASSERT_TRUE(WriteFile(dir + "bad.mod", "not a module"));
+    char cwd[1024];
+    ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    StartMusic();
+    CaptureOutput();
+    S_PlayMusic("tiny.mod", true);  // found ignoring case
+    EXPECT_STREQ(S_CurrentMusic(), "tiny.mod");
+    S_PlayMusic("bad.mod", true);
+    S_PlayMusic((dir + "Tiny.MOD").c_str(), true);
+    std::string out = CapturedOutput();
+    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(out.find("libopenmpt failed to load song:\n"), 0u) << out;
+    EXPECT_NE(out.find("Music lump \"" + dir.substr(0, 8) + "\" not found\n"), std::string::npos) << out;
+    EXPECT_STREQ(S_CurrentMusic(), "bad.mod");
 }
