@@ -340,7 +340,8 @@ TEST(Songs, KindsAndBadSongsAsATable) {
 
 TEST(Songs, WithoutASoundfontMusAndMidiAreDroppedAndModulesStillLoad) {
     StartMusic();
-    C_AssignCVar("snd_soundfont", "/nonexistent/none.sf2");
+    EXPECT_EQ(ConsoleOutput("snd_soundfont /nonexistent/none.sf2"),
+              "snd_soundfont: no file /nonexistent/none.sf2; MUS and MIDI music are silent\n");
     EXPECT_EQ(ConsoleOutput("snd_listmididevices"), "No MIDI devices installed.\n");
     Bytes mus = Mus({0x60});
     EXPECT_EQ(I_LoadSong(mus.data(), mus.size()), nullptr);

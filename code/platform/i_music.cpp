@@ -121,6 +121,8 @@ static void I_MidiDeviceChanged(CVar *cvar) {
 // playing starts again with it.
 static void I_SoundfontChanged(CVar *cvar) {
     mididevices = I_FileExists(cvar->text) ? 1 : 0;
+    if (!mididevices)
+        C_Print(PRINT_HIGH, "snd_soundfont: no file %s; MUS and MIDI music are silent\n", cvar->text);
     if (streamrate) {
         Song *song = playing && playing->kind != SONG_MODULE ? playing : nullptr;
         if (song) I_HaltSong(song);
