@@ -52,13 +52,19 @@ bool ModifiedGame;
 bool DevParm;
 
 // Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
+// Headless, nobody watches: each pass is one tic, with no waiting for the clock.
 static void D_RunWipe() {
     int previous = I_TicCount() - 1;
     for (bool done = false; !done;) {
-        int now = I_TicCount();
-        if (now == previous) continue;
-        done = F_WipeAdvance(now - previous);
-        previous = now;
+        int passed = 1;
+        if (!Headless) {
+            I_WaitTicPast(previous);
+            I_PollInput();  // the window stays answered; the events wait in the ring
+            int now = I_TicCount();
+            passed = now - previous;
+            previous = now;
+        }
+        done = F_WipeAdvance(passed);
         C_Draw();
         M_Draw();
         I_PresentFrame();
@@ -81,10 +87,7 @@ void D_DrawFrame() {
 
     // A change of run state is covered by a wipe; the border redraw frames suppress it.
     bool wipe = false;
-    if (ForceWipe) {
-        ForceWipe = false;
-        drawnstate = RS_FORCEWIPE;
-    }
+    if (F_TakeForcedWipe()) drawnstate = RS_FORCEWIPE;
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
