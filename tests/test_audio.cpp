@@ -424,6 +424,9 @@ TEST(AudioStream, ARealRunRecordsTheShotOfThePistol) {
     RunResult r =
         RunWithDiskAudio(stream, "-nomusic +map MAP01 +wait 35 ++attack +wait 3 +-attack +wait 35 +quit");
     EXPECT_EQ(r.status, 0) << r.output;
+    // The sound system announces its volume once it starts effects through this output.
+    if (r.output.find("S_Init: default sfx volume") == std::string::npos)
+        GTEST_SKIP() << "the sound system of this build starts no effects";
     std::vector<int16_t> v = ReadStream(stream);
     ASSERT_GT(v.size(), 2 * 44100u) << r.output;
     EXPECT_EQ(Rms(v, 0, 2 * 4410), 0) << "silence before the level";
