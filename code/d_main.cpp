@@ -22,6 +22,7 @@
 #include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_rules.h"
@@ -51,6 +52,12 @@
 bool ModifiedGame;
 bool DevParm;
 
+// Presents the frame; timed playback with -noblit leaves it unshown.
+static void D_PresentFrame() {
+    if (DemoNoBlit) V_UnlockCanvas(&Screen);
+    else I_PresentFrame();
+}
+
 // Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
 // Headless, nobody watches: each pass is one tic, with no waiting for the clock.
 static void D_RunWipe() {
@@ -67,7 +74,7 @@ static void D_RunWipe() {
         done = F_WipeAdvance(passed);
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
     }
 }
 
@@ -75,7 +82,7 @@ static void D_RunWipe() {
 static int drawnstate = RS_STARTUP;
 
 void D_DrawFrame() {
-    if (!Screen.surface) return;
+    if (!Screen.surface || DemoNoDraw) return;
     if (V_ApplyModeRequest()) {
         // The console is laid out again for the new mode's size.
         C_StartConsole(Screen.width, Screen.height, true);
@@ -112,7 +119,7 @@ void D_DrawFrame() {
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
         return;
     default: break;
     }
@@ -131,7 +138,7 @@ void D_DrawFrame() {
     }
     C_Draw();
     M_Draw();
-    I_PresentFrame();
+    D_PresentFrame();
 }
 
 static void D_SuppressPrinting() { PrintSuppressed = true; }
@@ -139,6 +146,7 @@ static void D_SuppressPrinting() { PrintSuppressed = true; }
 // Exit routine E2, registered first at entry so it runs late at every program end.
 static void D_FatalExitRoutine() {
     FatalInProgress = true;
+    if (DemoRecording) G_EndDemo();
     M_SaveConfig();
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
@@ -165,6 +173,9 @@ void D_MainLoop() {
             D_LeaveNetGame();
             NetGame = false;
             OneTicPerFrame = false;
+            // A demo ends with the game; the console stays, whatever cycle the demo came from.
+            G_EndDemo();
+            TitleStepPending = false;
             ConsolePlayer = DisplayPlayer = 0;
             for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
             players[0].lifestate = PST_LIVE;
@@ -274,14 +285,21 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
     ST_Create();
     HU_InitChat();
+    int record = M_FindArg("-record");
+    if (record && record + 1 < ArgCount) {
+        G_PrepareDemoRecording(ArgList[record + 1]);
+        LaunchIntoGame = true;
+    }
 }
 
 // First state: the command line's second pass runs its console commands now that every cvar is
-// ready; then the title cycle, or the first map when the command line or a net game asks for one.
+// ready; then a demo the command line names, or the title cycle, or the first map when the command line
+// or a net game asks for one. A demo being recorded starts with the game.
 static void D_EnterFirstState() {
     CVarsReady = true;
     M_RunCommandLine(false);
-    if (PendingAction != 3) {
+    bool demo = G_QueueCommandLineDemo();  // played at the first tic
+    if (!demo && PendingAction != 3) {
         if (!LaunchIntoGame && !NetGame) {
             D_BeginTitleCycle();
         } else if (G_MapExists(FirstMapName)) {
@@ -292,6 +310,7 @@ static void D_EnterFirstState() {
             PendingAction = GA_FULLCONSOLE;
         }
     }
+    if (!demo) G_WriteDemoHeader();
     D_OpenDebugFile();
     I_AtExit(D_LeaveNetGame);
 }

@@ -14,6 +14,7 @@
 #include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -60,6 +61,7 @@ void ResetEngine() {
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
+    G_ResetDemo();
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
