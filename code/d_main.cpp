@@ -209,8 +209,7 @@ static void D_ReadCommandsAndConfig() {
 // holiday file last so that its lumps override all others; the WAD system opens them in that order.
 static void D_OpenDataFiles() {
     char path[1200];
-    snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
-    D_QueueWadFile(path);
+    D_QueueWadFile("velka.wad");
     C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
@@ -334,7 +333,33 @@ static void D_RedrawBorderUnderConsole() {
     if (R_ViewReduced() && !AM_CoversView()) R_RedrawBorder();
 }
 
+static const char *const helptext =
+    "VELKA " VELKA_VERSION
+    "\n"
+    "usage: velka [options] [+command ...]\n"
+    "  -iwad FILE        the base data file (found beside the program, in share/velka, $VELKAWADPATH)\n"
+    "  -file FILE ...    add-on data files\n"
+    "  -deh FILE         a DeHackEd or BEX patch\n"
+    "  -warp N | E M     start on a level;  -skill 1..5\n"
+    "  +map NAME         start on the named level (any console command works with +)\n"
+    "  -width W -height H  the video mode\n"
+    "  -headless         no window, sound or input device (scripted runs)\n"
+    "  -net ...  -port N  network play\n"
+    "  -record FILE  -playdemo FILE  -timedemo FILE  demos\n"
+    "  -config FILE      the configuration file\n"
+    "  --version         the version\n";
+
 int D_Main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            fputs(helptext, stdout);
+            return 0;
+        }
+        if (!strcmp(argv[i], "--version") || !strcmp(argv[i], "-version")) {
+            puts("VELKA " VELKA_VERSION);
+            return 0;
+        }
+    }
     I_SetPrintSink(D_PrintToConsole);
     C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);

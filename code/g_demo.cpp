@@ -80,7 +80,9 @@ static void G_CloseChunk(size_t lengthat) {
 }
 
 void G_PrepareDemoRecording(const char *name) {
-    snprintf(recordname, sizeof(recordname), "%s", name);
+    // A plain name goes with the user's other files.
+    bool plain = !strchr(name, '/') && !strchr(name, '\\');
+    snprintf(recordname, sizeof(recordname), "%s%s", plain ? I_UserFilesDirectory() : "", name);
     M_FixSlashes(recordname);
     M_AddExtensionIfNone(recordname, sizeof(recordname), ".lmp");
     size_t size = DEMOBUFFERSIZE;
