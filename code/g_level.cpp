@@ -30,7 +30,6 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "r_data.h"
-#include "s_music.h"
 #include "s_sound.h"
 #include "st_stuff.h"
 #include "wi_stuff.h"
@@ -263,6 +262,8 @@ static int G_MapInfoClusterIndex(int cluster) {
     info->cluster = cluster;
     return NumMapInfoClusters++;
 }
+
+bool G_NumberedMapInfo() { return numberedstyle; }
 
 void G_ClearMapInfo() {
     for (int i = 0; i < NumMapInfoLevels; i++) free(MapInfoLevels[i].levelname);
@@ -712,6 +713,7 @@ static void G_SetupLevelState(const char *mapname) {
         FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
+    R_LoadBaseColormap(CurrentLevel.fadetable);
 }
 
 // Builds the level's map with the settings loading takes from the level.
@@ -761,8 +763,8 @@ void G_EnterLevel(int position) {
         players[i].fragtotal = 0;
     }
 
+    S_LevelStart(CurrentLevel.music);
     G_BuildLevel(position);
-    S_PlayMusic(CurrentLevel.music, true);  // an empty name stops the music of the last level
     DisplayPlayer = ConsolePlayer;
     ST_BeginLevel();
     PendingAction = GA_NOTHING;
@@ -1012,44 +1014,12 @@ static void G_CmdChangeMap(Player *, int argc, char **argv) {
     NC_PutString(argv[1]);
 }
 
-// "vxmus" with a level (a number in MAPxx games, else two digits): that level's music, looping.
-static void G_CmdLevelMusic(Player *, int argc, char **argv) {
-    if (argc < 2) return;
-    const char *arg = argv[1];
-    const char *name = nullptr;
-    if (GameInfo.flags & GI_MAPXX) {
-        int number = atoi(arg);
-        if (number >= 0 && number < 100) name = G_MapName(1, number);
-    } else if (isdigit((unsigned char)arg[0]) && isdigit((unsigned char)arg[1])) {
-        name = G_MapName(arg[0] - '0', arg[1] - '0');
-    }
-    const LevelInfo *info = name ? G_FindLevel(name) : nullptr;
-    if (!info || !info->levelname) {
-        C_Print(PRINT_HIGH, "%s\n", P_Message(MSG_STSTR_NOMUS));
-    } else if (info->music[0]) {
-        S_PlayMusic(info->music, true);
-        C_Print(PRINT_HIGH, "%s\n", P_Message(MSG_STSTR_MUS));
-    }
-}
-
-static void G_CmdChangeMusic(Player *, int argc, char **argv) {
-    if (argc < 2) {
-        C_Print(PRINT_HIGH, "changemus <musicname>: plays that music, looping\n");
-        return;
-    }
-    S_PlayMusic(argv[1], true);
-}
-
-// clang-format off
 const CommandDef LevelCommands[] = {
     {"map", G_CmdMap},
     {"vxclev", G_CmdChangeLevel},
     {"changemap", G_CmdChangeMap},
-    {"vxmus", G_CmdLevelMusic},
-    {"changemus", G_CmdChangeMusic},
     {nullptr, nullptr},
 };
-// clang-format on
 
 void G_InitLevels() {
     G_BuildBuiltinLevels();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "c_cmds.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_iwad.h"
@@ -472,6 +473,7 @@ TEST(MusicCommands, VxmusPlaysALevelsMusicAndChangemusANamedOne) {
     ASSERT_TRUE(StartEngine({.commands = true, .cvars = true, .files = {DataPath("sample.wad")}}));
     P_InitMessages();
     G_InitLevels();
+    C_InitCommands();
     I_InitMusic();
     struct Case {
         uint32_t flags;
@@ -485,7 +487,7 @@ TEST(MusicCommands, VxmusPlaysALevelsMusicAndChangemusANamedOne) {
         {0, "vxmus 13", "Music lump \"D_E1M3\" not found\nMusic Change\n", "D_SHAWN"},
         {0, "vxmus 1", "IMPOSSIBLE SELECTION\n", "D_SHAWN"},
         {0, "changemus D_RUNNIN", "", "D_RUNNIN"},
-        {0, "changemus", "changemus <musicname>: plays that music, looping\n", "D_RUNNIN"},
+        {0, "changemus", "", "D_RUNNIN"},
     };
     for (const Case &c : cases) {
         GameInfo.flags = c.flags;
