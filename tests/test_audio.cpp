@@ -420,17 +420,24 @@ TEST(AudioStream, ARealRunRecordsTheLevelMusic) {
 }
 
 TEST(AudioStream, ARealRunRecordsTheShotOfThePistol) {
-    std::string stream = MakeTempDir() + "shot.raw";
-    RunResult r =
-        RunWithDiskAudio(stream, "-nomusic +map MAP01 +wait 35 ++attack +wait 3 +-attack +wait 35 +quit");
-    EXPECT_EQ(r.status, 0) << r.output;
-    // The sound system announces its volume once it starts effects through this output.
-    if (r.output.find("S_Init: default sfx volume") == std::string::npos)
-        GTEST_SKIP() << "the sound system of this build starts no effects";
-    std::vector<int16_t> v = ReadStream(stream);
-    ASSERT_GT(v.size(), 2 * 44100u) << r.output;
-    EXPECT_EQ(Rms(v, 0, 2 * 4410), 0) << "silence before the level";
-    EXPECT_GT(Rms(v, 0, v.size()), 100) << "the shot";
+    // Without music the level is silent until the player fires.
+    struct Case {
+        const char *script;
+        bool shot;
+    } cases[] = {
+        {"-nomusic +map MAP01 +wait 35 ++attack +wait 3 +-attack +wait 35 +quit", true},
+        {"-nomusic +map MAP01 +wait 73 +quit", false},
+    };
+    for (const Case &c : cases) {
+        std::string stream = MakeTempDir() + "shot.raw";
+        RunResult r = RunWithDiskAudio(stream, c.script);
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::vector<int16_t> v = ReadStream(stream);
+        ASSERT_GT(v.size(), 2 * 44100u) << r.output;
+        EXPECT_EQ(Rms(v, 0, 2 * 4410), 0) << "silence before the level";
+        if (c.shot) EXPECT_GT(Rms(v, 0, v.size()), 100) << "the shot";
+        else EXPECT_EQ(Rms(v, 0, v.size()), 0) << "no shot, no sound";
+    }
 }
 
 TEST(AudioStream, NoDeviceWithHeadlessOrNosoundAndSilenceWithoutOne) {
