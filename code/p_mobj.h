@@ -195,6 +195,7 @@ Actor *P_SpawnFromRecord(int row, const MapThing *mt);
 int P_FindActorRow(int thingtype);  // first row with that thing number, or -1
 
 extern int TotalKills, TotalItems, TotalSecrets;  // of the level
+extern int FoundKills, FoundItems, FoundSecrets;  // killed, picked up and entered so far
 extern int LevelTime;                             // tics since the level began
 // True when the object was removed (its think function retired).
 bool P_ActorRemoved(const Actor *actor);

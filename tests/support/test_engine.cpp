@@ -26,6 +26,7 @@
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -52,6 +53,7 @@ void ResetEngine() {
     P_ResetLevel();
     P_ResetMoves();
     P_ResetInteractions();
+    P_ResetSpecials();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();
