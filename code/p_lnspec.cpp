@@ -24,12 +24,13 @@
 static_assert(MT_PATROLPOINT == 163 && MT_SECURITYCAMERA == 166, "the rows specials 229 and 237 look for");
 
 // Argument conversions, on unsigned 32-bit values so that any script value shifts safely.
-static Fixed LS_Speed(int a) { return (Fixed)((uint32_t)a << 13); }            // 8 = one unit per tic
-static Fixed LS_Units(int a) { return (Fixed)((uint32_t)a << 16); }            // map units
-static Fixed LS_Units8(int a) { return (Fixed)((uint32_t)a << 19); }           // eights of map units
-static Angle LS_ByteAngle(int a) { return (uint32_t)a << 24; }                 // 256 steps per turn
-static int LS_Eighths(int a) { return (int)((int64_t)a * 35 / 8); }            // eighths of a second in tics
-static Fixed LS_Centred(int a) { return (Fixed)((uint32_t)(a - 128) << 16); }  // 128 is 0 units
+static Fixed LS_Speed(int a) { return (Fixed)((uint32_t)a << 13); }             // 8 = one unit per tic
+static Fixed LS_Units(int a) { return (Fixed)((uint32_t)a << 16); }             // map units
+static Fixed LS_Units8(int a) { return (Fixed)((uint32_t)a << 19); }            // eights of map units
+static Angle LS_ByteAngle(int a) { return (uint32_t)a << 24; }                  // 256 steps per turn
+static int LS_Eighths(int a) { return (int)((int64_t)a * 35 / 8); }             // eighths of a second in tics
+static Fixed LS_Centred(int a) { return (Fixed)(((uint32_t)a - 128u) << 16); }  // 128 is 0 units
+static Fixed LS_Negated(Fixed f, bool negate) { return negate ? (Fixed)(0u - (uint32_t)f) : f; }
 
 // Every special has the same parameters; most use only some of them.
 #define SPECIAL(name)                                                                               \
@@ -114,7 +115,7 @@ SPECIAL(LS_FloorLowerByValueTimes8) { return LS_Floor(3, ln, a0, LS_Speed(a1), L
 SPECIAL(LS_FloorLowerInstant) { return LS_Floor(9, ln, a0, 0, LS_Units8(a2)); }
 SPECIAL(LS_FloorRaiseInstant) { return LS_Floor(10, ln, a0, 0, LS_Units8(a2)); }
 SPECIAL(LS_FloorMoveToValueTimes8) {
-    return LS_Floor(11, ln, a0, LS_Speed(a1), a3 ? -LS_Units8(a2) : LS_Units8(a2));
+    return LS_Floor(11, ln, a0, LS_Speed(a1), LS_Negated(LS_Units8(a2), a3 != 0));
 }
 SPECIAL(LS_FloorRaiseToLowestCeiling) { return LS_Floor(12, ln, a0, LS_Speed(a1), 0); }
 // Without a line there is no front sector to take the texture from: the floor only rises.
@@ -209,7 +210,7 @@ SPECIAL(LS_CeilingCrushRaiseAndStay) {
     return LS_Crusher(8, ln, a0, LS_Speed(a1), (Fixed)((uint32_t)a1 << 12), a2, 0);
 }
 SPECIAL(LS_CeilingMoveToValueTimes8) {
-    return LS_Ceiling(2, ln, a0, LS_Speed(a1), a3 ? -LS_Units8(a2) : LS_Units8(a2));
+    return LS_Ceiling(2, ln, a0, LS_Speed(a1), LS_Negated(LS_Units8(a2), a3 != 0));
 }
 SPECIAL(LS_CeilingLowerToHighestFloor) { return LS_Ceiling(3, ln, a0, LS_Speed(a1), 0); }
 SPECIAL(LS_CeilingLowerInstant) { return LS_Ceiling(4, ln, a0, 0, LS_Units8(a2)); }
@@ -299,7 +300,9 @@ SPECIAL(LS_PlatToggleCeiling) { return P_StartPlatform(a0, ln, PLAT_TOGGLE, 0, F
 //
 // Lights.
 //
-static void LS_SetLight(Sector *sec, int level) { sec->lightlevel = (int16_t)std::clamp(level, 0, 255); }
+static void LS_SetLight(Sector *sec, int64_t level) {
+    sec->lightlevel = (int16_t)std::clamp<int64_t>(level, 0, 255);
+}
 
 // The light levels of the sectors across the sector's two-sided lines.
 template <typename Fn>
@@ -314,7 +317,7 @@ static void LS_ForNeighbours(const Sector *sec, Fn fn) {
 SPECIAL(LS_LightRaiseByValue) {
     int found = 0;
     FOR_TARGETS(s) {
-        LS_SetLight(&sectors[s], sectors[s].lightlevel + a1);
+        LS_SetLight(&sectors[s], (int64_t)sectors[s].lightlevel + a1);
         found = 1;
     }
     return found;
@@ -322,7 +325,7 @@ SPECIAL(LS_LightRaiseByValue) {
 SPECIAL(LS_LightLowerByValue) {
     int found = 0;
     FOR_TARGETS(s) {
-        LS_SetLight(&sectors[s], sectors[s].lightlevel - a1);
+        LS_SetLight(&sectors[s], (int64_t)sectors[s].lightlevel - a1);
         found = 1;
     }
     return found;
@@ -419,10 +422,11 @@ SPECIAL(LS_DamageThing) {
 SPECIAL(LS_HealThing) {
     if (!it) return 0;
     if (it->player) {
-        P_AwardHealth(it->player, a0);
+        P_AwardHealth(it->player, std::clamp(a0, 0, 100));
     } else {
         int most = it->info->spawnhealth;
-        if (it->health < most) it->health = (int)std::min<int64_t>((int64_t)it->health + a0, most);
+        if (it->health < most)
+            it->health = (int)std::clamp<int64_t>((int64_t)it->health + a0, it->health, most);
     }
     return 1;
 }
@@ -474,33 +478,39 @@ SPECIAL(LS_Earthquake) { return P_StartQuake(a4, a0, a1, a2, a3); }
 
 // Without an activating player and with a0 0 nobody is meant; a0 0 means the activator's player,
 // any other a0 every player in the game.
+static void LS_SetCheat(Player *p, int bit, bool set) {
+    if (set) p->cheats |= bit;
+    else p->cheats &= ~bit;
+}
+
 SPECIAL(LS_SetPlayerProperty) {
     int bit = a2 == 0 ? CF_FROZEN : a2 == 1 ? CF_NOTARGET : 0;
     Player *own = LS_PlayerOf(it);
-    if (!own && a0 == 0) return 0;
-    for (int i = 0; i < MAXPLAYERS; i++) {
-        Player *p = &players[i];
-        if (!PlayerInGame[i] || (a0 == 0 && p != own)) continue;
-        if (a1) p->cheats |= bit;
-        else p->cheats &= ~bit;
+    if (a0 == 0) {
+        if (!own) return 0;
+        LS_SetCheat(own, bit, a1 != 0);
+    } else {
+        for (int i = 0; i < MAXPLAYERS; i++)
+            if (PlayerInGame[i]) LS_SetCheat(&players[i], bit, a1 != 0);
     }
     return bit != 0;
+}
+
+// The view of a player comes from the camera, or from the body again without one; the revert
+// bit takes the view back to the body at the player's next move.
+static void LS_SetCamera(Player *p, Actor *camera, bool revert) {
+    p->camera = camera ? camera : p->body;
+    LS_SetCheat(p, CF_REVERTCAMERA, camera && revert);
 }
 
 SPECIAL(LS_ChangeCamera) {
     Actor *camera = a0 ? P_FindByTIDAndType(nullptr, a0, MT_SECURITYCAMERA) : nullptr;
     Player *own = LS_PlayerOf(it);
-    for (int i = 0; i < MAXPLAYERS; i++) {
-        Player *p = &players[i];
-        if (!PlayerInGame[i] || (own && a1 == 0 && p != own)) continue;
-        if (camera) {
-            p->camera = camera;
-            if (a2) p->cheats |= CF_REVERTCAMERA;
-            else p->cheats &= ~CF_REVERTCAMERA;
-        } else {
-            p->camera = p->body;
-            p->cheats &= ~CF_REVERTCAMERA;
-        }
+    if (own && a1 == 0) {
+        LS_SetCamera(own, camera, a2 != 0);
+    } else {
+        for (int i = 0; i < MAXPLAYERS; i++)
+            if (PlayerInGame[i]) LS_SetCamera(&players[i], camera, a2 != 0);
     }
     return 1;
 }

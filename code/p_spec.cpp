@@ -2,6 +2,8 @@
 // level-start set-up of special sectors and lines, players in special sectors and the time limit.
 #include "p_spec.h"
 
+#include <cmath>
+
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_player.h"
@@ -332,8 +334,8 @@ void P_PlayerSectorEffects(Player *p) {
 // Each tic.
 //
 void P_TickSpecials() {
-    float limit = C_CachedValue(&cv_timelimit, "timelimit");
-    if (G_Deathmatch() && limit > 0 && LevelTime >= (int64_t)(limit * 2100)) {
+    double limit = C_CachedValue(&cv_timelimit, "timelimit");
+    if (G_Deathmatch() && limit > 0 && LevelTime >= std::floor(limit * 2100)) {
         C_Print(PRINT_HIGH, "Timelimit hit.\n");
         LevelFlow.leave(nullptr, 0, false);
     }

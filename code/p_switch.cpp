@@ -13,8 +13,14 @@ static bool P_Inert(const char *what) {
     return false;
 }
 
-void P_FlipSwitchTexture(Line *, bool) {}
-void P_ClearButtons() { toldinert = false; }
+SwitchFlip LastSwitchFlip;
+
+void P_FlipSwitchTexture(Line *line, bool useagain) { LastSwitchFlip = {line, useagain}; }
+
+void P_ClearButtons() {
+    LastSwitchFlip = {};
+    toldinert = false;
+}
 void P_StepAnimations() {}
 void P_TickButtons() {}
 

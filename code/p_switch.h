@@ -8,6 +8,13 @@ struct Line;
 
 // A used or shot line's special succeeded: its switch texture changes; useagain: it flips back.
 void P_FlipSwitchTexture(Line *line, bool useagain);
+// The latest request to change a switch, which the inert module only records; the level start
+// clears it.
+struct SwitchFlip {
+    const Line *line;
+    bool useagain;
+};
+extern SwitchFlip LastSwitchFlip;
 void P_ClearButtons();    // a level starts: no button waits to flip back
 void P_StepAnimations();  // each tic, from the per-tic specials
 void P_TickButtons();     // each tic, after the animations and the skies
