@@ -588,9 +588,14 @@ TEST(Exit, DeathmatchWithoutExitsHurtsOnceAndSaysWhoLeft) {
     EXPECT_LE(body->health, 0) << "hurt by 10000";
     // A monster that cannot die is hurt once, and the check gives up.
     imp->moreflags |= MF2_INVULNERABLE;
+    Actor *twin = Spawn(MT_TROOP, 200, 200);
+    twin->moreflags |= MF2_INVULNERABLE;
+    P_HurtActor(twin, twin, twin, 10000, MOD_EXIT);
     int health = imp->health;
     EXPECT_EQ(P_RunSpecial(244, nullptr, imp, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(imp->health, health);
+    EXPECT_NE(imp->velx, 0);
+    EXPECT_EQ(imp->velx, twin->velx) << "pushed by one blow of 10000";
     EXPECT_EQ(Exits.count, 2);
 
     // Outside deathmatch the flag counts only with alwaysapplydmflags.
@@ -742,9 +747,12 @@ TEST(Table, ThingsByActivatorAndIdentifier) {
     EXPECT_LE(body->health, 0);
     EXPECT_EQ(imps[0]->target, nullptr);
     EXPECT_EQ(FoundKills, 2) << "the player's kills";
+    Actor *survivor = SpawnPlayerBody(120, 128);
+    survivor->thingid = 5;
+    P_AddToTIDHash(survivor);
     EXPECT_EQ(P_RunSpecial(132, nullptr, nullptr, 5, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(P_ActorRemoved(survivor)) << "a player's body stays";
     EXPECT_TRUE(P_ActorRemoved(imps[1]));
-    EXPECT_FALSE(P_ActorRemoved(body)) << "a player's body stays";
 }
 
 TEST(Table, TheCameraChange) {
