@@ -251,9 +251,12 @@ static void P_SpawnLineStatics(Line *line) {
     }
 }
 
-// The record must not name a thing after it is freed.
+// Neither the record nor a view that a camera change gave a player may name a thing after it is
+// freed: such a view returns to the player's body.
 static void P_ForgetActivator(Actor *gone) {
     if (LastActivation.thing == gone) LastActivation.thing = nullptr;
+    for (Player &p : players)
+        if (p.camera == gone) p.camera = p.body != gone ? p.body : nullptr;
 }
 
 void P_InitLevelSpecials() {

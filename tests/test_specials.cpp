@@ -775,6 +775,13 @@ TEST(Table, TheCameraChange) {
     EXPECT_EQ(a->player->camera, a);
     EXPECT_EQ(b->player->camera, b);
     EXPECT_FALSE(a->player->cheats & CF_REVERTCAMERA);
+
+    // A camera that goes away gives the view back to the body.
+    EXPECT_EQ(P_RunSpecial(237, nullptr, a, 9, 0, 0, 0, 0), 1);
+    ASSERT_EQ(a->player->camera, camera);
+    P_RemoveActor(camera);
+    P_TickThinkers();
+    EXPECT_EQ(a->player->camera, a);
 }
 
 TEST(Table, GenericStairsOnARepeatableLineTurnAround) {
