@@ -80,6 +80,10 @@ void D_DrawFrame() {
 
     // A change of run state is covered by a wipe; the border redraw frames suppress it.
     bool wipe = false;
+    if (ForceWipe) {
+        ForceWipe = false;
+        drawnstate = RS_FORCEWIPE;
+    }
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
@@ -91,10 +95,11 @@ void D_DrawFrame() {
 
     switch (RunState) {
     case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
-        if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        if (GameTic && players[ConsolePlayer].body && !AM_CoversView())
+            R_DrawPlayerView(&players[ConsolePlayer]);
         if (AM_Active()) AM_Draw();
         C_DrawCentreMessage(ST_Top());
-        ST_Drawer();
+        ST_DrawPanel();
         HU_DrawOverlay();
         break;
     case RS_INTERMISSION: WI_Draw(); break;
@@ -253,6 +258,7 @@ static void D_ApplyStartOptions() {
 static void D_StartSubsystems() {
     G_InitLevels();
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
@@ -261,7 +267,8 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
-    ST_Init();
+    ST_Create();
+    HU_InitChat();
 }
 
 // First state: the command line's second pass runs its console commands now that every cvar is
@@ -300,7 +307,7 @@ static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text)
 // The console stopped covering part of a level's view: a reduced view's border is drawn again,
 // unless the automap lies over it.
 static void D_RedrawBorderUnderConsole() {
-    if (R_ViewReduced() && !AM_Active()) R_RedrawBorder();
+    if (R_ViewReduced() && !AM_CoversView()) R_RedrawBorder();
 }
 
 int D_Main(int argc, char **argv) {

@@ -23,7 +23,6 @@
 #include "r_skins.h"
 #include "s_music.h"
 #include "s_sound.h"
-#include "st_stuff.h"
 #include "v_palette.h"
 
 unsigned PacketTime[MAXPLAYERS][2];
@@ -429,10 +428,8 @@ static void D_ApplyUserKey(int player, const char *key, const char *value, bool 
     } else if (!strcasecmp(key, "color")) {
         u->color = D_ColorOf(value);
         V_MakePlayerColors(player, u->color);
-        ST_ForceRedraw();
     } else if (!strcasecmp(key, "skin")) {
         u->skin = R_SkinNumber(value);
-        ST_ForceRedraw();
     } else if (!strcasecmp(key, "gender")) {
         u->gender = D_GenderNumber(value);
     } else if (!strcasecmp(key, "neverswitchonpickup")) {

@@ -151,8 +151,8 @@ bool G_TakeEvent(const Event *ev) {
         return true;
     }
     if (RunState == RS_LEVEL) {
-        if (HU_ChatEvent(ev) || ST_Responder(ev)) return true;
-        if (AM_Active() && AM_HandleEvent(ev)) return true;
+        if (HU_ChatEvent(ev) || ST_HandleEvent(ev)) return true;
+        if (AM_CoversView() && AM_HandleEvent(ev)) return true;
     } else if (RunState == RS_FINALE && F_HandleEvent(ev)) {
         return true;
     }
@@ -173,7 +173,7 @@ bool G_TakeEvent(const Event *ev) {
         JoyY = ev->data3;
         break;
     }
-    if (RunState == RS_LEVEL && !AM_Active()) return AM_HandleEvent(ev);
+    if (RunState == RS_LEVEL && !AM_CoversView()) return AM_HandleEvent(ev);
     return ev->type != EV_KEYUP;
 }
 
@@ -400,7 +400,7 @@ void G_RunTic() {
     switch (RunState) {
     case RS_LEVEL:
         P_PlayTick();
-        ST_Ticker();
+        ST_Tick();
         AM_Tick();
         break;
     case RS_INTERMISSION: WI_Tick(); break;
@@ -571,7 +571,7 @@ static void G_Spy(int step) {
     while (!PlayerInGame[DisplayPlayer] && DisplayPlayer != ConsolePlayer);
     players[ConsolePlayer].camera = players[DisplayPlayer].body;
     S_RepositionSounds(players[ConsolePlayer].camera);
-    ST_ForceRedraw();
+    ST_BeginLevel();
 }
 
 static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }

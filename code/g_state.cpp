@@ -18,6 +18,8 @@ bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
 bool MenuActive;
 int ChatMode;
+bool AutomapCloseRequest;
+bool ForceWipe;
 
 Player players[MAXPLAYERS];
 
@@ -28,6 +30,8 @@ void G_ResetSessionState() {
     TicDup = 1;
     NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
     ChatMode = 0;
+    AutomapCloseRequest = ForceWipe = false;
+    AutomapCloseRequest = ForceWipe = false;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;

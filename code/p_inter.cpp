@@ -459,7 +459,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
         target->flags &= ~MF_SOLID;
         tp->lifestate = PST_DEAD;
         P_PutWeaponDown(tp);
-        // The automap closes for the camera's player through the automap module.
+        if (players[ConsolePlayer].camera == target) AutomapCloseRequest = true;
     }
 
     int state = target->info->deathstate;

@@ -47,4 +47,5 @@ void S_RepositionSounds(Actor *listener);  // once per frame with the viewed pla
 void S_LevelStart();                       // stops every channel and starts the level's music
 // The sound started last, while it plays; null when it was stopped or none was started.
 const SoundChannel *S_LastSound();
-void S_ResetSound();  // nothing playing, not paused
+int S_FindSoundNumber(const char *name);  // -1 when no sound has that logical name
+void S_ResetSound();                      // nothing playing, not paused

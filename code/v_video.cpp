@@ -529,6 +529,10 @@ void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int v
     V_DrawWrapper(DM_NORMAL, right, bottom, &Screen, V_CachePatchName(border->br, PU_CACHE));
 }
 
+void V_TileBorderFlat(int left, int top, int right, int bottom) {
+    V_TileFlatFrom(0, left, top, right, bottom, &Screen, V_BorderFlat(GameInfo.borderflat));
+}
+
 void V_DrawTopBorder(int viewx, int viewy, int viewwidth) {
     V_TileFlatFrom(0, 0, 0, Screen.width, 34, &Screen, V_BorderFlat(GameInfo.borderflat));
     if (viewy >= 34) return;

@@ -1,6 +1,7 @@
 // test_engine: starting the engine's modules from clean, as far as a test or benchmark needs them.
 #include "test_engine.h"
 
+#include "am_map.h"
 #include "c_bind.h"
 #include "c_console.h"
 #include "c_cvars.h"
@@ -11,9 +12,11 @@
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_title.h"
+#include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
 #include "i_net.h"
@@ -32,10 +35,12 @@
 #include "r_main.h"
 #include "s_sound.h"
 #include "sc_man.h"
+#include "st_stuff.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
 // From the top layer down: each module forgets what it holds of the modules below it, and
@@ -43,6 +48,11 @@
 void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
+    AM_ResetMap();
+    ST_ResetStatus();
+    HU_ResetChat();
+    WI_ResetIntermission();
+    F_ResetFinale();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
