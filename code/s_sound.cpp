@@ -32,7 +32,6 @@ void S_MoveSoundOrigin(Actor *from, Actor *to) {
     if (lastplaying && lastsound.origin == from) lastsound.origin = to;
 }
 
-int S_FindSoundNumber(const char *) { return -1; }
 void S_SilenceAll() { lastplaying = false; }
 
 void S_PauseSound(bool pause) { soundpaused = pause; }

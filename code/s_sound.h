@@ -38,7 +38,6 @@ struct SoundChannel {
 void S_PlaySound(Actor *origin, int channel, const char *name, float volume, int attenuation);
 void S_PlaySoundAt(Fixed x, Fixed y, int channel, const char *name, float volume, int attenuation);
 void S_StopChannelSound(Actor *origin, int channel);
-int S_FindSoundNumber(const char *name);         // -1 when no sound has that name
 void S_MoveSoundOrigin(Actor *from, Actor *to);  // the channels of a removed thing keep its last place
 void S_SilenceAll();                             // every sound and sound sequence
 void S_PauseSound(bool pause);                   // while the game is paused or the window has no focus
