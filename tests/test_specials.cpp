@@ -157,6 +157,37 @@ TEST(Trigger, WhoMayTriggerWhat) {
     }
 }
 
+// The callers: walking across a line, shooting one, using one and a missile bumping into one.
+TEST(Trigger, CrossedShotUsedAndBumpedLinesRunTheirSpecials) {
+    LoadLevel(
+        RoomsMap({{0, 256, 0, 1, 100}, {256, 512, 0, 2, 100}, {512, 768, 0, 3, 100}, {768, 1024, 0, 4, 100}},
+                 "line 256 0 256 256 special 112 args 1 10 0 0 0 trigger cross\n"
+                 "line 512 0 512 256 special 112 args 2 20 0 0 0 trigger impact repeat\n"
+                 "line 768 256 768 0 special 112 args 3 30 0 0 0 trigger use\n"
+                 "line 1024 0 1024 256 special 112 args 4 40 0 0 0 trigger push\n"));
+    Actor *body = SpawnPlayerBody(240, 128);
+    ASSERT_TRUE(P_TryMoveTo(body, U(270), U(128), false));
+    EXPECT_EQ(sectors[0].lightlevel, 10) << "crossed";
+    EXPECT_EQ(LineAtX(256)->special, 0);
+
+    P_FireHitscan(body, 0, U(2048), 0, 10);
+    EXPECT_EQ(sectors[1].lightlevel, 20) << "shot";
+    EXPECT_EQ(LineAtX(512)->special, 112) << "repeatable";
+    EXPECT_EQ(LastSwitchFlip.line, LineAtX(512));
+
+    ASSERT_TRUE(P_TeleportTo(body, U(740), U(128), body->z, false));
+    body->angle = 0;
+    P_UseAhead(body->player);
+    EXPECT_EQ(sectors[2].lightlevel, 30) << "used";
+    EXPECT_EQ(LastSwitchFlip.line, LineAtX(768));
+
+    // A missile that pushes walls, thrown east at the far wall.
+    Actor *ball = Spawn(MT_TROOPSHOT, 1000, 128, U(32));
+    ball->moreflags |= MF2_PUSHWALL;
+    EXPECT_FALSE(P_TryMoveTo(ball, U(1022), U(128), false));
+    EXPECT_EQ(sectors[3].lightlevel, 40) << "bumped";
+}
+
 TEST(Trigger, TheActivationSideIsTheTriggersAndScriptsSeeTheLastOne) {
     LoadLevel(RoomsMap({{0, 256}, {256, 512}},
                        "line 256 0 256 256 special 112 args 0 200 0 0 0 trigger cross repeat\n"));
