@@ -71,8 +71,6 @@ bool P_TriggerLine(Line *line, Actor *thing, int side, int kind) {
 //
 // Locks.
 //
-enum { KEY_RED, KEY_BLUE, KEY_YELLOW };
-
 // The messages of a failed lock by colour: card, skull, either at hand, either from afar.
 static const int lockmessages[3][4] = {
     {MSG_PD_REDC, MSG_PD_REDS, MSG_PD_REDK, MSG_PD_REDO},
@@ -85,7 +83,7 @@ bool P_CheckLock(Player *player, int lock, int remote) {
     if (!player) return false;
     bool either = (lock & 0x80) != 0;
     int number = lock & 0x7f;
-    // By colour: the card and the skull.
+    // By colour (red, blue, yellow): the card and the skull.
     const bool held[3][2] = {
         {player->cards[it_redcard] != 0, player->cards[it_redskull] != 0},
         {player->cards[it_bluecard] != 0, player->cards[it_blueskull] != 0},
