@@ -77,20 +77,17 @@ SPECIAL(LS_PolyOverrideMoveTimes8) {
 //
 // Doors.
 //
-enum { DOOR_CLOSE, DOOR_OPEN, DOOR_RAISE, DOOR_WAITRAISE, DOOR_CLOSEWAITOPEN };
-
-SPECIAL(LS_DoorClose) { return P_StartDoor(DOOR_CLOSE, ln, it, a0, LS_Speed(a1), 0, 0); }
-SPECIAL(LS_DoorOpen) { return P_StartDoor(DOOR_OPEN, ln, it, a0, LS_Speed(a1), 0, 0); }
-SPECIAL(LS_DoorRaise) { return P_StartDoor(DOOR_RAISE, ln, it, a0, LS_Speed(a1), a2, 0); }
+// Door kinds: 0 close, 1 open and stay, 2 open, wait and close, 4 close, wait and open.
+SPECIAL(LS_DoorClose) { return P_StartDoor(0, ln, it, a0, LS_Speed(a1), 0, 0); }
+SPECIAL(LS_DoorOpen) { return P_StartDoor(1, ln, it, a0, LS_Speed(a1), 0, 0); }
+SPECIAL(LS_DoorRaise) { return P_StartDoor(2, ln, it, a0, LS_Speed(a1), a2, 0); }
 SPECIAL(LS_DoorLockedRaise) {
     if (a3 && !LS_PlayerOf(it)) return 0;
-    return P_StartDoor(a2 ? DOOR_RAISE : DOOR_OPEN, ln, it, a0, LS_Speed(a1), a2, a3);
+    return P_StartDoor(a2 ? 2 : 1, ln, it, a0, LS_Speed(a1), a2, a3);
 }
-SPECIAL(LS_DoorCloseWaitOpen) {
-    return P_StartDoor(DOOR_CLOSEWAITOPEN, ln, it, a0, LS_Speed(a1), LS_Eighths(a2), 0);
-}
+SPECIAL(LS_DoorCloseWaitOpen) { return P_StartDoor(4, ln, it, a0, LS_Speed(a1), LS_Eighths(a2), 0); }
 SPECIAL(LS_GenericDoor) {
-    static const int kinds[4] = {DOOR_RAISE, DOOR_OPEN, DOOR_CLOSEWAITOPEN, DOOR_CLOSE};
+    static const int kinds[4] = {2, 1, 4, 0};
     if (a2 < 0 || a2 > 3) return 0;
     if (a4 && !LS_PlayerOf(it)) return 0;
     return P_StartDoor(kinds[a2], ln, it, a0, LS_Speed(a1), LS_Eighths(a3), a4);
@@ -168,12 +165,10 @@ SPECIAL(LS_GenericStairs) {
     return result;
 }
 
-enum { PILLAR_BUILD, PILLAR_OPEN };
-SPECIAL(LS_PillarBuild) { return P_StartPillar(PILLAR_BUILD, a0, LS_Speed(a1), LS_Units(a2), 0, -1); }
-SPECIAL(LS_PillarOpen) {
-    return P_StartPillar(PILLAR_OPEN, a0, LS_Speed(a1), LS_Units(a2), LS_Units(a3), -1);
-}
-SPECIAL(LS_PillarBuildAndCrush) { return P_StartPillar(PILLAR_BUILD, a0, LS_Speed(a1), LS_Units(a2), 0, a3); }
+// Pillar kinds: 0 build (floor and ceiling meet), 1 open (they part).
+SPECIAL(LS_PillarBuild) { return P_StartPillar(0, a0, LS_Speed(a1), LS_Units(a2), 0, -1); }
+SPECIAL(LS_PillarOpen) { return P_StartPillar(1, a0, LS_Speed(a1), LS_Units(a2), LS_Units(a3), -1); }
+SPECIAL(LS_PillarBuildAndCrush) { return P_StartPillar(0, a0, LS_Speed(a1), LS_Units(a2), 0, a3); }
 
 SPECIAL(LS_FloorAndCeilingLowerByValue) { return P_StartElevator(ln, 4, LS_Speed(a1), LS_Units(a2), a0); }
 SPECIAL(LS_FloorAndCeilingRaiseByValue) { return P_StartElevator(ln, 3, LS_Speed(a1), LS_Units(a2), a0); }
@@ -243,59 +238,36 @@ SPECIAL(LS_GenericCeiling) {
 //
 // Platforms.
 //
-enum {
-    PLAT_PERPETUAL,
-    PLAT_DOWNWAITUP,
-    PLAT_UPWAITDOWN,
-    PLAT_DOWNBYVALUE,
-    PLAT_UPBYVALUE,
-    PLAT_UPBYVALUESTAY,
-    PLAT_UPNEARESTSTAY,
-    PLAT_TOGGLE,
-    PLAT_DOWNTONEAREST,
-    PLAT_DOWNTOCEILING,
-};
+// Platform kinds: 0 perpetual, 1 down, wait, up and stay, 2 up, wait, down and stay, 3 down by a
+// height, 4 up by a height, 5 up by a height and stay, 6 up to the next floor and stay, 7 toggle
+// between floor and ceiling, 8 down to the next floor, 9 down to the ceiling.
+
 // Platform changes: the texture of the line's front sector, with or without the special.
 enum { PLATCHANGE_NONE, PLATCHANGE_CLEARSPECIAL, PLATCHANGE_TEXTUREONLY = 3 };
 
-SPECIAL(LS_PlatPerpetualRaise) { return P_StartPlatform(a0, ln, PLAT_PERPETUAL, 0, LS_Speed(a1), a2, 8, 0); }
+SPECIAL(LS_PlatPerpetualRaise) { return P_StartPlatform(a0, ln, 0, 0, LS_Speed(a1), a2, 8, 0); }
 SPECIAL(LS_PlatStop) { return P_StopPlatforms(a0); }
-SPECIAL(LS_PlatDownWaitUpStay) { return P_StartPlatform(a0, ln, PLAT_DOWNWAITUP, 0, LS_Speed(a1), a2, 8, 0); }
-SPECIAL(LS_PlatDownByValue) {
-    return P_StartPlatform(a0, ln, PLAT_DOWNBYVALUE, LS_Units8(a3), LS_Speed(a1), a2, 0, 0);
-}
-SPECIAL(LS_PlatUpWaitDownStay) { return P_StartPlatform(a0, ln, PLAT_UPWAITDOWN, 0, LS_Speed(a1), a2, 0, 0); }
-SPECIAL(LS_PlatUpByValue) {
-    return P_StartPlatform(a0, ln, PLAT_UPBYVALUE, LS_Units8(a3), LS_Speed(a1), a2, 0, 0);
-}
+SPECIAL(LS_PlatDownWaitUpStay) { return P_StartPlatform(a0, ln, 1, 0, LS_Speed(a1), a2, 8, 0); }
+SPECIAL(LS_PlatDownByValue) { return P_StartPlatform(a0, ln, 3, LS_Units8(a3), LS_Speed(a1), a2, 0, 0); }
+SPECIAL(LS_PlatUpWaitDownStay) { return P_StartPlatform(a0, ln, 2, 0, LS_Speed(a1), a2, 0, 0); }
+SPECIAL(LS_PlatUpByValue) { return P_StartPlatform(a0, ln, 4, LS_Units8(a3), LS_Speed(a1), a2, 0, 0); }
 SPECIAL(LS_GenericLift) {
-    int kind;
-    switch (a3) {
-    case 1: kind = PLAT_DOWNWAITUP; break;
-    case 2: kind = PLAT_DOWNTONEAREST; break;
-    case 3: kind = PLAT_DOWNTOCEILING; break;
-    case 4: kind = PLAT_PERPETUAL; break;
-    default: kind = PLAT_UPBYVALUE; break;
-    }
+    static const int kinds[5] = {4, 1, 8, 9, 0};  // by a3; any other a3 goes up by a height
+    int kind = a3 >= 1 && a3 <= 4 ? kinds[a3] : 4;
     return P_StartPlatform(a0, ln, kind, LS_Units8(a4), LS_Speed(a1), LS_Eighths(a2), 0, 0);
 }
-SPECIAL(LS_PlatDownWaitUpStayLip) {
-    return P_StartPlatform(a0, ln, PLAT_DOWNWAITUP, 0, LS_Speed(a1), a2, a3, 0);
-}
-SPECIAL(LS_PlatPerpetualRaiseLip) {
-    return P_StartPlatform(a0, ln, PLAT_PERPETUAL, 0, LS_Speed(a1), a2, a3, 0);
-}
+SPECIAL(LS_PlatDownWaitUpStayLip) { return P_StartPlatform(a0, ln, 1, 0, LS_Speed(a1), a2, a3, 0); }
+SPECIAL(LS_PlatPerpetualRaiseLip) { return P_StartPlatform(a0, ln, 0, 0, LS_Speed(a1), a2, a3, 0); }
 // Without a line there is no front sector to take the texture from: the floor only rises.
 SPECIAL(LS_PlatRaiseAndStayTx0) {
-    return P_StartPlatform(a0, ln, PLAT_UPNEARESTSTAY, 0, LS_Speed(a1), 0, 0,
-                           ln ? PLATCHANGE_CLEARSPECIAL : PLATCHANGE_NONE);
+    return P_StartPlatform(a0, ln, 6, 0, LS_Speed(a1), 0, 0, ln ? PLATCHANGE_CLEARSPECIAL : PLATCHANGE_NONE);
 }
 SPECIAL(LS_PlatUpByValueStayTx) {
-    return P_StartPlatform(a0, ln, PLAT_UPBYVALUESTAY, LS_Units8(a2), LS_Speed(a1), 0, 0,
+    return P_StartPlatform(a0, ln, 5, LS_Units8(a2), LS_Speed(a1), 0, 0,
                            ln ? PLATCHANGE_TEXTUREONLY : PLATCHANGE_NONE);
 }
 // The toggle moves at the platforms' usual unit per tic.
-SPECIAL(LS_PlatToggleCeiling) { return P_StartPlatform(a0, ln, PLAT_TOGGLE, 0, FRACUNIT, 0, 0, 0); }
+SPECIAL(LS_PlatToggleCeiling) { return P_StartPlatform(a0, ln, 7, 0, FRACUNIT, 0, 0, 0); }
 
 //
 // Lights.
