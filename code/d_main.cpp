@@ -22,6 +22,7 @@
 #include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_rules.h"
@@ -50,17 +51,29 @@
 bool ModifiedGame;
 bool DevParm;
 
+// Presents the frame; timed playback with -noblit leaves it unshown.
+static void D_PresentFrame() {
+    if (DemoNoBlit) V_UnlockCanvas(&Screen);
+    else I_PresentFrame();
+}
+
 // Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
+// Headless, nobody watches: each pass is one tic, with no waiting for the clock.
 static void D_RunWipe() {
     int previous = I_TicCount() - 1;
     for (bool done = false; !done;) {
-        int now = I_TicCount();
-        if (now == previous) continue;
-        done = F_WipeAdvance(now - previous);
-        previous = now;
+        int passed = 1;
+        if (!Headless) {
+            I_WaitTicPast(previous);
+            I_PollInput();  // the window stays answered; the events wait in the ring
+            int now = I_TicCount();
+            passed = now - previous;
+            previous = now;
+        }
+        done = F_WipeAdvance(passed);
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
     }
 }
 
@@ -68,7 +81,7 @@ static void D_RunWipe() {
 static int drawnstate = RS_STARTUP;
 
 void D_DrawFrame() {
-    if (!Screen.surface) return;
+    if (!Screen.surface || DemoNoDraw) return;
     if (V_ApplyModeRequest()) {
         // The console is laid out again for the new mode's size.
         C_StartConsole(Screen.width, Screen.height, true);
@@ -80,10 +93,7 @@ void D_DrawFrame() {
 
     // A change of run state is covered by a wipe; the border redraw frames suppress it.
     bool wipe = false;
-    if (ForceWipe) {
-        ForceWipe = false;
-        drawnstate = RS_FORCEWIPE;
-    }
+    if (F_TakeForcedWipe()) drawnstate = RS_FORCEWIPE;
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
@@ -108,7 +118,7 @@ void D_DrawFrame() {
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
         return;
     default: break;
     }
@@ -127,7 +137,7 @@ void D_DrawFrame() {
     }
     C_Draw();
     M_Draw();
-    I_PresentFrame();
+    D_PresentFrame();
 }
 
 static void D_SuppressPrinting() { PrintSuppressed = true; }
@@ -135,6 +145,7 @@ static void D_SuppressPrinting() { PrintSuppressed = true; }
 // Exit routine E2, registered first at entry so it runs late at every program end.
 static void D_FatalExitRoutine() {
     FatalInProgress = true;
+    if (DemoRecording) G_EndDemo();
     M_SaveConfig();
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
@@ -161,6 +172,9 @@ void D_MainLoop() {
             D_LeaveNetGame();
             NetGame = false;
             OneTicPerFrame = false;
+            // A demo ends with the game; the console stays, whatever cycle the demo came from.
+            G_EndDemo();
+            TitleStepPending = false;
             ConsolePlayer = DisplayPlayer = 0;
             for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
             players[0].lifestate = PST_LIVE;
@@ -194,8 +208,7 @@ static void D_ReadCommandsAndConfig() {
 // holiday file last so that its lumps override all others; the WAD system opens them in that order.
 static void D_OpenDataFiles() {
     char path[1200];
-    snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
-    D_QueueWadFile(path);
+    D_QueueWadFile("velka.wad");
     C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
@@ -269,14 +282,21 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
     ST_Create();
     HU_InitChat();
+    int record = M_FindArg("-record");
+    if (record && record + 1 < ArgCount) {
+        G_PrepareDemoRecording(ArgList[record + 1]);
+        LaunchIntoGame = true;
+    }
 }
 
 // First state: the command line's second pass runs its console commands now that every cvar is
-// ready; then the title cycle, or the first map when the command line or a net game asks for one.
+// ready; then a demo the command line names, or the title cycle, or the first map when the command line
+// or a net game asks for one. A demo being recorded starts with the game.
 static void D_EnterFirstState() {
     CVarsReady = true;
     M_RunCommandLine(false);
-    if (PendingAction != 3) {
+    bool demo = G_QueueCommandLineDemo();  // played at the first tic
+    if (!demo && PendingAction != 3) {
         if (!LaunchIntoGame && !NetGame) {
             D_BeginTitleCycle();
         } else if (G_MapExists(FirstMapName)) {
@@ -287,6 +307,7 @@ static void D_EnterFirstState() {
             PendingAction = GA_FULLCONSOLE;
         }
     }
+    if (!demo) G_WriteDemoHeader();
     D_OpenDebugFile();
     I_AtExit(D_LeaveNetGame);
 }
@@ -310,7 +331,33 @@ static void D_RedrawBorderUnderConsole() {
     if (R_ViewReduced() && !AM_CoversView()) R_RedrawBorder();
 }
 
+static const char *const helptext =
+    "VELKA " VELKA_VERSION
+    "\n"
+    "usage: velka [options] [+command ...]\n"
+    "  -iwad FILE        the base data file (found beside the program, in share/velka, $VELKAWADPATH)\n"
+    "  -file FILE ...    add-on data files\n"
+    "  -deh FILE         a DeHackEd or BEX patch\n"
+    "  -warp N | E M     start on a level;  -skill 1..5\n"
+    "  +map NAME         start on the named level (any console command works with +)\n"
+    "  -width W -height H  the video mode\n"
+    "  -headless         no window, sound or input device (scripted runs)\n"
+    "  -net ...  -port N  network play\n"
+    "  -record FILE  -playdemo FILE  -timedemo FILE  demos\n"
+    "  -config FILE      the configuration file\n"
+    "  --version         the version\n";
+
 int D_Main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            fputs(helptext, stdout);
+            return 0;
+        }
+        if (!strcmp(argv[i], "--version") || !strcmp(argv[i], "-version")) {
+            puts("VELKA " VELKA_VERSION);
+            return 0;
+        }
+    }
     I_SetPrintSink(D_PrintToConsole);
     C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);

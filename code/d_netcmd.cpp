@@ -20,6 +20,7 @@
 #include "g_level.h"
 #include "i_system.h"
 #include "m_alloc.h"
+#include "p_mobj.h"
 #include "r_skins.h"
 #include "s_music.h"
 #include "s_sound.h"
@@ -430,6 +431,7 @@ static void D_ApplyUserKey(int player, const char *key, const char *value, bool 
         V_MakePlayerColors(player, u->color);
     } else if (!strcasecmp(key, "skin")) {
         u->skin = R_SkinNumber(value);
+        if (players[player].body) players[player].body->sprite = R_SkinSprite(u->skin);
     } else if (!strcasecmp(key, "gender")) {
         u->gender = D_GenderNumber(value);
     } else if (!strcasecmp(key, "neverswitchonpickup")) {

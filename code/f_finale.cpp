@@ -11,6 +11,7 @@
 #include "am_map.h"
 #include "d_iwad.h"
 #include "d_player.h"
+#include "f_wipe.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_font.h"
@@ -109,7 +110,7 @@ static void F_SetCastState(int state) {
 
 static void F_StartCast() {
     for (int i = 0; i < NUMCAST; i++) castnames[i] = P_Message(cast[i].name);
-    ForceWipe = true;
+    F_ForceWipe();
     castindex = 0;
     F_SetCastState(ActorDefs[cast[0].type].seestate);
     const State *st = F_CastState();
@@ -224,7 +225,7 @@ void F_Tick() {
                 } else {
                     finalestage = STAGE_ART;
                     finaleclock = 0;
-                    ForceWipe = true;
+                    F_ForceWipe();
                     if (endkind == '3') S_PlayMusic("d_bunny", true);
                 }
             }

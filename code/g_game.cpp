@@ -101,6 +101,7 @@ void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
     C_RegisterCommandTable(GameCommands);
     C_RegisterCommandTable(NetCommands);
+    C_RegisterCommandTable(DemoCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
     turbo->callback = G_TurboChanged;
     if (CVar *dmflags = C_LookupCVar("dmflags")) {
@@ -308,9 +309,12 @@ uint16_t G_ConsistencyValue(int player) {
     return body ? (uint16_t)(body->x & 0xffff) : 0;
 }
 
-// The full console ends a demo and silences the game.
+// The full console ends a demo, and the title cycle it may have come from, and silences the game.
 static void G_OpenFullConsole() {
-    if (DemoPlayback) G_EndDemo();
+    if (DemoPlayback) {
+        G_EndDemo();
+        TitleStepPending = false;
+    }
     if (RunState != RS_STARTUP) S_SilenceAll();
     C_OpenFullConsole();
 }

@@ -19,7 +19,6 @@ bool PlayerInconsistent[MAXPLAYERS];
 bool MenuActive;
 int ChatMode;
 bool AutomapCloseRequest;
-bool ForceWipe;
 
 Player players[MAXPLAYERS];
 
@@ -30,8 +29,8 @@ void G_ResetSessionState() {
     TicDup = 1;
     NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
     ChatMode = 0;
-    AutomapCloseRequest = ForceWipe = false;
-    AutomapCloseRequest = ForceWipe = false;
+    AutomapCloseRequest = false;
+    AutomapCloseRequest = false;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;

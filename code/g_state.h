@@ -91,8 +91,6 @@ extern bool MenuActive;
 // The chat prompt: 0 closed, 1 to everybody, 2 to the team. While it is open the keyboard
 // writes into it: the console does not drop and mouse and joystick buttons run no binding.
 extern int ChatMode;
-// The next frame is covered by a screen wipe whatever it shows.
-extern bool ForceWipe;
 // The viewed player has died: the automap closes at its next tic.
 extern bool AutomapCloseRequest;
 

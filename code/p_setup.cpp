@@ -184,6 +184,7 @@ static void P_LoadSectors() {
         s->tag = P_Short(r + 24);
         s->seqtype = (MapSettings.flags & 0x1000) ? 0 : -1;
         s->heightsec = s->floorlightsec = s->ceilinglightsec = -1;
+        s->stairnext = s->stairprev = -1;
         s->gravity = 1.0f;
         s->floorcolormap = s->ceilingcolormap = (outside && s->ceilingpic == SkyFlatNum) ? outside : plain;
     }

@@ -54,6 +54,10 @@ struct Sector {
     // Line and sector specials: the tag chains (P_BuildTagChains) and the damage the floor deals.
     int firsttag, nexttag;       // sector indices, -1 ends
     int16_t damage, damagekind;  // amount per hurt and means of death
+
+    // Stairs: the next and previous step (sector indices, -1 none) and the lock (0 free, -2 a
+    // step moving, -1 a step done while others move).
+    int stairnext, stairprev, stairlock;
 };
 
 struct Side {

@@ -9,6 +9,7 @@
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
+#include "p_quake.h"
 #include "p_setup.h"
 #include "p_spec.h"
 #include "p_trace.h"
@@ -22,6 +23,7 @@ void P_PlayTick() {
         if (PlayerInGame[i]) P_PlayerTick(&players[i]);
     P_TickThinkers();
     P_TickScripts();
+    P_RunQuakes();
     P_TickSpecials();
     P_RespawnItems();
     for (int i = 0; i < MAXPLAYERS; i++) {

@@ -42,6 +42,7 @@ void S_LevelStart() { lastplaying = false; }
 const SoundChannel *S_LastSound() { return lastplaying ? &lastsound : nullptr; }
 
 int S_FindSoundNumber(const char *) { return -1; }
+int S_DefineSoundLump(const char *, int) { return -1; }
 
 void S_ResetSound() {
     lastsound = {};

@@ -47,4 +47,6 @@ void S_LevelStart();                       // stops every channel and starts the
 // The sound started last, while it plays; null when it was stopped or none was started.
 const SoundChannel *S_LastSound();
 int S_FindSoundNumber(const char *name);  // -1 when no sound has that logical name
-void S_ResetSound();                      // nothing playing, not paused
+// Adds or redefines a logical sound played from a lump (a skin's sounds live in its namespace).
+int S_DefineSoundLump(const char *name, int lump);
+void S_ResetSound();  // nothing playing, not paused

@@ -335,8 +335,8 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     ASSERT_TRUE(addon.write(dir + "addon.wad"));
     std::string out = RunCopy(dir, "-file addon.wad");
     const std::string lines[] = {
-        " couldn't open " + dir + "velka.wad\n",
-        " adding " + dir + "krag2.wad (2 lumps)\n",
+        " couldn't open velka.wad\n",    // searched for everywhere, found nowhere
+        " adding krag2.wad (2 lumps)\n",  // the current directory is searched first
         " adding " + dir + "skins/a.wad (1 lumps)\n",
         " adding " + dir + "skins/b.wad (1 lumps)\n",
         " adding addon.wad (1 lumps)\n",

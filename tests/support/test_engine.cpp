@@ -13,6 +13,8 @@
 #include "d_netcmd.h"
 #include "d_title.h"
 #include "f_finale.h"
+#include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -53,9 +55,11 @@ void ResetEngine() {
     HU_ResetChat();
     WI_ResetIntermission();
     F_ResetFinale();
+    F_ResetWipe();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
+    G_ResetDemo();
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
