@@ -912,9 +912,43 @@ TEST(ThingSpecials, PickupsAndDeathsRunTheirSpecialFirst) {
 }
 
 //
-// The sample game: the first door is used and the exit switch ends the level.
+// The sample game: the player opens the first door and the blue door by using them, walks through,
+// and the exit switch ends the level.
 //
-TEST(SampleMap, TheDoorIsUsedAndTheExitSwitchEndsTheLevel) {
+
+// Runs tics of the play loop with the player's command (forward: running is 50 << 8); stops early when
+// until holds.
+template <typename Fn>
+static void PlayTics(Player *p, int tics, int forward, int buttons, Fn until) {
+    for (int i = 0; i < tics && !until(); i++) {
+        p->cmd = {};
+        p->cmd.forwardmove = (int16_t)forward;
+        p->cmd.buttons = (byte)buttons;
+        P_PlayTick();
+    }
+}
+
+static void PressUse(Player *p) {
+    PlayTics(p, 1, 0, 0, [] { return false; });
+    PlayTics(p, 1, 0, TCB_USE, [] { return false; });
+}
+
+// Puts the player's body at rest at (x, y), facing angle.
+static void PlaceBody(Player *p, int x, int y, Angle angle) {
+    Actor *body = p->body;
+    ASSERT_TRUE(P_TeleportTo(body, U(x), U(y), body->z, false));
+    body->angle = angle;
+    body->velx = body->vely = p->velx = p->vely = 0;
+}
+
+static std::string CentreText() {
+    std::string text;
+    for (int i = 0; C_CentreLine(i); i++) text += C_CentreLine(i);
+    std::erase(text, ' ');
+    return text;
+}
+
+TEST(SampleMap, TheDoorsAreUsedAndTheExitSwitchEndsTheLevel) {
     ASSERT_TRUE(StartEngine({.zone = 32 << 20,
                              .cvars = true,
                              .files = {DataPath("sample.wad")},
@@ -928,40 +962,57 @@ TEST(SampleMap, TheDoorIsUsedAndTheExitSwitchEndsTheLevel) {
     ASSERT_EQ(RunState, RS_LEVEL);
     Player *p = &players[0];
     ASSERT_NE(p->body, nullptr);
+    Actor *body = p->body;
 
-    // The door from the hall to the courtyard: its south face is the line from (224, 512) to
-    // (288, 512), a repeatable door that monsters open too.
-    Line *door = nullptr, *exitswitch = nullptr;
+    // The door from the hall to the courtyard has its south face on the line from (224, 512) to
+    // (288, 512); the blue door's east face is the hall's west wall from (0, 192) to (0, 320); the
+    // exit switch is on the exit room's west wall.
+    Line *door = nullptr, *bluedoor = nullptr, *exitswitch = nullptr;
     for (int i = 0; i < numlines; i++) {
-        if (lines[i].v1->y == U(512) && lines[i].v2->y == U(512) && lines[i].v1->x == U(224))
-            door = &lines[i];
-        if (lines[i].v1->x == U(-272) && lines[i].v2->x == U(-272) && lines[i].special)
-            exitswitch = &lines[i];
+        Line *l = &lines[i];
+        if (l->v1->y == U(512) && l->v2->y == U(512) && l->v1->x == U(224)) door = l;
+        if (l->v1->x == 0 && l->v2->x == 0 && l->special) bluedoor = l;
+        if (l->v1->x == U(-272) && l->v2->x == U(-272) && l->special) exitswitch = l;
     }
     ASSERT_NE(door, nullptr);
+    ASSERT_NE(bluedoor, nullptr);
     ASSERT_NE(exitswitch, nullptr);
     EXPECT_EQ(door->special, 12);
+    EXPECT_EQ(bluedoor->special, 13);
     EXPECT_EQ(exitswitch->special, 243);
 
-    // Stand before the door facing north and press use for a tic, after a tic without.
-    ASSERT_TRUE(P_TeleportTo(p->body, U(256), U(480), p->body->z, false));
-    p->body->angle = ANG90;
-    p->cmd = {};
-    P_PlayTick();
-    p->cmd.buttons = TCB_USE;
-    P_PlayTick();
+    // Before the first door, facing north: using it opens it, and the player walks through.
+    PlaceBody(p, 256, 480, ANG90);
+    PressUse(p);
     EXPECT_EQ(LastActivation.line, door);
     EXPECT_EQ(LastActivation.kind, SPAC_USE);
     EXPECT_EQ(door->special, 12) << "a repeatable door keeps its special";
-    EXPECT_EQ(PendingAction, GA_NOTHING);
+    Sector *doorsector = door->backsector;
+    PlayTics(p, 100, 0, 0, [&] { return doorsector->ceilingheight >= U(100); });
+    EXPECT_GE(doorsector->ceilingheight, U(100)) << "the door opened";
+    PlayTics(p, 60, 50 << 8, 0, [&] { return body->y > U(560); });
+    EXPECT_GT(body->y, U(560)) << "through the door into the courtyard";
 
-    // In the exit room, facing the switch on its west wall.
-    ASSERT_TRUE(P_TeleportTo(p->body, U(-230), U(256), p->body->z, false));
-    p->body->angle = ANG180;
-    p->cmd = {};
-    P_PlayTick();
-    p->cmd.buttons = TCB_USE;
-    P_PlayTick();
+    // Before the blue door, facing west: refused without the key, opened with it.
+    PlaceBody(p, 40, 256, ANG180);
+    ConsolePlayer = 0;
+    PressUse(p);
+    std::string want = P_Message(MSG_PD_BLUEK);
+    std::erase(want, ' ');
+    EXPECT_EQ(CentreText(), want);
+    EXPECT_EQ(bluedoor->backsector->ceilingheight, bluedoor->backsector->floorheight) << "locked";
+    P_AwardKey(p, it_bluecard);
+    PressUse(p);
+    Sector *bluesector = bluedoor->backsector;
+    PlayTics(p, 100, 0, 0, [&] { return bluesector->ceilingheight >= U(100); });
+    EXPECT_GE(bluesector->ceilingheight, U(100)) << "the blue door opened";
+
+    // Walk west into the exit room up to its west wall, and use the switch there.
+    PlayTics(p, 120, 50 << 8, 0, [&] { return body->x < U(-240); });
+    EXPECT_LT(body->x, U(-240)) << "in the exit room by its west wall " << body->x / 65536.0 << ","
+                                << body->y / 65536.0 << " " << bluesector->ceilingheight / 65536.0;
+    EXPECT_EQ(PendingAction, GA_NOTHING);
+    PressUse(p);
     EXPECT_EQ(LastActivation.line, exitswitch);
     EXPECT_EQ(exitswitch->special, 0) << "the one-shot switch is spent";
     EXPECT_EQ(LastSwitchFlip.line, exitswitch);
