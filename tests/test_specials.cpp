@@ -875,6 +875,62 @@ TEST(Table, AModuleThatIsInertSaysSoOncePerLevel) {
     EXPECT_EQ(line->special, 80);
 }
 
+// The movers the specials start, with their arguments converted: speeds of 8 to the unit per tic,
+// heights in units or eighths of units. The tagged room (floor 0, ceiling 128) lies beside a room
+// with floor 64 and ceiling 192.
+TEST(Table, MoversGetTheirArgumentsConverted) {
+    struct Case {
+        int special, a[5];
+        int tics, floor, ceiling;  // after that many tics
+        int endfloor, endceiling;  // at rest
+    } cases[] = {
+        {20, {1, 16, 24}, 5, -10, 128, -24, 128},
+        {23, {1, 8, 16}, 5, 5, 128, 16, 128},
+        {24, {1, 32}, 5, 20, 128, 64, 128},
+        {35, {1, 16, 2}, 5, 10, 128, 16, 128},
+        {36, {1, 16, 3}, 5, -10, 128, -24, 128},
+        {28, {1, 64, 10}, 5, 40, 128, 120, 128},
+        {66, {1, 0, 1}, 1, -8, 128, -8, 128},
+        {67, {1, 0, 2}, 1, 16, 128, 16, 128},
+        {68, {1, 16, 2, 1}, 5, -10, 128, -16, 128},
+        {68, {1, 16, 2, 0}, 5, 10, 128, 16, 128},
+        {40, {1, 8, 32}, 5, 0, 123, 0, 96},
+        {41, {1, 8, 16}, 5, 0, 133, 0, 144},
+        {69, {1, 16, 12, 0}, 5, 0, 118, 0, 96},
+        {193, {1, 0, 2}, 1, 0, 112, 0, 112},
+        {194, {1, 0, 1}, 1, 0, 136, 0, 136},
+        {198, {1, 16, 1}, 2, 0, 132, 0, 136},
+        {199, {1, 16, 2}, 2, 0, 124, 0, 112},
+        {95, {1, 16, 16}, 5, -10, 118, -16, 112},
+        {96, {1, 16, 16}, 5, 10, 138, 16, 144},
+        {245, {1, 32}, 5, 20, 148, 64, 192},
+        {200, {1, 16, 20, 0, 8}, 5, 10, 128, 20, 128},
+        {200, {1, 16, 20, 0, 0}, 5, -10, 128, -20, 128},
+        {201, {1, 16, 20, 0, 0}, 5, 0, 118, 0, 108},
+        {201, {1, 16, 20, 0, 8}, 5, 0, 138, 0, 148},
+        {29, {1, 16, 32}, 0, 0, 128, 32, 32},  // both planes arrive together
+        {63, {1, 16, 35, 2}, 8, -16, 128, 0, 128},
+        {65, {1, 16, 35, 2}, 8, 16, 128, 0, 128},
+        {11, {1, 16}, 5, 0, 138, 0, 188},
+        {10, {1, 64}, 5, 0, 88, 0, 0},
+        {202, {1, 64, 3}, 5, 0, 88, 0, 0},
+        {249, {1, 64, 8}, 16, 0, 0, 0, 128},
+    };
+    for (const Case &c : cases) {
+        LoadLevel(RoomsMap({{0, 256, 0, 1}, {256, 512, 0, 0, 160, 64}}));
+        sectors[1].ceilingheight = U(192);
+        Actor *body = SpawnPlayerBody(600, 128);
+        EXPECT_NE(P_RunSpecial(c.special, nullptr, body, c.a[0], c.a[1], c.a[2], c.a[3], c.a[4]), 0)
+            << c.special;
+        for (int t = 0; t < c.tics; t++) P_TickThinkers();
+        EXPECT_EQ(sectors[0].floorheight, U(c.floor)) << c.special << " after " << c.tics;
+        EXPECT_EQ(sectors[0].ceilingheight, U(c.ceiling)) << c.special << " after " << c.tics;
+        for (int t = 0; t < 400; t++) P_TickThinkers();
+        EXPECT_EQ(sectors[0].floorheight, U(c.endfloor)) << c.special << " at rest";
+        EXPECT_EQ(sectors[0].ceilingheight, U(c.endceiling)) << c.special << " at rest";
+    }
+}
+
 //
 // The item and death specials of things.
 //
