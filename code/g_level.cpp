@@ -264,6 +264,8 @@ static int G_MapInfoClusterIndex(int cluster) {
     return NumMapInfoClusters++;
 }
 
+bool G_NumberedMapInfo() { return numberedstyle; }
+
 void G_ClearMapInfo() {
     for (int i = 0; i < NumMapInfoLevels; i++) free(MapInfoLevels[i].levelname);
     for (int i = 0; i < NumMapInfoClusters; i++) {
@@ -712,6 +714,7 @@ static void G_SetupLevelState(const char *mapname) {
         FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
+    R_LoadBaseColormap(CurrentLevel.fadetable);
 }
 
 // Builds the level's map with the settings loading takes from the level.
@@ -763,6 +766,7 @@ void G_EnterLevel(int position) {
         players[i].fragtotal = 0;
     }
 
+    S_LevelStart(CurrentLevel.music);
     G_BuildLevel(position);
     DisplayPlayer = ConsolePlayer;
     ST_BeginLevel();

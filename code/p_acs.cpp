@@ -14,17 +14,17 @@ void P_TickScripts() {}
 
 void P_RunOpenScripts() {}
 
-static bool P_NoScripts(int script) {
+static int P_NoScripts(int script) {
     if (!toldnoscripts)
         C_DevPrint("Scripts do not run: script %d and the level's other scripts stay idle\n", script);
     toldnoscripts = true;
-    return false;
+    return 0;
 }
 
-bool P_StartScript(Actor *, Line *, int script, const char *, int, int, int, int, bool) {
+int P_StartScript(Actor *, Line *, int script, const char *, int, int, int, int, bool) {
     return P_NoScripts(script);
 }
 
-bool P_PauseScript(int script, const char *) { return P_NoScripts(script); }
+int P_PauseScript(int script, const char *) { return P_NoScripts(script); }
 
-bool P_EndScript(int script, const char *) { return P_NoScripts(script); }
+int P_EndScript(int script, const char *) { return P_NoScripts(script); }

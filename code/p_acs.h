@@ -10,8 +10,8 @@ void P_TickScripts();               // each tic, from the play ticker
 void P_RunOpenScripts();            // at the end of the level-start set-up of specials
 // Starts (or resumes) script number on the map of that lump name, with the activator, line and
 // side of the trigger and three arguments; always starts another instance of a running script.
-// True when started or resumed.
-bool P_StartScript(Actor *activator, Line *line, int script, const char *map, int side, int a0, int a1,
-                   int a2, bool always);
-bool P_PauseScript(int script, const char *map);
-bool P_EndScript(int script, const char *map);
+// 1 when started or resumed.
+int P_StartScript(Actor *activator, Line *line, int script, const char *map, int side, int a0, int a1, int a2,
+                  bool always);
+int P_PauseScript(int script, const char *map);
+int P_EndScript(int script, const char *map);

@@ -27,6 +27,7 @@
 #include "p_spec.h"
 #include "p_user.h"
 #include "p_xlat.h"
+#include "s_sound.h"
 #include "c_cvars.h"
 #include "m_random.h"
 #include "w_wad.h"
@@ -791,7 +792,7 @@ static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
 static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThing &spawn) {
     a->special = spawn.special;
     memcpy(a->args, spawn.args, sizeof(a->args));
-    // Row 164 starts its ambient sound (argument 0) through the sound system.
+    if (row == MT_AMBIENTSOUND) S_AmbientSpawn(a, spawn.args[0]);
     if (row == MT_FOUNTAIN && !(mt->flags & MTF_DORMANT)) a->effects = (uint32_t)spawn.args[0] << 16;
     if (a->tics > 0) a->tics = M_RandomByte(31) % a->tics + 1;
     if (a->flags & MF_COUNTKILL) TotalKills++;
@@ -924,6 +925,7 @@ static void P_ForgetLevel() {
 // Steps before the new level is read: forget the old one.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
+    S_SilenceAll();  // the sounds of the previous level, before their origins are freed
     Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     P_ForgetLevel();
 }
@@ -964,6 +966,7 @@ void P_OpenMap(const char *name, int position) {
     P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
+    R_PrecacheMap();
 }
 
 void P_ResetLevel() {

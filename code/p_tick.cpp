@@ -15,6 +15,8 @@
 #include "p_trace.h"
 #include "p_user.h"
 #include "r_skins.h"
+#include "s_sndseq.h"
+#include "s_sound.h"
 
 void P_PlayTick() {
     if (Paused) return;
@@ -35,12 +37,14 @@ void P_PlayTick() {
         players[i].prevvel[2] = body->velz;
     }
     P_AllActorParticles();
+    S_RunSequences();
     LevelTime++;
 }
 
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    ActionDefs[ACT_AmbientSound].func = A_AmbientSound;
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
 }

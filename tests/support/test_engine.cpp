@@ -3,6 +3,7 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -51,6 +52,7 @@ void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
     AM_ResetMap();
+    C_ResetCommands();
     ST_ResetStatus();
     HU_ResetChat();
     WI_ResetIntermission();
