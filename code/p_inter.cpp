@@ -31,6 +31,7 @@ static void P_StayInLevel(int) {}
 static void (*levelexitsink)(int position) = P_StayInLevel;
 
 void P_SetLevelExitSink(void (*sink)(int position)) { levelexitsink = sink; }
+void P_ExitLevel(int position) { levelexitsink(position); }
 
 //
 // Awards.

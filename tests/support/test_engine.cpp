@@ -28,6 +28,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
@@ -68,6 +69,7 @@ void ResetEngine() {
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetMonsters();
     P_ResetInteractions();
     P_ResetSpecials();
     P_ResetTables();
