@@ -1014,6 +1014,7 @@ TEST(SampleMap, TheDoorsAreUsedAndTheExitSwitchEndsTheLevel) {
     G_InitLevels();
     ErrorJumpArmed = true;
     PlayerInGame[0] = true;
+    SetCVar("dmflags", "4096");  // no monsters in the way
     G_StartNewGame("MAP01");
     ASSERT_EQ(RunState, RS_LEVEL);
     Player *p = &players[0];
@@ -1065,8 +1066,7 @@ TEST(SampleMap, TheDoorsAreUsedAndTheExitSwitchEndsTheLevel) {
 
     // Walk west into the exit room up to its west wall, and use the switch there.
     PlayTics(p, 120, 50 << 8, 0, [&] { return body->x < U(-240); });
-    EXPECT_LT(body->x, U(-240)) << "in the exit room by its west wall " << body->x / 65536.0 << ","
-                                << body->y / 65536.0 << " " << bluesector->ceilingheight / 65536.0;
+    EXPECT_LT(body->x, U(-240)) << "in the exit room by its west wall";
     EXPECT_EQ(PendingAction, GA_NOTHING);
     PressUse(p);
     EXPECT_EQ(LastActivation.line, exitswitch);
