@@ -33,6 +33,7 @@
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -70,6 +71,7 @@ void ResetEngine() {
     P_ResetMoves();
     P_ResetMonsters();
     P_ResetInteractions();
+    P_ResetSpecials();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();
