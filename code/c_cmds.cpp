@@ -442,6 +442,11 @@ static void Cmd_Limits(Player *, int, char **) {
 }
 
 static void Cmd_Puke(Player *player, int argc, char **argv) {
+    // Run here alone, a script would change this machine's game and leave the others behind.
+    if (NetGame) {
+        C_Print(PRINT_HIGH, "puke is not available in a network game\n");
+        return;
+    }
     if (argc < 2 || argc > 5) {
         C_Print(PRINT_HIGH, " puke <script> [arg1] [arg2] [arg3]\n");
         return;

@@ -5,6 +5,7 @@
 #include "g_state.h"
 #include "p_acs.h"
 #include "p_effect.h"
+#include "p_enemy.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
@@ -44,6 +45,7 @@ void P_PlayTick() {
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    P_InstallMonsterActions();
     ActionDefs[ACT_AmbientSound].func = A_AmbientSound;
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);

@@ -30,10 +30,12 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -70,7 +72,9 @@ void ResetEngine() {
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetMonsters();
     P_ResetInteractions();
+    P_ResetSpecials();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();
