@@ -420,13 +420,13 @@ TEST(AudioStream, ARealRunRecordsTheLevelMusic) {
 }
 
 TEST(AudioStream, ARealRunRecordsTheShotOfThePistol) {
-    // Without music the level is silent until the player fires.
+    // Without music and monsters the level is silent until the player fires.
     struct Case {
         const char *script;
         bool shot;
     } cases[] = {
-        {"-nomusic +map MAP01 +wait 35 ++attack +wait 3 +-attack +wait 35 +quit", true},
-        {"-nomusic +map MAP01 +wait 73 +quit", false},
+        {"-nomusic -nomonsters +map MAP01 +wait 35 ++attack +wait 3 +-attack +wait 35 +quit", true},
+        {"-nomusic -nomonsters +map MAP01 +wait 73 +quit", false},
     };
     for (const Case &c : cases) {
         std::string stream = MakeTempDir() + "shot.raw";
@@ -434,7 +434,7 @@ TEST(AudioStream, ARealRunRecordsTheShotOfThePistol) {
         EXPECT_EQ(r.status, 0) << r.output;
         std::vector<int16_t> v = ReadStream(stream);
         ASSERT_GT(v.size(), 2 * 44100u) << r.output;
-        EXPECT_EQ(Rms(v, 0, 2 * 4410), 0) << "silence before the level";
+        EXPECT_EQ(Rms(v, 0, 2 * 22050), 0) << "silence before the shot";
         if (c.shot) EXPECT_GT(Rms(v, 0, v.size()), 100) << "the shot";
         else EXPECT_EQ(Rms(v, 0, v.size()), 0) << "no shot, no sound";
     }
