@@ -14,7 +14,14 @@ tmp=$(mktemp -d)
 cd "$tmp"
 "$exe" -headless -iwad "$dir/sample.wad" "$@" >out.txt 2>&1 &
 pid=$!
-trap 'kill -9 $pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"' EXIT
+stop() {
+    kill -INT "$pid" 2>/dev/null || true
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap stop EXIT
 sleep 1
 ticks() {
     [ -r "/proc/$pid/stat" ] || { echo "idle_cpu.sh: the program is not running:" >&2; cat out.txt >&2; exit 1; }
