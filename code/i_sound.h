@@ -4,8 +4,11 @@
 
 struct SoundRecord;
 
-void I_InitSound();          // at start-up, after the window; without a device everything is silent
-void I_OpenChannels(int n);  // n effect channels
+// At start-up, after the window: the music (I_InitMusic), then one audio stream for effects and music,
+// none with -headless or -nosound; without a device everything is silent and samples end as they start.
+// -nosfx keeps the stream for the music and mixes no effects. Later calls do nothing.
+void I_InitSound();
+void I_OpenChannels(int n);             // n effect channels
 void I_SetEffectsVolume(float master);  // master effect volume, 1.0 full
 // Loads the record's lump into a sample and fills data, rate, length and size; unusable data is
 // reported and replaced by the empty sound.
@@ -16,3 +19,4 @@ void I_AdjustSample(int handle, int volume, int separation, int pitch);
 void I_StopSample(int handle);
 bool I_SampleIsPlaying(int handle);
 void I_CloseSound();
+void I_ResetSound();  // as before I_InitSound: no device, no channels, no samples
