@@ -682,32 +682,30 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
 #define MELEERANGE (64 * FRACUNIT)
 
 void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
-    if (C_CachedValue(&cv_pufftype, "cl_pufftype") == 0 || kind == 3) {
-        int r1 = M_RandomByte(32);
-        int r2 = M_RandomByte(32);
-        Actor *puff = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_PUFF);
-        puff->velz = FRACUNIT;
-        puff->tics -= M_RandomByte(32) & 3;
-        if (puff->tics < 1) puff->tics = 1;
-        if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
-    } else if (ShotRange != MELEERANGE) {
+    int r1 = M_RandomByte(32);
+    int r2 = M_RandomByte(32);
+    Actor *puff = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_PUFF);
+    puff->velz = FRACUNIT;
+    puff->tics -= M_RandomByte(32) & 3;
+    if (puff->tics < 1) puff->tics = 1;
+    if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
+    if (kind == 3) return;
+    puff->spray = 1;
+    if (C_CachedValue(&cv_pufftype, "cl_pufftype") != 0 && ShotRange != MELEERANGE)
         P_SprayBurst(32, x, y, z, direction, kind, 1);
-    }
 }
 
 void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
-    float type = C_CachedValue(&cv_bloodtype, "cl_bloodtype");
-    if (type <= 1) {
-        int r1 = M_RandomByte(33);
-        int r2 = M_RandomByte(33);
-        Actor *th = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_BLOOD);
-        th->velz = 2 * FRACUNIT;
-        th->tics -= M_RandomByte(33) & 3;
-        if (th->tics < 1) th->tics = 1;
-        if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
-        else if (damage < 9) P_SetActorState(th, S_BLOOD3);
-    }
-    if (type >= 1) P_SprayBurst(32, x, y, z, direction, 2, 0);
+    int r1 = M_RandomByte(33);
+    int r2 = M_RandomByte(33);
+    Actor *th = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_BLOOD);
+    th->velz = 2 * FRACUNIT;
+    th->spray = 2;
+    th->tics -= M_RandomByte(33) & 3;
+    if (th->tics < 1) th->tics = 1;
+    if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
+    else if (damage < 9) P_SetActorState(th, S_BLOOD3);
+    if (C_CachedValue(&cv_bloodtype, "cl_bloodtype") >= 1) P_SprayBurst(32, x, y, z, direction, 2, 0);
 }
 
 //

@@ -917,11 +917,12 @@ static void P_ForgetLevel() {
     memset(playerstartfound, 0, sizeof(playerstartfound));
 }
 
-// Steps before the new level is read: forget the old one.
+// Steps before the new level is read: forget the old one, then free its memory, so that no
+// reference outlives what it points at.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
-    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     P_ForgetLevel();
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
 }
 
 void P_OpenMap(const char *name, int position) {

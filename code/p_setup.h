@@ -200,8 +200,8 @@ extern bool LoadingSavedGame;  // set by the savegame code while it restores a l
 #define MAPBLOCKUNITS 128
 
 void P_OpenMap(const char *mapname, int position);
-// Modules that keep pointers into level memory register a reset that runs right
-// after the level memory is freed, before the next level is built.
+// Modules that keep pointers into level memory register a reset that runs when the level
+// is swept, just before its memory is freed and the next level is built.
 void P_AddLevelSweepHook(void (*reset)());
 // Back to the state before the first level: no map, no objects, the default load settings.
 void P_ResetLevel();

@@ -305,6 +305,55 @@ TEST(Respawning, TheBodyQueueRemovesTheOldestOfThirtyTwo) {
     EXPECT_EQ(BodyQueue[6], olds[6]);
 }
 
+// A new level forgets every object of the old one: the body queue, the players' bodies,
+// cameras and attackers. A level without player 1's start then stops the game.
+TEST(Respawning, ALevelChangeForgetsTheOldObjects) {
+    std::string nostart =
+        "map MAP03\nformat classic\nsector a floor 8 ceiling 128 walls WALL1\n"
+        "  loop 0 0  0 256  1100 256  1100 0\nthing 200 128 type 2\n";
+    std::string wad = WriteMiniGame(MakeTempDir(), {Room("MAP01"), Room("MAP02"), nostart});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .commands = true,
+                             .cvars = true,
+                             .files = {wad},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true}));
+    NC_InitBuffers();
+    PlayerInGame[0] = true;
+    G_InitLevels();
+    D_InitLocalUserInfo();
+    RunState = RS_LEVEL;
+    CaptureOutput();
+    G_StartNewGame("MAP01");
+    CapturedOutput();
+    ASSERT_TRUE(players[0].body);
+    Actor *corpse = P_SpawnActor(900 * FRACUNIT, 200 * FRACUNIT, ONFLOORZ, MT_PLAYER);
+    BodyQueue[3] = corpse;
+    BodyQueueCount = 4;
+    players[0].attacker = players[1].camera = corpse;
+    players[1].body = corpse;
+    CaptureOutput();
+    G_StartNewGame("MAP02");
+    CapturedOutput();
+    for (Actor *b : BodyQueue) EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(BodyQueueCount, 0);
+    EXPECT_EQ(players[0].attacker, nullptr);
+    EXPECT_EQ(players[1].camera, nullptr);
+    EXPECT_EQ(players[1].body, nullptr);
+    ASSERT_TRUE(players[0].body);
+    EXPECT_EQ(players[0].body->x, 100 * FRACUNIT);
+
+    CaptureOutput();
+    G_StartNewGame("MAP03");
+    EXPECT_EQ(players[0].body, nullptr);
+    ErrorJumpArmed = true;
+    EXPECT_ANY_THROW(G_RunTic());
+    ErrorJumpArmed = false;
+    CapturedOutput();
+    EXPECT_NE(std::string(ErrorText).find("No player 1 start"), std::string::npos) << ErrorText;
+}
+
 TEST(Respawning, DeathmatchStartsAreDrawnFromStreamTwo) {
     StartLevel(2);
     C_LookupCVar("deathmatch")->value = 1;

@@ -178,3 +178,40 @@ TEST(Determinism, TwoRunsGiveTheSameDigests) {
     EXPECT_GT(a.size(), 40u * 10);
     EXPECT_EQ(a, b);
 }
+
+// Puffs and blood are game objects on every node: the view's choice of sprites or particles
+// changes what is drawn, never the game state.
+TEST(Determinism, PuffAndBloodSettingsKeepTheGame) {
+    std::string dir = MakeTempDir();
+    const char *settings[3][2] = {{"0", "0"}, {"1", "2"}, {"1", "1"}};
+    std::string digests[3];
+    for (int run = 0; run < 3; run++) {
+        std::string path = dir + "digest" + std::to_string(run);
+        RunResult r = RunVelka({"-iwad",
+                                DataPath("sample.wad"),
+                                "-seed",
+                                "3",
+                                "-digest",
+                                path,
+                                "+set",
+                                "cl_pufftype",
+                                settings[run][0],
+                                "+set",
+                                "cl_bloodtype",
+                                settings[run][1],
+                                "+map",
+                                "MAP01",
+                                "+wait",
+                                "5",
+                                "++attack",
+                                "+wait",
+                                "60",
+                                "+quit"},
+                               60);
+        ASSERT_EQ(r.status, 0) << r.output;
+        digests[run] = ReadFile(path);
+    }
+    EXPECT_GT(digests[0].size(), 40u * 10);
+    EXPECT_EQ(digests[1], digests[0]);
+    EXPECT_EQ(digests[2], digests[0]);
+}
