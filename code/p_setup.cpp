@@ -477,8 +477,8 @@ static void P_LoadSubsectors() {
         int count = P_Word(r), first = P_Word(r + 2);
         if (count == 0 || first + count > numsegs)
             P_BadMap("subsector %d uses segs %d to %d of %d", i, first, first + count - 1, numsegs);
-        subsectors[i].numlines = (int16_t)count;
-        subsectors[i].firstline = (int16_t)first;
+        subsectors[i].numlines = count;
+        subsectors[i].firstline = first;
     }
     P_ReleaseLump(m);
 }

@@ -108,7 +108,7 @@ struct Seg {
 
 struct Subsector {
     Sector *sector;
-    int16_t numlines, firstline;  // seg count and first seg
+    int32_t numlines, firstline;  // seg count and first seg: unsigned 16-bit in the lump
     Polyobj *poly;
 };
 

@@ -345,3 +345,59 @@ TEST_F(MapLoading, ThingAtTheRangeCornerKeepsItsBoxInRange) {
     }
     EXPECT_TRUE(found);
 }
+
+// Seg numbers of subsectors are unsigned 16-bit words: 32,768 copies of seg 0 in front of the
+// segs move every first seg past 32767, and one subsector may own more than 32,767 segs.
+static WadLump *FindLump(WadWriter &wad, const char *name) {
+    for (WadLump &l : wad.lumps)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+static void ShiftSegs(WadWriter &wad) {
+    WadLump *seglump = FindLump(wad, "SEGS"), *ssectors = FindLump(wad, "SSECTORS");
+    std::vector<uint8_t> copies;
+    for (int i = 0; i < 32768; i++)
+        copies.insert(copies.end(), seglump->data.begin(), seglump->data.begin() + 12);
+    seglump->data.insert(seglump->data.begin(), copies.begin(), copies.end());
+    for (size_t at = 0; at + 4 <= ssectors->data.size(); at += 4) {
+        int first = (ssectors->data[at + 2] | ssectors->data[at + 3] << 8) + 32768;
+        ssectors->data[at + 2] = (uint8_t)first;
+        ssectors->data[at + 3] = (uint8_t)(first >> 8);
+    }
+}
+
+static void LongSubsector(WadWriter &wad) {
+    WadLump *seglump = FindLump(wad, "SEGS"), *ssectors = FindLump(wad, "SSECTORS");
+    int first = ssectors->data[2] | ssectors->data[3] << 8;
+    std::vector<uint8_t> seg(seglump->data.begin() + first * 12, seglump->data.begin() + first * 12 + 12);
+    int count = 33000;
+    for (int i = 0; i < count; i++) seglump->data.insert(seglump->data.end(), seg.begin(), seg.end());
+    int at = (int)seglump->data.size() / 12 - count;
+    ssectors->data[0] = (uint8_t)count;
+    ssectors->data[1] = (uint8_t)(count >> 8);
+    ssectors->data[2] = (uint8_t)at;
+    ssectors->data[3] = (uint8_t)(at >> 8);
+}
+
+TEST_F(MapLoading, SegNumbersAboveThirtyTwoThousandLoad) {
+    Open({TwoRooms});
+    P_OpenMap("MAP01", 0);
+    std::vector<Sector *> plain;
+    for (int i = 0; i < numsubsectors; i++) plain.push_back(subsectors[i].sector);
+    int plainsegs = numsegs;
+
+    Open({TwoRooms}, ShiftSegs);
+    P_OpenMap("MAP01", 0);
+    ASSERT_EQ(numsegs, plainsegs + 32768);
+    ASSERT_EQ(numsubsectors, (int)plain.size());
+    for (int i = 0; i < numsubsectors; i++) {
+        EXPECT_GE(subsectors[i].firstline, 32768) << i;
+        EXPECT_EQ(subsectors[i].sector - sectors, plain[i] - sectors) << i;
+    }
+
+    Open({TwoRooms}, LongSubsector);
+    P_OpenMap("MAP01", 0);
+    EXPECT_EQ(subsectors[0].numlines, 33000);
+    EXPECT_EQ(subsectors[0].firstline + subsectors[0].numlines, numsegs);
+}
