@@ -636,7 +636,6 @@ LevelCompletion Completion;
 bool SecretExit;
 bool RestoringWorld;
 bool FastMonsters;
-bool RespawnMonsters;
 bool UserGame;
 bool ViewActive = true;
 

@@ -594,7 +594,7 @@ void P_ActorThink(Actor *a) {
     if (a->tics != -1) {
         a->tics--;
         if (!a->tics) P_SetActorState(a, a->state->nextstate);
-    } else if ((a->flags & MF_COUNTKILL) && (G_DMFlags() & DF_MONSTERS_RESPAWN)) {
+    } else if ((a->flags & MF_COUNTKILL) && RespawnMonsters) {
         a->stepcount++;
         if (a->stepcount >= 420 && !(LevelTime & 31) && M_RandomByte(29) <= 4) P_RespawnMonster(a);
     }

@@ -12,6 +12,7 @@
 #include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "mini_game.h"

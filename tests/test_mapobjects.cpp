@@ -5,6 +5,7 @@
 
 #include "c_cvars.h"
 #include "g_game.h"
+#include "g_rules.h"
 #include "m_fixed.h"
 #include "mini_game.h"
 #include "p_info.h"
@@ -152,6 +153,31 @@ TEST_F(MapObjects, RespawnQueueKeepsThe127Newest) {
         respawned += after - before;
     }
     EXPECT_EQ(respawned, 127);
+}
+
+// A dead monster comes back by the respawn setting of the new game (skill 4 or the dmflags bit
+// when the game began), not by the dmflags bit of the moment.
+TEST_F(MapObjects, DeadMonstersRespawnByTheGamesSetting) {
+    struct Case {
+        bool respawn;
+        const char *dmflags;
+        bool back;
+    } cases[] = {{true, "0", true}, {false, "8192", false}, {false, "0", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dmflags);
+        RespawnMonsters = c.respawn;
+        C_AssignCVar("dmflags", c.dmflags);
+        Actor *a = Spawn(ONFLOORZ, MT_TROOP);
+        a->spawnthing.type = 3001;
+        a->spawnthing.x = 512;
+        a->spawnthing.y = 512;
+        States[SA] = {SPR_TROO, 0, -1, nullptr, SA, 0, 0};
+        P_SetActorState(a, SA);
+        for (LevelTime = 0; LevelTime < 3000 && !P_ActorRemoved(a); LevelTime++) P_ActorThink(a);
+        EXPECT_EQ(P_ActorRemoved(a), c.back);
+        P_TickThinkers();
+    }
+    RespawnMonsters = false;
 }
 
 TEST_F(MapObjects, FreedObjectsLeaveNoReferences) {
