@@ -654,10 +654,10 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
     Angle an = source->angle;
     Fixed slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
     if (!AimTarget) {
-        an += 0x4000000;
+        an -= 0x4000000;
         slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
         if (!AimTarget) {
-            an -= 0x8000000;
+            an += 0x8000000;
             slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
         }
         if (!AimTarget) an = source->angle;
