@@ -419,8 +419,10 @@ void P_MoveActorXY(Actor *a) {
             tryy = a->y + ymove;
             xmove = ymove = 0;
         }
-        if (P_TryMoveTo(a, tryx, tryy, true)) continue;
+        // A special crossed on the way may remove the mover, whether or not the step succeeded.
+        bool moved = P_TryMoveTo(a, tryx, tryy, true);
         if (P_ActorRemoved(a)) return;
+        if (moved) continue;
 
         if (a->moreflags & MF2_CANSLIDE) {
             if (StopperActor) {
@@ -453,7 +455,6 @@ void P_MoveActorXY(Actor *a) {
             } else if (blocker && (blocker->moreflags & MF2_REFLECTIVE)) {
                 Fixed speed = a->info->speed >> 1;
                 P_SetSpeedAlong(a, P_DeviatedAngle(blocker, a), speed);
-                a->velz = a->velz >> 1;
                 a->target = blocker;
                 xmove = ymove = 0;
             } else {

@@ -196,3 +196,21 @@ TEST(WeaponRules, TheRailWithFewerThanTenCellsSwitchesAndKeepsThem) {
         EXPECT_EQ(p->wantedweapon, c.wanted);
     }
 }
+
+// A missile blocked by a REFLECTIVE object turns back from it at half its row's speed, keeps its
+// vertical speed and takes the reflector as its shooter.
+TEST(Missiles, AReflectorSendsTheMissileBack) {
+    Player *p = OpenHall();
+    Actor *imp = P_SpawnActor(U(600), U(512), ONFLOORZ, MT_TROOP);
+    imp->moreflags |= MF2_REFLECTIVE;
+    Actor *m = P_SpawnActor(U(560), U(512), U(20), MT_ROCKET);
+    m->target = p->body;
+    m->velx = U(20);
+    m->velz = U(2);
+    P_MoveActorXY(m);
+    ASSERT_FALSE(P_ActorRemoved(m));
+    EXPECT_EQ(m->target, imp);
+    EXPECT_EQ(m->velz, U(2));
+    EXPECT_LT(m->velx, 0);
+    EXPECT_NEAR(P_ApproxDist(m->velx, m->vely), ActorDefs[MT_ROCKET].speed >> 1, U(1));
+}
