@@ -961,6 +961,7 @@ void P_OpenMap(const char *name, int position) {
     P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
+    P_MarkNewLevelViews();
 }
 
 void P_ResetLevel() {

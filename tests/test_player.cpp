@@ -453,3 +453,26 @@ TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
     EXPECT_NE(out.find("Fraglimit hit.\n"), std::string::npos) << out;
     EXPECT_EQ(exits, std::vector<int>{0});
 }
+
+// A single player's game stands still while the menu is open or the console is down, except for
+// the first tic of a new level; network games and demos go on.
+TEST_F(PlayerTest, TheMenuAndConsoleHoldASinglePlayersGame) {
+    struct Case {
+        bool menu, netgame, demo;
+        int ran;  // tics of three that run after the level's first
+    } cases[] = {
+        {true, false, false, 0}, {false, false, false, 3}, {true, true, false, 3}, {true, false, true, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << c.netgame << c.demo);
+        P_OpenMap("MAP01", 0);
+        MenuActive = c.menu;
+        NetGame = c.netgame;
+        DemoPlayback = c.demo;
+        int start = LevelTime;
+        Tics(1);
+        EXPECT_EQ(LevelTime, start + 1);  // the new level's first tic always runs
+        Tics(3);
+        EXPECT_EQ(LevelTime, start + 1 + c.ran);
+        MenuActive = NetGame = DemoPlayback = false;
+    }
+}
