@@ -773,7 +773,9 @@ Actor *P_SpawnFromRecord(int row, const MapThing *mt) {
         a->health = M_RandomByte(0);
         a->scratch1 = height;
     }
+    // Things face the nearest eighth of a turn; a spark spot throws its sparks at the exact angle.
     if (row != MT_SPARK) a->angle = (Angle)(mt->angle / 45) << 29;
+    else a->angle = (Angle)(((int64_t)mt->angle << 32) / 360);
     return a;
 }
 

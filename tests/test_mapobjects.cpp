@@ -180,6 +180,28 @@ TEST_F(MapObjects, DeadMonstersRespawnByTheGamesSetting) {
     RespawnMonsters = false;
 }
 
+// Map angles in degrees: things face the eighth of a turn below, a spark spot the exact angle.
+TEST_F(MapObjects, SpawnAnglesFromTheRecord) {
+    struct Case {
+        int row;
+        int16_t degrees;
+        Angle angle;
+    } cases[] = {{MT_BARREL, 100, ANG90},
+                 {MT_BARREL, 44, 0},
+                 {MT_SPARK, 90, ANG90},
+                 {MT_SPARK, 100, (Angle)((100ll << 32) / 360)},
+                 {MT_SPARK, 270, ANG270}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << " " << c.degrees);
+        MapThing mt = {};
+        mt.x = mt.y = 512;
+        mt.angle = c.degrees;
+        mt.flags = 7;
+        Actor *a = P_SpawnFromRecord(c.row, &mt);
+        EXPECT_EQ(a->angle, c.angle);
+    }
+}
+
 TEST_F(MapObjects, FreedObjectsLeaveNoReferences) {
     Actor *a = Spawn();
     Actor *b = Spawn();

@@ -476,3 +476,26 @@ TEST_F(PlayerTest, TheMenuAndConsoleHoldASinglePlayersGame) {
         MenuActive = NetGame = DemoPlayback = false;
     }
 }
+
+// A pickup sets the bonus tint to 6, whatever was left of the last one.
+TEST_F(PlayerTest, APickupSetsTheBonusTint) {
+    struct Case {
+        int type;
+        bool netgame;
+    } cases[] = {{45, false}, {MT_CLIP, false}, {MT_CLIP, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        p->bonustint = 4;
+        p->ownedweapons[WP_SHOTGUN] = 0;
+        NetGame = c.netgame;
+        GameTic++;
+        Actor *item = P_SpawnActor(p->body->x, p->body->y, ONFLOORZ, c.type);
+        item->z = p->body->z;
+        CaptureOutput();
+        P_SpecialThing(item, p->body);
+        CapturedOutput();
+        EXPECT_EQ(p->bonustint, 6);
+        if (!P_ActorRemoved(item)) P_RemoveActor(item);
+    }
+    NetGame = false;
+}
