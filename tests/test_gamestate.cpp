@@ -200,6 +200,22 @@ TEST(GameTicker, ConsistencyIsCheckedInNetworkGames) {
     EXPECT_FALSE(PlayerInconsistent[0]);
 }
 
+// "map" and "vxclev" would start a new game on one machine only: a network game refuses them and
+// points at "changemap".
+TEST(GameTicker, ANetworkGameRefusesMapAndVxclev) {
+    for (const char *command : {"map MAP02", "vxclev 02"}) {
+        SCOPED_TRACE(command);
+        StartLevel(2);
+        std::string out = ConsoleOutput(command);
+        EXPECT_NE(out.find("changemap"), std::string::npos) << out;
+        EXPECT_EQ(PendingAction, GA_NOTHING);
+        EXPECT_TRUE(NetGame);
+    }
+    StartLevel(1);
+    ConsoleOutput("map MAP02");
+    EXPECT_EQ(PendingAction, GA_NEWGAME);
+}
+
 TEST(GameTicker, NetworkCommandsRunWithTheTicTheyBelongTo) {
     StartGame();
     const byte tic[] = {0, 0, NC_PRINT, 'l', 'a', 't', 'e', 'r', '\n', 0, NC_USERCMD, 0};
