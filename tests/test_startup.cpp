@@ -1,6 +1,8 @@
 // Start-up: command-line options, response files, regrouping, and the real program run headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "d_options.h"
@@ -115,6 +117,17 @@ TEST(CommandLine, ResponseFileWordsComeFirst) {
 TEST(CommandLine, MissingResponseFileIsFatal) {
     SetArgs({"@/nonexistent/velka-args"});
     EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255), "No such response file!");
+}
+
+// A response file that is a device or a FIFO would be read for ever: it is refused at once.
+TEST(CommandLine, AResponseFileMustBeARegularFile) {
+    SetArgs({"@/dev/zero"});
+    EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255),
+                "Response file /dev/zero is not a regular file");
+    std::string fifo = MakeTempDir() + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SetArgs({"@" + fifo});
+    EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255), "is not a regular file");
 }
 
 TEST(FileHelpers, PathPiecesAndNumbers) {

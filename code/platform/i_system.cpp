@@ -190,6 +190,12 @@ void I_SetExeDirectory(const char *argv0) {
     snprintf(ExeDirectory, sizeof(ExeDirectory), "%s", path);
 }
 
+int I_FileKind(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return FK_NONE;
+    return S_ISREG(st.st_mode) ? FK_REGULAR : FK_OTHER;
+}
+
 bool I_FindFile(const char *name, char *out, size_t size) {
     if (!name || !*name) return false;
     struct stat st;
