@@ -128,6 +128,13 @@ static bool M_WriteConfigFile(FILE *file) {
     return !ferror(file);
 }
 
+// The configuration is saved by an exit routine, after printing was suppressed: the failure
+// then still reaches standard error.
+static void M_ReportSaveFailure(const char *path) {
+    if (PrintSuppressed) fprintf(stderr, "M_SaveConfig: Could not write \"%s\"\n", path);
+    else C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", path);
+}
+
 void M_SaveConfig() {
     if (!ConfigLoaded) return;
     if (CVar *version = C_LookupCVar("configver")) C_ForceAssignCVar(version->name, CONFIG_VERSION);
@@ -139,14 +146,14 @@ void M_SaveConfig() {
     std::string temp = path + ".tmp";
     FILE *file = fopen(temp.c_str(), "w");
     if (!file) {
-        C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", temp.c_str());
+        M_ReportSaveFailure(temp.c_str());
         return;
     }
     bool written = M_WriteConfigFile(file);
     written = fflush(file) == 0 && written;
     written = fclose(file) == 0 && written;
     if (!written || rename(temp.c_str(), path.c_str())) {
-        C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", path.c_str());
+        M_ReportSaveFailure(path.c_str());
         remove(temp.c_str());
     }
 }

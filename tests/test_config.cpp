@@ -167,6 +167,18 @@ TEST(Config, NothingIsWrittenUnlessLoadedAndAFailedWriteKeepsTheOldFile) {
     EXPECT_NE(ReadFile(path).find("set \"configver\" \"117.2\"\n"), std::string::npos);
 }
 
+// The configuration is saved by an exit routine after printing was suppressed: a failed save at
+// a normal quit still says so, on standard error.
+TEST(Config, AFailedSaveAtQuitIsReported) {
+    std::string dir = MakeTempDir();
+    RunResult r = RunVelka(
+        {"-iwad", DataPath("sample.wad"), "-config", dir + "nodir/velka.cfg", "+wait", "2", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("M_SaveConfig: Could not write \"" + dir + "nodir/velka.cfg.tmp\""),
+              std::string::npos)
+        << r.output;
+}
+
 struct UpgradeCase {
     const char *file;
     const char *dimamount;

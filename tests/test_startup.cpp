@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "d_options.h"
+#include "i_system.h"
 #include "m_argv.h"
 #include "test_support.h"
 
@@ -162,4 +164,60 @@ TEST(Program, BadHeapSizeFallsBackToTheDefault) {
     RunResult r = RunVelka({"-heapsize", "lots"}, 2);
     EXPECT_NE(r.output.find("using 8"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Heapsize: 8 megabytes"), std::string::npos) << r.output;
+}
+
+//
+// Exit routines.
+//
+static std::string exitlog;
+static void ExitA() {
+    exitlog += "a";
+    WriteFile(exitlog.substr(0, exitlog.find('|')), exitlog);
+}
+static void ExitB() { exitlog += "b"; }
+static void ExitC() { exitlog += "c"; }
+static void ExitDies() {
+    exitlog += "d";
+    I_DieWithError("ExitDies: failed");
+}
+
+// The exit routines run once each, last registered first, at every end of the program.
+// The child's exit removes the test's temporary directories: the log goes beside them.
+static std::string ExitLogPath() { return "/tmp/velka-exit-order-" + std::to_string(getpid()); }
+
+TEST(ExitRoutines, RunLastRegisteredFirst) {
+    std::string path = ExitLogPath();
+    EXPECT_EXIT(
+        {
+            exitlog = path + "|";
+            I_AtExit(ExitA);
+            I_AtExit(ExitB);
+            I_AtExit(ExitC);
+            I_Quit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(path), path + "|cba");
+    remove(path.c_str());
+}
+
+// A fatal error inside an exit routine, at a normal quit or during a fatal exit, is reported and
+// the routines that are left still run, once each.
+TEST(ExitRoutines, AFatalErrorInsideOneFinishesTheOthers) {
+    for (bool fatal : {false, true}) {
+        SCOPED_TRACE(fatal);
+        std::string path = ExitLogPath();
+        EXPECT_EXIT(
+            {
+                exitlog = path + "|";
+                I_AtExit(ExitA);
+                I_AtExit(ExitB);
+                I_AtExit(ExitDies);
+                I_AtExit(ExitC);
+                if (fatal) I_DieWithError("first");
+                I_Quit(0);
+            },
+            testing::ExitedWithCode(255), "FATAL ERROR DURING SHUTDOWN:\nExitDies: failed");
+        EXPECT_EQ(ReadFile(path), path + "|cdba");
+        remove(path.c_str());
+    }
 }
