@@ -8,6 +8,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
+#include "d_net.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "d_title.h"
@@ -214,6 +215,25 @@ TEST(GameTicker, ANetworkGameRefusesMapAndVxclev) {
     StartLevel(1);
     ConsoleOutput("map MAP02");
     EXPECT_EQ(PendingAction, GA_NEWGAME);
+}
+
+// The network loop reports each newly inconsistent player once on the console.
+TEST(GameTicker, AConsistencyFailureIsReportedOncePerPlayer) {
+    StartGame();
+    PlayerInGame[1] = PlayerInGame[2] = true;
+    NetGame = true;
+    CaptureOutput();
+    D_RunSingleTic();
+    PlayerInconsistent[2] = true;
+    D_RunSingleTic();
+    D_RunSingleTic();
+    PlayerInconsistent[1] = true;
+    D_RunSingleTic();
+    std::string out = CapturedOutput();
+    EXPECT_NE(out.find("Consistency failure: player 3\nConsistency failure: player 2\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Consistency failure: player 3", out.find("player 3") + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("player 1\n"), std::string::npos) << out;
 }
 
 TEST(GameTicker, NetworkCommandsRunWithTheTicTheyBelongTo) {
