@@ -220,6 +220,19 @@ TEST(Config, OlderFilesAreUpgraded) {
     }
 }
 
+// The first word of a "+" command is command text as given, blanks, semicolons and quotes
+// included; the words after it are its arguments, each one token.
+TEST(Config, TheFirstWordOfACommandIsItsText) {
+    StartTables();
+    SetArgs({"+set v1 hello", "+set v2", "a b", "+set \"v3\" x;y", "+set v4 \"q r\"", "+set v5", "s;t"});
+    M_RunCommandLine(false);
+    const char *expected[][2] = {{"v1", "hello"}, {"v2", "a b"}, {"v3", "x;y"}, {"v4", "q r"}, {"v5", "s;t"}};
+    for (auto &e : expected) {
+        ASSERT_NE(C_LookupCVar(e[0]), nullptr) << e[0];
+        EXPECT_STREQ(C_LookupCVar(e[0])->text, e[1]) << e[0];
+    }
+}
+
 TEST(Config, SetCommandsRunFirstAndWhole) {
     StartTables();
     SetArgs({"+alias", "probe", "echo", "$v", "+set", "v", "a;b", "-skill", "3", "+SET", "w", "-5", "+set",

@@ -37,6 +37,10 @@ TEST(StartOptions, CommandLinesGiveTheirSettings) {
         {{"-warp", "2"}, false, -1, "E1M1", false, 100, -1, 0},
         {{"+map", "E2M3"}, false, -1, "E2M3", true, 100, -1, 0},
         {{"+map", "TOOLONGNAME"}, true, -1, "MAP01", false, 100, -1, 0},
+        {{"+map", "+wait", "5"}, true, -1, "MAP01", false, 100, -1, 0},  // a command is no map name
+        {{"+map", "-skill", "3"}, true, 2, "MAP01", true, 100, -1, 0},
+        {{"+map"}, true, -1, "MAP01", false, 100, -1, 0},
+        {{"-turbo", "-fast"}, true, -1, "MAP01", false, 200, -1, 0x8000},
         {{"-turbo"}, true, -1, "MAP01", false, 200, -1, 0},
         {{"-turbo", "150"}, true, -1, "MAP01", false, 150, -1, 0},
         {{"-timer", "5"}, true, -1, "MAP01", false, 100, 5, 0},
