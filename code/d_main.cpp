@@ -1,6 +1,8 @@
 // d_main: the entry, the start-up phases, the main loop and the frame drawer.
 #include "d_main.h"
 
+#include <lzo1x.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +175,8 @@ static void D_ReadCommandsAndConfig() {
     RunState = RS_STARTUP;
     M_ExpandResponseFile();
     M_RegroupLooseFiles();
+    // The compression of level snapshots must work before anything could be saved.
+    if (lzo_init() != LZO_E_OK) I_DieWithError("Could not initialize LZO routines");
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);

@@ -159,9 +159,28 @@ TEST(FileHelpers, PathPiecesAndNumbers) {
     EXPECT_FALSE(M_IsNumber("1.5"));
 }
 
+// The whole start-up on the sample game: every step to the status bar, then the main loop, which
+// runs the command line's commands and quits cleanly.
 TEST(Program, StartsHeadlessAndReachesTheMainLoop) {
-    RunResult r = RunVelka({}, 3);
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "+wait", "2", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Heapsize: 8 megabytes"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
+    std::string last = "ST_Init: Init status bar.\n";
+    ASSERT_GE(r.output.size(), last.size()) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << r.output;
+}
+
+// The compression of level snapshots is checked at start-up: a library that refuses stops the
+// program with its message.
+TEST(Program, ALzoLibraryThatRefusesIsFatal) {
+    setenv("LD_PRELOAD", VELKA_LZO_REFUSAL, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "+quit"}, 30);
+    unsetenv("LD_PRELOAD");
+    unsetenv("ASAN_OPTIONS");
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Could not initialize LZO routines"), std::string::npos) << r.output;
 }
 
 TEST(Program, BadHeapSizeFallsBackToTheDefault) {
