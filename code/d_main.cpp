@@ -66,6 +66,14 @@ static void D_RunWipe() {
     }
 }
 
+void D_DrawPausePicture() {
+    if (!Paused || MenuActive) return;
+    const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
+    if (!pause) return;
+    int y = AM_Active() ? 4 : ViewWindowY + 4;
+    V_DrawPatchFactor(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, y, &Screen, pause);
+}
+
 // The run state the last frame showed, for the wipe decision.
 static int drawnstate = RS_STARTUP;
 
@@ -109,6 +117,7 @@ void D_DrawFrame() {
         return;
     default: break;
     }
+    D_DrawPausePicture();
 
     if (PendingPageLump[0]) {
         const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
