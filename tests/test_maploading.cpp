@@ -401,3 +401,93 @@ TEST_F(MapLoading, SegNumbersAboveThirtyTwoThousandLoad) {
     EXPECT_EQ(subsectors[0].numlines, 33000);
     EXPECT_EQ(subsectors[0].firstline + subsectors[0].numlines, numsegs);
 }
+
+// The side and line rules of specials 190 (colour), 209 (transfer heights) and 208 (translucency),
+// and the line identifiers that 121, 208, 215 and 222 take from their first argument.
+static const char *SpecialLines = R"(
+map MAP01
+format extended
+sector a floor 0 ceiling 128 walls WALL1 tag 5
+  loop 0 0  0 256  256 256  256 0
+sector b floor 0 ceiling 128 walls WALL1 tag 6
+  loop 256 0  256 256  512 256  512 0
+sector c floor 0 ceiling 128 walls WALL1 tag 8
+  loop 768 0  768 256  1024 256  1024 0
+line 768 0 768 256 special 190 args 8 1 0 0 0 front.upper 00FF00
+line 0 0 0 256 special 190 args 5 1 0 0 0 front.lower FF0000 front.upper 00FF00
+line 0 256 256 256 special 190 args 6 0 0 0 0 front.lower 0000FF
+line 512 256 512 0 special 209 args 1 0 0 0 0 front.lower COLORMAP front.upper 1A
+line 256 256 512 256 special 208 args 0 128 0 0 0
+line 512 0 256 0 special 208 args 7 100 0 0 0
+line 256 0 0 0 special 121 args 7 0 0 0 0
+line 256 0 256 256 special 215 args 9 0 0 0 0
+thing 64 64 type 1
+)";
+
+static Line *LineAt(int x1, int y1, int x2, int y2) {
+    for (int i = 0; i < numlines; i++) {
+        Line *l = &lines[i];
+        if (l->v1->x == x1 * FRACUNIT && l->v1->y == y1 * FRACUNIT && l->v2->x == x2 * FRACUNIT &&
+            l->v2->y == y2 * FRACUNIT)
+            return l;
+        if (l->v2->x == x1 * FRACUNIT && l->v2->y == y1 * FRACUNIT && l->v1->x == x2 * FRACUNIT &&
+            l->v1->y == y2 * FRACUNIT)
+            return l;
+    }
+    return nullptr;
+}
+
+TEST_F(MapLoading, ColourTransferAndTranslucentLineRules) {
+    Open({SpecialLines});
+    P_OpenMap("MAP01", 0);
+    Sector *a = LineAt(0, 0, 0, 256)->frontsector, *b = LineAt(512, 0, 512, 256)->frontsector;
+    ASSERT_EQ(a->tag, 5);
+    ASSERT_EQ(b->tag, 6);
+    struct SideCase {
+        int x1, y1, x2, y2;
+        int special, tag, id;
+    } sidecases[] = {
+        {0, 0, 0, 256, 190, 5, 0},        // 190 with argument 1 equal to 1 records itself
+        {0, 256, 256, 256, 0, 6, 0},      // 190 otherwise records special 0
+        {512, 256, 512, 0, 209, 1, 0},    //
+        {256, 256, 512, 256, 208, 0, 0},  // 208, 121 and 215 take argument 0 as the line identifier
+        {512, 0, 256, 0, 208, 7, 7},      //
+        {256, 0, 0, 0, 121, 7, 7},        //
+        {256, 0, 256, 256, 215, 9, 9},
+    };
+    for (const SideCase &c : sidecases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        Line *l = LineAt(c.x1, c.y1, c.x2, c.y2);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(sides[l->sidenum[0]].special, c.special);
+        EXPECT_EQ(sides[l->sidenum[0]].tag, c.tag);
+        EXPECT_EQ(l->id, c.id);
+    }
+    // 190: the colours of the lower (fade) and upper (light) names give the tagged sector a colormap;
+    // the 190 that recorded special 0 looked its names up as textures and changed nothing.
+    EXPECT_NE(a->floorcolormap, b->floorcolormap);
+    EXPECT_EQ(a->floorcolormap, a->ceilingcolormap);
+    EXPECT_EQ(b->floorcolormap, &DefaultColormap);
+    Sector *c = LineAt(768, 0, 768, 256)->frontsector;
+    EXPECT_NE(c->floorcolormap, &DefaultColormap);  // a light colour alone is enough
+    EXPECT_NE(c->floorcolormap, a->floorcolormap);
+    Side *colour = &sides[LineAt(0, 0, 0, 256)->sidenum[0]];
+    EXPECT_EQ(colour->bottomtexture, 0);
+    EXPECT_EQ(colour->toptexture, 0);
+    EXPECT_EQ(colour->midtexture, R_FindTexture("WALL1"));
+    // 209: a colormap name selects that colormap, a texture stays a texture, anything else is a
+    // hexadecimal selection.
+    Side *transfer = &sides[LineAt(512, 256, 512, 0)->sidenum[0]];
+    EXPECT_EQ(b->bottommap, (int)R_FindColormap("COLORMAP"));
+    EXPECT_EQ(transfer->bottomtexture, 0);
+    EXPECT_EQ(transfer->midtexture, R_FindTexture("WALL1"));
+    EXPECT_EQ(b->midmap, 0);
+    EXPECT_EQ(transfer->toptexture, 0);
+    EXPECT_EQ(b->topmap, 0x1a);
+    // 208: argument 0 of 0 sets its own line's alpha, otherwise that of every line of that identifier.
+    EXPECT_EQ(LineAt(256, 256, 512, 256)->alpha, 128);
+    EXPECT_EQ(LineAt(512, 0, 256, 0)->alpha, 100);
+    EXPECT_EQ(LineAt(256, 0, 0, 0)->alpha, 100);
+    EXPECT_EQ(LineAt(256, 0, 256, 256)->alpha, 255);
+    EXPECT_EQ(LineAt(0, 0, 0, 256)->alpha, 255);
+}
