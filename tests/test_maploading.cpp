@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
 #include "c_cvars.h"
 #include "i_system.h"
+#include "m_fixed.h"
 #include "mini_game.h"
 #include "p_info.h"
 #include "p_mobj.h"
@@ -490,4 +492,87 @@ TEST_F(MapLoading, ColourTransferAndTranslucentLineRules) {
     EXPECT_EQ(LineAt(256, 0, 0, 0)->alpha, 100);
     EXPECT_EQ(LineAt(256, 0, 256, 256)->alpha, 255);
     EXPECT_EQ(LineAt(0, 0, 0, 256)->alpha, 255);
+}
+
+// Seg vertex correction: a seg whose stored angle is one degree or more off the angle between its
+// vertices moves one vertex onto the stored angle, at the seg's length in whole units: the second
+// when it has the higher number and no line uses it, else the first when no line uses it.
+struct SegEdit {
+    bool firstisnew;    // the seg runs from the new vertex to line 0's first vertex
+    bool usenew;        // the seg uses the new vertex at all
+    double offdegrees;  // stored angle minus the real one
+};
+static SegEdit segedit;
+static const int NewX = 100, NewY = 40;  // the new vertex, inside room a
+
+static int LE16At(const std::vector<uint8_t> &d, size_t at) { return (int16_t)(d[at] | d[at + 1] << 8); }
+static void PutLE16At(std::vector<uint8_t> &d, size_t at, int v) {
+    d[at] = (uint8_t)v;
+    d[at + 1] = (uint8_t)(v >> 8);
+}
+
+static void EditSeg(WadWriter &wad) {
+    WadLump *verts = FindLump(wad, "VERTEXES"), *seglump = FindLump(wad, "SEGS");
+    int newindex = (int)verts->data.size() / 4;
+    PutLE16(verts->data, NewX);
+    PutLE16(verts->data, NewY);
+    int v1 = LE16At(seglump->data, 0), v2 = LE16At(seglump->data, 2);
+    if (segedit.usenew) {
+        if (segedit.firstisnew) {
+            v2 = v1;
+            v1 = newindex;
+        } else {
+            v2 = newindex;
+        }
+    }
+    PutLE16At(seglump->data, 0, v1);
+    PutLE16At(seglump->data, 2, v2);
+    double x1 = v1 == newindex ? NewX : LE16At(verts->data, v1 * 4),
+           y1 = v1 == newindex ? NewY : LE16At(verts->data, v1 * 4 + 2);
+    double x2 = v2 == newindex ? NewX : LE16At(verts->data, v2 * 4),
+           y2 = v2 == newindex ? NewY : LE16At(verts->data, v2 * 4 + 2);
+    double degrees = atan2(y2 - y1, x2 - x1) * 180 / M_PI + segedit.offdegrees;
+    PutLE16At(seglump->data, 4, (int)lround(degrees / 360 * 65536) & 0xffff);
+}
+
+TEST_F(MapLoading, SegVerticesAreCorrectedOntoTheStoredAngle) {
+    Open({TwoRooms});
+    P_OpenMap("MAP01", 0);
+    const int plainvertexes = numvertexes;
+    struct Case {
+        SegEdit edit;
+        bool moves;
+    } cases[] = {
+        {{false, true, 10}, true},    // the new second vertex moves
+        {{true, true, -12}, true},    // the new first vertex moves (the second has the lower number)
+        {{false, true, 1.5}, true},   // one degree is enough
+        {{false, true, 0.5}, false},  // less than a degree off
+        {{false, false, 10}, false},  // both vertices belong to lines
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edit.firstisnew << c.edit.usenew << c.edit.offdegrees);
+        segedit = c.edit;
+        Open({TwoRooms}, EditSeg);
+        P_OpenMap("MAP01", 0);
+        ASSERT_EQ(numvertexes, plainvertexes + 1);
+        Seg *seg = &segs[0];
+        Vertex *fresh = &vertexes[numvertexes - 1];
+        if (!c.moves) {
+            EXPECT_EQ(fresh->x, NewX * FRACUNIT);
+            EXPECT_EQ(fresh->y, NewY * FRACUNIT);
+            if (!c.edit.usenew) {  // neither line vertex moved onto the stored angle
+                EXPECT_NE(M_AngleBetween(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y) >> 24,
+                          seg->angle >> 24);
+            }
+            continue;
+        }
+        Vertex *fixed = c.edit.firstisnew ? seg->v2 : seg->v1;  // the vertex that stays
+        ASSERT_EQ(c.edit.firstisnew ? seg->v1 : seg->v2, fresh);
+        int64_t dx = NewX - (fixed->x >> FRACBITS), dy = NewY - (fixed->y >> FRACBITS);
+        int64_t len = (int64_t)std::sqrt((double)(dx * dx + dy * dy));
+        int fine = seg->angle >> ANGLETOFINESHIFT;
+        int sign = c.edit.firstisnew ? -1 : 1;
+        EXPECT_EQ(fresh->x, (Fixed)(fixed->x + sign * len * CosineTable[fine]));
+        EXPECT_EQ(fresh->y, (Fixed)(fixed->y + sign * len * SineTable[fine]));
+    }
 }
