@@ -576,3 +576,57 @@ TEST_F(MapLoading, SegVerticesAreCorrectedOntoTheStoredAngle) {
         EXPECT_EQ(fresh->y, (Fixed)(fixed->y + sign * len * SineTable[fine]));
     }
 }
+
+// The built blockmap's corner rules, by table: a line through a grid corner also enters the blocks
+// that the sign of dx XOR dy names; lines along a grid line enter the blocks below or left of it.
+TEST(BlockGrid, LinesThroughCornersEnterTheBlocksTheSignRulesName) {
+    StartEngine({.zone = 1 << 20});
+    struct Case {
+        const char *what;
+        int x1, y1, x2, y2;
+        std::set<std::pair<int, int>> blocks;  // (row, column)
+    } cases[] = {
+        {"dx ^ dy > 0", 0, 128, 256, 256, {{1, 0}, {1, 1}, {2, 2}}},
+        {"dx ^ dy < 0", 0, 256, 256, 128, {{2, 0}, {1, 0}, {1, 1}, {1, 2}}},
+        {"dx == dy", 0, 0, 256, 256, {{0, 0}, {1, 1}, {2, 2}}},
+        {"along a row boundary", 0, 128, 256, 128, {{1, 0}, {1, 1}, {1, 2}, {0, 0}, {0, 1}}},
+        {"along a column boundary", 128, 0, 128, 256, {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Line 0 heads every list, so the line under test is line 1; the corners fix the grid at
+        // (0, 0), 5 by 5 blocks.
+        static Vertex v[6];
+        static Line l[2];
+        v[0] = {0, 0};
+        v[1] = {512 * FRACUNIT, 512 * FRACUNIT};
+        v[2] = {448 * FRACUNIT, 448 * FRACUNIT};
+        v[3] = {500 * FRACUNIT, 500 * FRACUNIT};
+        v[4] = {c.x1 * FRACUNIT, c.y1 * FRACUNIT};
+        v[5] = {c.x2 * FRACUNIT, c.y2 * FRACUNIT};
+        l[0] = {};
+        l[0].v1 = &v[2];
+        l[0].v2 = &v[3];
+        l[1] = {};
+        l[1].v1 = &v[4];
+        l[1].v2 = &v[5];
+        vertexes = v;
+        numvertexes = 6;
+        lines = l;
+        numlines = 2;
+        P_MakeBlockGrid();
+        ASSERT_EQ(blockmaplump[2], 5);
+        ASSERT_EQ(blockmaplump[3], 5);
+        std::set<std::pair<int, int>> found;
+        for (int b = 0; b < 25; b++) {
+            const int32_t *list = blockmaplump + blockmaplump[4 + b];
+            EXPECT_EQ(list[0], 0);
+            for (list++; *list != -1; list++)
+                if (*list == 1) found.insert({b / 5, b % 5});
+        }
+        EXPECT_EQ(found, c.blocks);
+        vertexes = nullptr;
+        lines = nullptr;
+        numvertexes = numlines = 0;
+    }
+}
