@@ -214,3 +214,116 @@ TEST(Missiles, AReflectorSendsTheMissileBack) {
     EXPECT_LT(m->velx, 0);
     EXPECT_NEAR(P_ApproxDist(m->velx, m->vely), ActorDefs[MT_ROCKET].speed >> 1, U(1));
 }
+
+// Target switching of a hurt monster (infighting included): it turns on its attacker unless it
+// holds a threshold (row 3 always turns), the attacker is row 3 or itself, or there is none; the
+// old target becomes the last enemy unless that is a living player.
+TEST(Damage, AHurtMonsterTurnsOnItsAttacker) {
+    Player *p = OpenHall();
+    struct Case {
+        const char *what;
+        int targetrow, sourcerow;  // -1: the player's body; -2: no source; -3: the target itself
+        int threshold;
+        bool turns;
+    } cases[] = {
+        {"imp hurt by the player", MT_TROOP, -1, 0, true},
+        {"imp hurt by a demon", MT_TROOP, MT_SERGEANT, 0, true},
+        {"imp holding a threshold", MT_TROOP, MT_SERGEANT, 50, false},
+        {"row 3 ignores its threshold", MT_VILE, MT_TROOP, 50, true},
+        {"row 3 as attacker", MT_TROOP, MT_VILE, 0, false},
+        {"no attacker", MT_TROOP, -2, 0, false},
+        {"hurt by itself", MT_TROOP, -3, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Actor *target = P_SpawnActor(U(600), U(512), ONFLOORZ, c.targetrow);
+        target->health = 10000;
+        Actor *old = P_SpawnActor(U(600), U(800), ONFLOORZ, MT_POSSESSED);
+        target->target = old;
+        target->threshold = c.threshold;
+        Actor *source = c.sourcerow == -1   ? p->body
+                        : c.sourcerow == -2 ? nullptr
+                        : c.sourcerow == -3 ? target
+                                            : P_SpawnActor(U(800), U(512), ONFLOORZ, c.sourcerow);
+        target->reactiontics = 9;
+        P_HurtActor(target, source, source, 1, MOD_UNKNOWN);
+        EXPECT_EQ(target->reactiontics, 0);
+        if (c.turns) {
+            EXPECT_EQ(target->target, source);
+            EXPECT_EQ(target->lastenemy, old);
+            EXPECT_EQ(target->threshold, 100);
+            // From its spawn state to its see state, unless the pain draw sent it into pain.
+            const ActorDef &row = ActorDefs[c.targetrow];
+            EXPECT_EQ(target->state, &States[(target->flags & MF_JUSTHIT) ? row.painstate : row.seestate]);
+        } else {
+            EXPECT_EQ(target->target, old);
+            EXPECT_EQ(target->threshold, c.threshold);
+        }
+    }
+    // A living player stays the last enemy.
+    Actor *imp = P_SpawnActor(U(600), U(300), ONFLOORZ, MT_TROOP);
+    imp->health = 10000;
+    imp->lastenemy = p->body;
+    Actor *demon = P_SpawnActor(U(800), U(300), ONFLOORZ, MT_SERGEANT);
+    imp->target = demon;
+    P_HurtActor(imp, p->body, p->body, 1, MOD_UNKNOWN);
+    EXPECT_EQ(imp->target, p->body);
+    EXPECT_EQ(imp->lastenemy, p->body);
+}
+
+// Obituaries between team mates (a cooperative game, or teamplay with one team): the killer loses
+// two frags and takes one against itself, and the message is said of the killer; other players
+// get the weapon's message. Friendly fire off (dmflags 0x10) spares team mates.
+TEST(Damage, TeamMatesKillingEachOther) {
+    struct Case {
+        const char *what;
+        bool deathmatch, teamplay;
+        const char *killerteam, *victimteam;
+        const char *dmflags;
+        bool friendly, harmed;
+    } cases[] = {
+        {"cooperative", false, false, "", "", "0", true, true},
+        {"teamplay, one team", true, true, "red", "red", "0", true, true},
+        {"teamplay, two teams", true, true, "red", "blue", "0", false, true},
+        {"teamplay, no team at all", true, true, "", "", "0", false, true},
+        {"deathmatch", true, false, "red", "red", "0", false, true},
+        {"no friendly fire", true, true, "red", "red", "16", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenHall();
+        NetGame = true;
+        C_AssignCVar("deathmatch", c.deathmatch ? "1" : "0");
+        C_AssignCVar("teamplay", c.teamplay ? "1" : "0");
+        C_AssignCVar("dmflags", c.dmflags);
+        Actor *victim = SpawnPlayerBody(300, 512);
+        Player *k = &players[0], *v = victim->player;
+        PlayerInGame[1] = true;
+        snprintf(k->userinfo.name, MAXPLAYERNAME, "Kay");
+        snprintf(v->userinfo.name, MAXPLAYERNAME, "Vee");
+        snprintf(k->userinfo.team, MAXPLAYERNAME, "%s", c.killerteam);
+        snprintf(v->userinfo.team, MAXPLAYERNAME, "%s", c.victimteam);
+        LevelTime = 10;
+        k->fragtotal = 5;
+        CaptureOutput();
+        P_HurtActor(victim, k->body, k->body, 1000, MOD_PISTOL);
+        std::string out = CapturedOutput();
+        EXPECT_EQ(victim->health <= 0, c.harmed) << out;
+        if (!c.harmed) continue;
+        if (c.friendly) {
+            EXPECT_EQ(k->fragtotal, 5 + 1 - 2);
+            EXPECT_EQ(k->frags[0], 1);
+            EXPECT_EQ(out.rfind("Kay ", 0), 0u) << out;
+            bool said = false;
+            for (int m = MSG_OB_FRIENDLY1; m <= MSG_OB_FRIENDLY4; m++)
+                said |= out.find(P_Message(m)) != std::string::npos;
+            EXPECT_TRUE(said) << out;
+        } else {
+            EXPECT_EQ(k->fragtotal, 6);
+            EXPECT_EQ(k->frags[1], 1);
+            EXPECT_EQ(out.rfind("Vee ", 0), 0u) << out;
+            EXPECT_NE(out.find("Kay"), std::string::npos) << out;
+        }
+    }
+    NetGame = false;
+}
