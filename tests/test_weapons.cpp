@@ -327,3 +327,27 @@ TEST(Damage, TeamMatesKillingEachOther) {
     }
     NetGame = false;
 }
+
+// Drops of killed monsters: rows 1 and 23 a clip, row 2 the shotgun, row 10 the chaingun, each on
+// the floor and marked DROPPED; other rows nothing.
+TEST(Damage, KilledMonstersDropTheirWeapons) {
+    OpenHall();
+    struct Case {
+        int row, drop;
+    } cases[] = {{1, MT_CLIP}, {23, MT_CLIP}, {2, MT_SHOTGUN}, {10, MT_CHAINGUN}, {MT_TROOP, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        int rows[] = {MT_CLIP, MT_SHOTGUN, MT_CHAINGUN};
+        int before[3];
+        for (int i = 0; i < 3; i++) before[i] = CountOf(rows[i]);
+        Actor *m = P_SpawnActor(U(600), U(512), ONFLOORZ, c.row);
+        P_KillActor(nullptr, m, nullptr);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(CountOf(rows[i]), before[i] + (rows[i] == c.drop)) << rows[i];
+        if (c.drop < 0) continue;
+        Actor *drop = Newest(c.drop);
+        EXPECT_TRUE(drop->flags & MF_DROPPED);
+        EXPECT_EQ(drop->z, drop->floorbelow);
+        EXPECT_EQ(drop->x, m->x);
+        P_RemoveActor(drop);
+    }
+}
