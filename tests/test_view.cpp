@@ -1,0 +1,131 @@
+// The view set-up by table: the fixed colormap, extra light, the underwater colormap and view shake.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "d_player.h"
+#include "m_random.h"
+#include "movement_level.h"
+#include "r_data.h"
+#include "p_user.h"
+#include "r_main.h"
+#include "v_palette.h"
+#include "v_video.h"
+
+// Two rooms side by side; the player's body stands in the first, with a screen and the renderer.
+static Player *OpenView() {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 256}, {256, 512, 0, 64}})})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .map = "MAP01"});
+    NextPlayerSlot = 0;
+    Actor *body = SpawnPlayerBody(100, 128);
+    return body->player;
+}
+
+// A fixed colormap of 32 or more is that light table for everything, a smaller one a fixed light
+// level with the normal tables; the player's extra light follows too; both only when the camera is
+// the player's own body.
+TEST(ViewSetUp, FixedColormapAndExtraLightFollowTheOwnBody) {
+    Player *p = OpenView();
+    Actor *other = Spawn(MT_BARREL, 200, 128);
+    struct Case {
+        int forced, boost;
+        bool own;
+        int fixedtable, fixedlevel, extra;  // fixedtable -1: none
+    } cases[] = {
+        {32, 0, true, 32, -1, 0},  {1, 0, true, -1, 256, 0}, {0, 2, true, -1, -1, 2},
+        {32, 2, false, -1, -1, 0}, {5, 1, false, -1, -1, 0}, {0, 0, true, -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.forced << " " << c.boost << " " << c.own);
+        p->forcedcolormap = c.forced;
+        p->lightboost = c.boost;
+        p->camera = c.own ? p->body : other;
+        R_PrepareView(p);
+        if (c.fixedtable < 0) EXPECT_EQ(FixedColormap, nullptr);
+        else EXPECT_EQ(FixedColormap, BaseLightTables + c.fixedtable * 256);
+        EXPECT_EQ(FixedLightLevel, c.fixedlevel);
+        EXPECT_EQ(ExtraLight, c.extra);
+    }
+}
+
+// Under water: the camera's sector takes the bottom, middle or top colormap of its height-transfer
+// sector by where the view is; a colormap number selects those tables, a direct colour 0xAARRGGBB
+// keeps the default tables and sets the view blend.
+TEST(ViewSetUp, TheUnderwaterColormapFollowsTheViewHeight) {
+    Player *p = OpenView();
+    p->camera = p->body;
+    ASSERT_GE(ColormapCount, 1);
+    Sector *own = p->body->subsector->sector, *control = &sectors[1];
+    own->heightsec = (int)(control - sectors);
+    control->floorheight = 60 * FRACUNIT;
+    control->ceilingheight = 100 * FRACUNIT;
+    control->bottommap = 0;
+    control->midmap = (int)0x80ff0000u;
+    control->topmap = (int)0x400000ffu;
+    struct Case {
+        Fixed z;  // of the body: the eye is 41 units above it
+        bool blended;
+        float red, blue, amount;
+    } cases[] = {{0, false, 0, 0, 0},
+                 {30 * FRACUNIT, true, 1, 0, 128 / 255.0f},
+                 {70 * FRACUNIT, true, 0, 1, 64 / 255.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.z);
+        p->body->z = c.z;
+        P_ComputeViewHeight(p);
+        R_PrepareView(p);
+        EXPECT_EQ(BaseLightTables, DefaultColormap.maps);
+        if (!c.blended) {
+            EXPECT_EQ(ViewBlend[3], 0.0f);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(ViewBlend[0], c.red);
+        EXPECT_FLOAT_EQ(ViewBlend[2], c.blue);
+        EXPECT_FLOAT_EQ(ViewBlend[3], c.amount);
+    }
+    // A colormap number beyond the table is colormap 0 on an 8-bit screen.
+    control->bottommap = ColormapCount + 5;
+    p->body->z = 0;
+    P_ComputeViewHeight(p);
+    R_PrepareView(p);
+    EXPECT_EQ(BaseLightTables, DefaultColormap.maps);
+    EXPECT_EQ(ViewBlend[3], 0.0f);
+}
+
+// View shake: an earthquake of intensity q moves the view by up to 2q units in x and y, from a
+// generator of its own (the game's streams stay as they were), and not while paused.
+TEST(ViewSetUp, ViewShakeStaysWithinItsRangeAndOffTheGamesStreams) {
+    Player *p = OpenView();
+    p->camera = p->body;
+    byte before[RANDOMSTATESIZE];
+    M_PackRandomState(before);
+    for (int q : {1, 3}) {
+        p->viewshake = q;
+        bool moved = false;
+        for (int i = 0; i < 50; i++) {
+            R_PrepareView(p);
+            EXPECT_LE(std::abs(ViewX - p->body->x), 2 * q * FRACUNIT);
+            EXPECT_LE(std::abs(ViewY - p->body->y), 2 * q * FRACUNIT);
+            EXPECT_EQ((ViewX - p->body->x) % FRACUNIT, 0);
+            moved |= ViewX != p->body->x || ViewY != p->body->y;
+        }
+        EXPECT_TRUE(moved);
+    }
+    Paused = true;
+    for (int i = 0; i < 20; i++) {
+        R_PrepareView(p);
+        EXPECT_EQ(ViewX, p->body->x);
+        EXPECT_EQ(ViewY, p->body->y);
+    }
+    Paused = false;
+    byte after[RANDOMSTATESIZE];
+    M_PackRandomState(after);
+    EXPECT_EQ(memcmp(before, after, sizeof(before)), 0);
+}
