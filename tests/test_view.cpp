@@ -10,6 +10,7 @@
 #include "r_data.h"
 #include "p_user.h"
 #include "r_main.h"
+#include "r_things.h"
 #include "v_palette.h"
 #include "v_video.h"
 
@@ -128,4 +129,135 @@ TEST(ViewSetUp, ViewShakeStaysWithinItsRangeAndOffTheGamesStreams) {
     byte after[RANDOMSTATESIZE];
     M_PackRandomState(after);
     EXPECT_EQ(memcmp(before, after, sizeof(before)), 0);
+}
+
+// Sprite rotation: for a rotating frame, rot = (angle from the view to the thing - the thing's
+// angle + 0x90000000) >> 29 picks the picture and its mirror flag.
+TEST(SpriteRotation, TheViewAngleChoosesThePicture) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 512}})})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .sprites = true,
+                 .map = "MAP01"});
+    Actor *imp = Spawn(MT_TROOP, 300, 128);
+    imp->sprite = SPR_TROO;
+    imp->frame = 0;
+    SpriteFrame *sf = &Sprites[SPR_TROO].frames[0];
+    R_PrepareViewPoint(100 * FRACUNIT, 128 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+    R_ClearSprites();
+    R_ProjectSprite(imp);  // caches the frame's sizes
+    ASSERT_EQ(NumVisSprites, 1);
+    sf->rotate = 1;
+    for (int r = 0; r < 8; r++) {
+        sf->lump[r] = sf->lump[0];
+        sf->width[r] = sf->width[0];
+        sf->leftoffset[r] = sf->leftoffset[0];
+        sf->topoffset[r] = (10 + r) * FRACUNIT;  // tells the rotations apart
+        sf->flip[r] = r & 1;
+    }
+    struct Case {
+        int viewx, viewy;
+        Angle viewangle, thingangle;
+        int rot;
+    } cases[] = {
+        {100, 128, 0, 0, 4},         {500, 128, ANG180, 0, 0},        {300, 228, ANG270, 0, 2},
+        {300, 28, ANG90, 0, 6},      {100, 128, 0, ANG90, 2},         {100, 128, 0, ANG180, 0},
+        {100, 128, 0, ANG45 / 2, 4}, {100, 128, 0, ANG45 / 2 + 1, 3}, {100, 100, 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.viewx << "," << c.viewy << " thing angle " << c.thingangle);
+        imp->angle = c.thingangle;
+        R_PrepareViewPoint(c.viewx * FRACUNIT, c.viewy * FRACUNIT, 41 * FRACUNIT, c.viewangle, 0);
+        R_ClearSprites();
+        R_ProjectSprite(imp);
+        ASSERT_EQ(NumVisSprites, 1);
+        const VisibleSprite *vis = &VisSprites[0];
+        EXPECT_EQ(vis->gzt - imp->z, (10 + c.rot) * FRACUNIT);
+        EXPECT_EQ(vis->xiscale < 0, (c.rot & 1) != 0);
+    }
+}
+
+// Height-transfer culling of things: a thing in a sector with a control sector S is not projected
+// when it lies wholly on the other side of S's floor or ceiling from the viewer (W is the control
+// sector of the viewer's own sector).
+TEST(SpriteHeightTransfer, ThingsBeyondTheSurfaceAreNotProjected) {
+    StartEngine(
+        {.zone = 32 << 20,
+         .cvars = true,
+         .files = {WriteMiniGame(
+             MakeTempDir(), {StripsMap({{0, 256, 0, 512}, {256, 512, 0, 512}, {512, 768}, {768, 1024}})})},
+         .palette = true,
+         .graphics = true,
+         .width = 320,
+         .height = 200,
+         .sprites = true,
+         .map = "MAP01"});
+    Actor *imp = Spawn(MT_TROOP, 400, 128);
+    Sector *s = &sectors[2], *w = &sectors[3];
+    imp->subsector->sector->heightsec = 2;
+    struct Case {
+        const char *what;
+        bool viewerwater;  // the viewer's sector has W, with its floor above the view
+        int sfloor, sceiling, thingz;
+        bool drawn;
+    } cases[] = {
+        {"above the surface, thing under it", false, 200, 400, 0, false},
+        {"above the surface, thing above it", false, -100, 400, 0, true},
+        {"thing above the control ceiling", false, -100, -50, 0, false},
+        {"under water, thing under it too", true, 200, 400, 0, true},
+        {"under water, thing above the surface", true, 200, 400, 250, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s->floorheight = c.sfloor * FRACUNIT;
+        s->ceilingheight = c.sceiling * FRACUNIT;
+        sectors[0].heightsec = c.viewerwater ? 3 : -1;
+        w->floorheight = 200 * FRACUNIT;
+        w->ceilingheight = 400 * FRACUNIT;
+        imp->z = c.thingz * FRACUNIT;
+        R_PrepareViewPoint(100 * FRACUNIT, 128 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+        R_ClearSprites();
+        R_ProjectSprite(imp);
+        ASSERT_EQ(NumVisSprites, c.drawn ? 1 : 0);
+        if (c.drawn) {
+            EXPECT_EQ(VisSprites[0].heightsec, 2);
+        }
+    }
+}
+
+// Puffs and blood shown as particles by the view's settings are not drawn as sprites.
+TEST(SpriteSettings, PuffsAndBloodFollowTheParticleSettings) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 512}})})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .sprites = true,
+                 .map = "MAP01"});
+    Actor *thing = Spawn(MT_TROOP, 300, 128);  // a sprite the mini game has
+    struct Case {
+        byte spray;
+        const char *pufftype, *bloodtype;
+        bool drawn;
+    } cases[] = {{0, "1", "2", true},
+                 {1, "0", "2", true},
+                 {1, "1", "0", false},
+                 {2, "1", "1", true},
+                 {2, "0", "2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.spray << c.pufftype << c.bloodtype);
+        thing->spray = c.spray;
+        C_AssignCVar("cl_pufftype", c.pufftype);
+        C_AssignCVar("cl_bloodtype", c.bloodtype);
+        R_PrepareViewPoint(100 * FRACUNIT, 128 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+        R_ClearSprites();
+        R_ProjectSprite(thing);
+        EXPECT_EQ(NumVisSprites, c.drawn ? 1 : 0);
+    }
 }
