@@ -10,6 +10,7 @@
 #include "r_data.h"
 #include "p_user.h"
 #include "r_main.h"
+#include "r_plane.h"
 #include "r_things.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -260,4 +261,74 @@ TEST(SpriteSettings, PuffsAndBloodFollowTheParticleSettings) {
         R_ProjectSprite(thing);
         EXPECT_EQ(NumVisSprites, c.drawn ? 1 : 0);
     }
+}
+
+// The sky's scroll position adds to the view angle: 1024 texture columns make a full turn, so a sky
+// offset of k columns shows what turning by k << 22 shows.
+TEST(Sky, TheScrollOffsetTurnsTheSky) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 2048, 0, 128}}, "", 2048)})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .map = "MAP01"});
+    sectors[0].ceilingpic = (int16_t)SkyFlatNum;
+    Sky1Texture = Sky2Texture = R_FindTexture("SKYTALL");
+    ASSERT_GE(Sky1Texture, 0);
+    auto toprow = [](Angle angle, Fixed offset) {
+        SkyPos1 = offset;
+        R_PrepareViewPoint(1024 * FRACUNIT, 1024 * FRACUNIT, 41 * FRACUNIT, angle, 0);
+        V_LockCanvas(&Screen);
+        R_RenderView();
+        std::vector<byte> row(Screen.buffer + ViewWindowY * Screen.pitch + ViewWindowX,
+                              Screen.buffer + ViewWindowY * Screen.pitch + ViewWindowX + ViewWidth);
+        V_UnlockCanvas(&Screen);
+        return row;
+    };
+    std::vector<byte> plain = toprow(0x12345678, 0);
+    for (int k : {3, 5, 301}) {  // not multiples of the texture's 8-column pattern
+        SCOPED_TRACE(k);
+        EXPECT_EQ(toprow(0x12345678, k << FRACBITS), toprow(0x12345678 + ((Angle)k << 22), 0));
+        EXPECT_NE(toprow(0x12345678, k << FRACBITS), plain);
+    }
+    SkyPos1 = 0;
+}
+
+// A sky named by a line (the sector's sky transfer): that line's upper texture, mirrored when the
+// line's third argument is 0, as it is seen the other way round.
+TEST(Sky, ALineSkyIsMirroredUnlessItsThirdArgumentIsSet) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 2048, 0, 128}}, "", 2048)})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .map = "MAP01"});
+    int sky = R_FindTexture("SKYTALL");
+    sectors[0].ceilingpic = (int16_t)SkyFlatNum;
+    Sky1Texture = Sky2Texture = sky;
+    SkyPos1 = 0;
+    auto toprow = [](Angle angle) {
+        R_PrepareViewPoint(1024 * FRACUNIT, 1024 * FRACUNIT, 41 * FRACUNIT, angle, 0);
+        V_LockCanvas(&Screen);
+        R_RenderView();
+        std::vector<byte> row(Screen.buffer + ViewWindowY * Screen.pitch + ViewWindowX,
+                              Screen.buffer + ViewWindowY * Screen.pitch + ViewWindowX + ViewWidth);
+        V_UnlockCanvas(&Screen);
+        return row;
+    };
+    const Angle angle = 0x12345678;
+    std::vector<byte> plain = toprow(angle);
+    sides[lines[0].sidenum[0]].toptexture = (int16_t)sky;
+    sides[lines[0].sidenum[0]].textureoffset = 0;
+    sectors[0].sky = (int)(0x80000000u | 1u);  // line 0
+    lines[0].args[2] = 1;
+    EXPECT_EQ(toprow(angle), plain);
+    lines[0].args[2] = 0;
+    std::vector<byte> mirrored = toprow(angle);
+    EXPECT_NE(mirrored, plain);
+    sectors[0].sky = 0;
 }
