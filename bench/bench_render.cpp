@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "am_map.h"
 #include "c_cvars.h"
+#include "c_dispatch.h"
+#include "g_state.h"
 #include "p_info.h"
 #include "p_maputl.h"
 #include "p_setup.h"
@@ -127,6 +130,34 @@ static void BareSpanFill(benchmark::State &state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The full automap of MAP02 with every line revealed, as the map cheat shows it.
+static void AutomapFullMap(benchmark::State &state) {
+    StartRenderer();
+    if (loadedmap != maplist[1]) {
+        P_OpenMap(maplist[1], 0);
+        loadedmap = maplist[1];
+    }
+    SetScreen((int)state.range(1), (int)state.range(2));
+    static bool registered;
+    if (!registered) AM_Init();
+    registered = true;
+    RunState = RS_LEVEL;
+    if (!AM_Active()) C_RunCommand("togglemap");
+    while (AM_View()->cheatlevel != 1)
+        for (char c : std::string("vxshow")) {
+            Event ev = {EV_KEYDOWN, 0, c, 0};
+            AM_HandleEvent(&ev);
+        }
+    V_LockCanvas(&Screen);
+    for (auto _ : state) {
+        AM_Draw();
+        benchmark::ClobberMemory();
+    }
+    V_UnlockCanvas(&Screen);
+    state.counters["lines"] = numlines;
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 // Arguments: map (0 MAP01, 1 MAP02), width, height, column method.
 static void FrameArgs(benchmark::internal::Benchmark *b) {
     for (int map = 0; map < 2; map++)
@@ -140,3 +171,4 @@ static void FillArgs(benchmark::internal::Benchmark *b) {
 BENCHMARK(RenderFrames)->Apply(FrameArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareColumnFill)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareSpanFill)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AutomapFullMap)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);

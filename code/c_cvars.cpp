@@ -404,7 +404,7 @@ static void C_DeveloperChanged(CVar *v) { DeveloperMode = v->value != 0; }
 void C_CreateStaticCVars() {
     for (const CVarDef &d : staticcvars) C_CreateCVar(d.name, d.text, d.flags);
     char path[1100];
-    snprintf(path, sizeof(path), "%sautoexec.cfg", ExeDirectory);
+    snprintf(path, sizeof(path), "%sautoexec.cfg", I_ConfigDirectory());
     C_CreateCVar("autoexec", path, CVAR_ARCHIVE);
     C_LookupCVar("developer")->callback = C_DeveloperChanged;
 }

@@ -151,6 +151,12 @@ struct WadName {
 static WadName *wadfiles;
 
 void D_QueueWadFile(const char *name) {
+    // A plain name is one of the data directories' files, with ".wad" when it has no extension.
+    char found[1200], withext[1200];
+    snprintf(withext, sizeof withext, "%s", name);
+    M_AddExtensionIfNone(withext, sizeof withext, ".wad");
+    if (I_FindDataFile(name, found, sizeof found) || I_FindDataFile(withext, found, sizeof found))
+        name = found;
     size_t len = strlen(name);
     WadName *w = (WadName *)Z_Malloc(sizeof(WadName) + len, PU_STATIC, nullptr);
     w->next = nullptr;
@@ -169,9 +175,7 @@ const char *D_QueuedWadFile(int index) {
 const char *D_IdentifyGame() {
     char path[1200] = "";
     for (const char *name : iwadcandidates) {
-        char candidate[1200];
-        snprintf(candidate, sizeof(candidate), "%s%s", ExeDirectory, name);
-        if (I_FindFile(candidate, path, sizeof(path))) break;
+        if (I_FindDataFile(name, path, sizeof(path))) break;
         path[0] = 0;
     }
     int p = M_FindArg("-iwad");
@@ -180,7 +184,11 @@ const char *D_IdentifyGame() {
         snprintf(given, sizeof(given), "%s", ArgList[p + 1]);
         M_FixSlashes(given);
         M_AddExtensionIfNone(given, sizeof(given), ".wad");
-        if (I_FindFile(given, found, sizeof(found))) snprintf(path, sizeof(path), "%s", found);
+        if (I_FindDataFile(given, found, sizeof(found))) snprintf(path, sizeof(path), "%s", found);
+    }
+    if (!path[0]) {
+        I_Print("No base data file was found. The places searched:\n");
+        for (int i = 0; const char *dir = I_DataDirectory(i); i++) I_Print("  %s\n", dir[0] ? dir : "./");
     }
 
     uint32_t probes = path[0] ? D_FindProbes(path) : 0;

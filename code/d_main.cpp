@@ -24,6 +24,7 @@
 #include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_rules.h"
@@ -31,6 +32,7 @@
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -43,6 +45,7 @@
 #include "p_tick.h"
 #include "r_main.h"
 #include "r_things.h"
+#include "s_sound.h"
 #include "st_stuff.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -52,17 +55,29 @@
 bool ModifiedGame;
 bool DevParm;
 
+// Presents the frame; timed playback with -noblit leaves it unshown.
+static void D_PresentFrame() {
+    if (DemoNoBlit) V_UnlockCanvas(&Screen);
+    else I_PresentFrame();
+}
+
 // Runs a wipe to its end, one step per tic that passed, with the console and the menu over it.
+// Headless, nobody watches: each pass is one tic, with no waiting for the clock.
 static void D_RunWipe() {
     int previous = I_TicCount() - 1;
     for (bool done = false; !done;) {
-        int now = I_TicCount();
-        if (now == previous) continue;
-        done = F_WipeAdvance(now - previous);
-        previous = now;
+        int passed = 1;
+        if (!Headless) {
+            I_WaitTicPast(previous);
+            I_PollInput();  // the window stays answered; the events wait in the ring
+            int now = I_TicCount();
+            passed = now - previous;
+            previous = now;
+        }
+        done = F_WipeAdvance(passed);
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
     }
 }
 
@@ -78,7 +93,7 @@ void D_DrawPausePicture() {
 static int drawnstate = RS_STARTUP;
 
 void D_DrawFrame() {
-    if (!Screen.surface) return;
+    if (!Screen.surface || DemoNoDraw) return;
     if (V_ApplyModeRequest()) {
         // The console is laid out again for the new mode's size.
         C_StartConsole(Screen.width, Screen.height, true);
@@ -90,6 +105,7 @@ void D_DrawFrame() {
 
     // A change of run state is covered by a wipe; the border redraw frames suppress it.
     bool wipe = false;
+    if (F_TakeForcedWipe()) drawnstate = RS_FORCEWIPE;
     if (BorderRedrawFrames > 0) {
         BorderRedrawFrames--;
         drawnstate = RunState;
@@ -101,10 +117,11 @@ void D_DrawFrame() {
 
     switch (RunState) {
     case RS_LEVEL:  // the view and automap, then the messages, the status bar and the chat line
-        if (GameTic && players[ConsolePlayer].body) R_DrawPlayerView(&players[ConsolePlayer]);
+        if (GameTic && players[ConsolePlayer].body && !AM_CoversView())
+            R_DrawPlayerView(&players[ConsolePlayer]);
         if (AM_Active()) AM_Draw();
         C_DrawCentreMessage(ST_Top());
-        ST_Drawer();
+        ST_DrawPanel();
         HU_DrawOverlay();
         break;
     case RS_INTERMISSION: WI_Draw(); break;
@@ -113,7 +130,7 @@ void D_DrawFrame() {
     case RS_FULLCONSOLE:  // the console and the menu, then straight to the display
         C_Draw();
         M_Draw();
-        I_PresentFrame();
+        D_PresentFrame();
         return;
     default: break;
     }
@@ -133,7 +150,7 @@ void D_DrawFrame() {
     }
     C_Draw();
     M_Draw();
-    I_PresentFrame();
+    D_PresentFrame();
 }
 
 static void D_SuppressPrinting() { PrintSuppressed = true; }
@@ -141,6 +158,7 @@ static void D_SuppressPrinting() { PrintSuppressed = true; }
 // Exit routine E2, registered first at entry so it runs late at every program end.
 static void D_FatalExitRoutine() {
     FatalInProgress = true;
+    if (DemoRecording) G_EndDemo();
     M_SaveConfig();
     if (ErrorText[0]) I_ShowFatalBox(ErrorText);
 }
@@ -158,6 +176,7 @@ void D_MainLoop() {
             for (;;) {
                 if (OneTicPerFrame) D_RunSingleTic();
                 else D_TryRunTics();
+                S_RepositionSounds(players[ConsolePlayer].camera);
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {
@@ -167,6 +186,9 @@ void D_MainLoop() {
             D_LeaveNetGame();
             NetGame = false;
             OneTicPerFrame = false;
+            // A demo ends with the game; the console stays, whatever cycle the demo came from.
+            G_EndDemo();
+            TitleStepPending = false;
             ConsolePlayer = DisplayPlayer = 0;
             for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i == 0;
             players[0].lifestate = PST_LIVE;
@@ -202,8 +224,7 @@ static void D_ReadCommandsAndConfig() {
 // holiday file last so that its lumps override all others; the WAD system opens them in that order.
 static void D_OpenDataFiles() {
     char path[1200];
-    snprintf(path, sizeof(path), "%svelka.wad", ExeDirectory);
-    D_QueueWadFile(path);
+    D_QueueWadFile("velka.wad");
     C_SetStartupTitle(D_IdentifyGame());
     snprintf(path, sizeof(path), "%sskins/", ExeDirectory);
     I_ListDirectory(path, ".wad", D_QueueSkinFile, nullptr);
@@ -227,6 +248,7 @@ static void D_OpenDataFiles() {
 static void D_StartDisplay() {
     HU_LoadFont();
     I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_InitSound();
     I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
@@ -262,27 +284,48 @@ static void D_ApplyStartOptions() {
     }
 }
 
-// Subsystems: levels, renderer, play loop, network and status bar, each announced as it starts.
+// SNDINFO's "$map": a numbered level that has a name gets that music.
+static void D_SetMapMusic(int map, const char *music) {
+    char name[16];
+    snprintf(name, sizeof(name), "MAP%02d", map);
+    LevelInfo *info = G_FindLevel(name);
+    if (info->levelname) snprintf(info->music, sizeof(info->music), "%s", music);
+}
+
+// Subsystems: levels and SNDINFO, renderer, play loop, sound, network and status bar, each
+// announced as it starts.
 static void D_StartSubsystems() {
     G_InitLevels();
+    S_ReadSndInfo(D_SetMapMusic);
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     P_Init();
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
+    S_Init((int)C_LookupCVar("snd_sfxvolume")->value, (int)C_LookupCVar("snd_musicvolume")->value,
+           G_NumberedMapInfo());
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");
-    ST_Init();
+    ST_Create();
+    HU_InitChat();
+    int record = M_FindArg("-record");
+    if (record && record + 1 < ArgCount) {
+        G_PrepareDemoRecording(ArgList[record + 1]);
+        LaunchIntoGame = true;
+    }
 }
 
 // First state: the command line's second pass runs its console commands now that every cvar is
-// ready; then the title cycle, or the first map when the command line or a net game asks for one.
+// ready; then a demo the command line names, or the title cycle, or the first map when the command line
+// or a net game asks for one. A demo being recorded starts with the game.
 static void D_EnterFirstState() {
     CVarsReady = true;
     M_RunCommandLine(false);
-    if (PendingAction != 3) {
+    bool demo = G_QueueCommandLineDemo();  // played at the first tic
+    if (!demo && PendingAction != 3) {
         if (!LaunchIntoGame && !NetGame) {
             D_BeginTitleCycle();
         } else if (G_MapExists(FirstMapName)) {
@@ -293,6 +336,7 @@ static void D_EnterFirstState() {
             PendingAction = GA_FULLCONSOLE;
         }
     }
+    if (!demo) G_WriteDemoHeader();
     D_OpenDebugFile();
     I_AtExit(D_LeaveNetGame);
 }
@@ -313,10 +357,36 @@ static void D_PrintToConsole(const char *text) { C_Print(PRINT_HIGH, "%s", text)
 // The console stopped covering part of a level's view: a reduced view's border is drawn again,
 // unless the automap lies over it.
 static void D_RedrawBorderUnderConsole() {
-    if (R_ViewReduced() && !AM_Active()) R_RedrawBorder();
+    if (R_ViewReduced() && !AM_CoversView()) R_RedrawBorder();
 }
 
+static const char *const helptext =
+    "VELKA " VELKA_VERSION
+    "\n"
+    "usage: velka [options] [+command ...]\n"
+    "  -iwad FILE        the base data file (found beside the program, in share/velka, $VELKAWADPATH)\n"
+    "  -file FILE ...    add-on data files\n"
+    "  -deh FILE         a DeHackEd or BEX patch\n"
+    "  -warp N | E M     start on a level;  -skill 1..5\n"
+    "  +map NAME         start on the named level (any console command works with +)\n"
+    "  -width W -height H  the video mode\n"
+    "  -headless         no window, sound or input device (scripted runs)\n"
+    "  -net ...  -port N  network play\n"
+    "  -record FILE  -playdemo FILE  -timedemo FILE  demos\n"
+    "  -config FILE      the configuration file\n"
+    "  --version         the version\n";
+
 int D_Main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            fputs(helptext, stdout);
+            return 0;
+        }
+        if (!strcmp(argv[i], "--version") || !strcmp(argv[i], "-version")) {
+            puts("VELKA " VELKA_VERSION);
+            return 0;
+        }
+    }
     I_SetPrintSink(D_PrintToConsole);
     C_SetUncoverSink(D_RedrawBorderUnderConsole);
     M_SetArgs(argc, argv);

@@ -6,8 +6,10 @@
 extern bool ModifiedGame;  // -file was given
 extern bool DevParm;       // -devparm
 
-int D_Main(int argc, char **argv);  // heap, window and text console, then D_StartUp; never returns
-NORETURN void D_StartUp();          // the start-up phases in order, then the main loop
+#define VELKA_VERSION "1.17"
+// Heap, window and text console, then D_StartUp; never returns, but for -help and --version.
+int D_Main(int argc, char **argv);
+NORETURN void D_StartUp();  // the start-up phases in order, then the main loop
 NORETURN void D_MainLoop();
 void D_DrawFrame();
 // While the game is paused and no menu is up: "M_PAUSE" at the menu scale, centred, 4 pixels below

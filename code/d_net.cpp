@@ -351,10 +351,7 @@ void D_ReceiveTics() {
 //
 // Leaving players.
 //
-static void D_RemovePlayer(int node) {
-    NetNode *n = &NetNodes[node];
-    int player = n->player;
-    n->ingame = false;
+void D_RemovePlayer(int player) {
     if (player < 0 || player >= MAXPLAYERS || !PlayerInGame[player]) return;
     PlayerInGame[player] = false;
     Player *p = &players[player];
@@ -369,6 +366,11 @@ static void D_RemovePlayer(int node) {
     if (DisplayPlayer == player) DisplayPlayer = ConsolePlayer;
 }
 
+static void D_RemoveNode(int node) {
+    NetNodes[node].ingame = false;
+    D_RemovePlayer(NetNodes[node].player);
+}
+
 // Players whose node has left go out of the game when their last tic is due. A node
 // whose last tics never came is given up a second after its notice.
 static void D_RunLeaves() {
@@ -380,7 +382,7 @@ static void D_RunLeaves() {
                 fprintf(DebugFile, "node %i: tics %i .. %i never came\n", i, n->nettics, n->leavetic - 1);
             n->leavetic = n->nettics;
         }
-        if (GameTic / TicDup >= n->leavetic) D_RemovePlayer(i);
+        if (GameTic / TicDup >= n->leavetic) D_RemoveNode(i);
     }
 }
 

@@ -49,6 +49,8 @@ int D_TicsToRun(int real, int available);
 
 void D_CheckNetGame();  // start-up: the transport, the handshake, the players in the game
 void D_JoinNetGame();
+// The player leaves the game (its node left, or a demo says so): its body goes and everybody is told.
+void D_RemovePlayer(int player);
 void D_LeaveNetGame();  // exit routine and the recoverable error: the exit notice, alone from now on
 void D_OpenDebugFile();
 

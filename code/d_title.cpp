@@ -5,7 +5,11 @@
 
 #include "c_console.h"
 #include "d_iwad.h"
+#include "d_player.h"
+#include "g_demo.h"
+#include "g_level.h"
 #include "g_state.h"
+#include "s_sound.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -75,7 +79,14 @@ static void D_ShowTitlePage() {
 }
 
 void D_StepTitleCycle() {
+    // The pages and demos of the title cycle are nobody's game: the console player lives, nothing is paused.
+    players[ConsolePlayer].lifestate = PST_LIVE;
     TitleStepPending = false;
+    UserGame = false;
+    if (Paused) {
+        Paused = false;
+        S_PauseSound(false);
+    }
     PendingAction = GA_NOTHING;
     switch (titleposition) {
     case 2:  // a demo has just ended: a credit page
@@ -104,8 +115,11 @@ void D_StepTitleCycle() {
             demonumber++;
             char name[16];
             snprintf(name, sizeof(name), "DEMO%d", demonumber);
-            // Demo lumps are not played: the cycle goes on to the title page as if there were none.
-            C_DevPrint("D_StepTitleCycle: %s is not played (no demo playback)\n", name);
+            if (W_CheckNumForName(name) >= 0) {
+                G_QueueDemo(name);
+                titleposition = 2;
+                return;
+            }
             titleposition = 0;
             demonumber = 0;  // the next pass begins with DEMO1 again
         }

@@ -10,6 +10,7 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_title.h"
@@ -101,7 +102,9 @@ void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
     P_AddLevelSweepHook(G_ForgetLevelActors);
     C_RegisterCommandTable(GameCommands);
+    C_InitCommands();
     C_RegisterCommandTable(NetCommands);
+    C_RegisterCommandTable(DemoCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
     turbo->callback = G_TurboChanged;
     if (CVar *dmflags = C_LookupCVar("dmflags")) {
@@ -152,8 +155,8 @@ bool G_TakeEvent(const Event *ev) {
         return true;
     }
     if (RunState == RS_LEVEL) {
-        if (HU_ChatEvent(ev) || ST_Responder(ev)) return true;
-        if (AM_Active() && AM_HandleEvent(ev)) return true;
+        if (HU_ChatEvent(ev) || ST_HandleEvent(ev)) return true;
+        if (AM_CoversView() && AM_HandleEvent(ev)) return true;
     } else if (RunState == RS_FINALE && F_HandleEvent(ev)) {
         return true;
     }
@@ -174,7 +177,7 @@ bool G_TakeEvent(const Event *ev) {
         JoyY = ev->data3;
         break;
     }
-    if (RunState == RS_LEVEL && !AM_Active()) return AM_HandleEvent(ev);
+    if (RunState == RS_LEVEL && !AM_CoversView()) return AM_HandleEvent(ev);
     return ev->type != EV_KEYUP;
 }
 
@@ -309,9 +312,12 @@ uint16_t G_ConsistencyValue(int player) {
     return body ? (uint16_t)(body->x & 0xffff) : 0;
 }
 
-// The full console ends a demo and silences the game.
+// The full console ends a demo, and the title cycle it may have come from, and silences the game.
 static void G_OpenFullConsole() {
-    if (DemoPlayback) G_EndDemo();
+    if (DemoPlayback) {
+        G_EndDemo();
+        TitleStepPending = false;
+    }
     if (RunState != RS_STARTUP) S_SilenceAll();
     C_OpenFullConsole();
 }
@@ -390,6 +396,11 @@ void G_RunPendingActions() {
 }
 
 void G_RunTic() {
+    // Cleared however the tic ends, a recoverable error included.
+    struct TicScope {
+        TicScope() { GameTicRunning = true; }
+        ~TicScope() { GameTicRunning = false; }
+    } scope;
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i] && players[i].lifestate == PST_REBORN) G_RespawnPlayer(i);
 
@@ -401,7 +412,7 @@ void G_RunTic() {
     switch (RunState) {
     case RS_LEVEL:
         P_PlayTick();
-        ST_Ticker();
+        ST_Tick();
         AM_Tick();
         break;
     case RS_INTERMISSION: WI_Tick(); break;
@@ -578,7 +589,7 @@ static void G_Spy(int step) {
     while (!PlayerInGame[DisplayPlayer] && DisplayPlayer != ConsolePlayer);
     players[ConsolePlayer].camera = players[DisplayPlayer].body;
     S_RepositionSounds(players[ConsolePlayer].camera);
-    ST_ForceRedraw();
+    ST_BeginLevel();
 }
 
 static void Cmd_SpyNext(Player *, int, char **) { G_Spy(1); }

@@ -263,6 +263,8 @@ static int G_MapInfoClusterIndex(int cluster) {
     return NumMapInfoClusters++;
 }
 
+bool G_NumberedMapInfo() { return numberedstyle; }
+
 void G_ClearMapInfo() {
     for (int i = 0; i < NumMapInfoLevels; i++) free(MapInfoLevels[i].levelname);
     for (int i = 0; i < NumMapInfoClusters; i++) {
@@ -710,6 +712,7 @@ static void G_SetupLevelState(const char *mapname) {
         FadeColor = CurrentLevel.fadeto;
         V_BuildColormaps();
     }
+    R_LoadBaseColormap(CurrentLevel.fadetable);
 }
 
 // Builds the level's map with the settings loading takes from the level.
@@ -759,6 +762,7 @@ void G_EnterLevel(int position) {
         players[i].fragtotal = 0;
     }
 
+    S_LevelStart(CurrentLevel.music);
     G_BuildLevel(position);
     DisplayPlayer = ConsolePlayer;
     ST_BeginLevel();

@@ -12,12 +12,14 @@ bool NetGame;
 bool DemoPlayback;
 bool DemoRecording;
 bool Paused;
+bool GameTicRunning;
 int ConsolePlayer;
 int DisplayPlayer;
 bool PlayerInGame[MAXPLAYERS];
 bool PlayerInconsistent[MAXPLAYERS];
 bool MenuActive;
 int ChatMode;
+bool AutomapCloseRequest;
 
 Player players[MAXPLAYERS];
 
@@ -26,8 +28,10 @@ void G_ResetSessionState() {
     PendingAction = GA_NOTHING;
     GameTic = MakeTic = 0;
     TicDup = 1;
-    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
+    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = GameTicRunning = false;
     ChatMode = 0;
+    AutomapCloseRequest = false;
+    AutomapCloseRequest = false;
     ConsolePlayer = DisplayPlayer = 0;
     for (int i = 0; i < MAXPLAYERS; i++) {
         PlayerInGame[i] = PlayerInconsistent[i] = false;

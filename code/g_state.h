@@ -79,6 +79,8 @@ extern bool NetGame;
 extern bool DemoPlayback;
 extern bool DemoRecording;
 extern bool Paused;
+// G_RunTic is running: draws made now are part of the game and come from the game's streams.
+extern bool GameTicRunning;
 extern int ConsolePlayer;
 extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];
@@ -91,6 +93,8 @@ extern bool MenuActive;
 // The chat prompt: 0 closed, 1 to everybody, 2 to the team. While it is open the keyboard
 // writes into it: the console does not drop and mouse and joystick buttons run no binding.
 extern int ChatMode;
+// The viewed player has died: the automap closes at its next tic.
+extern bool AutomapCloseRequest;
 
 // Back to the state before start-up: no players, no network game or demo, no pending action, tic 0.
 void G_ResetSessionState();

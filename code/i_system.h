@@ -48,6 +48,24 @@ bool I_MakeDirectory(const char *path);
 // The user's data directory ($XDG_DATA_HOME, else ~/.local/share), ending in '/'.
 const char *I_UserDataDirectory();
 
+// Where data files named without a directory are found, in this order: the current directory,
+// the program's directory, ../share/velka beside it, $XDG_DATA_HOME/velka, velka/ under each
+// directory of $XDG_DATA_DIRS (else /usr/local/share:/usr/share), and the directories of
+// $VELKAWADPATH (colon-separated). The current directory is "", every other entry ends in '/';
+// null past the last. Index 0 makes the list anew.
+const char *I_DataDirectory(int index);
+// A data file: a name with a directory is looked up as it is (I_FindFile); a plain name in the
+// data directories, the first place that has it winning.
+bool I_FindDataFile(const char *name, char *out, size_t size);
+// True when the program runs installed: its directory cannot be written, or it is a bin/ with
+// ../share/velka beside it. Installed, the user's files live under the XDG directories.
+bool I_Installed();
+// The directory of the configuration file (the program's, or $XDG_CONFIG_HOME/velka/ installed)
+// and of screenshots, savegames and demos named without a directory (the current directory,
+// given as "", or $XDG_DATA_HOME/velka/ installed). Installed, both are created when missing.
+const char *I_ConfigDirectory();
+const char *I_UserFilesDirectory();
+
 // The program's state as it starts: no error, printing to standard output, the real clock; the exit
 // routines stay registered.
 void I_ResetSystem();

@@ -61,13 +61,13 @@ std::string M_ConfigFileName() {
     int p = M_FindArg("-config");
     if (p && p + 1 < ArgCount) return ArgList[p + 1];
     if (M_FindArg("-cdrom")) return M_CdromDirectory() + "QUIL00.cfg";
-    return std::string(ExeDirectory) + "velka.cfg";
+    return std::string(I_ConfigDirectory()) + "velka.cfg";
 }
 
 std::string M_AutoexecFileName() {
     if (M_FindArg("-cdrom")) return M_CdromDirectory() + "autoexec.cfg";
     CVar *v = C_LookupCVar("autoexec");
-    return v ? v->text : std::string(ExeDirectory) + "autoexec.cfg";
+    return v ? v->text : std::string(I_ConfigDirectory()) + "autoexec.cfg";
 }
 
 //

@@ -1,5 +1,8 @@
-// m_shot: screenshots (the "screenshot" command, the pending action and PCX files).
+// m_shot: screenshots (the "screenshot" command, the pending action, PCX and PNG files).
 #include "m_shot.h"
+
+#include <png.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "c_console.h"
+#include "c_cvars.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -48,6 +52,42 @@ bool M_WritePCX(const char *path, const byte *pixels, int width, int height, con
     return false;
 }
 
+// libpng writes into a growing buffer; the file is stored whole, as the PCX is.
+static void M_PngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto *out = static_cast<std::vector<byte> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+static void M_PngFlush(png_structp) {}
+
+bool M_WritePNG(const char *path, const byte *pixels, int width, int height, const uint32_t *palette) {
+    if (width < 1 || height < 1) return false;
+    std::vector<byte> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, M_PngWrite, M_PngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (int c = 0; c < 256; c++)
+        colours[c] = {png_byte(palette[c] >> 16), png_byte(palette[c] >> 8), png_byte(palette[c])};
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++) png_write_row(png, pixels + size_t(y) * size_t(width));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (M_StoreWholeFile(path, out.data(), out.size())) return true;
+    remove(path);
+    return false;
+}
+
 bool M_FreeShotName(const char *prefix, const char *extension, char *out, size_t size) {
     char found[4096];
     for (int i = 0; i < SHOT_MAXNUMBER; i++) {
@@ -56,6 +96,8 @@ bool M_FreeShotName(const char *prefix, const char *extension, char *out, size_t
     }
     return false;
 }
+
+static CVar *cv_shottype;
 
 void M_ScreenShot(const char *name) {
     const Surface *s = Screen.surface;
@@ -68,9 +110,15 @@ void M_ScreenShot(const char *name) {
     if (name && *name) {
         path = name;
     } else {
-        std::string prefix = M_FindArg("-cdrom") ? std::string(I_UserDataDirectory()) + "velkadat/" : "";
+        std::string prefix =
+            M_FindArg("-cdrom") ? std::string(I_UserDataDirectory()) + "velkadat/" : I_UserFilesDirectory();
         char freename[4200];
-        if (!M_FreeShotName(prefix.c_str(), indexed ? "pcx" : "tga", freename, sizeof(freename))) {
+        const char *kind = C_CachedText(&cv_shottype, "screenshot_type", "pcx");
+        if (!M_FreeShotName(prefix.c_str(),
+                            !strcasecmp(kind, "png") ? "png"
+                            : indexed                ? "pcx"
+                                                     : "tga",
+                            freename, sizeof(freename))) {
             C_Print(PRINT_HIGH, "M_ScreenShot: Delete some screenshots\n");
             return;
         }
@@ -82,7 +130,11 @@ void M_ScreenShot(const char *name) {
     }
     std::vector<byte> pixels((size_t)s->width * s->height);
     I_CopyScreen(pixels.data());
-    if (!M_WritePCX(path.c_str(), pixels.data(), s->width, s->height, I_DisplayPalette())) {
+    size_t len = path.size();
+    bool png = len > 4 && !strcasecmp(path.c_str() + len - 4, ".png");
+    bool written = png ? M_WritePNG(path.c_str(), pixels.data(), s->width, s->height, I_DisplayPalette())
+                       : M_WritePCX(path.c_str(), pixels.data(), s->width, s->height, I_DisplayPalette());
+    if (!written) {
         C_Print(PRINT_HIGH, "M_ScreenShot: Could not write %s\n", path.c_str());
         return;
     }
@@ -112,4 +164,7 @@ static const CommandDef shotcommands[] = {
     {nullptr, nullptr},
 };
 
-void M_InitScreenShots() { C_RegisterCommandTable(shotcommands); }
+void M_InitScreenShots() {
+    C_RegisterCommandTable(shotcommands);
+    C_CreateCVar("screenshot_type", "pcx", CVAR_ARCHIVE);
+}

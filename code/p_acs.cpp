@@ -6,3 +6,5 @@ void P_ReadBehaviorLump(int) {}
 void P_ClearScripts() {}
 
 void P_TickScripts() {}
+
+int P_StartScript(Actor *, Line *, int, const char *, int, int, int, int, bool) { return 0; }

@@ -30,6 +30,7 @@ static void P_StayInLevel(int) {}
 static void (*levelexitsink)(int position) = P_StayInLevel;
 
 void P_SetLevelExitSink(void (*sink)(int position)) { levelexitsink = sink; }
+void P_ExitLevel(int position) { levelexitsink(position); }
 
 //
 // Awards.
@@ -447,7 +448,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
         target->flags &= ~MF_SOLID;
         tp->lifestate = PST_DEAD;
         P_PutWeaponDown(tp);
-        // The automap closes for the camera's player through the automap module.
+        if (players[ConsolePlayer].camera == target) AutomapCloseRequest = true;
     }
 
     int state = target->info->deathstate;

@@ -261,7 +261,7 @@ void P_RemoveActor(Actor *actor) {
     P_RemoveFromTIDHash(actor);
     P_UnlinkActor(actor);
     P_DelSectorTouchList(actor);
-    // Its sounds are detached by the sound system.
+    S_MoveSoundOrigin(actor, nullptr);  // its sounds go on at its last place
     actor->thinker.function = P_ActorRetired;
 }
 
@@ -269,7 +269,7 @@ void P_RemoveActor(Actor *actor) {
 // Motion.
 //
 // 8 sin(2 pi i / 64) units, the height of a floating bob.
-static const Fixed bobheights[64] = {
+const Fixed BobHeights[64] = {
     0,       51389,   102283,  152192,  200636,  247147,  291278,  332604,  370727,  405280,  435929,
     462380,  484378,  501712,  514213,  521763,  524288,  521763,  514213,  501712,  484378,  462380,
     435929,  405280,  370727,  332604,  291278,  247147,  200636,  152192,  102283,  51389,   0,
@@ -573,7 +573,7 @@ void P_ActorThink(Actor *a) {
     }
 
     if (a->moreflags & MF2_FLOATBOB) {
-        a->z = a->floorbelow + bobheights[a->health & 63] + a->scratch1;
+        a->z = a->floorbelow + BobHeights[a->health & 63] + a->scratch1;
         a->health++;
     } else if (a->z != a->floorbelow || a->velz || StopperActor) {
         if (a->moreflags & MF2_PASSMOBJ) {

@@ -27,6 +27,7 @@
 #include "p_spec.h"
 #include "p_user.h"
 #include "p_xlat.h"
+#include "s_sound.h"
 #include "c_cvars.h"
 #include "m_random.h"
 #include "w_wad.h"
@@ -182,6 +183,7 @@ static void P_LoadSectors() {
         s->tag = P_Short(r + 24);
         s->seqtype = (MapSettings.flags & 0x1000) ? 0 : -1;
         s->heightsec = s->floorlightsec = s->ceilinglightsec = -1;
+        s->stairnext = s->stairprev = -1;
         s->gravity = 1.0f;
         s->floorcolormap = s->ceilingcolormap = (outside && s->ceilingpic == SkyFlatNum) ? outside : plain;
     }
@@ -788,7 +790,7 @@ static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
 static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThing &spawn) {
     a->special = spawn.special;
     memcpy(a->args, spawn.args, sizeof(a->args));
-    // Row 164 starts its ambient sound (argument 0) through the sound system.
+    if (row == MT_AMBIENTSOUND) S_AmbientSpawn(a, spawn.args[0]);
     if (row == MT_FOUNTAIN && !(mt->flags & MTF_DORMANT)) a->effects = (uint32_t)spawn.args[0] << 16;
     if (a->tics > 0) a->tics = M_RandomByte(31) % a->tics + 1;
     if (a->flags & MF_COUNTKILL) TotalKills++;
@@ -921,6 +923,7 @@ static void P_ForgetLevel() {
 // reference outlives what it points at.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
+    S_SilenceAll();  // the sounds of the previous level, before their origins are freed
     P_ForgetLevel();
     Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
 }
@@ -961,6 +964,7 @@ void P_OpenMap(const char *name, int position) {
     P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
+    R_PrecacheMap();
     P_MarkNewLevelViews();
 }
 

@@ -50,6 +50,9 @@ struct Sector {
     Actor *soundtarget;
     int visitstamp;
     int sky;  // sky selection for two-sky levels
+    // Stairs: the next and previous step (sector indices, -1 none) and the lock (0 free, -2 a
+    // step moving, -1 a step done while others move).
+    int stairnext, stairprev, stairlock;
 };
 
 struct Side {

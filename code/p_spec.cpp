@@ -2,6 +2,7 @@
 #include "p_spec.h"
 
 #include "p_mobj.h"
+#include "p_setup.h"
 
 LineActivation LastActivation;
 
@@ -23,3 +24,11 @@ void P_InitLevelSpecials() {
 void P_PlayerSectorEffects(Player *) {}
 
 void P_TickSpecials() {}
+
+bool P_CheckLock(Player *, int, int) { return true; }
+
+int P_NextTaggedSector(int tag, int after) {
+    for (int i = after < 0 ? 0 : after + 1; i < numsectors; i++)
+        if (sectors[i].tag == tag) return i;
+    return -1;
+}

@@ -20,3 +20,7 @@ bool P_TriggerLine(Line *line, Actor *thing, int side, int kind);
 void P_InitLevelSpecials();                  // once, at the end of map loading
 void P_PlayerSectorEffects(Player *player);  // each tic, for a player whose sector has a special
 void P_TickSpecials();                       // each tic, after the thinkers
+// True when the player may pass a lock (0 none); remote is the door's tag (2 for scripts).
+bool P_CheckLock(Player *player, int lock, int remote);
+// The next sector with the tag after sector index after (-1 to begin), in ascending order; -1 at the end.
+int P_NextTaggedSector(int tag, int after);

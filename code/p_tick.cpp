@@ -6,15 +6,19 @@
 #include "g_state.h"
 #include "p_acs.h"
 #include "p_effect.h"
+#include "p_enemy.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
+#include "p_quake.h"
 #include "p_setup.h"
 #include "p_spec.h"
 #include "p_trace.h"
 #include "p_user.h"
 #include "r_skins.h"
+#include "s_sndseq.h"
+#include "s_sound.h"
 
 void P_PlayTick() {
     if (Paused) return;
@@ -28,6 +32,7 @@ void P_PlayTick() {
         if (PlayerInGame[i]) P_PlayerTick(&players[i]);
     P_TickThinkers();
     P_TickScripts();
+    P_RunQuakes();
     P_TickSpecials();
     P_RespawnItems();
     for (int i = 0; i < MAXPLAYERS; i++) {
@@ -39,12 +44,15 @@ void P_PlayTick() {
         players[i].prevvel[2] = body->velz;
     }
     P_AllActorParticles();
+    S_RunSequences();
     LevelTime++;
 }
 
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    P_InstallMonsterActions();
+    ActionDefs[ACT_AmbientSound].func = A_AmbientSound;
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
 }

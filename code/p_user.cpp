@@ -18,6 +18,7 @@
 #include "p_pspr.h"
 #include "p_spec.h"
 #include "p_trace.h"
+#include "r_skins.h"
 #include "s_sound.h"
 #include "v_palette.h"
 
@@ -304,7 +305,7 @@ void P_PlacePlayer(MapThing *start) {
     body->angle = (Angle)(start->angle / 45) << 29;
     body->player = p;
     body->health = p->health;
-    body->sprite = SPR_PLAY;
+    body->sprite = R_SkinSprite(p->userinfo.skin);
 
     p->body = p->camera = body;
     p->lifestate = PST_LIVE;

@@ -16,5 +16,6 @@ extern int NumSkins;
 void R_InitSkinsAndSprites(const char *const *spritenames);
 // The first skin of that name, else 0.
 int R_SkinNumber(const char *name);
+int R_SkinSprite(int skin);  // the sprite a player's body shows; the player sprite outside the table
 // The name of a skin; outside the table "base", which R_SkinNumber reads as skin 0.
 const char *R_SkinName(int skin);

@@ -1,13 +1,20 @@
-// st_stuff: the status bar and the full-screen HUD. Empty: the bar has no height, draws nothing and
-// takes no key.
+// st_stuff: the status bar and the full-screen HUD, the screen blend of damage, pick-ups and the
+// suit, the network name and consistency lines, and the position print.
 #pragma once
 
 struct Event;
+struct Player;
 
-void ST_Init();        // at start-up, after the WAD files are open
-void ST_BeginLevel();  // a level starts: the bar shows the console player again
-void ST_Ticker();      // once per level tic
-void ST_Drawer();      // over the view, every frame of a level
-bool ST_Responder(const Event *ev);
-void ST_ForceRedraw();  // the viewed player, a skin or the view size changed: draw it all again
+void ST_Create();      // at start-up, after the WAD files are open: canvases, geometry, pictures
+void ST_BeginLevel();  // a level starts or the viewed player changes
+void ST_Tick();        // once per level tic
+void ST_DrawPanel();   // over the view, every frame of a level
+bool ST_HandleEvent(const Event *ev);
 int ST_Top();           // the screen row where the bar begins; the screen height when none is shown
+void ST_ResetStatus();  // no canvases, no pictures, no face or blend state
+
+// The face the panel shows (0..41) and the blend last handed to the display (r, g, b, a, 0..1).
+int ST_FaceIndex();
+const float *ST_Blend();
+// The intensity of the red damage blend for a damage counter and a berserk counter (0..228).
+int ST_DamageIntensity(int damage, int berserk);

@@ -368,6 +368,14 @@ void W_SetLumpNamespace(int lump, int nspace) {
     if (W_ValidLump(lump)) lumpinfo[lump].nspace = nspace;
 }
 
+void W_RenameLump(int lump, const char *name) {
+    if (W_ValidLump(lump)) W_UpperName(lumpinfo[lump].name, name);
+}
+
+void W_RebuildHash() {
+    if (numlumps) W_BuildHash();
+}
+
 const char *W_LumpFileName(int lump) {
     if (!W_ValidLump(lump) || lumpinfo[lump].handle < 0) return "";
     return wadfiles[lumpinfo[lump].handle].path;

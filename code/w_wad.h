@@ -51,6 +51,9 @@ int W_NextLumpNamed(const char *name, int *lastlump);
 bool W_LumpNameIs(int lump, const char *name);
 void W_CopyLumpName(char dest[9], int lump);  // terminated; empty when lump is out of range
 void W_SetLumpNamespace(int lump, int nspace);
+// Renames a lump (upper-cased, 8 characters at most); W_RebuildHash makes lookups see it.
+void W_RenameLump(int lump, const char *name);
+void W_RebuildHash();
 const char *W_LumpFileName(int lump);  // path of the file the lump came from, "" for markers
 
 int W_LumpLength(int lump);

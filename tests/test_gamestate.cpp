@@ -92,9 +92,13 @@ static int CountActors(int type) {
 
 TEST(GameTicker, PendingActionsAreClearedBeforeTheyRun) {
     StartLevel(1);
-    // An action may ask for the next one: the completed level's intermission ends at once and the
-    // next level is entered in the same tic.
+    // A completed level shows its intermission; when that hands over, the next tic enters the
+    // next level and the action is gone.
     G_LeaveLevel(0);
+    Tick();
+    EXPECT_EQ(RunState, RS_INTERMISSION);
+    EXPECT_EQ(PendingAction, GA_NOTHING);
+    G_AfterIntermission();
     Tick();
     EXPECT_STREQ(CurrentLevel.mapname, "MAP02");
     EXPECT_EQ(RunState, RS_LEVEL);

@@ -24,6 +24,7 @@
 #include "test_support.h"
 #include "v_palette.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "wad_writer.h"
 #include "z_zone.h"
 
@@ -215,7 +216,24 @@ struct LevelFlow : testing::Test {
         EXPECT_EQ(PendingAction, GA_COMPLETED);
         G_LevelCompleted();
     }
-    static void RunPending() { G_RunPendingActions(); }
+    // The intermission and the finale run on presses of fire, as players skip them, until they
+    // hand over to the next level (or, at the end of the game, for a while).
+    static void PressThrough() {
+        for (int t = 0; t < 4000 && RunState == RS_INTERMISSION && WI_State() != -2; t++) {
+            players[0].cmd.buttons = t & 1 ? TCB_ATTACK : 0;
+            WI_Tick();
+        }
+        for (int t = 0; t < 4000 && RunState == RS_FINALE && PendingAction == GA_NOTHING && F_View()->stage == 0;
+             t++) {
+            players[0].cmd.buttons = t & 1 ? TCB_ATTACK : 0;
+            F_Tick();
+        }
+        players[0].cmd.buttons = 0;
+    }
+    static void RunPending() {
+        PressThrough();
+        G_RunPendingActions();
+    }
 };
 
 static const char *Chain = R"(
@@ -239,12 +257,13 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_GT(numsectors, 0);
     EXPECT_EQ(PendingAction, 0);
 
-    // The intermission shows first; it ends at once and asks for the next level.
+    // The intermission shows first; presses skip it and it asks for the next level.
     LevelTime = 700;
     players[0].killtally = 3;
     FinaleText = nullptr;
     Leave(false);
     EXPECT_EQ(RunState, RS_INTERMISSION);
+    EXPECT_EQ(WI_State(), 0);
     EXPECT_FALSE(ViewActive);
     EXPECT_STREQ(Completion.lastmap, "MAP01");
     EXPECT_STREQ(Completion.nextmap, "MAP02");
@@ -261,6 +280,7 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
     EXPECT_FALSE(G_FindLevel("MAP02")->flags & LEVEL_VISITED);
     EXPECT_EQ(LevelTime, 0);
 
+    PressThrough();
     EXPECT_EQ(FinaleText, nullptr);  // the same cluster: no text
     EXPECT_EQ(PendingAction, GA_WORLDDONE);
     RunPending();
@@ -270,18 +290,20 @@ TEST_F(LevelFlow, CompletingALevelLeadsToTheNext) {
 
     // Into another cluster: the cluster's exit text is shown by the finale.
     Leave(false);
+    PressThrough();
     EXPECT_STREQ(FinaleText, "leaving five");
     EXPECT_STREQ(FinaleFlat, "FLAT5");
-    EXPECT_EQ(PendingAction, GA_WORLDDONE);  // the finale hands over when it ends
+    EXPECT_EQ(PendingAction, GA_WORLDDONE);  // the finale hands over after a press
     RunPending();
     EXPECT_STREQ(CurrentLevel.mapname, "MAP03");
 
-    // The end of the game: the finale with this cluster's exit text, then the title pages.
-    TitleStepPending = false;
+    // The end of the game: the finale with this cluster's exit text, then the cast call.
     Leave(false);
+    PressThrough();
     EXPECT_STREQ(FinaleText, "the end");
     EXPECT_EQ(PendingAction, GA_NOTHING);
-    EXPECT_TRUE(TitleStepPending);
+    EXPECT_EQ(RunState, RS_FINALE);
+    EXPECT_EQ(F_View()->stage, 2);
 }
 
 TEST_F(LevelFlow, SecretExitsAndAMissingSecretMap) {

@@ -809,3 +809,41 @@ TEST(NetPlay, KillingAnInstanceLeavesTheOthersStalledNotCrashed) {
         EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
     }
 }
+
+// A network game recorded on one node plays back there as a network demo, tic for tic, with the
+// player who quit taken out where he left.
+TEST(NetPlay, ARecordedNetworkGamePlaysBackTheSame) {
+    std::string dir = MakeTempDir();
+    std::vector<LocalSocket> holders;
+    std::vector<int> ports = ReservePorts(holders, 3);
+    std::vector<Instance> in(3);
+    for (int i = 0; i < 3; i++) {
+        std::vector<int> peers;
+        for (int j = 0; j < 3; j++)
+            if (j != i) peers.push_back(ports[(size_t)j]);
+        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        args.push_back("-digest");
+        args.push_back("digest" + std::to_string(i) + ".txt");
+        if (i == 1) {
+            args.push_back("-record");
+            args.push_back(dir + "net.lmp");
+        }
+        std::vector<std::string> script = Script(i, i == 2 ? 25 : 60);
+        args.insert(args.end(), script.begin(), script.end());
+        holders[(size_t)i].Close();
+        in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
+    }
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(in[(size_t)i].Wait(90)) << in[(size_t)i].Output();
+        EXPECT_EQ(in[(size_t)i].status, 0) << in[(size_t)i].Output();
+    }
+    std::vector<std::string> recorded = Lines(ReadFile(dir + "digest1.txt"));
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-timedemo", dir + "net.lmp", "-nodraw",
+                            "-digest", dir + "play.txt"},
+                           60);
+    EXPECT_NE(r.output.find("Player left the game"), std::string::npos) << r.output;
+    std::vector<std::string> played = Lines(ReadFile(dir + "play.txt"));
+    ASSERT_GE(played.size(), 50u) << r.output;
+    ASSERT_GE(recorded.size(), played.size());
+    for (size_t t = 0; t + 1 < played.size(); t++) ASSERT_EQ(played[t], recorded[t]) << "tic " << t;
+}

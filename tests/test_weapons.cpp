@@ -251,7 +251,9 @@ TEST(Damage, AHurtMonsterTurnsOnItsAttacker) {
         if (c.turns) {
             EXPECT_EQ(target->target, source);
             EXPECT_EQ(target->lastenemy, old);
-            EXPECT_EQ(target->threshold, 100);
+            // 100, less the one that the see state's chase action counts down when it runs at once.
+            EXPECT_GE(target->threshold, 99);
+            EXPECT_LE(target->threshold, 100);
             // From its spawn state to its see state, unless the pain draw sent it into pain.
             const ActorDef &row = ActorDefs[c.targetrow];
             EXPECT_EQ(target->state, &States[(target->flags & MF_JUSTHIT) ? row.painstate : row.seestate]);

@@ -27,6 +27,7 @@ if(velka_maps_generated)
 endif()
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/velka.wad ${CMAKE_BINARY_DIR}/QUIL00.wad ${CMAKE_BINARY_DIR}/sample.wad
+         ${CMAKE_BINARY_DIR}/velka.png
   COMMAND mkdata ${CMAKE_BINARY_DIR} --maps ${VELKA_SAMPLE_MAPS}
   DEPENDS mkdata ${velka_maps_depends}
   COMMENT "Generating velka.wad, QUIL00.wad and sample.wad"

@@ -36,5 +36,9 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
+    if (!ART_WriteIcon(data, out + "/velka.png")) {
+        fprintf(stderr, "mkdata: could not write %s/velka.png\n", out.c_str());
+        return 1;
+    }
     return 0;
 }

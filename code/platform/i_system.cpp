@@ -264,7 +264,88 @@ const char *I_UserDataDirectory() {
     return dir;
 }
 
+static std::vector<std::string> datadirs;
+
+static void I_AddDataDirectory(std::string dir) {
+    if (dir.empty() || dir == "./") return;
+    if (dir.back() != '/') dir += '/';
+    for (const std::string &d : datadirs)
+        if (d == dir) return;
+    datadirs.push_back(dir);
+}
+
+static void I_AddDataDirectoryList(const char *list, const char *suffix) {
+    std::string all = list;
+    for (size_t start = 0; start <= all.size();) {
+        size_t colon = all.find(':', start);
+        if (colon == std::string::npos) colon = all.size();
+        std::string dir = all.substr(start, colon - start);
+        if (!dir.empty()) I_AddDataDirectory(dir + (dir.back() == '/' ? "" : "/") + suffix);
+        start = colon + 1;
+    }
+}
+
+// Made anew at each look-up: the program's directory and the environment may have changed.
+static void I_BuildDataDirectories() {
+    datadirs.clear();
+    datadirs.push_back("");  // the current directory: found names stay as they were given
+    I_AddDataDirectory(ExeDirectory);
+    I_AddDataDirectory(std::string(ExeDirectory) + "../share/velka/");
+    I_AddDataDirectory(std::string(I_UserDataDirectory()) + "velka/");
+    const char *xdgdirs = getenv("XDG_DATA_DIRS");
+    I_AddDataDirectoryList(xdgdirs && *xdgdirs ? xdgdirs : "/usr/local/share:/usr/share", "velka/");
+    const char *wadpath = getenv("VELKAWADPATH");
+    if (wadpath) I_AddDataDirectoryList(wadpath, "");
+}
+
+const char *I_DataDirectory(int index) {
+    if (index == 0) I_BuildDataDirectories();
+    return index >= 0 && index < int(datadirs.size()) ? datadirs[size_t(index)].c_str() : nullptr;
+}
+
+bool I_FindDataFile(const char *name, char *out, size_t size) {
+    if (!name || !*name) return false;
+    if (strchr(name, '/')) return I_FindFile(name, out, size);
+    I_BuildDataDirectories();
+    for (const std::string &dir : datadirs)
+        if (I_FindFile((dir + name).c_str(), out, size)) return true;
+    return false;
+}
+
+bool I_Installed() {
+    if (access(ExeDirectory, W_OK) != 0) return true;
+    std::string exe = ExeDirectory;
+    struct stat st;
+    bool inbin = exe.size() >= 5 && exe.compare(exe.size() - 5, 5, "/bin/") == 0;
+    return inbin && stat((exe + "../share/velka").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static const char *I_UserDirectory(char *buf, size_t size, const char *portable, const char *xdgname,
+                                   const char *fallback) {
+    if (!I_Installed()) {
+        snprintf(buf, size, "%s", portable);
+        return buf;
+    }
+    const char *xdg = getenv(xdgname);
+    const char *home = getenv("HOME");
+    if (xdg && *xdg) snprintf(buf, size, "%s/velka/", xdg);
+    else snprintf(buf, size, "%s/%s/velka/", home && *home ? home : ".", fallback);
+    I_MakeDirectory(buf);
+    return buf;
+}
+
+const char *I_ConfigDirectory() {
+    static char dir[1100];
+    return I_UserDirectory(dir, sizeof dir, ExeDirectory, "XDG_CONFIG_HOME", ".config");
+}
+
+const char *I_UserFilesDirectory() {
+    static char dir[1100];
+    return I_UserDirectory(dir, sizeof dir, "", "XDG_DATA_HOME", ".local/share");
+}
+
 void I_ResetSystem() {
+    datadirs.clear();
     strcpy(ExeDirectory, "./");
     Headless = false;
     ErrorText[0] = 0;

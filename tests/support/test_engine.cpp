@@ -1,7 +1,9 @@
 // test_engine: starting the engine's modules from clean, as far as a test or benchmark needs them.
 #include "test_engine.h"
 
+#include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -11,9 +13,13 @@
 #include "d_net.h"
 #include "d_netcmd.h"
 #include "d_title.h"
+#include "f_finale.h"
+#include "f_wipe.h"
+#include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
 #include "i_net.h"
@@ -22,6 +28,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
@@ -31,10 +38,12 @@
 #include "r_main.h"
 #include "s_sound.h"
 #include "sc_man.h"
+#include "st_stuff.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
 // From the top layer down: each module forgets what it holds of the modules below it, and
@@ -42,15 +51,24 @@
 void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
+    AM_ResetMap();
+    C_ResetCommands();
+    ST_ResetStatus();
+    HU_ResetChat();
+    WI_ResetIntermission();
+    F_ResetFinale();
+    F_ResetWipe();
     D_ResetEvents();
     D_ResetNet();
     NC_ResetCommands();
+    G_ResetDemo();
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetMonsters();
     P_ResetInteractions();
     P_ResetTables();
     R_ResetRenderer();

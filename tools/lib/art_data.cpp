@@ -149,6 +149,23 @@ struct PreviewScreen {
 
 }  // namespace
 
+bool ART_WriteIcon(const ArtData &data, const std::string &path) {
+    const WadLump *pal = nullptr;
+    for (const WadLump &l : data.sample.lumps)
+        if (l.name == "PLAYPAL") pal = &l;
+    if (!pal) return false;
+    // The player's face on the status bar's face background, cut square and doubled: 64x64.
+    PreviewScreen screen(&data);
+    screen.draw("STFBANY", 4, 2);
+    screen.draw("STFST01", 4, 2);
+    ArtIndexed icon;
+    icon.width = icon.height = 32;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) icon.index.push_back(screen.pic.index[size_t(y) * 320 + x]);
+    icon.opaque.assign(icon.index.size(), 1);
+    return ART_WritePng(path, icon, pal->data.data(), 2);
+}
+
 bool ART_WritePreviews(const ArtData &data, const std::string &dir) {
     const WadLump *pal = nullptr;
     for (const WadLump &l : data.sample.lumps)
