@@ -332,3 +332,57 @@ TEST(Sky, ALineSkyIsMirroredUnlessItsThirdArgumentIsSet) {
     EXPECT_NE(mirrored, plain);
     sectors[0].sky = 0;
 }
+
+// Height-transfer clipping of a sprite: with the viewer above the control sector's floor, the part
+// of a thing below that floor is cut off at the floor's row, as a floor would hide it.
+TEST(SpriteHeightTransfer, TheControlFloorCutsTheSpriteBelowIt) {
+    StartEngine({.zone = 32 << 20,
+                 .cvars = true,
+                 .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 1024}, {1024, 1280}})})},
+                 .palette = true,
+                 .graphics = true,
+                 .width = 320,
+                 .height = 200,
+                 .sprites = true,
+                 .map = "MAP01"});
+    Actor *imp = Spawn(MT_TROOP, 300, 128);
+    // The picture stands on the thing's z (32 rows above it); the thing's z is below the floor.
+    R_PrepareViewPoint(100 * FRACUNIT, 128 * FRACUNIT, 60 * FRACUNIT, 0, 0);
+    R_ClearSprites();
+    R_ProjectSprite(imp);  // caches the frame's sizes
+    Sprites[imp->sprite].frames[imp->frame & FF_FRAMEMASK].topoffset[0] = 32 * FRACUNIT;
+    imp->z = -16 * FRACUNIT;
+    Sector *control = &sectors[1];
+    control->floorheight = sectors[0].floorheight;
+    control->ceilingheight = sectors[0].ceilingheight;
+    auto frame = [&](bool drawn, int heightsec) {
+        if (drawn) imp->moreflags &= ~MF2_DONTDRAW;
+        else imp->moreflags |= MF2_DONTDRAW;
+        sectors[0].heightsec = heightsec;
+        R_PrepareViewPoint(100 * FRACUNIT, 128 * FRACUNIT, 60 * FRACUNIT, 0, 0);
+        V_LockCanvas(&Screen);
+        R_RenderView();
+        std::vector<byte> pixels;
+        for (int y = 0; y < ViewHeight; y++)
+            pixels.insert(pixels.end(), Screen.buffer + (ViewWindowY + y) * Screen.pitch + ViewWindowX,
+                          Screen.buffer + (ViewWindowY + y) * Screen.pitch + ViewWindowX + ViewWidth);
+        V_UnlockCanvas(&Screen);
+        return pixels;
+    };
+    std::vector<byte> empty = frame(false, -1), whole = frame(true, -1), cut = frame(true, 1);
+    auto lowest = [&](const std::vector<byte> &f) {
+        int row = -1;
+        for (size_t i = 0; i < f.size(); i++)
+            if (f[i] != empty[i]) row = (int)(i / ViewWidth);
+        return row;
+    };
+    ASSERT_GE(lowest(whole), 0) << "the imp is in view";
+    EXPECT_GE(lowest(cut), 0) << "its upper part stays";
+    EXPECT_LT(lowest(cut), lowest(whole)) << "its lower part is cut";
+    // Above the cut the sprite is drawn as without the transfer.
+    int cutrow = lowest(cut);
+    for (int y = 0; y <= cutrow; y++)
+        for (int x = 0; x < ViewWidth; x++)
+            ASSERT_EQ(cut[(size_t)y * ViewWidth + x], whole[(size_t)y * ViewWidth + x]) << x << "," << y;
+    sectors[0].heightsec = -1;
+}
