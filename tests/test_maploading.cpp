@@ -385,8 +385,8 @@ static void LongSubsector(WadWriter &wad) {
 TEST_F(MapLoading, SegNumbersAboveThirtyTwoThousandLoad) {
     Open({TwoRooms});
     P_OpenMap("MAP01", 0);
-    std::vector<Sector *> plain;
-    for (int i = 0; i < numsubsectors; i++) plain.push_back(subsectors[i].sector);
+    std::vector<long> plain;  // each subsector's sector number
+    for (int i = 0; i < numsubsectors; i++) plain.push_back(subsectors[i].sector - sectors);
     int plainsegs = numsegs;
 
     Open({TwoRooms}, ShiftSegs);
@@ -395,7 +395,7 @@ TEST_F(MapLoading, SegNumbersAboveThirtyTwoThousandLoad) {
     ASSERT_EQ(numsubsectors, (int)plain.size());
     for (int i = 0; i < numsubsectors; i++) {
         EXPECT_GE(subsectors[i].firstline, 32768) << i;
-        EXPECT_EQ(subsectors[i].sector - sectors, plain[i] - sectors) << i;
+        EXPECT_EQ(subsectors[i].sector - sectors, plain[i]) << i;
     }
 
     Open({TwoRooms}, LongSubsector);
