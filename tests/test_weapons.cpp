@@ -353,3 +353,29 @@ TEST(Damage, KilledMonstersDropTheirWeapons) {
         P_RemoveActor(drop);
     }
 }
+
+// A mover that a crossed special removes stops at once: the rest of its split move is not taken,
+// so it is never linked back into the blockmap after its removal.
+TEST(Missiles, AMissileRemovedByACrossedLineStopsMoving) {
+    StartEngine(
+        {.zone = 32 << 20,
+         .cvars = true,
+         .files = {WriteMiniGame(MakeTempDir(), {StripsMap({{0, 1024, 0, 256}},
+                                                           "line 520 16 520 240 special 132 args 7 0 0 0 0 "
+                                                           "trigger pcross repeat\n")})},
+         .palette = true,
+         .graphics = true,
+         .game = true,
+         .map = "MAP01"});
+    Actor *m = P_SpawnActor(U(510), U(128), U(40), MT_ROCKET);
+    m->moreflags |= MF2_PCROSS;
+    m->thingid = 7;
+    P_AddToTIDHash(m);
+    m->velx = U(30);  // taken in two steps of 15 units; the first crosses the line
+    P_MoveActorXY(m);
+    ASSERT_TRUE(P_ActorRemoved(m));
+    EXPECT_EQ(m->x, U(525));
+    EXPECT_EQ(m->blocknext, nullptr);
+    EXPECT_EQ(m->blockprev, nullptr);
+    P_TickThinkers();  // frees it
+}
