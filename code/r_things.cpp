@@ -34,7 +34,7 @@ int NumVisSprites, MaxVisSprites;
 #define UNCLIPPED (-32768)
 #define SHADOWALPHA 13107  // 0.2
 
-static CVar *r_drawplayersprites, *r_particles, *r_drawfuzz, *crosshaircvar;
+static CVar *r_drawplayersprites, *r_particles, *r_drawfuzz, *crosshaircvar, *cl_pufftype, *cl_bloodtype;
 
 // The sort order of the frame: record indices, farthest first.
 static int *sortorder;
@@ -139,8 +139,15 @@ static SpriteFrame *R_CheckedFrame(const char *caller, int sprite, int frameword
     return &Sprites[sprite].frames[frame];
 }
 
+// Puffs and blood that the view's settings show as particles are not drawn as sprites.
+static bool R_ShownAsParticles(const Actor *thing) {
+    if (thing->spray == 1) return C_CachedValue(&cl_pufftype, "cl_pufftype") != 0;
+    if (thing->spray == 2) return C_CachedValue(&cl_bloodtype, "cl_bloodtype") > 1;
+    return false;
+}
+
 void R_ProjectSprite(Actor *thing) {
-    if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0) return;
+    if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0 || R_ShownAsParticles(thing)) return;
     int64_t depth, side;
     R_ViewSpace(thing->x, thing->y, &depth, &side);
     if (depth < MINZ) return;
@@ -638,7 +645,7 @@ void R_InitTransSouls() {
 
 void R_ResetThings() {
     NumVisSprites = 0;
-    r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = nullptr;
+    r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = cl_pufftype = cl_bloodtype = nullptr;
     sectorstamps.clear();  // the frame count starts again
     spritelights = nullptr;
     spritetables = nullptr;
