@@ -1,6 +1,8 @@
 // d_main: the entry, the start-up phases, the main loop and the frame drawer.
 #include "d_main.h"
 
+#include <lzo1x.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,14 @@ static void D_RunWipe() {
     }
 }
 
+void D_DrawPausePicture() {
+    if (!Paused || MenuActive) return;
+    const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
+    if (!pause) return;
+    int y = AM_Active() ? 4 : ViewWindowY + 4;
+    V_DrawPatchFactor(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, y, &Screen, pause);
+}
+
 // The run state the last frame showed, for the wipe decision.
 static int drawnstate = RS_STARTUP;
 
@@ -124,6 +134,7 @@ void D_DrawFrame() {
         return;
     default: break;
     }
+    D_DrawPausePicture();
 
     if (PendingPageLump[0]) {
         const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
@@ -195,6 +206,8 @@ static void D_ReadCommandsAndConfig() {
     RunState = RS_STARTUP;
     M_ExpandResponseFile();
     M_RegroupLooseFiles();
+    // The compression of level snapshots must work before anything could be saved.
+    if (lzo_init() != LZO_E_OK) I_DieWithError("Could not initialize LZO routines");
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);

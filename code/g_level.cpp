@@ -642,7 +642,6 @@ LevelCompletion Completion;
 bool SecretExit;
 bool RestoringWorld;
 bool FastMonsters;
-bool RespawnMonsters;
 bool UserGame;
 bool ViewActive = true;
 
@@ -996,7 +995,17 @@ void G_NextLevel() {
 //
 // Commands.
 //
+
+// A new game on one machine would leave the others waiting for it: in a network game the map
+// changes through "changemap", which every machine runs in the same tic.
+static bool G_RefusedInNetGame(const char *command) {
+    if (!NetGame || DemoPlayback) return false;
+    C_Print(PRINT_HIGH, "%s cannot start a new game in a network game; use changemap\n", command);
+    return true;
+}
+
 static void G_CmdMap(Player *, int argc, char **argv) {
+    if (G_RefusedInNetGame(argv[0])) return;
     if (argc < 2) {
         C_Print(PRINT_HIGH, "map <mapname>: starts a new game on that map\n");
         return;
@@ -1010,6 +1019,7 @@ static void G_CmdMap(Player *, int argc, char **argv) {
 
 // "vxclev" with two digits: MAPxx, or ExMy in episodic games.
 static void G_CmdChangeLevel(Player *, int argc, char **argv) {
+    if (G_RefusedInNetGame(argv[0])) return;
     if (argc < 2 || strlen(argv[1]) != 2 || !isdigit((unsigned char)argv[1][0]) ||
         !isdigit((unsigned char)argv[1][1]))
         return;
