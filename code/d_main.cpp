@@ -77,6 +77,15 @@ static void D_RunWipe() {
     }
 }
 
+// "M_PAUSE" centred at the top of the view, or of the screen while the automap covers the view.
+static void D_DrawPause() {
+    const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
+    if (!pause) return;
+    int top = RunState == RS_LEVEL && !AM_CoversView() ? ViewWindowY : 0;
+    V_DrawSWrapper(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, top + 4, &Screen, pause,
+                   pause->width * UiScaleX, pause->height * UiScaleY);
+}
+
 // The run state the last frame showed, for the wipe decision.
 static int drawnstate = RS_STARTUP;
 
@@ -123,6 +132,7 @@ void D_DrawFrame() {
     default: break;
     }
 
+    if (Paused && !MenuActive) D_DrawPause();
     if (PendingPageLump[0]) {
         const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
         PendingPageLump[0] = 0;
@@ -271,6 +281,7 @@ static void D_ApplyStartOptions() {
 static void D_StartSubsystems() {
     G_InitLevels();
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    M_Init();
     AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();

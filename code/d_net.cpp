@@ -400,6 +400,7 @@ static int D_LowTic() {
 static void D_RunOneTic() {
     if (TitleStepPending) D_StepTitleCycle();
     C_Tick();
+    M_Tick();
     C_TickCommandBuffer();
     G_RunTic();
     if (DebugFile) {  // flushed, so that the trace of a node that dies is complete
