@@ -535,25 +535,30 @@ static std::string M_BoundKeys(const char *command) {
     return keys;
 }
 
-static void M_DrawValue(const OptionItem &it, int x, int y) {
+std::string M_OptionValueText(const OptionMenu *menu, int item) {
+    if (item < 0 || item >= menu->numitems) return "";
+    const OptionItem &it = menu->items[item];
     switch (it.kind) {
-    case OI_SLIDER:
-        if (CVar *cvar = M_ItemCVar(it)) M_DrawSlider(x, y, it.min, it.max, cvar->value);
-        break;
     case OI_VALUES:
     case OI_COLORVALUES: {
         int index = M_ValueIndex(it);
-        int colour = it.kind == OI_COLORVALUES && index >= 0 ? int(it.values[index].value) : CR_GRAY;
-        V_DrawHudTextCentered(colour, x, y, index >= 0 ? it.values[index].name : "Unknown");
-        break;
+        return index >= 0 ? it.values[index].name : "Unknown";
     }
-    case OI_CONTROL: V_DrawHudTextCentered(CR_GRAY, x, y, M_BoundKeys(it.command).c_str()); break;
-    case OI_FLAG: {
-        bool on = (G_DMFlags() & it.mask) != 0;
-        V_DrawHudTextCentered(CR_GRAY, x, y, on != it.inverted ? "On" : "Off");
-        break;
+    case OI_CONTROL: return M_BoundKeys(it.command);
+    case OI_FLAG: return ((G_DMFlags() & it.mask) != 0) != it.inverted ? "On" : "Off";
     }
+    return "";
+}
+
+static void M_DrawValue(const OptionMenu *menu, int item, int x, int y) {
+    const OptionItem &it = menu->items[item];
+    if (it.kind == OI_SLIDER) {
+        if (CVar *cvar = M_ItemCVar(it)) M_DrawSlider(x, y, it.min, it.max, cvar->value);
+        return;
     }
+    int index = it.kind == OI_COLORVALUES ? M_ValueIndex(it) : -1;
+    int colour = index >= 0 ? int(it.values[index].value) : CR_GRAY;
+    V_DrawHudTextCentered(colour, x, y, M_OptionValueText(menu, item).c_str());
 }
 
 static void M_DrawModeRow(const OptionItem &it, bool current, int y) {
@@ -594,7 +599,7 @@ void M_DrawOptionMenu(OptionMenu *menu, int item) {
         case OI_MODEROW: M_DrawModeRow(it, i == item, y); break;
         default:
             V_DrawHudTextCentered(CR_RED, indent - width, y, it.label);
-            M_DrawValue(it, indent + 14, y);
+            M_DrawValue(menu, i, indent + 14, y);
             break;
         }
         if (i == item && (capturing || M_BlinkTics() <= 5))

@@ -1,6 +1,8 @@
 // m_options: the text option menus (options, controls, gameplay, display, messages, video modes) whose
 // items work on cvars, key bindings and the dmflags bits, and the video-mode test.
 #pragma once
+#include <string>
+
 #include "m_types.h"
 
 // Item kinds.
@@ -53,6 +55,9 @@ void M_OptionEvent(OptionMenu *menu, int *item, const Event *ev);
 bool M_CapturingKey();  // a key-binding item waits for its key
 void M_EndKeyCapture();
 void M_DrawOptionMenu(OptionMenu *menu, int item);
+// The value an item shows: a value's name ("Unknown" when the cvar holds none of them), the keys bound
+// to a command joined by " or ", a flag's "On" or "Off"; empty for other kinds.
+std::string M_OptionValueText(const OptionMenu *menu, int item);
 // LSLIDE, ten MSLIDE and RSLIDE at (x, y) of the 320x200 layout, with the knob CSLIDE at the value.
 void M_DrawSlider(int x, int y, float min, float max, float value);
 // The first selectable item at or after item, wrapping; item itself when none is.
