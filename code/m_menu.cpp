@@ -986,12 +986,15 @@ static void M_DrawPictureMenu(PictureMenu *menu, bool drawskull) {
 
 void M_Draw() {
     if (!Screen.buffer) return;
+    // Screens of text are dimmed behind (dimamount, dimcolor) so that they can be read.
     if (boxshown) {
+        V_DimCanvas(&Screen);
         M_DrawMessageBox();
         return;
     }
     if (!MenuActive || !stackdepth) return;
     const StackEntry &top = stack[stackdepth - 1];
+    if (top.option || top.picture == &PlayerSetupMenu) V_DimCanvas(&Screen);
     if (top.option) M_DrawOptionMenu(top.option, currentitem);
     else M_DrawPictureMenu(top.picture, top.drawskull);
 }

@@ -30,6 +30,7 @@ static int modecolumn;                         // the selected mode of a video-m
 static bool edited;                            // the current slider or value list was changed
 
 #define MODE_TESTTICS 175
+#define MENU_BOTTOM 188  // rows below belong to the edited cvar's line
 
 // clang-format off
 static const ValueName offon[] = {{0, "Off"}, {1, "On"}};
@@ -58,8 +59,8 @@ static OptionItem M_Item(int kind, const char *label) {
     return item;
 }
 static OptionItem M_Spacer() { return M_Item(OI_REDTEXT, " "); }
-static OptionItem M_Link(const char *label, void (*routine)()) {
-    OptionItem item = M_Item(OI_LINK, label);
+static OptionItem M_Link(const char *label, void (*routine)(), int kind = OI_LINK) {
+    OptionItem item = M_Item(kind, label);
     item.routine = routine;
     return item;
 }
@@ -124,7 +125,7 @@ static OptionItem optionsitems[] = {
     M_Values("Lookspring", "lookspring", offon, 2),
     M_Values("Lookstrafe", "lookstrafe", offon, 2),
     M_Spacer(),
-    M_Link("Reset to last saved", M_ResetToSaved),
+    M_Link("Reset to last saved", M_ResetToSaved, OI_VALUEACTION),
 };
 
 #define CONTROLS_HEADING "ENTER to change, BACKSPACE to clear"
@@ -153,7 +154,7 @@ static OptionItem controlsitems[] = {
     M_Control("Keyboard look", "+klook"),
     M_Control("Toggle automap", "togglemap"),
     M_Control("Chasecam", "chase"),
-    M_Link("Reset to default keys", M_ResetKeys),
+    M_Link("Reset to default keys", M_ResetKeys, OI_VALUEACTION),
 };
 
 static OptionItem gameplayitems[] = {
@@ -588,7 +589,15 @@ void M_DrawOptionMenu(OptionMenu *menu, int item) {
         return;
     }
     int indent = menu->indent;
-    for (int i = 0; i < menu->numitems; i++, y += 8) {
+    // A menu longer than the screen scrolls to keep the current item in view, above the edited line.
+    int rows = (MENU_BOTTOM - y) / 8, first = 0;
+    if (rows < 1) rows = 1;
+    if (menu->numitems > rows) {
+        first = item - rows / 2;
+        first = first < 0 ? 0 : first > menu->numitems - rows ? menu->numitems - rows : first;
+    }
+    int last = first + rows < menu->numitems ? first + rows : menu->numitems;
+    for (int i = first; i < last; i++, y += 8) {
         const OptionItem &it = menu->items[i];
         int width = V_TextWidth(it.label);
         switch (it.kind) {

@@ -568,14 +568,15 @@ static void PicturePixels(const char *name, std::vector<int> *pixels, int *width
     V_FreeCanvas(&b);
 }
 
-TEST(MenuShot, MainMenuShowsTheTitlePictureAndTheItems) {
-    std::string dir = MakeTempDir(), shot = dir + "/menu.pcx";
-    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-config", dir + "/velka.cfg", "+menu_main",
-                            "+wait", "5", "+screenshot", shot, "+quit"},
-                           60, dir);
-    ASSERT_EQ(r.status, 0) << r.output;
+// The 320x200 pixels of a headless run's PCX screenshot taken after the commands.
+static std::vector<byte> Shot(const std::vector<std::string> &commands) {
+    std::string dir = MakeTempDir(), shot = dir + "/shot.pcx";
+    std::vector<std::string> args = {"-iwad", DataPath("sample.wad"), "-config", dir + "/velka.cfg"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    args.insert(args.end(), {"+screenshot", shot, "+quit"});
+    RunResult r = RunVelka(args, 60, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
     std::string d = ReadFile(shot);
-    ASSERT_GT(d.size(), 128u + 769);
     std::vector<byte> pixels;
     for (size_t at = 128; pixels.size() < 320u * 200 && at < d.size();) {
         byte b = byte(d[at++]);
@@ -583,13 +584,50 @@ TEST(MenuShot, MainMenuShowsTheTitlePictureAndTheItems) {
         if (b >= 0xc0) run = b & 0x3f, b = byte(d[at++]);
         pixels.insert(pixels.end(), run, b);
     }
-    ASSERT_EQ(pixels.size(), 320u * 200);
+    return pixels;
+}
 
+static bool StartWithGameFiles() {
     // The files in the program's order: the holiday file's lumps override the others.
-    ASSERT_TRUE(StartEngine({.files = {DataPath("velka.wad"), DataPath("sample.wad"), DataPath("QUIL00.wad")},
-                             .palette = true,
-                             .width = 320,
-                             .height = 200}));
+    return StartEngine({.files = {DataPath("velka.wad"), DataPath("sample.wad"), DataPath("QUIL00.wad")},
+                        .palette = true,
+                        .width = 320,
+                        .height = 200});
+}
+
+// How many of a picture's pixels at (x, y) the shot shows, of how many it covers.
+static void Compare(const std::vector<byte> &pixels, const char *name, int x0, int y0, int *same, int *total,
+                    std::vector<bool> *covered = nullptr) {
+    std::vector<int> pp;
+    int w = 0, h = 0;
+    PicturePixels(name, &pp, &w, &h);
+    *same = *total = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int v = pp[size_t(y) * w + x], sx = x0 + x, sy = y0 + y;
+            if (v < 0 || sx >= 320 || sy >= 200) continue;
+            if (covered) (*covered)[sy * 320 + sx] = true;
+            *same += pixels[sy * 320 + sx] == v;
+            (*total)++;
+        }
+}
+
+TEST(MenuShot, ThePausePictureTopsThePausedView) {
+    std::vector<byte> pixels = Shot({"+map", "MAP01", "+wait", "3", "+pause", "+wait", "10"});
+    ASSERT_EQ(pixels.size(), 320u * 200);
+    ASSERT_TRUE(StartWithGameFiles());
+    const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
+    ASSERT_NE(pause, nullptr);
+    int same, total;
+    Compare(pixels, "M_PAUSE", (320 - pause->width) / 2, 4, &same, &total);
+    EXPECT_GT(total, 50);
+    EXPECT_EQ(same, total);
+}
+
+TEST(MenuShot, MainMenuShowsTheTitlePictureAndTheItems) {
+    std::vector<byte> pixels = Shot({"+menu_main", "+wait", "5"});
+    ASSERT_EQ(pixels.size(), 320u * 200);
+    ASSERT_TRUE(StartWithGameFiles());
     // The sample is a 32-map game: no read-this item, the rest 8 pixels lower.
     struct Picture {
         const char *name;
@@ -600,18 +638,8 @@ TEST(MenuShot, MainMenuShowsTheTitlePictureAndTheItems) {
     };
     std::vector<bool> covered(320 * 200);
     for (const Picture &pic : pictures) {
-        std::vector<int> pp;
-        int w = 0, h = 0;
-        PicturePixels(pic.name, &pp, &w, &h);
-        int same = 0, total = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                int v = pp[size_t(y) * w + x], sx = pic.x + x, sy = pic.y + y;
-                if (v < 0 || sx >= 320 || sy >= 200) continue;
-                covered[sy * 320 + sx] = true;
-                same += pixels[sy * 320 + sx] == v;
-                total++;
-            }
+        int same, total;
+        Compare(pixels, pic.name, pic.x, pic.y, &same, &total, &covered);
         EXPECT_GT(total, 20) << pic.name;
         EXPECT_EQ(same, total) << pic.name;
     }
