@@ -34,11 +34,10 @@
 #define LINEHEIGHT 16
 #define SKULLTICS 8
 
-// The menu stack: picture or option menus, each with whether the skull is drawn over it.
+// The menu stack: picture or option menus.
 struct StackEntry {
     PictureMenu *picture;
     OptionMenu *option;
-    bool drawskull;
 };
 static StackEntry stack[MENU_STACKSIZE];
 static int stackdepth;
@@ -95,7 +94,7 @@ static void M_Push(PictureMenu *picture, OptionMenu *option) {
     if (PictureMenu *p = M_TopPicture()) p->lastitem = int16_t(currentitem);
     if (OptionMenu *o = M_TopOption()) o->lastitem = currentitem;
     if (stackdepth == MENU_STACKSIZE) stackdepth--;
-    stack[stackdepth++] = {picture, option, true};
+    stack[stackdepth++] = {picture, option};
     PlayerSetupMenuOpen = picture == &PlayerSetupMenu;
 }
 
@@ -708,7 +707,11 @@ static void M_LayOutMenus() {
 //
 // Commands.
 //
-static void Cmd_MenuMain(Player *, int, char **) { M_Activate(); }
+static void Cmd_MenuMain(Player *, int, char **) {
+    M_Activate();
+    stackdepth = 0;
+    M_SetMenu(&MainMenu);
+}
 static void Cmd_MenuLoad(Player *, int, char **) {
     M_Activate();
     M_LoadGame(0);
@@ -974,14 +977,12 @@ static void M_DrawMessageBox() {
     }
 }
 
-static void M_DrawPictureMenu(PictureMenu *menu, bool drawskull) {
+static void M_DrawPictureMenu(PictureMenu *menu) {
     if (menu->drawer) menu->drawer();
     for (int i = 0; i < menu->numitems; i++)
         if (menu->items[i].picture[0])
             M_DrawPicture(menu->items[i].picture, menu->x, menu->y + LINEHEIGHT * i);
-    if (drawskull)
-        M_DrawPicture(skullframe ? "M_SKULL2" : "M_SKULL1", menu->x - 32,
-                      menu->y + LINEHEIGHT * currentitem - 5);
+    M_DrawPicture(skullframe ? "M_SKULL2" : "M_SKULL1", menu->x - 32, menu->y + LINEHEIGHT * currentitem - 5);
 }
 
 void M_Draw() {
@@ -996,7 +997,7 @@ void M_Draw() {
     const StackEntry &top = stack[stackdepth - 1];
     if (top.option || top.picture == &PlayerSetupMenu) V_DimCanvas(&Screen);
     if (top.option) M_DrawOptionMenu(top.option, currentitem);
-    else M_DrawPictureMenu(top.picture, top.drawskull);
+    else M_DrawPictureMenu(top.picture);
 }
 
 //

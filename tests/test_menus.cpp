@@ -521,6 +521,13 @@ TEST_F(Menus, EveryMenuCommandOpensItsMenu) {
     }
 }
 
+TEST_F(Menus, MenuMainSwitchesBackFromAnyMenu) {
+    C_RunCommand("menu_keys");
+    C_RunCommand("menu_main");
+    EXPECT_EQ(M_CurrentPictureMenu(), &MainMenu);
+    EXPECT_EQ(M_StackDepth(), 1);
+}
+
 TEST_F(Menus, NewGameGoesThroughEpisodeAndSkill) {
     C_RunCommand("menu_game");
     ASSERT_EQ(M_CurrentPictureMenu(), &EpisodeMenu);
