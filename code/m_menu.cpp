@@ -16,6 +16,7 @@
 #include "d_player.h"
 #include "d_title.h"
 #include "hu_font.h"
+#include "g_demo.h"
 #include "g_level.h"
 #include "g_save.h"
 #include "i_input.h"
@@ -441,6 +442,8 @@ static void M_PlayerSetup(int) {
     M_StartPreview();
     if (!fire) fire = static_cast<byte *>(calloc(FIREWIDTH * FIREHEIGHT, 1));
     M_SetMenu(&PlayerSetupMenu);
+    // The preview takes the place of a demo: the title cycle holds on its page while the menu is shown.
+    if (DemoPlayback) G_EndDemo();
 }
 
 static void M_EditName(int) { M_StartEntry(ENTRY_NAME, 0, nametext, MAXPLAYERNAME - 1); }

@@ -13,6 +13,7 @@
 #include "c_dispatch.h"
 #include "d_event.h"
 #include "d_keys.h"
+#include "d_title.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_font.h"
@@ -461,6 +462,30 @@ TEST_F(Menus, PlayerNameIsAssignedToItsCVarDirectly) {
     Key(KEY_LEFTARROW);
     EXPECT_EQ(CVarText("gender"), "cyborg");
     M_Draw();
+}
+
+TEST_F(Menus, PlayerSetupHoldsTheTitleCycle) {
+    C_RunCommand("menu_player");
+    EXPECT_TRUE(PlayerSetupMenuOpen);
+    Key(KEY_ESCAPE);
+    EXPECT_FALSE(PlayerSetupMenuOpen);
+}
+
+TEST(MenuProgram, PlayerSetupEndsTheDemoBeingPlayed) {
+    std::string dir = MakeTempDir();
+    std::vector<std::string> base = {"-iwad", DataPath("sample.wad"), "-config", dir + "/velka.cfg"};
+    std::vector<std::string> record = base;
+    record.insert(record.end(), {"-record", "rec", "-warp", "1", "+wait", "60", "+quit"});
+    ASSERT_EQ(RunVelka(record, 60, dir).status, 0);
+    for (bool setup : {false, true}) {
+        std::vector<std::string> play = base;
+        play.insert(play.end(), {"-playdemo", "rec.lmp", "+wait", "10"});
+        if (setup) play.push_back("+menu_player");
+        play.insert(play.end(), {"+wait", "5", "+quit"});
+        RunResult r = RunVelka(play, 60, dir);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Demo ended.") != std::string::npos, setup) << r.output;
+    }
 }
 
 TEST_F(Menus, TheFireDrawsNoGameRandomNumbers) {
