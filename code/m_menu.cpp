@@ -12,7 +12,6 @@
 #include "c_cvars.h"
 #include "d_iwad.h"
 #include "d_keys.h"
-#include "d_main.h"
 #include "d_player.h"
 #include "d_title.h"
 #include "hu_font.h"
@@ -21,6 +20,7 @@
 #include "g_save.h"
 #include "i_input.h"
 #include "i_system.h"
+#include "m_argv.h"
 #include "m_options.h"
 #include "p_info.h"
 #include "r_data.h"
@@ -64,6 +64,7 @@ static char nametext[MAXPLAYERNAME], teamtext[MAXPLAYERNAME];
 static char oldtext[MENU_DESCRIPTIONSIZE + 1];
 
 static int quicksaveslot = -1;
+static bool devparm;  // -devparm: F1 takes a screenshot
 static int chosenepisode;
 
 // The player set-up screen: the fire canvas behind the preview and the preview's state.
@@ -805,6 +806,7 @@ const CommandDef MenuCommands[] = {
 };
 
 void M_Init() {
+    devparm = M_FindArg("-devparm") != 0;
     M_LayOutMenus();
     C_RegisterCommandTable(MenuCommands);
 }
@@ -937,7 +939,7 @@ bool M_HandleEvent(const Event *ev) {
         return true;
     }
     if (boxshown) return M_BoxKey(ev);
-    if (DevParm && ev->data1 == KEY_F1) {
+    if (devparm && ev->data1 == KEY_F1) {
         PendingAction = GA_SCREENSHOT;
         return true;
     }
@@ -1027,6 +1029,7 @@ void M_ResetMenus() {
     memset(savedescs, 0, sizeof savedescs);
     nametext[0] = teamtext[0] = oldtext[0] = 0;
     quicksaveslot = -1;
+    devparm = false;
     chosenepisode = 0;
     firerampbuilt = false;
     fireseed = 0x2545f491u;
