@@ -608,14 +608,10 @@ static std::vector<byte> Shot(const std::vector<std::string> &commands) {
     args.insert(args.end(), {"+screenshot", shot, "+quit"});
     RunResult r = RunVelka(args, 60, dir);
     EXPECT_EQ(r.status, 0) << r.output;
-    std::string d = ReadFile(shot);
-    std::vector<byte> pixels;
-    for (size_t at = 128; pixels.size() < 320u * 200 && at < d.size();) {
-        byte b = byte(d[at++]);
-        int run = 1;
-        if (b >= 0xc0) run = b & 0x3f, b = byte(d[at++]);
-        pixels.insert(pixels.end(), run, b);
-    }
+    int width = 0, height = 0;
+    std::vector<byte> pixels = ReadShot(shot, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
     return pixels;
 }
 
