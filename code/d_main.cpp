@@ -81,12 +81,15 @@ static void D_RunWipe() {
     }
 }
 
+// "M_PAUSE" while the game is paused and no menu is up, centred at the top of the view, or of the
+// screen while the automap covers the view.
 void D_DrawPausePicture() {
     if (!Paused || MenuActive) return;
     const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
     if (!pause) return;
-    int y = AM_Active() ? 4 : ViewWindowY + 4;
-    V_DrawPatchFactor(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, y, &Screen, pause);
+    int top = AM_CoversView() ? 0 : ViewWindowY;
+    V_DrawSWrapper(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, top + 4, &Screen, pause,
+                   pause->width * UiScaleX, pause->height * UiScaleY);
 }
 
 // The run state the last frame showed, for the wipe decision.
@@ -135,7 +138,6 @@ void D_DrawFrame() {
     default: break;
     }
     D_DrawPausePicture();
-
     if (PendingPageLump[0]) {
         const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
         PendingPageLump[0] = 0;
@@ -296,6 +298,7 @@ static void D_StartSubsystems() {
     G_InitLevels();
     S_ReadSndInfo(D_SetMapMusic);
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    M_Init();
     AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();

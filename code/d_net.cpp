@@ -412,6 +412,7 @@ static void D_ReportInconsistency() {
 static void D_RunOneTic() {
     if (TitleStepPending) D_StepTitleCycle();
     C_Tick();
+    M_Tick();
     C_TickCommandBuffer();
     G_RunTic();
     D_ReportInconsistency();

@@ -30,6 +30,7 @@
 #include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "m_menu.h"
 #include "m_random.h"
 #include "p_enemy.h"
 #include "p_info.h"
@@ -55,6 +56,7 @@
 // the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
     D_ResetMain();
+    M_ResetMenus();
     D_ResetTitle();
     AM_ResetMap();
     C_ResetCommands();
