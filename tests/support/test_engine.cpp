@@ -17,6 +17,7 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "hu_chat.h"
 #include "hu_font.h"
@@ -60,6 +61,7 @@ void ResetEngine() {
     NC_ResetCommands();
     G_ResetDemo();
     G_ResetGame();
+    G_ResetSave();
     G_ResetLevels();
     G_ResetSessionState();
     M_ResetConfig();
