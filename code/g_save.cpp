@@ -144,7 +144,9 @@ static void G_CheckCut(const ByteReader *r, const char *part) {
 
 static void G_AlignReader(ByteReader *r) { M_SkipBytes(r, (4 - (r->pos & 3)) & 3); }
 
-static int32_t G_GetLE32(const byte *p) { return (int32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
+static int32_t G_GetLE32(const byte *p) {
+    return (int32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
+}
 static int16_t G_GetLE16(const byte *p) { return (int16_t)(p[0] | p[1] << 8); }
 static void G_SetLE32(byte *p, uint32_t v) {
     p[0] = (byte)v;
@@ -190,7 +192,8 @@ static void G_PackFields(byte *out, const void *record, const FieldCodec *fields
     }
 }
 
-static void G_UnpackFields(const byte *in, void *record, const FieldCodec *fields, size_t count, size_t size) {
+static void G_UnpackFields(const byte *in, void *record, const FieldCodec *fields, size_t count,
+                           size_t size) {
     byte *mem = (byte *)record;
     for (size_t i = 0; i < count; i++) {
         const FieldCodec &f = fields[i];
@@ -207,12 +210,17 @@ static void G_UnpackFields(const byte *in, void *record, const FieldCodec *field
     }
 }
 
-#define AF(fileoffset, field) {fileoffset, (uint16_t)offsetof(Actor, field), (uint8_t)sizeof(((Actor *)nullptr)->field)}
-#define AT(fileoffset, field)                                                                         \
-    {fileoffset, (uint16_t)(offsetof(Actor, spawnthing) + offsetof(MapThing, field)), \
-     (uint8_t)sizeof(((MapThing *)nullptr)->field)}
-#define AA(fileoffset, n) {fileoffset, (uint16_t)(offsetof(Actor, args) + n), 1}
-#define AS(fileoffset, n) {fileoffset, (uint16_t)(offsetof(Actor, spawnthing) + offsetof(MapThing, args) + n), 1}
+#define AF(fileoffset, field) \
+    { fileoffset, (uint16_t)offsetof(Actor, field), (uint8_t)sizeof(((Actor *)nullptr)->field) }
+#define AT(fileoffset, field)                                                            \
+    {                                                                                    \
+        fileoffset, (uint16_t)(offsetof(Actor, spawnthing) + offsetof(MapThing, field)), \
+            (uint8_t)sizeof(((MapThing *)nullptr)->field)                                \
+    }
+#define AA(fileoffset, n) \
+    { fileoffset, (uint16_t)(offsetof(Actor, args) + n), 1 }
+#define AS(fileoffset, n) \
+    { fileoffset, (uint16_t)(offsetof(Actor, spawnthing) + offsetof(MapThing, args) + n), 1 }
 
 // The map object record: 236 bytes. Pointer slots (links, subsector, info, touching) are zero in the
 // file; state, target, last enemy, player, tracer, goal and translation are written by G_PackActor.
@@ -241,12 +249,21 @@ enum {
 };
 
 #define PF(fileoffset, field) \
-    {fileoffset, (uint16_t)offsetof(Player, field), (uint8_t)sizeof(((Player *)nullptr)->field)}
-#define PC(fileoffset, field) \
-    {fileoffset, (uint16_t)(offsetof(Player, cmd) + offsetof(TicCmd, field)), (uint8_t)sizeof(((TicCmd *)nullptr)->field)}
-#define PA(fileoffset, array, n) {fileoffset, (uint16_t)(offsetof(Player, array) + 4 * (n)), 4}
-#define PO(fileoffset, o, field) \
-    {fileoffset, (uint16_t)(offsetof(Player, overlays) + (o) * sizeof(WeaponOverlay) + offsetof(WeaponOverlay, field)), 4}
+    { fileoffset, (uint16_t)offsetof(Player, field), (uint8_t)sizeof(((Player *)nullptr)->field) }
+#define PC(fileoffset, field)                                                    \
+    {                                                                            \
+        fileoffset, (uint16_t)(offsetof(Player, cmd) + offsetof(TicCmd, field)), \
+            (uint8_t)sizeof(((TicCmd *)nullptr)->field)                          \
+    }
+#define PA(fileoffset, array, n) \
+    { fileoffset, (uint16_t)(offsetof(Player, array) + 4 * (n)), 4 }
+#define PO(fileoffset, o, field)                                                  \
+    {                                                                             \
+        fileoffset,                                                               \
+            (uint16_t)(offsetof(Player, overlays) + (o) * sizeof(WeaponOverlay) + \
+                       offsetof(WeaponOverlay, field)),                           \
+            4                                                                     \
+    }
 
 // The player record: 388 bytes. The user information (28..79) is written from the player and never
 // read back; body, attacker and camera are zero; the overlay states are written by G_PackPlayer.
@@ -278,7 +295,14 @@ static const FieldCodec playerfields[] = {
     PA(372, prevvel, 0), PA(376, prevvel, 1), PA(380, prevvel, 2),
 };
 // clang-format on
-enum { PO_NAME = 28, PO_TEAM = 44, PO_USERINFO = 60, PO_EYEZ = 80, PO_WEAPONSTATE = 332, PO_FLASHSTATE = 348 };
+enum {
+    PO_NAME = 28,
+    PO_TEAM = 44,
+    PO_USERINFO = 60,
+    PO_EYEZ = 80,
+    PO_WEAPONSTATE = 332,
+    PO_FLASHSTATE = 348
+};
 
 static int32_t G_ActorNumber(const ActorNumbers &numbers, const Actor *a) {
     if (!a) return 0;
@@ -311,8 +335,10 @@ void G_PackPlayer(byte out[SAVE_PLAYERSIZE], const Player *p) {
     const int32_t info[5] = {u.aimdist, (int32_t)u.color, u.skin, u.gender, u.neverswitch};
     for (int i = 0; i < 5; i++) G_SetLE32(out + PO_USERINFO + 4 * i, (uint32_t)info[i]);
     G_SetLE32(out + PO_EYEZ, p->body ? (uint32_t)(p->body->z + p->eyeheight) : 0);
-    G_SetLE32(out + PO_WEAPONSTATE, p->overlays[ov_weapon].state ? (uint32_t)(p->overlays[ov_weapon].state - States) : 0);
-    G_SetLE32(out + PO_FLASHSTATE, p->overlays[ov_flash].state ? (uint32_t)(p->overlays[ov_flash].state - States) : 0);
+    G_SetLE32(out + PO_WEAPONSTATE,
+              p->overlays[ov_weapon].state ? (uint32_t)(p->overlays[ov_weapon].state - States) : 0);
+    G_SetLE32(out + PO_FLASHSTATE,
+              p->overlays[ov_flash].state ? (uint32_t)(p->overlays[ov_flash].state - States) : 0);
 }
 
 // A stored player over the current record, keeping its user information and the body and camera
@@ -349,7 +375,8 @@ struct SpecialClass {
     int slots;           // 1 the floor slot, 2 the ceiling slot of the sector
 };
 
-#define SPECIAL(cls, T, think, layout, slots) {cls, sizeof(T), think, layout, offsetof(T, sector), slots}
+#define SPECIAL(cls, T, think, layout, slots) \
+    { cls, sizeof(T), think, layout, offsetof(T, sector), slots }
 // clang-format off
 static const SpecialClass specialclasses[] = {
     SPECIAL(SC_CEILING, CeilingMover, P_CeilingThinker, "iiiiiiiiiiiiiiii", 2),
@@ -916,8 +943,10 @@ static void G_ReadSequences(ByteReader *r, LevelState *ls) {
 }
 
 static void G_ReadFractions(ByteReader *r, LevelState *ls) {
-    if (M_ReaderLeft(r) < 4) return;
-    if (M_ReadBE32(r) != FRACTIONMARKER) G_BadSave("unknown data after the sound sequences");
+    if (!M_ReaderLeft(r)) return;  // the plain form
+    uint32_t marker = M_ReadBE32(r);
+    G_CheckCut(r, "the height fractions");
+    if (marker != FRACTIONMARKER) G_BadSave("unknown data after the sound sequences");
     for (SectorState &s : ls->sectors) {
         s.floorheight |= M_ReadLE16(r);
         s.ceilingheight |= M_ReadLE16(r);
@@ -1059,7 +1088,8 @@ static void G_ApplyActors(const LevelState &ls, bool keepplayers) {
         a->lastenemy = table[(size_t)as.lastenemy];
         a->tracer = table[(size_t)as.tracer];
         a->goal = table[(size_t)as.goal];
-        a->translation = as.translation >= 0 && ColorTranslations ? ColorTranslations + as.translation : nullptr;
+        a->translation =
+            as.translation >= 0 && ColorTranslations ? ColorTranslations + as.translation : nullptr;
     }
     for (const QuakeState &qs : ls.quakes) {
         QuakeEntry *q = P_NewQuake(true);
@@ -1160,14 +1190,16 @@ static std::string loadfile;
 
 const char *G_SaveFileName(int slot) {
     static std::string name;
-    std::string dir = M_FindArg("-cdrom") ? std::string(I_UserDataDirectory()) + "velkadat/" : I_UserFilesDirectory();
+    std::string dir =
+        M_FindArg("-cdrom") ? std::string(I_UserDataDirectory()) + "velkadat/" : I_UserFilesDirectory();
     name = dir + P_Message(MSG_SAVEGAMENAME) + std::to_string(slot) + ".zds";
     return name.c_str();
 }
 
 // A plain file name goes with the user's other files; a path is taken as it is.
 static std::string G_SavePath(const char *name) {
-    std::string path = strchr(name, '/') || strchr(name, '\\') ? name : std::string(I_UserFilesDirectory()) + name;
+    std::string path =
+        strchr(name, '/') || strchr(name, '\\') ? name : std::string(I_UserFilesDirectory()) + name;
     char buf[4096];
     snprintf(buf, sizeof(buf), "%s", path.c_str());
     M_FixSlashes(buf);
@@ -1351,7 +1383,8 @@ static void G_CheckSaveFile(const byte *data, size_t size, SaveFile *sf) {
         s.block = data + r.pos;
         s.size = G_BlockSize(s.block, M_ReaderLeft(&r));
         if (!s.size) G_BadSave("the snapshot of %s is cut or its lengths are wrong", s.mapname);
-        if (!G_DecompressSnapshot(s.block, s.size, &stream)) G_BadSave("the snapshot of %s does not decompress", s.mapname);
+        if (!G_DecompressSnapshot(s.block, s.size, &stream))
+            G_BadSave("the snapshot of %s does not decompress", s.mapname);
         M_SkipBytes(&r, s.size);
         sf->snapshots.push_back(s);
     }
@@ -1378,7 +1411,8 @@ static void G_CheckSaveFile(const byte *data, size_t size, SaveFile *sf) {
         r.pos--;
         G_ReadName(&r, name, 8);
         G_CheckCut(&r, "the deferred script actions");
-        if (G_FindLevel(name) == &BuiltinLevels[NUMBUILTINLEVELS]) I_RecoverableError("Unknown map %s in savegame", name);
+        if (G_FindLevel(name) == &BuiltinLevels[NUMBUILTINLEVELS])
+            I_RecoverableError("Unknown map %s in savegame", name);
         byte action[DEFERREDSIZE];
         do {
             M_ReadBytes(&r, action, DEFERREDSIZE);
