@@ -747,6 +747,11 @@ static void G_ReadWorld(ByteReader *r, LevelState *ls) {
     }
     ls->lines.resize((size_t)numlines);
     ls->sides.resize((size_t)numsides);
+    for (int i = 0; i < numsides; i++) {  // a side that no line uses stays as it is
+        const Side *sd = &sides[i];
+        ls->sides[(size_t)i] = {sd->textureoffset, sd->rowoffset, sd->toptexture, sd->bottomtexture,
+                                sd->midtexture};
+    }
     for (int i = 0; i < numlines; i++) {
         LineState &l = ls->lines[(size_t)i];
         l.flags = M_ReadLE16(r);
@@ -1457,12 +1462,19 @@ void G_ReadSaveData(const byte *data, size_t size) {
 void G_ReadSave() {
     PendingAction = GA_NOTHING;
     std::string path = G_SavePath(loadfile.c_str());
-    byte *data;
-    long length = M_LoadWholeFile(path.c_str(), &data);
-    // The file's memory goes back before any error can unwind past it.
-    std::vector<byte> copy(data, data + length);
-    Z_Free(data);
-    G_ReadSaveData(copy.data(), copy.size());
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) I_RecoverableError("Couldn't read file %s", path.c_str());
+    long length = M_FileLength(f);
+    // A file far larger than any savegame is refused before it is read.
+    if (length < 0 || (unsigned long)length > SAVE_MAXFILE) {
+        fclose(f);
+        G_BadSave("the file %s has %ld bytes", path.c_str(), length);
+    }
+    std::vector<byte> data((size_t)length);
+    bool read = fread(data.data(), 1, data.size(), f) == data.size();
+    fclose(f);
+    if (!read) I_RecoverableError("Couldn't read file %s", path.c_str());
+    G_ReadSaveData(data.data(), data.size());
 }
 
 //

@@ -19,6 +19,7 @@ struct Player;
 #define SAVE_MINFILESIZE 40  // description and signature
 // The largest uncompressed snapshot that a savegame may announce.
 #define SAVE_MAXSNAPSHOT (64u << 20)
+#define SAVE_MAXFILE (256u << 20)  // the largest savegame file that is read
 
 // Special thinker classes of the snapshot, by class byte.
 enum {

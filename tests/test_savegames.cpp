@@ -299,6 +299,59 @@ clusterdef 1 hub
     EXPECT_NE(before, TicState());
 }
 
+static int LiveImps() {
+    int imps = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && !P_ActorRemoved((Actor *)t) && ((Actor *)t)->type == MT_TROOP) imps++;
+    return imps;
+}
+
+TEST_F(Saves, ASavegameCarriesTheHubsLevels) {
+    const char *mapinfo = R"(
+map MAP01 "One" next MAP02 cluster 1
+map MAP02 "Two" next MAP01 cluster 1
+clusterdef 1 hub
+)";
+    Open({MoversMap("MAP01"), MoversMap("MAP02")}, mapinfo);
+    G_StartNewGame("MAP01");
+    RunTics(0, 20);
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && ((Actor *)t)->type == MT_TROOP) {
+            P_RemoveActor((Actor *)t);
+            break;
+        }
+    ASSERT_EQ(LiveImps(), 2);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    G_RequestSaveFile((dir + "hub").c_str(), "hub");
+    G_RunPendingActions();
+    G_StartNewGame("MAP01");  // a new game forgets the hub
+    EXPECT_EQ(G_LevelRecord("MAP01")->snapshot, nullptr);
+    EXPECT_EQ(LiveImps(), 3);
+    G_RequestLoad((dir + "hub").c_str());
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_NE(G_LevelRecord("MAP01")->snapshot, nullptr);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_EQ(LiveImps(), 2) << "the level as it was left";
+}
+
+// A level whose stream outgrows the first archive size: every write makes room for itself.
+TEST_F(Saves, ALargeLevelGrowsTheStream) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    for (int i = 0; i < 1500; i++)
+        P_SpawnActor(U(8 + (i % 60) * 10), U(8 + (i / 60) * 10), ONFLOORZ, MT_BARREL);
+    std::vector<byte> stream = G_LevelStateStream();
+    EXPECT_GT(stream.size(), 180224u * 2);
+    G_StoreLevelState();
+    G_RestoreLevelState(true);
+    EXPECT_TRUE(G_LevelStateStream() == stream);
+}
+
 //
 // Record layouts.
 //
