@@ -178,8 +178,8 @@ static void ScriptTic(int tic) {
     if (tic % 7 < 3) cmd.buttons = TCB_ATTACK;
     switch (tic) {
     case 2:
-        P_StartDoor(DOOR_RAISE, nullptr, nullptr, 1, U(2), 20, 0);
-        P_StartPlatform(2, nullptr, PLAT_PERPETUAL, 0, U(4), 15, 8, 0);
+        P_StartDoor(DOOR_RAISE, nullptr, nullptr, 1, U(2) + FRACUNIT / 4, 20, 0);  // fractional heights
+        P_StartPlatform(2, nullptr, PLAT_PERPETUAL, 0, U(3) + FRACUNIT / 2, 15, 8, 0);
         P_StartStrobe(&sectors[3], -1, -1, 5, 35, false);
         P_StartLightFlash(&sectors[0]);
         P_StartGlow(&sectors[2]);
@@ -218,15 +218,16 @@ static std::vector<std::string> RunTics(int from, int to) {
 TEST_F(Saves, ALoadedGameGoesOnAsTheSavedOneWithMoversLightsAndAStasisCrusher) {
     Open({MoversMap()});
     G_StartNewGame("MAP01");
-    // Saved in stasis (tic 60) and moving again after the load (tic 90); the quake comes later still.
-    RunTics(0, 60);
+    // Saved with the door on its way up (fractional heights), the crusher in stasis (tic 51) and moving again after the load (tic 90); the quake comes later still.
+    RunTics(0, 51);
+    ASSERT_NE(sectors[1].ceilingheight & 0xffff, 0) << "the door stands between whole units";
     ASSERT_EQ(P_FirstActive(ActiveCeilings)->direction, 0) << "the crusher rests in stasis";
     G_RequestSaveFile((dir + "movers").c_str(), "movers");
     CaptureOutput();
     G_RunPendingActions();
     EXPECT_NE(CapturedOutput().find("game saved."), std::string::npos);
     EXPECT_EQ(G_LevelRecord("MAP01")->snapshot, nullptr) << "a stale snapshot would come back on a revisit";
-    std::vector<std::string> uninterrupted = RunTics(60, 200);
+    std::vector<std::string> uninterrupted = RunTics(51, 200);
 
     G_RequestLoad((dir + "movers.zds").c_str());
     G_RunPendingActions();
@@ -242,10 +243,10 @@ TEST_F(Saves, ALoadedGameGoesOnAsTheSavedOneWithMoversLightsAndAStasisCrusher) {
     EXPECT_EQ(ceilings, 1);
     EXPECT_NE(sectors[1].ceilingdata, nullptr) << "the door holds its sector's slot";
     EXPECT_NE(sectors[2].floordata, nullptr) << "the lift holds its sector's slot";
-    std::vector<std::string> resumed = RunTics(60, 200);
+    std::vector<std::string> resumed = RunTics(51, 200);
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (size_t t = 0; t < resumed.size(); t++)
-        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 60 + t;
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 51 + t;
     // The crusher and the fire did their work.
     int imps = 0, dead = 0;
     for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
