@@ -64,16 +64,6 @@ static MapColours colours;
 
 static CVar *cv_rotate, *cv_overlay, *cv_showsecrets, *cv_showmonsters, *cv_showtime, *cv_customcolors;
 
-// The map-revealing sequence, stored scrambled.
-static byte mapcheat[] = {C_ScrambleByte('v'),
-                          C_ScrambleByte('x'),
-                          C_ScrambleByte('s'),
-                          C_ScrambleByte('h'),
-                          C_ScrambleByte('o'),
-                          C_ScrambleByte('w'),
-                          CHEAT_END};
-static CheatSequence mapcheatseq = {mapcheat, 0};
-
 // clang-format off
 struct MapLine { Fixed x1, y1, x2, y2; };
 static const MapLine playerarrow[] = {
@@ -402,7 +392,7 @@ bool AM_HandleEvent(const Event *ev) {
             break;
         }
     }
-    if (!G_Deathmatch() && C_MatchCheat(&mapcheatseq, ev->data2)) {
+    if (!G_Deathmatch() && C_MatchCheat(&AutomapCheat, ev->data2)) {
         cheatlevel = (cheatlevel + 1) % 3;
         taken = true;
     }
@@ -761,6 +751,5 @@ void AM_ResetMap() {
     followed = nullptr;
     mapclock = 0;
     boundslevel[0] = 0;
-    mapcheatseq.position = 0;
     colours = {};
 }

@@ -1,9 +1,17 @@
-// c_cmds: the networked cheats and the matcher of typed cheat sequences.
+// c_cmds: the built-in console commands of the game (cheats, give, kill, level and music
+// changes, limits, logfile, dir, error, endgame), the cheats every machine applies from network
+// commands, and the typed cheat sequences with their matcher.
 #pragma once
 #include "m_types.h"
 
 struct Player;
 
+// True, after printing why, when cheats may not be used: at skill 4 or in a network game,
+// unless "cheats" is on.
+bool C_CheatsForbidden();
+// The same rule for a cheat that arrived as a network command, on state every node shares and
+// without a message; cheat 3 (the chainsaw) is always allowed.
+bool C_CheatAllowed(int number);
 void C_DoGenericCheat(Player *player, int number);     // network command 10
 void C_DoGiveCheat(Player *player, const char *item);  // network command 11
 void C_KillSelf(Player *player);                       // network command 15
@@ -28,3 +36,13 @@ struct CheatSequence {
 bool C_MatchCheat(CheatSequence *cheat, int key);
 // Copies the typed parameter characters to out (terminated) and clears the slots.
 void C_CheatParameter(CheatSequence *cheat, char *out);
+
+// The typed sequences by the names patches give them ("God mode", "Map cheat", ...); null when
+// no sequence has that name (ignoring case).
+CheatSequence *C_FindCheat(const char *name);
+extern CheatSequence AutomapCheat;  // the automap's, matched by the automap itself
+// A typed character for the cheats of the status bar; true when one was completed.
+bool C_TypedCheatKey(int key);
+
+void C_InitCommands();   // registers the commands
+void C_ResetCommands();  // every sequence at its start, no log open

@@ -31,6 +31,7 @@
 #include "hu_font.h"
 #include "i_cpu.h"
 #include "i_input.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -43,6 +44,7 @@
 #include "p_tick.h"
 #include "r_main.h"
 #include "r_things.h"
+#include "s_sound.h"
 #include "st_stuff.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -164,6 +166,7 @@ void D_MainLoop() {
             for (;;) {
                 if (OneTicPerFrame) D_RunSingleTic();
                 else D_TryRunTics();
+                S_RepositionSounds(players[ConsolePlayer].camera);
                 D_DrawFrame();
             }
         } catch (const RecoverableUnwind &) {
@@ -233,6 +236,7 @@ static void D_OpenDataFiles() {
 static void D_StartDisplay() {
     HU_LoadFont();
     I_StartSystem(DeveloperMode, D_QueueEvent);
+    I_InitSound();
     I_StartDisplay(DevParm);
     V_InitDisplay();
     C_StartConsole(Screen.width, Screen.height, true);
@@ -268,9 +272,19 @@ static void D_ApplyStartOptions() {
     }
 }
 
-// Subsystems: levels, renderer, play loop, network and status bar, each announced as it starts.
+// SNDINFO's "$map": a numbered level that has a name gets that music.
+static void D_SetMapMusic(int map, const char *music) {
+    char name[16];
+    snprintf(name, sizeof(name), "MAP%02d", map);
+    LevelInfo *info = G_FindLevel(name);
+    if (info->levelname) snprintf(info->music, sizeof(info->music), "%s", music);
+}
+
+// Subsystems: levels and SNDINFO, renderer, play loop, sound, network and status bar, each
+// announced as it starts.
 static void D_StartSubsystems() {
     G_InitLevels();
+    S_ReadSndInfo(D_SetMapMusic);
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
     AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
@@ -278,6 +292,8 @@ static void D_StartSubsystems() {
     C_Print(PRINT_HIGH, "\nP_Init: Init Playloop state.");
     P_Init();
     C_Print(PRINT_HIGH, "\nS_Init: Setting up sound.\n");
+    S_Init((int)C_LookupCVar("snd_sfxvolume")->value, (int)C_LookupCVar("snd_musicvolume")->value,
+           G_NumberedMapInfo());
     C_Print(PRINT_HIGH, "D_CheckNetGame: Checking network game status.\n");
     D_CheckNetGame();
     C_Print(PRINT_HIGH, "ST_Init: Init status bar.\n");

@@ -255,17 +255,8 @@ const byte *NC_RanCommands(int player, size_t *length) {
 
 static bool NC_ReadText(ByteReader *stream, char *out) { return M_ReadString(stream, out, MAXCOMMANDTEXT); }
 
-static CVar *cv_cheats;
-
 // Cheats and the first player's settings are checked again here, on state that every node
 // shares, so that a peer cannot do what its own machine should have refused.
-static bool NC_CheatAllowed(int player) {
-    if (!NetGame || C_CachedValue(&cv_cheats, "cheats") != 0) return true;
-    if (player == ConsolePlayer)
-        C_Print(PRINT_HIGH, "You must run the server with '+set cheats 1' to enable this command.\n");
-    return false;
-}
-
 static bool NC_FirstPlayerOnly(int player, const char *what) {
     if (!NetGame || player == 0) return true;
     C_Print(PRINT_HIGH, "Only player 1 can change %s\n", what);
@@ -298,7 +289,7 @@ static void NC_Chat(int player, int team, const char *message) {
     } else {
         C_Print(PRINT_CHAT, "%s: %s\n", sender->name, message);
     }
-    S_PlaySound(nullptr, CHAN_VOICE, GameInfo.chatsound, 1.0f, ATTN_NONE);
+    S_PlayLocalSound(GameInfo.chatsound);
 }
 
 void NC_Execute(int code, ByteReader *stream, int player) {
@@ -322,12 +313,12 @@ void NC_Execute(int code, ByteReader *stream, int player) {
         return;
     case NC_GENERICCHEAT: {
         int number = M_ReadByte(stream);
-        if (stream->failed || !NC_CheatAllowed(player)) return;
+        if (stream->failed || !C_CheatAllowed(number)) return;
         C_DoGenericCheat(p, number);
         return;
     }
     case NC_GIVECHEAT:
-        if (!NC_ReadText(stream, text) || !NC_CheatAllowed(player)) return;
+        if (!NC_ReadText(stream, text) || !C_CheatAllowed(-1)) return;
         C_DoGiveCheat(p, text);
         return;
     case NC_SAY: {

@@ -10,6 +10,7 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_title.h"
@@ -100,6 +101,7 @@ static void G_DMFlagsChanged(CVar *) {
 void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
     C_RegisterCommandTable(GameCommands);
+    C_InitCommands();
     C_RegisterCommandTable(NetCommands);
     C_RegisterCommandTable(DemoCommands);
     C_RegisterCommandTable(SaveCommands);
@@ -394,6 +396,11 @@ void G_RunPendingActions() {
 }
 
 void G_RunTic() {
+    // Cleared however the tic ends, a recoverable error included.
+    struct TicScope {
+        TicScope() { GameTicRunning = true; }
+        ~TicScope() { GameTicRunning = false; }
+    } scope;
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i] && players[i].lifestate == PST_REBORN) G_RespawnPlayer(i);
 

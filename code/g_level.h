@@ -141,6 +141,8 @@ void G_ResetLevels();
 void G_ReadMapInfo();
 // Reads one MAPINFO text (zero-terminated); name and lump number appear in its messages.
 void G_ParseMapInfo(const char *text, const char *name);
+// Some MAPINFO used the numbered style.
+bool G_NumberedMapInfo();
 // Frees every MAPINFO record (tests and fuzzing).
 void G_ClearMapInfo();
 

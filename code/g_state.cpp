@@ -12,6 +12,7 @@ bool NetGame;
 bool DemoPlayback;
 bool DemoRecording;
 bool Paused;
+bool GameTicRunning;
 int ConsolePlayer;
 int DisplayPlayer;
 bool PlayerInGame[MAXPLAYERS];
@@ -27,7 +28,7 @@ void G_ResetSessionState() {
     PendingAction = GA_NOTHING;
     GameTic = MakeTic = 0;
     TicDup = 1;
-    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = false;
+    NetGame = DemoPlayback = DemoRecording = Paused = MenuActive = GameTicRunning = false;
     ChatMode = 0;
     AutomapCloseRequest = false;
     AutomapCloseRequest = false;

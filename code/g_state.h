@@ -79,6 +79,8 @@ extern bool NetGame;
 extern bool DemoPlayback;
 extern bool DemoRecording;
 extern bool Paused;
+// G_RunTic is running: draws made now are part of the game and come from the game's streams.
+extern bool GameTicRunning;
 extern int ConsolePlayer;
 extern int DisplayPlayer;
 extern bool PlayerInGame[MAXPLAYERS];

@@ -36,6 +36,8 @@ extern VideoMode *VideoModeList;
 #define VID_MAXHEIGHT 1024
 #define VID_MAXWIDTH 4096
 bool I_ModeListed(int width, int height, int format);
+// The listed mode of that format nearest to width x height; false when none is listed.
+bool I_NearestMode(int width, int height, int format, int *nearwidth, int *nearheight);
 // Menu iteration: start for a bit depth, then fetch pairs until it returns false.
 void I_StartModeIteration(int bits);
 bool I_NextMode(int *width, int *height);
@@ -44,10 +46,23 @@ bool I_NextMode(int *width, int *height);
 extern int DisplayWidth, DisplayHeight, DisplayFormat;  // 0 before the first mode
 extern bool DisplayFullScreen;
 
+// The shape a frame of a mode is shown at, as width:height: 320x200 and 640x400 as 4:3 (the
+// monitors they were made for), every other mode with square pixels. The window, the full
+// screen and the view's projection all follow it.
+void I_FrameAspect(int width, int height, int *aspectwidth, int *aspectheight);
+// Where a frame of that shape lands in an output of outwidth x outheight pixels: as large as
+// fits, centred, with black bars on the other sides.
+struct OutputRect {
+    int x, y, width, height;
+};
+OutputRect I_LetterboxRect(int aspectwidth, int aspectheight, int outwidth, int outheight);
+// Where the last presented frame landed in the window (all zero when headless).
+OutputRect I_FrameRect();
+
 // Registers the vid_* cvars and commands, builds the mode list, opens the output.
 // devparm: the tic ticker starts shown.
 void I_StartDisplay(bool devparm);
-// Forgets the mode list and the display settings before the zone goes (no window may be open).
+// Closes the window and forgets the mode list and the display settings before the zone goes.
 void I_ResetVideo();
 // Shows the window and configures the output for a mode; developer reports the mode set.
 void I_ConfigureOutput(int width, int height, int format, bool developer);

@@ -54,6 +54,8 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor);
 // Where the play rules end the level (a player reached the fraglimit), with the player start to
 // use in the next level; the level flow sets it when it starts. Until then a level does not end.
 void P_SetLevelExitSink(void (*sink)(int position));
+// Ends the level through that sink, for the play rules that exit it (a boss's death).
+void P_ExitLevel(int position);
 void P_ShowObituary(Actor *victim, Actor *inflictor, Actor *attacker);
 // The obituary text of a message with the gender codes %g %h %p filled in; other % stay.
 void P_FillGender(char *out, size_t size, const char *message, int gender);

@@ -94,6 +94,7 @@ void P_TickThinkers() {
 //
 Actor *tidhash[TIDHASHSIZE];
 int TotalKills, TotalItems, TotalSecrets;
+int FoundKills, FoundItems, FoundSecrets;
 int LevelTime;
 
 // Cvars read every tic, found once.
@@ -260,7 +261,7 @@ void P_RemoveActor(Actor *actor) {
     P_RemoveFromTIDHash(actor);
     P_UnlinkActor(actor);
     P_DelSectorTouchList(actor);
-    // Its sounds are detached by the sound system.
+    S_MoveSoundOrigin(actor, nullptr);  // its sounds go on at its last place
     actor->thinker.function = P_ActorRetired;
 }
 

@@ -27,6 +27,7 @@
 #include "p_spec.h"
 #include "p_user.h"
 #include "p_xlat.h"
+#include "s_sound.h"
 #include "c_cvars.h"
 #include "m_random.h"
 #include "w_wad.h"
@@ -59,7 +60,7 @@ int numdeathmatchstarts, maxdeathmatchstarts;
 PolySpot *polyspots;
 int numpolyobjs;
 
-MapLoadSettings MapSettings = {0, 0xff000000u, 0};
+MapLoadSettings MapSettings = {0, 0xff000000u, 0, 0, 0};
 char SkyFlatName[9] = "F_SKY1";
 int SkyFlatNum;
 
@@ -89,6 +90,8 @@ static inline uint16_t P_Word(const byte *p) { return (uint16_t)(p[0] | (p[1] <<
 // The marker lump of the map being loaded and the map's name for messages.
 static int maplump;
 static char mapname[9];
+
+const char *P_MapName() { return mapname; }
 
 // One of the map's data lumps: its bytes and the number of whole records in it.
 // A lump past the end of the directory counts as empty.
@@ -789,7 +792,7 @@ static bool P_MapThingWanted(const MapThing *mt, int row, bool deathmatch) {
 static void P_SetUpMapActor(Actor *a, int row, const MapThing *mt, const MapThing &spawn) {
     a->special = spawn.special;
     memcpy(a->args, spawn.args, sizeof(a->args));
-    // Row 164 starts its ambient sound (argument 0) through the sound system.
+    if (row == MT_AMBIENTSOUND) S_AmbientSpawn(a, spawn.args[0]);
     if (row == MT_FOUNTAIN && !(mt->flags & MTF_DORMANT)) a->effects = (uint32_t)spawn.args[0] << 16;
     if (a->tics > 0) a->tics = M_RandomByte(31) % a->tics + 1;
     if (a->flags & MF_COUNTKILL) TotalKills++;
@@ -893,6 +896,7 @@ void P_AddLevelSweepHook(void (*reset)()) {
 // Level totals and each player's counts start again (not when a saved game restores them).
 static void P_ResetLevelCounts(bool savedgame) {
     TotalKills = TotalItems = TotalSecrets = 0;
+    FoundKills = FoundItems = FoundSecrets = 0;
     if (savedgame) return;
     for (Player &p : players) p.killtally = p.itemtally = p.secrettally = 0;
 }
@@ -921,6 +925,7 @@ static void P_ForgetLevel() {
 // Steps before the new level is read: forget the old one.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
+    S_SilenceAll();  // the sounds of the previous level, before their origins are freed
     Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     P_ForgetLevel();
 }
@@ -961,6 +966,7 @@ void P_OpenMap(const char *name, int position) {
     P_CollectBrainTargets();
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
+    R_PrecacheMap();
 }
 
 void P_ResetLevel() {
@@ -977,7 +983,7 @@ void P_ResetLevel() {
     numdeathmatchstarts = maxdeathmatchstarts = 0;
     polyspots = nullptr;
     numpolyobjs = 0;
-    MapSettings = {0, 0xff000000u, 0};
+    MapSettings = {0, 0xff000000u, 0, 0, 0};
     strcpy(SkyFlatName, "F_SKY1");
     SkyFlatNum = 0;
     ExtendedMap = NumberedMapInfo = LoadingSavedGame = false;

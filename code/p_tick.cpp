@@ -5,6 +5,7 @@
 #include "g_state.h"
 #include "p_acs.h"
 #include "p_effect.h"
+#include "p_enemy.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_mobj.h"
@@ -15,6 +16,8 @@
 #include "p_trace.h"
 #include "p_user.h"
 #include "r_skins.h"
+#include "s_sndseq.h"
+#include "s_sound.h"
 
 void P_PlayTick() {
     if (Paused) return;
@@ -35,12 +38,15 @@ void P_PlayTick() {
         players[i].prevvel[2] = body->velz;
     }
     P_AllActorParticles();
+    S_RunSequences();
     LevelTime++;
 }
 
 void P_Init() {
     P_InitSplashFactor();
     P_InstallWeaponActions();
+    P_InstallMonsterActions();
+    ActionDefs[ACT_AmbientSound].func = A_AmbientSound;
     P_InitParticles();
     R_InitSkinsAndSprites(SpriteNames);
 }

@@ -535,6 +535,7 @@ uint32_t R_ColormapColor(uint32_t number) {
 }
 
 void R_LoadBaseColormap(const char *name) {
+    if (!ColormapRecords) return;  // no graphics loaded: nothing draws
     char key[8];
     W_UpperName(key, name);
     if (!memcmp(key, ColormapRecords[0].name, 8)) return;
@@ -545,6 +546,11 @@ void R_LoadBaseColormap(const char *name) {
         return;
     }
     memcpy(ColormapRecords[0].name, key, 8);
+}
+
+const byte *R_LevelFadeTables() {
+    return Colormaps && ColormapRecords && memcmp(ColormapRecords[0].name, "COLORMAP", 8) ? Colormaps
+                                                                                          : nullptr;
 }
 
 //

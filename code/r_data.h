@@ -116,6 +116,9 @@ uint32_t R_FindColormap(const char *name);
 uint32_t R_ColormapColor(uint32_t number);
 // Makes the named light tables the default ones (slot 0) unless they already are.
 void R_LoadBaseColormap(const char *name);
+// Slot 0 when a level's fade table replaced COLORMAP there (R_LoadBaseColormap), else null:
+// the renderer then uses the game palette's light tables.
+const byte *R_LevelFadeTables();
 
 //
 // Start-up and levels.

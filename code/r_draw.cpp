@@ -61,7 +61,8 @@ static void R_ColumnLoop() {
     byte *dest = RowStart[Dc.yl] + ColumnOffset[Dc.x];
     const int pitch = DrawPitch;
     const Fixed step = Dc.iscale;
-    uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)((Dc.yl - CenterY) * step);
+    // Unsigned, as the texel position wraps: far-off rows times a large step overflow an int.
+    uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)(Dc.yl - CenterY) * (uint32_t)step;
     const byte *src = Dc.source, *cmap = Dc.colormap, *tlate = Dc.translation;
     const int level = Dc.translevel;
     const uint32_t mask = (uint32_t)Dc.mask;

@@ -2,6 +2,7 @@
 // point-location queries that play code shares.
 #include "r_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "d_player.h"
 #include "g_state.h"
 #include "i_system.h"
+#include "i_video.h"
 #include "m_alloc.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
@@ -75,7 +77,7 @@ Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 static CVar *r_detail, *r_columnmethod, *r_drawflat, *r_viewsize, *screenblocks, *r_stretchsky, *st_scale;
 static bool sizerequested = true;
 static int detail, pendingdetail = -1;
-static bool bordernew;  // the view size changed: the border is redrawn
+static bool bordernew;  // the view size changed or the border was uncovered: it is renewed
 bool BorderTopDirty;
 static uint32_t lastwatermap = 0xffffffff;  // the underwater colormap value of the last frame
 static const byte *watertables;             // its light tables
@@ -173,6 +175,30 @@ static void R_InitDistanceLight() {
     if (Screen.width) PlaneLightMul = (320 << DetailYShift << 8) / Screen.width;
 }
 
+// The projections for the shape the frame is shown at (i_video). The family's look is that of
+// 320x200 on a 4:3 monitor: 90 degrees across, and a map unit on the monitor 1.2 times as tall as
+// it is wide. A frame wider than 4:3 keeps the height of view of 4:3 and sees wider (up to twice
+// the 4:3 width); a narrower one keeps the 90 degrees and sees taller. drawnwidth and drawnheight
+// are the screen in drawn pixels, whose shape on the monitor is aspect x drawnheight / drawnwidth.
+static void R_ProjectForFrameShape(int drawnwidth, int drawnheight) {
+    int aw, ah;
+    I_FrameAspect(Screen.width, Screen.height, &aw, &ah);
+    const bool wide = (int64_t)aw * 3 > (int64_t)ah * 4;
+    int64_t projection = (int64_t)CenterX << FRACBITS;
+    if (wide) projection = std::max(projection * 4 * ah / ((int64_t)aw * 3), projection / 2);
+    Projection = (Fixed)projection;
+    // 1.2 x the projection x the drawn pixels' shape, with the shape of 4:3 for wider frames.
+    int64_t num = wide ? (int64_t)CenterX * 8 * drawnheight : (int64_t)CenterX * 6 * aw * drawnheight;
+    int64_t den = wide ? (int64_t)5 * drawnwidth : (int64_t)5 * ah * drawnwidth;
+    VerticalProjection = (Fixed)(num / den) << FRACBITS;
+    // The weapon keeps its height on the monitor and narrows with the wider view.
+    WeaponXScale = (Fixed)((((int64_t)ViewWidth << FRACBITS) / 320) * projection / CenterXFrac);
+    WeaponInvXScale = (Fixed)((int64_t)(0x1400000 / ViewWidth) * CenterXFrac / projection);
+    num = wide ? (int64_t)drawnheight * ViewWidth * 32768 : (int64_t)drawnheight * ViewWidth * 32768 * 3 * aw;
+    den = wide ? (int64_t)100 * drawnwidth : (int64_t)100 * drawnwidth * 4 * ah;
+    WeaponYScale = (Fixed)(num / den);
+}
+
 // The size, centre, projection and place on the screen of the view window, from the screen size, the
 // screen blocks and the detail mode.
 static void R_LayOutViewWindow() {
@@ -213,9 +239,7 @@ static void R_LayOutViewWindow() {
     CenterY = ViewHeight / 2;
     CenterXFrac = CenterX << FRACBITS;
     CenterYFrac = CenterY << FRACBITS;
-    Projection = CenterXFrac;
-    VerticalProjection = (int)(((int64_t)CenterX * (sh >> DetailYShift) * 320 / 200) / (sw >> DetailXShift))
-                         << FRACBITS;
+    R_ProjectForFrameShape(sw >> DetailXShift, sh >> DetailYShift);
 
     windowleft = (sw - (ViewWidth << DetailXShift)) / 2;
     for (int i = 0; i <= ViewWidth; i++) ColumnOffset[i] = windowleft + (i << DetailXShift);
@@ -254,11 +278,7 @@ static void R_BuildAngleTables() {
 
 // The scales that follow the window: weapon sprites, the sky, the plane slopes and column distances.
 static void R_BuildScaleTables() {
-    const int sw = Screen.width, sh = Screen.height;
-    WeaponXScale = (Fixed)(((int64_t)ViewWidth << FRACBITS) / 320);
-    WeaponInvXScale = 0x1400000 / ViewWidth;
-    WeaponYScale = (Fixed)((int64_t)(sh >> DetailYShift) * ViewWidth * 32768 / 100 / (sw >> DetailXShift));
-
+    const int sw = Screen.width;
     R_SetupSky();
     for (int i = 0; i < sw; i++) ViewHeightRow[i] = (int16_t)ViewHeight;
 
@@ -296,7 +316,7 @@ void R_ApplyViewSize() {
 }
 
 void R_RedrawBorder() { bordernew = true; }
-bool R_ViewReduced() { return ScreenBlocks < 10; }
+bool R_ViewReduced() { return ScreenBlocks <= 10; }
 
 //
 // Cvar handlers.
@@ -390,7 +410,8 @@ bool R_DrawFlatColors() { return r_drawflat && r_drawflat->value != 0; }
 
 // The base light tables of an underwater colormap value, updating the view blend.
 static void R_ApplyWaterColormap(uint32_t value) {
-    if (Screen.is8bit && value < 0x1000000 && (int)value >= ColormapCount) value = 0;
+    // The view is drawn in 8 bits on every display, so a colormap number must be a valid one.
+    if (value < 0x1000000 && (int)value >= ColormapCount) value = 0;
     if (value == lastwatermap) return;
     lastwatermap = value;
     if (value <= 0xffffff) {
@@ -421,7 +442,9 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
                                                        : hs->midmap);
     }
     R_ApplyWaterColormap(water);
-    BaseLightTables = watertables ? watertables : DefaultColormap.maps;
+    // A level's own fade table stands in for the game palette's light tables.
+    const byte *leveltables = R_LevelFadeTables();
+    BaseLightTables = watertables ? watertables : leveltables ? leveltables : DefaultColormap.maps;
 
     // Free look moves the centre row; the slope table follows it.
     int offset = (int)(MulFixed(FullDrawnHeight << 8, pitch) >> 9);
@@ -436,6 +459,21 @@ static void R_FinishView(Sector *viewsector, Fixed pitch) {
     FrameCount++;
     ValidCount++;
     if (Screen.buffer) R_BuildRowTable();
+}
+
+// The screen around the view window. The border of a reduced view is drawn whole every frame,
+// so nothing that covered it (the console, messages, the chat line, menus) leaves a trace; that
+// answers the requests for its top too (BorderTopDirty). When the border is renewed (a new view
+// size or mode, the console going up, R_RedrawBorder) the rows under the view are tiled with the
+// border flat as well, before the status bar is drawn over them.
+static void R_DrawBorder() {
+    BorderTopDirty = false;
+    const int statustop = Screen.height - R_StatusBarHeight();
+    if (ScreenBlocks < 10)
+        V_DrawViewBorder(statustop, ViewWindowX, ViewWindowY, RealViewWidth, RealViewHeight);
+    if (!bordernew) return;
+    bordernew = false;
+    if (ScreenBlocks <= 10) V_TileBorderFlat(0, statustop, Screen.width, Screen.height);
 }
 
 void R_PrepareViewPoint(Fixed x, Fixed y, Fixed z, Angle angle, Fixed pitch) {
@@ -483,16 +521,7 @@ void R_PrepareView(Player *player) {
     if (f >= NUMCOLORMAPS) FixedColormap = BaseLightTables + INVERSECOLORMAP * 256;
     else if (f > 0) FixedLightLevel = f * 256;
 
-    if (bordernew) {
-        bordernew = false;
-        BorderTopDirty = false;
-        if (ScreenBlocks < 10)
-            V_DrawViewBorder(Screen.height - R_StatusBarHeight(), ViewWindowX, ViewWindowY, RealViewWidth,
-                             RealViewHeight);
-    } else if (BorderTopDirty && ScreenBlocks < 10) {
-        BorderTopDirty = false;
-        V_DrawTopBorder(ViewWindowX, ViewWindowY, RealViewWidth);
-    }
+    R_DrawBorder();
 }
 
 void R_RenderView() {

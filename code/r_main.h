@@ -61,12 +61,13 @@ extern int PlaneLightMul;  // scale to light index multiplier
 // The weapon sprites' scales.
 extern Fixed WeaponXScale, WeaponInvXScale, WeaponYScale;
 
-// Set by what draws over the top of a reduced view (the console): the top border is
-// redrawn before the next frame.
+// Set by what draws over the top of a reduced view (the chat line, the status messages); the
+// border, drawn whole with every view, answers it.
 extern bool BorderTopDirty;
-// What covered part of a reduced view went away: the whole border is drawn again with the next view.
+// What covered the screen around the view went away: the border and the rows under the view
+// are renewed with the next view.
 void R_RedrawBorder();
-bool R_ViewReduced();  // the view window is smaller than the screen: a border surrounds it
+bool R_ViewReduced();  // the view leaves part of the screen to a border or the status bar
 
 // Start-up: cvar handlers, graphics, view size, light tables.
 void R_StartRenderer();

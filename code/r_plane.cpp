@@ -1,6 +1,7 @@
 // r_plane: visible planes with their hash, the per-column clips, spans and R_MapPlane, and the sky.
 #include "r_plane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,8 +91,9 @@ void R_ResetPlanes() {
     NumOpenings = 0;
     memset(cachedheight, 0, sizeof(Fixed) * (size_t)ViewHeight);
     Angle a = (ViewAngle - ANG90) >> ANGLETOFINESHIFT;
-    basexscale = DivFixed(CosineTable[a], CenterXFrac);
-    baseyscale = -DivFixed(SineTable[a], CenterXFrac);
+    // A span's step per column is the distance over the horizontal focal length.
+    basexscale = DivFixed(CosineTable[a], Projection);
+    baseyscale = -DivFixed(SineTable[a], Projection);
 }
 
 static VisiblePlane *R_NewPlane(int bucket) {
@@ -252,6 +254,17 @@ void R_SetupSky() {
     }
 }
 
+void R_WrapSkyRows(byte *wrapped, const byte *column, const byte *behind, int height) {
+    int first = (int)(((int64_t)(Dc.yl - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
+    int last = (int)(((int64_t)(Dc.yh - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
+    if (last - first > 255) last = first + 255;
+    for (int r = first; r <= last; r++) {
+        int row = ((r % height) + height) % height;
+        byte texel = column[row];
+        wrapped[r & 255] = texel || !behind ? texel : behind[row];
+    }
+}
+
 static void R_DrawSkyPlane(const VisiblePlane *plane) {
     int front = skyfront, back = -1;
     Fixed offset = SkyPos1, backoffset = SkyPos2;
@@ -278,33 +291,34 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
                                      : DefaultColormap.maps;
     Dc.iscale = SkyIScale >> (SkyStretch ? 1 : 0);
     Dc.texturemid = SkyTextureMid;
-    static byte layered[256];
-    const int height = TextureHeight[front] >> FRACBITS;
-    R_ColumnRun(
-        plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, R_BufferColumn,
-        lit ? QUAD_MAPPED : QUAD_COPY, [&](int x) {
-            Dc.colormap = cmap;
-            if (plane->top[x] > plane->bottom[x]) return;
-            Dc.yl = plane->top[x];
-            Dc.yh = plane->bottom[x];
-            Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
-            const byte *column = R_TextureColumn(front, (offset + (Fixed)a) >> FRACBITS);
-            if (back >= 0 && height > 0) {
-                // Sky 2 shows through the holes of sky 1, rows wrapping at the texture height.
-                const byte *behind = R_TextureColumn(back, (backoffset + (Fixed)a) >> FRACBITS);
-                int first = (int)(((int64_t)(Dc.yl - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
-                int last = (int)(((int64_t)(Dc.yh - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS);
-                if (last - first > 255) last = first + 255;
-                for (int r = first; r <= last; r++) {
-                    int row = ((r % height) + height) % height;
-                    layered[r & 255] = column[row] ? column[row] : behind[row];
-                }
-                column = layered;
-            }
-            Dc.source = column;
-            Dc.mask = 255;
-            R_PieceFunc();
-        });
+    // Taller textures repeat every 256 rows, as in every drawer.
+    const int height = std::min(TextureHeight[front] >> FRACBITS, 256);
+    if (height <= 0) return;
+    // The drawers wrap rows with a power-of-two mask; other heights, and sky 2 showing through
+    // the holes of sky 1, go through a column of the rows drawn, wrapped at the texture's height.
+    const bool direct = back < 0 && height <= 256 && (height & (height - 1)) == 0;
+    static byte wrapped[256];
+    R_ColumnRun(plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, R_BufferColumn,
+                lit ? QUAD_MAPPED : QUAD_COPY, [&](int x) {
+                    Dc.colormap = cmap;
+                    if (plane->top[x] > plane->bottom[x]) return;
+                    Dc.yl = plane->top[x];
+                    Dc.yh = plane->bottom[x];
+                    Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
+                    const byte *column = R_TextureColumn(front, (offset + (Fixed)a) >> FRACBITS);
+                    if (direct) {
+                        Dc.source = column;
+                        Dc.mask = height - 1;
+                        R_PieceFunc();
+                        return;
+                    }
+                    const byte *behind =
+                        back >= 0 ? R_TextureColumn(back, (backoffset + (Fixed)a) >> FRACBITS) : nullptr;
+                    R_WrapSkyRows(wrapped, column, behind, height);
+                    Dc.source = wrapped;
+                    Dc.mask = 255;
+                    R_PieceFunc();
+                });
 }
 
 //

@@ -41,6 +41,10 @@ void R_RenderPlaneList();
 void R_SetupSky();
 // Runs R_SetupSky when the level's skies or flags differ from the last set-up.
 void R_CheckSky();
+// Rows Dc.yl..Dc.yh of a sky column as the drawers step them from Dc.texturemid by Dc.iscale,
+// wrapped at the texture's height, into a 256-entry ring indexed by texel row AND 255; texels of
+// 0 in column show the texel of behind (sky 2) when there is one.
+void R_WrapSkyRows(byte *wrapped, const byte *column, const byte *behind, int height);
 void R_ResetSky();  // no sky set up: the next R_CheckSky sets it up
 // Number of planes in use this frame (the plane list is unbounded).
 int R_CountPlanes();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -21,6 +22,7 @@
 #include "p_mobj.h"
 #include "r_main.h"
 #include "r_skins.h"
+#include "s_sound.h"
 #include "v_palette.h"
 #include "v_text.h"
 #include "v_video.h"
@@ -40,7 +42,7 @@
 
 static Canvas background, work;
 static int barwidth = BARWIDTH, barheight = BARHEIGHT, bartop, barleft;
-static CVar *cv_stscale, *cv_mypos;
+static CVar *cv_stscale, *cv_mypos, *cv_noise;
 
 struct BarPictures {
     const Patch *tallnum[10], *smallnum[10], *graynum[10];
@@ -509,6 +511,7 @@ const float *ST_Blend() { return lastblend; }
 void ST_DrawPanel() {
     if (!background.surface) return;
     ST_Geometry();
+    if (C_CachedValue(&cv_noise, "noise") != 0) S_DrawDebugInfo(16);
     const Player *p = &players[DisplayPlayer];
     if (players[ConsolePlayer].userinfo.skin != picskin) ST_LoadFaces(players[ConsolePlayer].userinfo.skin);
     bool fullview = RealViewHeight >= Screen.height && ViewActive;
@@ -528,7 +531,7 @@ void ST_DrawPanel() {
 
 bool ST_HandleEvent(const Event *ev) {
     if (ev->type == EV_KEYUP && (ev->data1 == AM_MSGENTERED || ev->data1 == AM_MSGEXITED)) return true;
-    return false;
+    return ev->type == EV_KEYDOWN && C_TypedCheatKey(ev->data2);
 }
 
 void ST_ResetStatus() {
@@ -545,5 +548,5 @@ void ST_ResetStatus() {
     stopped = true;
     namestart = -1;
     for (float &c : lastblend) c = -1;
-    cv_stscale = cv_mypos = nullptr;
+    cv_stscale = cv_mypos = cv_noise = nullptr;
 }

@@ -216,29 +216,38 @@ static void V_FillTrueColorTables(uint32_t *maps, const Palette *pal, uint32_t l
     }
 }
 
+// The display's tables on a 32-bit display: colours in a block of their own.
+static uint32_t *V_TrueColorTables(Palette *pal) {
+    pal->colormaps = V_AlignTo256(pal->colormapblock);
+    return (uint32_t *)pal->colormaps;
+}
+
+// The 8-bit tables the 3D view reads are built on every display: the view is drawn in 8 bits
+// and converted afterwards. A 32-bit display also gets its colour tables, in a block of their own.
 static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
     if (!(pal->flags & PALETTE_LIGHTTABLES)) return;
+    V_FillIndexTables(pal->lighttables, pal, light, FadeColor);
+    byte *inverse = pal->lighttables + INVERSECOLORMAP * 256;
+    for (int i = 0; i < pal->count; i++) {
+        int e = V_InverseGrey(pal->colours[i]);
+        inverse[i] = (byte)V_NearestColor(pal->colours, e, e, e, pal->count);
+    }
     if (V_DisplayBits == 8) {
-        V_FillIndexTables(pal->colormaps, pal, light, FadeColor);
-        byte *inverse = pal->colormaps + INVERSECOLORMAP * 256;
-        for (int i = 0; i < pal->count; i++) {
-            int e = V_InverseGrey(pal->colours[i]);
-            inverse[i] = (byte)V_NearestColor(pal->colours, e, e, e, pal->count);
-        }
-    } else {
-        uint32_t *maps = (uint32_t *)pal->colormaps;
-        V_FillTrueColorTables(maps, pal, light, FadeColor);
-        for (int i = 0; i < pal->count; i++) {
-            int e = V_ClampByte(V_InverseGrey(pal->corrected[i]));
-            maps[INVERSECOLORMAP * 256 + i] = V_MakeRGB(e, e, e);
-        }
+        pal->colormaps = pal->lighttables;
+        return;
+    }
+    uint32_t *maps = V_TrueColorTables(pal);
+    V_FillTrueColorTables(maps, pal, light, FadeColor);
+    for (int i = 0; i < pal->count; i++) {
+        int e = V_ClampByte(V_InverseGrey(pal->corrected[i]));
+        maps[INVERSECOLORMAP * 256 + i] = V_MakeRGB(e, e, e);
     }
 }
 
 void V_BuildColormaps() {
     for (Palette *pal = palettes; pal; pal = pal->next) V_BuildPaletteTables(pal, 0xffffff);
     if (!GamePalette) return;
-    DefaultColormap.maps = GamePalette->colormaps;
+    DefaultColormap.maps = GamePalette->lighttables;
     DefaultColormap.color = 0xffffff;
     DefaultColormap.fade = FadeColor;
 }
@@ -276,7 +285,8 @@ SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fade
         if (cm->color == light && cm->fade == fade && cm->maps) return cm;
     if (!GamePalette) return &DefaultColormap;
 
-    size_t tables = (size_t)NUMCOLORMAPS * 256 * (V_DisplayBits == 8 ? 1 : 4);
+    // Palette indices on every display: only the 3D view reads these tables.
+    size_t tables = (size_t)NUMCOLORMAPS * 256;
     SectorColormap *oldnext = DefaultColormap.next;
     byte *block =
         (byte *)Z_Malloc(sizeof(SectorColormap) + 255 + tables, PU_LEVEL, (void **)&DefaultColormap.next);
@@ -285,8 +295,7 @@ SectorColormap *V_GetSectorColormap(int lightr, int lightg, int lightb, int fade
     cm->color = light;
     cm->fade = fade;
     cm->next = oldnext;
-    if (V_DisplayBits == 8) V_FillIndexTables(cm->maps, GamePalette, light, fade);
-    else V_FillTrueColorTables((uint32_t *)cm->maps, GamePalette, light, fade);
+    V_FillIndexTables(cm->maps, GamePalette, light, fade);
     return cm;
 }
 
@@ -507,8 +516,9 @@ static void V_CmdTestColor(Player *, int argc, char **argv) {
     }
     uint32_t colour = V_ParseColorOrName(argv[1]);
     if (!GamePalette) return;
-    if (V_DisplayBits == 8) V_FillIndexTables(GamePalette->colormaps, GamePalette, colour, FadeColor);
-    else V_FillTrueColorTables((uint32_t *)GamePalette->colormaps, GamePalette, colour, FadeColor);
+    V_FillIndexTables(GamePalette->lighttables, GamePalette, colour, FadeColor);
+    if (V_DisplayBits != 8)
+        V_FillTrueColorTables(V_TrueColorTables(GamePalette), GamePalette, colour, FadeColor);
 }
 
 // The colour text is stored into the cvar as "set" would, never run as command text.
@@ -558,9 +568,10 @@ Palette *V_LoadGamePalette(const char *lumpname) {
         Palette *pal = (Palette *)M_Calloc(1, sizeof(Palette));
         pal->colours = (uint32_t *)M_Calloc(256, sizeof(uint32_t));
         pal->corrected = (uint32_t *)M_Calloc(256, sizeof(uint32_t));
-        // Room for the 32-bit tables, so a change of display depth keeps the pointer.
+        pal->lighttableblock = M_Alloc((size_t)LIGHTTABLES_SIZE + 255);
+        pal->lighttables = V_AlignTo256(pal->lighttableblock);
         pal->colormapblock = M_Alloc((size_t)LIGHTTABLES_SIZE * 4 + 255);
-        pal->colormaps = V_AlignTo256(pal->colormapblock);
+        pal->colormaps = pal->lighttables;
         pal->flags = PALETTE_LIGHTTABLES | PALETTE_PERMANENT;
         pal->refcount = 1;
         pal->prevlink = &palettes;
@@ -595,6 +606,7 @@ void V_ResetPalette() {
         free(pal->colours);
         free(pal->corrected);
         free(pal->colormapblock);
+        free(pal->lighttableblock);
         free(pal);
     }
     GamePalette = nullptr;

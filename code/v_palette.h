@@ -14,10 +14,13 @@ enum {
 };
 
 struct Palette {
-    Palette *next;        // further palettes (none are made)
-    Palette **prevlink;   // where this palette is linked from
-    byte *colormaps;      // 256-aligned light tables: bytes on 8-bit displays, uint32_t on 32-bit ones
-    void *colormapblock;  // the allocation that holds them
+    Palette *next;          // further palettes (none are made)
+    Palette **prevlink;     // where this palette is linked from
+    byte *colormaps;        // 256-aligned light tables of the display: lighttables on 8-bit displays,
+                            // uint32_t colours in colormapblock on 32-bit ones
+    void *colormapblock;    // the allocation of the 32-bit tables
+    byte *lighttables;      // 256-aligned 8-bit light tables, on every display: the 3D view's
+    void *lighttableblock;  // the allocation that holds them
     char name[8];
     uint32_t *corrected;  // count colours 0x00RRGGBB after gamma correction
     uint32_t *colours;    // count colours as read from the lump
@@ -57,7 +60,7 @@ inline byte *V_Translation(int n) { return ColorTranslations + n * 256; }
 // tables (white light, current fade); level entries follow it in the zone with the
 // level tag, and freeing the level cuts the list behind the first entry.
 struct SectorColormap {
-    byte *maps;      // 32 light tables of 256 (the first entry also has the inverse map)
+    byte *maps;      // 32 8-bit light tables of 256 (the first entry also has the inverse map)
     uint32_t color;  // light colour 0x00RRGGBB
     uint32_t fade;   // fade colour 0x00RRGGBB
     SectorColormap *next;
@@ -72,7 +75,8 @@ extern float ViewBlend[4];
 // tables; the first call also registers testblend, testfade, testcolor and setcolor.
 // Returns null when the lump is missing or empty.
 Palette *V_LoadGamePalette(const char *lumpname);
-// Rebuilds the light tables of every palette and points DefaultColormap at the game palette's.
+// Rebuilds the light tables of every palette and points DefaultColormap at the game palette's
+// 8-bit tables.
 void V_BuildColormaps();
 // Rgb15Inverse and BlendLevels from the game palette (display start-up, after the first mode).
 void V_BuildBlendTables();

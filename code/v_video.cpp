@@ -590,7 +590,7 @@ bool V_ChangeMode(int width, int height, int format) {
         I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);
     V_DisplayBits = bits;
     V_ApplyScreenBlend(0, 0, 0, 0);
-    if (bits == 8 && GamePalette) V_BuildColormaps();
+    if (GamePalette) V_BuildColormaps();
     return true;
 }
 
@@ -614,6 +614,15 @@ void V_InitDisplay() {
     if (!V_LoadGamePalette("PLAYPAL")) I_DieWithError("Could not initialize palette");
     int width, height, format;
     V_ReadModeArgs(&width, &height, &format);
+    // An unlisted size asks for the listed one nearest to it.
+    int nearwidth, nearheight;
+    if (!I_ModeListed(width, height, format) &&
+        I_NearestMode(width, height, format, &nearwidth, &nearheight)) {
+        C_Print(PRINT_HIGH, "%d x %d (%s) is not a listed mode; trying %d x %d\n", width, height,
+                I_FormatName(format), nearwidth, nearheight);
+        width = nearwidth;
+        height = nearheight;
+    }
     if (!V_ChangeModeWithFallback(width, height, format))
         I_DieWithError("Could not set resolution to %d x %d (%s)", width, height, I_FormatName(format));
     C_Print(PRINT_HIGH, "Resolution: %d x %d (%s)\n", DisplayWidth, DisplayHeight,

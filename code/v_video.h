@@ -88,7 +88,8 @@ void V_DimCanvas(Canvas *canvas);
 // The view border of the game (flat and frame pictures from GameInfo): fills the screen above
 // areaheight outside the view window and frames the window.
 void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int viewheight);
-// The border flat alone over [left, right) x [top, bottom) of the screen (beside a narrow status bar).
+// The border flat alone over [left, right) x [top, bottom) of the screen, lined up with the
+// tiles of the border (beside a narrow status bar, under the view).
 void V_TileBorderFlat(int left, int top, int right, int bottom);
 // The fixed variant for the top 34 rows (the console covers the rest).
 void V_DrawTopBorder(int viewx, int viewy, int viewwidth);

@@ -1,6 +1,8 @@
 // Display output: start-up modes, fallbacks, the vid_* commands, the palette queue and the headless frame.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "c_dispatch.h"
 #include "d_main.h"
 #include "i_system.h"
+#include "platform/i_platform.h"
 #include "i_video.h"
 #include "m_argv.h"
 #include "test_support.h"
@@ -61,11 +64,13 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
         {{"-width", "640", "-height", "400", "-mode", "index8"}, 640, 400, 2, 2},
         {{"-width", "640", "-mode", "NOSUCH"}, 640, 480, 2, 2},    // unknown format: INDEX8
         {{"-width", "640", "-mode", "ARGB8888"}, 320, 200, 1, 1},  // not listed: falls back
-        {{"-width", "800", "-height", "601"}, 320, 200, 1, 1},
+        // Unlisted sizes get the nearest listed mode.
+        {{"-width", "800", "-height", "601"}, 800, 600, 2, 3},
+        {{"-width", "1000", "-height", "700"}, 1024, 768, 3, 3},
         {{"-width", "100"}, 320, 200, 1, 1},
         {{"-width", "-5"}, 320, 200, 1, 1},
         {{"-width", "0", "-height", "0"}, 320, 200, 1, 1},
-        {{"-height", "100000"}, 320, 200, 1, 1},
+        {{"-height", "100000"}, 1280, 1024, 4, 5},
         {{"-width"}, 320, 200, 1, 1},
     };
     for (const Case &c : cases) {
@@ -87,6 +92,23 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
                   std::string::npos)
             << out;
     }
+}
+
+TEST_F(Display, AnUnlistedStartUpModeSaysWhichModeItTries) {
+    CaptureOutput();
+    Start({"-width", "1000", "-height", "700"});
+    std::string out = CapturedOutput();
+    EXPECT_NE(out.find("1000 x 700 (INDEX8) is not a listed mode; trying 1024 x 768\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Resolution: 1024 x 768 (INDEX8)\n"), std::string::npos) << out;
+    CaptureOutput();
+    Start({"-width", "640"});
+    out = CapturedOutput();
+    EXPECT_EQ(out.find("not a listed mode"), std::string::npos) << out;
+    int w = 0, h = 0;
+    EXPECT_TRUE(I_NearestMode(330, 230, PF_INDEX8, &w, &h));
+    EXPECT_EQ(w * 1000 + h, 320240);
+    EXPECT_FALSE(I_NearestMode(320, 200, PF_ARGB8888, &w, &h));  // nothing of that format is listed
 }
 
 TEST_F(Display, ModesOutsideTheLimitsAreRefused) {
@@ -232,4 +254,165 @@ TEST(DisplayProgram, NoPaletteIsFatal) {
     ASSERT_TRUE(w.write(dir + "nopal.wad"));
     RunResult r = RunVelka({"-file", dir + "nopal.wad"}, 5, dir);
     EXPECT_NE(r.output.find("Could not initialize palette"), std::string::npos) << r.output;
+}
+
+//
+// Where the frame lands in the window.
+//
+
+TEST(Letterbox, TheFrameFillsOneSideAndIsCentredOnTheOther) {
+    struct Case {
+        int aw, ah, ow, oh;
+        OutputRect want;
+    } cases[] = {
+        {4, 3, 800, 600, {0, 0, 800, 600}},
+        {4, 3, 1000, 600, {100, 0, 800, 600}},
+        {4, 3, 640, 600, {0, 60, 640, 480}},
+        {4, 3, 1920, 1080, {240, 0, 1440, 1080}},
+        {16, 9, 1280, 1024, {0, 152, 1280, 720}},
+        {1280, 1024, 1920, 1080, {285, 0, 1350, 1080}},
+        {4, 3, 1, 1, {0, 0, 1, 1}},
+        {4, 3, 0, 600, {0, 0, 0, 0}},
+        {0, 3, 800, 600, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        OutputRect r = I_LetterboxRect(c.aw, c.ah, c.ow, c.oh);
+        EXPECT_EQ(r.x, c.want.x) << c.aw << ":" << c.ah << " in " << c.ow << "x" << c.oh;
+        EXPECT_EQ(r.y, c.want.y) << c.aw << ":" << c.ah << " in " << c.ow << "x" << c.oh;
+        EXPECT_EQ(r.width, c.want.width) << c.aw << ":" << c.ah << " in " << c.ow << "x" << c.oh;
+        EXPECT_EQ(r.height, c.want.height) << c.aw << ":" << c.ah << " in " << c.ow << "x" << c.oh;
+    }
+}
+
+// A real window under SDL's offscreen (or dummy) video driver with the software renderer; the
+// frame is read back from the window to see where it landed.
+struct Window : Display {
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", WindowDriver(), 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        dir = MakeTempDir();
+        WadWriter w;
+        w.add("PLAYPAL", GreyPalette());
+        wad = dir + "d.wad";
+        ASSERT_TRUE(w.write(wad));
+        StartEngine({.zone = 16 << 20, .files = {wad}});
+        I_CreateMainWindow();
+        ASSERT_NE(I_MainWindow, nullptr);
+        I_StartDisplay(false);
+    }
+    static const char *WindowDriver() {
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+            if (!strcmp(SDL_GetVideoDriver(i), "offscreen")) return "offscreen";
+        return "dummy";
+    }
+    // Presents a frame of colour 200 and returns the rectangle of the window it covers.
+    static OutputRect Shown(int *windowwidth, int *windowheight) {
+        V_LockCanvas(&Screen);
+        V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 200);
+        I_PresentFrame();
+        SDL_Renderer *renderer = SDL_GetRenderer(I_MainWindow);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        *windowwidth = w;
+        *windowheight = h;
+        std::vector<uint32_t> pixels((size_t)w * h);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+        int x0 = w, y0 = h, x1 = -1, y1 = -1, other = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                uint32_t p = pixels[(size_t)y * w + x] & 0xffffff;
+                if (p == 0xc8c8c8)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                else other += p != 0;
+            }
+        EXPECT_EQ(other, 0) << "only the frame and black bars";
+        return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+    static void Resize(int w, int h) {
+        SDL_SetWindowSize(I_MainWindow, w, h);
+        SDL_PumpEvents();
+    }
+};
+
+TEST_F(Window, TheFrameIsLetterboxedAtItsShapeInEveryWindowSize) {
+    C_AssignCVar("fullscreen", "0");
+    struct Case {
+        std::vector<std::string> args;
+        int ww, wh;
+        OutputRect want;
+    } cases[] = {
+        {{}, 800, 600, {0, 0, 800, 600}},  // 320x200 is shown as 4:3
+        {{}, 1000, 600, {100, 0, 800, 600}},
+        {{}, 640, 600, {0, 60, 640, 480}},
+        {{}, 320, 200, {26, 0, 267, 200}},
+        {{"-width", "640", "-height", "400"}, 960, 720, {0, 0, 960, 720}},
+        {{"-width", "640", "-height", "480"}, 640, 400, {53, 0, 533, 400}},
+        {{"-width", "640", "-height", "480"}, 700, 900, {0, 187, 700, 525}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " in " + std::to_string(c.ww) + "x" +
+                     std::to_string(c.wh));
+        Start(c.args);
+        Resize(c.ww, c.wh);
+        int w, h;
+        OutputRect r = Shown(&w, &h);
+        ASSERT_EQ(w, c.ww);
+        ASSERT_EQ(h, c.wh);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.width, c.want.width);
+        EXPECT_EQ(r.height, c.want.height);
+        OutputRect reported = I_FrameRect();
+        EXPECT_EQ(reported.x * 1000 + reported.y, r.x * 1000 + r.y);
+        EXPECT_EQ(reported.width * 1000 + reported.height, r.width * 1000 + r.height);
+    }
+}
+
+TEST_F(Window, AWindowTakesTheFramesShapeTimesTheStretchFactors) {
+    C_AssignCVar("fullscreen", "0");
+    struct Case {
+        std::vector<std::string> args;
+        const char *sx, *sy;
+        int ww, wh;
+    } cases[] = {
+        {{}, "1", "1", 320, 240},
+        {{}, "2", "2", 640, 480},
+        {{"-width", "640", "-height", "400"}, "1", "1", 640, 480},
+        {{"-width", "640", "-height", "480"}, "1.5", "1", 960, 480},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " stretched " + c.sx + " " + c.sy);
+        C_AssignCVar("win_stretchx", c.sx);
+        C_AssignCVar("win_stretchy", c.sy);
+        Start(c.args);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(I_MainWindow, &w, &h);
+        EXPECT_EQ(w, c.ww);
+        EXPECT_EQ(h, c.wh);
+        EXPECT_FALSE(DisplayFullScreen);
+    }
+}
+
+TEST_F(Window, FullScreenCoversTheDisplayAndTheFrameKeepsItsShape) {
+    C_AssignCVar("fullscreen", "1");
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    for (auto [width, height] : {std::pair{320, 200}, {640, 480}}) {
+        Start({"-width", std::to_string(width), "-height", std::to_string(height)});
+        EXPECT_TRUE(DisplayFullScreen);
+        int w, h;
+        OutputRect r = Shown(&w, &h);
+        EXPECT_EQ(w, bounds.w);
+        EXPECT_EQ(h, bounds.h);
+        OutputRect want = I_LetterboxRect(4, 3, bounds.w, bounds.h);
+        EXPECT_EQ(r.x * 1000 + r.y, want.x * 1000 + want.y);
+        EXPECT_EQ(r.width * 1000 + r.height, want.width * 1000 + want.height);
+    }
+    // Back to a window of the frame's shape.
+    C_AssignCVar("fullscreen", "0");
+    ASSERT_TRUE(V_ApplyModeRequest());
+    EXPECT_FALSE(DisplayFullScreen);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(I_MainWindow, &w, &h);
+    EXPECT_EQ(w * 10000 + h, 6400480);
 }

@@ -325,7 +325,8 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     WadWriter base, skin, addon;
     base.iwad = true;
     base.add("MAP01");
-    base.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
+    base.add("PLAYPAL", std::string(768, '\0'));      // the display needs a whole palette
+    base.add("SNDCURVE", std::string(2026, '\x40'));  // the sound system needs its curve
     skin.add("S_SKIN", "name x");
     addon.add("MAP02");
     ASSERT_TRUE(base.write(dir + "krag2.wad"));
@@ -335,8 +336,8 @@ TEST(Identify, TheProgramQueuesBaseFileSkinsAndAddOnsInOrder) {
     ASSERT_TRUE(addon.write(dir + "addon.wad"));
     std::string out = RunCopy(dir, "-file addon.wad");
     const std::string lines[] = {
-        " couldn't open velka.wad\n",    // searched for everywhere, found nowhere
-        " adding krag2.wad (2 lumps)\n",  // the current directory is searched first
+        " couldn't open velka.wad\n",     // searched for everywhere, found nowhere
+        " adding krag2.wad (3 lumps)\n",  // the current directory is searched first
         " adding " + dir + "skins/a.wad (1 lumps)\n",
         " adding " + dir + "skins/b.wad (1 lumps)\n",
         " adding addon.wad (1 lumps)\n",

@@ -14,6 +14,7 @@
 #include "d_main.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "p_info.h"
 #include "g_game.h"
 #include "i_system.h"
 #include "m_bytes.h"
@@ -644,17 +645,23 @@ TEST(NetCommands, OnlyTheFirstPlayerChangesSettingsAndMaps) {
 
 TEST(NetCommands, CheatsFromPeersNeedTheServersPermission) {
     StartNet();
-    DeveloperMode = true;  // a cheat that runs leaves its developer note
-    const std::string ran = "C_DoGenericCheat: cheat 0 has no effect\n";
-    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), ran);
+    P_InitMessages();
+    RunTic(0, Tic({NC_GENERICCHEAT, 0}));  // god mode
+    EXPECT_TRUE(players[0].cheats & CF_GODMODE);
     NetGame = true;
     ConsolePlayer = 1;
-    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), "");  // another player's: refused quietly here
-    EXPECT_EQ(RunTic(1, Tic({NC_GENERICCHEAT, 0})),
-              "You must run the server with '+set cheats 1' to enable this command.\n");
+    // Refused where it runs, quietly: the sender's machine told its player why.
+    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), "");
+    EXPECT_TRUE(players[0].cheats & CF_GODMODE);
+    EXPECT_EQ(RunTic(0, Tic(Cat({{NC_GIVECHEAT}, Str("keys")}))), "");
+    EXPECT_FALSE(players[0].cards[it_redcard]);
+    // The chainsaw cheat needs no permission (without graphics there is no chainsaw to give, but
+    // its power comes with it).
+    RunTic(0, Tic({NC_GENERICCHEAT, 3}));
+    EXPECT_GT(players[0].powers[pw_invulnerability], 0);
     C_LookupCVar("cheats")->value = 1;
-    EXPECT_EQ(RunTic(0, Tic({NC_GENERICCHEAT, 0})), ran);
-    DeveloperMode = false;
+    EXPECT_NE(RunTic(0, Tic({NC_GENERICCHEAT, 0})).find(" is a cheater: "), std::string::npos);
+    EXPECT_FALSE(players[0].cheats & CF_GODMODE);
 }
 
 TEST(NetCommands, ServerInfoChangesAreSentAndRunWithTheirTic) {

@@ -233,9 +233,31 @@ TEST_F(PaletteTest, TrueColourLightTablesHoldColours) {
     EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 0], 0xffffffu);
     EXPECT_EQ(maps[INVERSECOLORMAP * 256 + 255], 0u);  // clamped at black
 
+    // The 3D view is drawn in 8 bits on every display: its tables stay palette indices, in a
+    // block of their own that no rebuild of the display's colour tables overwrites.
+    const byte *view = DefaultColormap.maps;
+    EXPECT_NE((const void *)view, (const void *)maps);
+    for (int i = 0; i < 256; i++) ASSERT_EQ(view[i], i) << "table 0 is the palette itself";
+    EXPECT_EQ(view[31 * 256 + 255], Nearest(0x070707));
+    EXPECT_EQ(view[INVERSECOLORMAP * 256 + 0], 255);
+    V_ApplyScreenBlend(255, 0, 0, 128);
+    C_ExecuteText("gamma 1.5");
+    EXPECT_EQ(DefaultColormap.maps, view);
+    EXPECT_EQ(view[31 * 256 + 255], Nearest(0x070707));
+    EXPECT_EQ(maps[0], GamePalette->corrected[0]);  // the display's tables follow the gamma
     SectorColormap *red = V_GetSectorColormap(255, 0, 0, 0, 0, 0);
-    const uint32_t *redmaps = (const uint32_t *)red->maps;
-    EXPECT_EQ(redmaps[255], GamePalette->corrected[255] & 0xff0000);
+    EXPECT_EQ(red->maps[255], Nearest(0xff0000));
+}
+
+TEST_F(PaletteTest, TestColorOnATrueColourDisplayLightsBothKindsOfTables) {
+    Load();
+    V_DisplayBits = 32;  // no rebuild yet: the display's tables are made where they belong
+    C_ExecuteText("testcolor \"00 ff 00\"");
+    const uint32_t *maps = (const uint32_t *)GamePalette->colormaps;
+    EXPECT_NE((const void *)maps, (const void *)GamePalette->lighttables);
+    EXPECT_EQ(maps[255], GamePalette->corrected[255] & 0x00ff00);
+    EXPECT_EQ(GamePalette->lighttables[255], Nearest(0x00fc00));
+    EXPECT_EQ(DefaultColormap.maps, GamePalette->lighttables);
 }
 
 TEST_F(PaletteTest, BlendTablesMixTwoColours) {

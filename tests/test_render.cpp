@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_state.h"
 #include "i_system.h"
+#include "i_video.h"
+#include "p_effect.h"
+#include "p_mobj.h"
 #include "m_fixed.h"
 #include "p_info.h"
 #include "p_maputl.h"
@@ -195,6 +201,46 @@ TEST(RenderTables, DetailModesHalveOnlyWhatTheColumnMethodAllows) {
     EXPECT_STREQ(C_LookupCVar("r_detail")->text, "3");
 }
 
+// The shape a map unit takes on the monitor, and the field of view, at each frame shape: the
+// look of 320x200 on a 4:3 monitor (a unit 1.2 times as tall as wide, 90 degrees across) in every
+// mode; a 16:9 frame sees wider with the height of view of a 4:3 frame as tall.
+TEST(RenderTables, ProjectionFollowsTheShapeTheFrameIsShownAt) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    struct Case {
+        int w, h;
+        double clipdegrees;  // half the field of view across
+    } cases[] = {
+        {320, 200, 45},   {640, 400, 45},     {640, 480, 45}, {1024, 768, 45},
+        {1280, 1024, 45}, {1280, 720, 53.13}, {960, 720, 45},
+    };
+    double vertical720[2] = {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SetScreenSize(c.w, c.h);
+        R_ApplyViewSize();
+        int aw, ah;
+        I_FrameAspect(c.w, c.h, &aw, &ah);
+        // Width over height of a screen pixel on the monitor.
+        double pixel = (double)aw / ah * c.h / c.w;
+        double unit = (double)VerticalProjection / Projection / pixel;
+        EXPECT_NEAR(unit, 1.2, 0.01);
+        EXPECT_NEAR(ClipAngle / 4294967296.0 * 360, c.clipdegrees, 0.2);
+        // The weapon has the shape it has at 320x200, and its height on the monitor (its width
+        // on frames narrower than 4:3, which see taller).
+        EXPECT_NEAR((double)WeaponYScale / WeaponXScale / pixel, 1.2, 0.01);
+        if (aw * 3 >= ah * 4) EXPECT_NEAR((double)WeaponYScale * 200 / c.h, 65536, 700);
+        else EXPECT_NEAR((double)WeaponXScale * 320 / c.w, 65536, 700);
+        if (c.h == 720) vertical720[c.w == 1280] = VerticalProjection;
+    }
+    EXPECT_EQ(vertical720[0], vertical720[1]);  // 16:9 sees as high as 4:3 of the same height
+    int aw, ah;
+    I_FrameAspect(320, 200, &aw, &ah);
+    EXPECT_EQ(aw * 10 + ah, 43);
+    I_FrameAspect(1280, 720, &aw, &ah);
+    EXPECT_EQ(aw * 10000 + ah, 12800720);
+}
+
 // The sector around a point found without the tree: the nearest line a ray to the east
 // meets, and the side of it the point is on; null outside the map or on a vertex's row.
 static Sector *SectorByRay(Fixed px, Fixed py) {
@@ -376,6 +422,28 @@ TEST(RenderDrawers, ColumnRowsAreInclusive) {
     EXPECT_EQ(CountPixels(5), 1 + ViewWidth);
 }
 
+TEST(RenderDrawers, FarRowsOfALargeStepWrapTheTexelPosition) {
+    StartBareView(320, 200);
+    static byte texels[256], identity[256];
+    for (int i = 0; i < 256; i++) texels[i] = (byte)i, identity[i] = (byte)i;
+    Dc = {};
+    Dc.source = texels;
+    Dc.mask = 255;
+    Dc.colormap = identity;
+    Dc.x = 3;
+    // 200 rows above the centre at 256 texels a row reach beyond what an int holds.
+    Dc.iscale = 0x1000000 + 0x10000 * 3;
+    Dc.texturemid = 0x123456;
+    CenterY = 190;
+    Dc.yl = 0;
+    Dc.yh = 9;
+    R_DrawColumn();
+    for (int y = Dc.yl; y <= Dc.yh; y++) {
+        uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)(y - CenterY) * (uint32_t)Dc.iscale;
+        EXPECT_EQ(RowStart[y][ColumnOffset[3]], (frac >> 16) & 255) << y;
+    }
+}
+
 TEST(RenderDrawers, FuzzKeepsOffTheEdgeRowsAndAdvances) {
     StartBareView(320, 200);
     const byte *shade = DefaultColormap.maps + 6 * 256;
@@ -508,6 +576,111 @@ TEST(RenderPlanes, TallSkiesNeverStretchAndAreDrawn) {
     EXPECT_NE(CapturedOutput().find("Both sky textures must be the same height."), std::string::npos);
 }
 
+// The rows a sky column shows, wrapped at the texture's own height as the drawers step them.
+TEST(RenderPlanes, SkyRowsWrapAtTheTexturesHeight) {
+    StartBareView(320, 200);
+    static byte column[200], behind[200], wrapped[256];
+    for (int i = 0; i < 200; i++) column[i] = i % 3 ? (byte)(1 + i % 250) : 0, behind[i] = (byte)(250 - i);
+    for (Fixed iscale : {FRACUNIT, FRACUNIT / 2, FRACUNIT * 3 / 2}) {
+        for (int centre : {-300, 0, 100, 400}) {
+            Dc.iscale = iscale;
+            Dc.texturemid = 100 * FRACUNIT;
+            CenterY = centre;
+            Dc.yl = 0;
+            Dc.yh = 167;
+            for (const byte *back : {(const byte *)nullptr, (const byte *)behind}) {
+                memset(wrapped, 0xee, sizeof(wrapped));
+                R_WrapSkyRows(wrapped, column, back, 200);
+                uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)(Dc.yl - CenterY) * (uint32_t)Dc.iscale;
+                for (int y = Dc.yl; y <= Dc.yh; y++, frac += (uint32_t)Dc.iscale) {
+                    int64_t r = ((int64_t)(y - CenterY) * Dc.iscale + Dc.texturemid) >> FRACBITS;
+                    int row = (int)(((r % 200) + 200) % 200);
+                    byte want = column[row] || !back ? column[row] : back[row];
+                    ASSERT_EQ(wrapped[(frac >> 16) & 255], want) << iscale << " " << centre << " row " << y;
+                }
+            }
+        }
+    }
+}
+
+// A room under a 128-row sky (DOOR1's colours 160 to 167): looking up or down, stretched or not,
+// every pixel of the sky is one of the texture's, never what lies past its last row. The sky's
+// pixels are those the 256-row sky (colours 40 to 47, which nothing else uses) covers.
+TEST(RenderPlanes, AShortSkyShowsOnlyItsOwnRows) {
+    std::string path = WriteMiniGame(MakeTempDir(), {SkyMap});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .width = 320,
+                             .height = 200,
+                             .map = "MAP01"}));
+    R_RequestViewSize(12);
+    int door = R_FindTexture("DOOR1"), tall = R_FindTexture("SKYTALL");
+    ASSERT_EQ(TextureHeight[door], 128 * FRACUNIT);
+    for (const char *stretch : {"0", "1"}) {
+        C_AssignCVar("r_stretchsky", stretch);
+        for (Fixed pitch : {0, -0x6000, 0x3000}) {
+            Viewpoint v = {256 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, ANG45, pitch};
+            Sky1Texture = Sky2Texture = tall;
+            R_SetupSky();
+            std::vector<byte> reference = RenderView(v, 0);
+            Sky1Texture = Sky2Texture = door;
+            R_SetupSky();
+            std::vector<byte> frame = RenderView(v, 0);
+            int sky = 0;
+            for (size_t i = 0; i < frame.size(); i++) {
+                if (reference[i] < 40 || reference[i] >= 48) continue;
+                sky++;
+                ASSERT_TRUE(frame[i] >= 160 && frame[i] < 168) << "stretch " << stretch << " pitch " << pitch
+                                                               << " pixel " << i << " is " << (int)frame[i];
+            }
+            if (pitch <= 0) {
+                EXPECT_GT(sky, 2000) << "stretch " << stretch << " pitch " << pitch;
+            }
+        }
+    }
+}
+
+// A level whose MAPINFO names a fade table of its own is drawn with that lump's light tables;
+// the next level without one goes back to the game palette's.
+TEST(RenderFrames, ALevelsFadeTableLightsItsView) {
+    std::vector<uint8_t> fog(8448);
+    for (size_t i = 0; i < fog.size(); i++) fog[i] = (uint8_t)(7 + i % 5);
+    std::string path = WriteMiniGame(
+        MakeTempDir(), {SkyMap, std::string(SkyMap).replace(5, 5, "MAP02")}, "fog.wad", [&](WadWriter &wad) {
+            wad.add("C_START");
+            wad.add("FOGMAP", fog);
+            wad.add("C_END");
+            wad.add("MAPINFO", "map MAP01 \"Fog\" fadetable FOGMAP\nmap MAP02 \"Clear\"\n");
+        });
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .game = true,
+                             .width = 320,
+                             .height = 200}));
+    G_InitLevels();
+    ErrorJumpArmed = true;
+    PlayerInGame[0] = true;
+    G_StartNewGame("MAP01");
+    ASSERT_NE(R_LevelFadeTables(), nullptr);
+    EXPECT_EQ(memcmp(R_LevelFadeTables(), fog.data(), fog.size()), 0);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(64 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+    EXPECT_EQ(BaseLightTables, R_LevelFadeTables());
+    V_UnlockCanvas(&Screen);
+    G_StartNewGame("MAP02");
+    EXPECT_EQ(R_LevelFadeTables(), nullptr);
+    V_LockCanvas(&Screen);
+    R_PrepareViewPoint(64 * FRACUNIT, 256 * FRACUNIT, 41 * FRACUNIT, 0, 0);
+    EXPECT_EQ(BaseLightTables, DefaultColormap.maps);
+    V_UnlockCanvas(&Screen);
+    ErrorJumpArmed = false;
+}
+
 //
 // Golden frames: the sample maps from their first player start in four directions.
 // Flat-colour frames depend on the maps' geometry and the sky; textured frames on all the data.
@@ -542,22 +715,22 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x5c38217e5e42781cull;
-static const uint64_t GoldenDataFingerprint = 0xde2f900b83edef7bull;
+static const uint64_t GoldenMapsFingerprint = 0x32cf24775f071860ull;
+static const uint64_t GoldenDataFingerprint = 0xfa39f9129db61f27ull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
     {
-        {0xd36f8e35b456464bull, 0xb11c9b2b088f3f70ull, 0x591ee22bb8eb12dbull},
+        {0x639b2174db5a5077ull, 0x62c79c2fc561edf1ull, 0xa9770335b5e8affeull},
         {0xd6c9eb3ec1e99f83ull, 0x166bf8477bc812efull, 0x9a93638881413f53ull},
         {0xf5a3987a6ddaeb83ull, 0xfee7c3e7e65641aaull, 0xca17b15e888407b2ull},
         {0x00a4e631ea6d67a0ull, 0x4a349ef96062d9bfull, 0x3a62e643273a55adull},
     },
     {
-        {0x97c8507438b330c3ull, 0x7ccfa6d917f74bdcull, 0x6b7f4aa980fe904cull},
-        {0xc2c4cb387c6f47bcull, 0xde6b5e80280dc360ull, 0xc38848ace2ed7a4full},
+        {0x4c99739dc10c31bfull, 0x6608c5086fc418fcull, 0x131f939785cc4959ull},
+        {0x740c53b681523908ull, 0x959d72008b49513cull, 0x10d7b9a3683557c9ull},
         {0x5c23c64d64b942ffull, 0x08eea9258bb494c3ull, 0x81aeba2c326e3cd3ull},
-        {0xebb40ce65f8ff76dull, 0x06abd885a6685613ull, 0x9325269f2a2f7431ull},
+        {0xb9dcdc957fa25268ull, 0xb6d008a3fbe9bd06ull, 0xb93450f3c2778e94ull},
     },
     {
         {0x69e4a059950dc1bfull, 0xbc88a58f3a00d050ull, 0x1fc726314f6c15c4ull},
@@ -783,5 +956,41 @@ TEST(RenderBsp, BoxesAreSeenFromInsideAndInFrontButNotBehindOrBeside) {
     for (const Case &c : cases) {
         Fixed box[4] = {c.top * FRACUNIT, c.bottom * FRACUNIT, c.left * FRACUNIT, c.right * FRACUNIT};
         EXPECT_EQ(R_CheckBox(box), c.seen) << c.top << " " << c.bottom << " " << c.left << " " << c.right;
+    }
+}
+
+//
+// Snow.
+//
+
+// The sample maps place snow makers under the open sky, and they snow.
+TEST(RenderFrames, TheSampleMapsSnowUnderTheirSkies) {
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                             .palette = true,
+                             .game = true,
+                             .width = 320,
+                             .height = 200,
+                             .sprites = true}));
+    for (auto [map, least] : {std::pair{"MAP01", 5}, {"MAP02", 20}}) {
+        P_OpenMap(map, 0);
+        int makers = 0;
+        for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+            if (!P_ThinkerIsActor(t)) continue;
+            const Actor *a = (const Actor *)t;
+            if (a->type != MT_HEADSONASTICK && a->type != MT_MEAT5) continue;
+            makers++;
+            EXPECT_EQ(a->subsector->sector->ceilingpic, SkyFlatNum)
+                << map << " maker at " << (a->x >> FRACBITS) << ", " << (a->y >> FRACBITS);
+        }
+        EXPECT_GE(makers, least) << map;
+        for (int tic = 0; tic < 20; tic++) {
+            P_TickParticles();
+            P_TickThinkers();
+        }
+        int flakes = 0;
+        for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next) flakes += Particles[i].snow;
+        EXPECT_GE(flakes, makers) << map;
     }
 }

@@ -584,7 +584,8 @@ TEST_F(SpriteData, TheSampleDataLoads) {
 // After a level is loaded its flats and the sprites of its map objects are in memory.
 class Precache : public TextureData {
 protected:
-    void OpenLevel() {
+    // Opens the level as a demo would, so that loading itself precaches nothing, unless precache.
+    void OpenLevel(bool precache = false) {
         std::string path = WriteMiniGame(dir, {R"(
 map MAP01
 format classic
@@ -599,8 +600,10 @@ thing 128 128 type 3001 flags 7
                                  .files = {path},
                                  .palette = true,
                                  .graphics = true,
-                                 .sprites = true,
-                                 .map = "MAP01"}));
+                                 .sprites = true}));
+        DemoPlayback = !precache;
+        P_OpenMap("MAP01", 0);
+        DemoPlayback = false;
     }
     static bool Cached(int sprite) { return Sprites[sprite].frames[0].width[0] != SPRITEWIDTH_UNCACHED; }
 };
@@ -616,6 +619,13 @@ TEST_F(Precache, TheLevelsFlatsAndSpritesAreLoaded) {
     EXPECT_TRUE(Cached(SPR_TROO));
     EXPECT_FALSE(Cached(SPR_BON1));
     EXPECT_EQ(Sprites[SPR_TROO].frames[0].width[3], 16 * FRACUNIT);
+}
+
+TEST_F(Precache, LoadingALevelPrecachesIt) {
+    OpenLevel(true);
+    EXPECT_TRUE(Cached(SPR_TROO));
+    EXPECT_FALSE(Cached(SPR_BON1));
+    EXPECT_NE(lumpcache[FirstFlat + R_FlatNumForName("FLOOR1")], nullptr);
 }
 
 TEST_F(Precache, NothingDuringDemoPlayback) {

@@ -508,3 +508,79 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
     EXPECT_EQ(Pixel(&Screen, 8, 39), 4);
     EXPECT_EQ(Pixel(&Screen, 304, 8), 3);
 }
+
+//
+// The screen around the view in a running level.
+//
+
+// The pixels of a PCX screenshot (width x height, one byte each); empty when it is not one.
+static std::vector<byte> ReadShot(const std::string &path, int *width, int *height) {
+    std::string d = ReadFile(path);
+    std::vector<byte> pixels;
+    if (d.size() < 128 + 769 || (byte)d[0] != 10) return pixels;
+    *width = ((byte)d[8] | (byte)d[9] << 8) + 1;
+    *height = ((byte)d[10] | (byte)d[11] << 8) + 1;
+    for (size_t at = 128; pixels.size() < (size_t)*width * *height && at < d.size() - 769;) {
+        byte b = (byte)d[at++];
+        int run = 1;
+        if (b >= 0xc0) run = b & 0x3f, b = (byte)d[at++];
+        pixels.insert(pixels.end(), run, b);
+    }
+    pixels.resize((size_t)*width * *height);
+    return pixels;
+}
+
+// A shot of MAP01 at a view size, after the console was dropped and raised again and a message
+// was shown on the notify lines until it expired, or after the same time of plain play.
+static std::vector<byte> ShotAfterConsole(const std::string &dir, int blocks, bool console, int *w, int *h) {
+    std::string shot = dir + (console ? "/console" : "/plain") + std::to_string(blocks) + ".pcx";
+    std::vector<std::string> args = {"-iwad",
+                                     DataPath("sample.wad"),
+                                     "-config",
+                                     dir + "/velka.cfg",
+                                     "+screenblocks",
+                                     std::to_string(blocks),
+                                     "+map",
+                                     "MAP01",
+                                     "+set",
+                                     "con_notifytime",
+                                     "1",
+                                     "+wait",
+                                     "10"};
+    if (console)
+        args.insert(args.end(),
+                    {"+toggleconsole", "+wait", "30", "+toggleconsole", "+wait", "30", "+echo",
+                     "A MESSAGE WIDE ENOUGH TO REACH OVER THE BORDER ON THE LEFT", "+wait", "70"});
+    else args.insert(args.end(), {"+wait", "130"});
+    args.insert(args.end(), {"+screenshot", shot, "+quit"});
+    RunResult r = RunVelka(args, 60, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return ReadShot(shot, w, h);
+}
+
+// Nothing that covered the screen around the view is left there: the border of a reduced view
+// and the rows under the view look the same whether the console was dropped and raised and a
+// message shown over the border or not (the status bar's face, which looks around, aside).
+TEST(ViewBorderProgram, TheConsoleAndMessagesLeaveNoTrailAroundTheView) {
+    std::string dir = MakeTempDir();
+    struct Case {
+        int blocks, left, top, right, bottom;  // the view window at 320x200
+    } cases[] = {{10, 0, 0, 320, 168}, {7, 48, 28, 272, 140}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("screenblocks " + std::to_string(c.blocks));
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        std::vector<byte> console = ShotAfterConsole(dir, c.blocks, true, &w, &h);
+        std::vector<byte> plain = ShotAfterConsole(dir, c.blocks, false, &w2, &h2);
+        ASSERT_EQ(w * 1000 + h, 320200);
+        ASSERT_EQ(w2 * 1000 + h2, 320200);
+        int around = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) continue;
+                if (y >= 168 && x >= 143 && x < 177) continue;  // the face
+                around++;
+                ASSERT_EQ(console[(size_t)y * w + x], plain[(size_t)y * w + x]) << x << "," << y;
+            }
+        EXPECT_GE(around, 320 * 28);
+    }
+}

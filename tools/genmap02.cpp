@@ -1,6 +1,6 @@
 // genmap02: writes the source of MAP02, a large generated level for benchmarks and stress: a
 // grid of outdoor cells at rolling heights, each with pillars, platforms, pavilions, pools or
-// flickering kiosks, and several hundred monsters.
+// flickering kiosks, snow makers on the open ground, and several hundred monsters.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -149,6 +149,10 @@ int main(int argc, char **argv) {
             default:  // open ground
                 break;
             }
+            // A snow maker (a lit pine) in the middle of open ground, beside the start too.
+            if (kind == 5)
+                things += start ? Fmt("thing %d %d type 28\n", cx + 96, cy + 16)
+                                : Fmt("thing %d %d type 28\n", cx, cy);
             // Monsters in the open corners of the cell, items by the edges.
             if (start) continue;
             int corners[4][2] = {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 extern SDL_Window *I_MainWindow;  // null when headless or before the window exists
+void I_DestroyMainWindow();       // closes the window (the display output's renderer must be gone)
 
 // Input (i_input.cpp). The poll is the one reader of the SDL event queue: window
 // events that input does not use go to the display output's hook.

@@ -221,6 +221,19 @@ static void I_ShutdownDisplay() {
     renderer = nullptr;
 }
 
+static void I_ShowFrame();
+
+// Window events that input leaves alone: a window that changed size or was uncovered shows
+// the last frame again, fitted to its new size.
+static void I_DisplayWindowEvent(const SDL_Event *ev) {
+    if (ev->type != SDL_WINDOWEVENT) return;
+    switch (ev->window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED: I_ShowFrame(); break;
+    default: break;
+    }
+}
+
 void I_StartDisplay(bool devparm) {
     C_CreateCVar("vid_defwidth", "320", CVAR_ARCHIVE);
     C_CreateCVar("vid_defheight", "200", CVAR_ARCHIVE);
@@ -249,14 +262,86 @@ void I_StartDisplay(bool devparm) {
     // The kind of full screen is chosen once.
     exclusivefullscreen = noptc->value != 0 || M_FindArg("-noptc");
     DisplayFullScreen = !Headless && cv_fullscreen->value != 0;
+    I_DisplayEventHook = I_DisplayWindowEvent;
     I_AtExit(I_ShutdownDisplay);
 }
 
-// Window pixels for a canvas dimension and a stretch factor (kept within 1/10 .. 10).
+bool I_NearestMode(int width, int height, int format, int *nearwidth, int *nearheight) {
+    const VideoMode *best = nullptr;
+    int64_t bestdistance = 0;
+    for (const VideoMode *m = VideoModeList; m; m = m->next) {
+        if (m->format != format) continue;
+        int64_t d = std::abs((int64_t)m->width - width) + std::abs((int64_t)m->height - height);
+        if (!best || d < bestdistance) best = m, bestdistance = d;
+    }
+    if (!best) return false;
+    *nearwidth = best->width;
+    *nearheight = best->height;
+    return true;
+}
+
+void I_FrameAspect(int width, int height, int *aspectwidth, int *aspectheight) {
+    // The 16:10 classic modes were made for 4:3 monitors; every other mode has square pixels.
+    if ((width == 320 && height == 200) || (width == 640 && height == 400)) {
+        *aspectwidth = 4;
+        *aspectheight = 3;
+    } else {
+        *aspectwidth = width;
+        *aspectheight = height;
+    }
+}
+
+OutputRect I_LetterboxRect(int aspectwidth, int aspectheight, int outwidth, int outheight) {
+    if (aspectwidth <= 0 || aspectheight <= 0 || outwidth <= 0 || outheight <= 0) return {0, 0, 0, 0};
+    OutputRect r;
+    if ((int64_t)outwidth * aspectheight <= (int64_t)outheight * aspectwidth) {
+        r.width = outwidth;
+        r.height = std::max(1, (int)(((int64_t)outwidth * aspectheight + aspectwidth / 2) / aspectwidth));
+    } else {
+        r.height = outheight;
+        r.width = std::max(1, (int)(((int64_t)outheight * aspectwidth + aspectheight / 2) / aspectheight));
+    }
+    r.x = (outwidth - r.width) / 2;
+    r.y = (outheight - r.height) / 2;
+    return r;
+}
+
+static OutputRect framerect;  // where the last frame landed in the window
+
+OutputRect I_FrameRect() { return framerect; }
+
+// Window pixels for a dimension and a stretch factor (kept within 1/10 .. 10).
 static int I_Stretched(int size, float factor) {
     if (!(factor >= 0.1f)) factor = 0.1f;
     if (factor > 10.f) factor = 10.f;
     return std::max(1, (int)lround(size * (double)factor));
+}
+
+// Covers the display with the window. Full screen is only a request to the window manager, and
+// without one the window would keep its size while the renderer took it for the display's: the
+// window is made borderless and display-sized first, so it covers the display either way.
+static bool I_EnterFullScreen(int width, int height) {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(I_MainWindow));
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) bounds = {0, 0, width, height};
+    Uint32 flag = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (exclusivefullscreen) {
+        SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, got;
+        if (SDL_GetClosestDisplayMode(display, &want, &got)) {
+            SDL_SetWindowDisplayMode(I_MainWindow, &got);
+            bounds.w = got.w;
+            bounds.h = got.h;
+        }
+        flag = SDL_WINDOW_FULLSCREEN;
+    }
+    SDL_SetWindowBordered(I_MainWindow, SDL_FALSE);
+    SDL_SetWindowPosition(I_MainWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(I_MainWindow, bounds.w, bounds.h);
+    if (SDL_SetWindowFullscreen(I_MainWindow, flag) != 0) {
+        I_Print("I_ConfigureOutput: full screen was refused (%s); using a window\n", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 void I_ConfigureOutput(int width, int height, int format, bool developer) {
@@ -274,33 +359,21 @@ void I_ConfigureOutput(int width, int height, int format, bool developer) {
         if (!renderer) I_DieWithError("I_ConfigureOutput: no renderer (%s)", SDL_GetError());
     }
     SDL_ShowWindow(I_MainWindow);
-    bool fullscreen = cv_fullscreen->value != 0;
-    int logicalwidth = width, logicalheight = height;
-    if (fullscreen) {
-        int result;
-        if (exclusivefullscreen) {
-            SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, got;
-            int display = std::max(0, SDL_GetWindowDisplayIndex(I_MainWindow));
-            if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(I_MainWindow, &got);
-            result = SDL_SetWindowFullscreen(I_MainWindow, SDL_WINDOW_FULLSCREEN);
-        } else {
-            result = SDL_SetWindowFullscreen(I_MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        if (result != 0) {
-            I_Print("I_ConfigureOutput: no full screen (%s); using a window\n", SDL_GetError());
-            fullscreen = false;
-        }
-        // The 16:10 classic modes were shown on 4:3 monitors.
-        if ((width == 320 && height == 200) || (width == 640 && height == 400)) logicalheight = width * 3 / 4;
-    }
+    bool wasfullscreen = (SDL_GetWindowFlags(I_MainWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool fullscreen = cv_fullscreen->value != 0 && I_EnterFullScreen(width, height);
     if (!fullscreen) {
+        // A window of the frame's shape, each side stretched by its factor.
         SDL_SetWindowFullscreen(I_MainWindow, 0);
-        logicalwidth = I_Stretched(width, cv_stretchx->value);
-        logicalheight = I_Stretched(height, cv_stretchy->value);
-        SDL_SetWindowSize(I_MainWindow, logicalwidth, logicalheight);
+        SDL_SetWindowBordered(I_MainWindow, SDL_TRUE);
+        int aw, ah;
+        I_FrameAspect(width, height, &aw, &ah);
+        int shownheight = (int)(((int64_t)width * ah + aw / 2) / aw);
+        SDL_SetWindowSize(I_MainWindow, I_Stretched(width, cv_stretchx->value),
+                          I_Stretched(shownheight, cv_stretchy->value));
+        if (wasfullscreen)
+            SDL_SetWindowPosition(I_MainWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     DisplayFullScreen = fullscreen;
-    SDL_RenderSetLogicalSize(renderer, logicalwidth, logicalheight);
     if (texture) SDL_DestroyTexture(texture);
     texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -367,6 +440,21 @@ static void I_DrawDiagnostics() {
     }
 }
 
+// The texture fitted into the window at the frame's shape, black around it.
+static void I_ShowFrame() {
+    if (!renderer || !texture) return;
+    int outwidth = 0, outheight = 0, aw, ah, tw = 0, th = 0;
+    SDL_GetRendererOutputSize(renderer, &outwidth, &outheight);
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    I_FrameAspect(tw, th, &aw, &ah);
+    framerect = I_LetterboxRect(aw, ah, outwidth, outheight);
+    SDL_Rect dest = {framerect.x, framerect.y, framerect.width, framerect.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+}
+
 void I_PresentFrame() {
     I_DrawDiagnostics();
     V_UnlockCanvas(&Screen);
@@ -387,10 +475,7 @@ void I_PresentFrame() {
                    (size_t)s->width * 4);
     }
     SDL_UnlockTexture(texture);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    I_ShowFrame();
 }
 
 void I_CopyScreen(byte *buffer) {
@@ -401,14 +486,21 @@ void I_CopyScreen(byte *buffer) {
 }
 
 void I_ResetVideo() {
+    I_ShutdownDisplay();
+    I_DestroyMainWindow();
+    I_DisplayEventHook = nullptr;
     VideoModeList = nullptr;  // its records were in the zone, which is gone or going
     nummodes = 0;
     iteration = nullptr;
     iterationbits = 0;
     VideoModeRequest = {};
+    DisplayWidth = DisplayHeight = DisplayFormat = 0;
+    DisplayFullScreen = false;
     cv_fullscreen = cv_stretchx = cv_stretchy = cv_palettehack = cv_fps = cv_ticker = nullptr;
     exclusivefullscreen = false;
     pendingpalettes = 0;
+    framerect = {0, 0, 0, 0};
+    acceptrequests = false;
     lastms = lastsecond = 0;
     framecount = shownfps = lastticker = 0;
 }

@@ -15,3 +15,8 @@ void I_CreateMainWindow() {
                          400, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!I_MainWindow) I_DieWithError("Could not open window");
 }
+
+void I_DestroyMainWindow() {
+    if (I_MainWindow) SDL_DestroyWindow(I_MainWindow);
+    I_MainWindow = nullptr;
+}

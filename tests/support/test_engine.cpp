@@ -3,6 +3,7 @@
 
 #include "am_map.h"
 #include "c_bind.h"
+#include "c_cmds.h"
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
@@ -28,10 +29,12 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -51,6 +54,7 @@ void ResetEngine() {
     D_ResetMain();
     D_ResetTitle();
     AM_ResetMap();
+    C_ResetCommands();
     ST_ResetStatus();
     HU_ResetChat();
     WI_ResetIntermission();
@@ -67,7 +71,9 @@ void ResetEngine() {
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
+    P_ResetMonsters();
     P_ResetInteractions();
+    P_ResetSpecials();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();

@@ -22,21 +22,7 @@ static std::string ShellQuote(const std::string &s) {
     return out + "'";
 }
 
-RunResult RunVelka(const std::vector<std::string> &args, int timeout, const std::string &dir) {
-    std::string cmd = "cd " + ShellQuote(dir.empty() ? VELKA_DATA_DIR : dir) + " && timeout -s KILL " +
-                      std::to_string(timeout) + " " + ShellQuote(VELKA_BINARY) + " -headless";
-    bool ownconfig = false;
-    for (const std::string &a : args) {
-        cmd += " " + ShellQuote(a);
-        ownconfig = ownconfig || !strcasecmp(a.c_str(), "-config");
-    }
-    // Runs never read or write the build directory's configuration and autoexec files.
-    if (!ownconfig) {
-        std::string cfgdir = MakeTempDir();
-        WriteFile(cfgdir + "velka.cfg", "set autoexec \"" + cfgdir + "autoexec.cfg\"\n");
-        WriteFile(cfgdir + "autoexec.cfg", "");
-        cmd += " -config " + ShellQuote(cfgdir + "velka.cfg");
-    }
+static RunResult RunCommand(std::string cmd) {
     cmd += " </dev/null 2>&1";
     RunResult r;
     FILE *p = popen(cmd.c_str(), "r");
@@ -47,6 +33,35 @@ RunResult RunVelka(const std::vector<std::string> &args, int timeout, const std:
     int st = pclose(p);
     if (WIFEXITED(st) && WEXITSTATUS(st) != 137) r.status = WEXITSTATUS(st);
     return r;
+}
+
+static std::string CommandLine(const std::string &binary, const std::vector<std::string> &args,
+                               const std::vector<std::string> &env, int timeout, const std::string &dir) {
+    std::string cmd = "cd " + ShellQuote(dir.empty() ? VELKA_DATA_DIR : dir) + " && ";
+    if (!env.empty()) cmd += "env ";
+    for (const std::string &e : env) cmd += ShellQuote(e) + " ";
+    cmd += "timeout -s KILL " + std::to_string(timeout) + " " + ShellQuote(binary) + " -headless";
+    for (const std::string &a : args) cmd += " " + ShellQuote(a);
+    return cmd;
+}
+
+RunResult RunVelka(const std::vector<std::string> &args, int timeout, const std::string &dir) {
+    std::string cmd = CommandLine(VELKA_BINARY, args, {}, timeout, dir);
+    bool ownconfig = false;
+    for (const std::string &a : args) ownconfig = ownconfig || !strcasecmp(a.c_str(), "-config");
+    // Runs never read or write the build directory's configuration and autoexec files.
+    if (!ownconfig) {
+        std::string cfgdir = MakeTempDir();
+        WriteFile(cfgdir + "velka.cfg", "set autoexec \"" + cfgdir + "autoexec.cfg\"\n");
+        WriteFile(cfgdir + "autoexec.cfg", "");
+        cmd += " -config " + ShellQuote(cfgdir + "velka.cfg");
+    }
+    return RunCommand(cmd);
+}
+
+RunResult RunProgram(const std::string &binary, const std::vector<std::string> &args,
+                     const std::vector<std::string> &env, int timeout, const std::string &dir) {
+    return RunCommand(CommandLine(binary, args, env, timeout, dir));
 }
 
 static std::vector<std::string> tempdirs;

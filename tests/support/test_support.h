@@ -16,6 +16,10 @@ struct RunResult {
 // Unless args name a -config file, the run gets a configuration and an empty
 // autoexec file of its own in a fresh temporary directory.
 RunResult RunVelka(const std::vector<std::string> &args, int timeout = 60, const std::string &dir = "");
+// As RunVelka, for another copy of the program (an installed one), with environment settings
+// ("NAME=value") and nothing added but -headless: it finds its own configuration.
+RunResult RunProgram(const std::string &binary, const std::vector<std::string> &args,
+                     const std::vector<std::string> &env, int timeout = 60, const std::string &dir = "");
 
 // A fresh empty directory under the system's temporary directory, removed at exit.
 std::string MakeTempDir();
