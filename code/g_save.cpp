@@ -34,6 +34,7 @@
 #include "p_setup.h"
 #include "r_data.h"
 #include "s_sndseq.h"
+#include "s_sound.h"
 #include "v_palette.h"
 #include "z_zone.h"
 
@@ -118,6 +119,8 @@ static void G_PutName(Archive *a, const char *name, size_t n) {
     memcpy(buf, name, len);
     G_PutBytes(a, buf, n);
 }
+
+static void G_PutString(Archive *a, const char *text) { G_PutBytes(a, text, strlen(text) + 1); }
 
 static void G_Align(Archive *a) {
     static const byte zeros[4] = {};
@@ -558,6 +561,36 @@ static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers) {
     G_PutByte(a, SC_ENDSPECIALS);
 }
 
+// The sector whose sound origin that is, or -1 (a polyobject's, or a thing's).
+static int G_OriginSector(const SoundOrigin *origin) {
+    for (int i = 0; i < numsectors; i++)
+        if (&sectors[i].soundorg == origin) return i;
+    return -1;
+}
+
+// The active sequences on sector origins, oldest first, so that restarting them in file order gives
+// the same order again. The volume is the bits of its float.
+static void G_ArchiveSequences(Archive *a) {
+    std::vector<SequenceState> sequences;
+    SequenceState st;
+    for (int i = S_ActiveSequenceCount() - 1; i >= 0; i--)
+        if (S_GetSequenceState(i, &st) && G_OriginSector(st.origin) >= 0) sequences.push_back(st);
+    G_PutBE32(a, SEQUENCEMARKER);
+    G_PutBE32(a, (uint32_t)sequences.size());
+    for (const SequenceState &q : sequences) {
+        G_PutString(a, q.name);
+        G_PutBE32(a, (uint32_t)q.delay);
+        uint32_t volume;
+        memcpy(&volume, &q.volume, 4);
+        G_PutBE32(a, volume);
+        G_PutBE32(a, (uint32_t)q.position);
+        G_PutString(a,
+                    q.currentsound >= 0 && q.currentsound < NumSounds ? SoundTable[q.currentsound].name : "");
+        G_PutBE32(a, 0);  // a sector
+        G_PutBE32(a, (uint32_t)G_OriginSector(q.origin));
+    }
+}
+
 static void G_ArchiveLevel(Archive *a) {
     ActorNumbers numbers;
     numbers.reserve(4096);
@@ -573,8 +606,7 @@ static void G_ArchiveLevel(Archive *a) {
     G_ArchiveActors(a, &numbers);
     G_ArchiveSpecials(a, numbers);
     G_PutByte(a, SCRIPTSEND);  // no script runs
-    G_PutBE32(a, SEQUENCEMARKER);
-    G_PutBE32(a, 0);  // no sound sequence plays
+    G_ArchiveSequences(a);
     G_PutBE32(a, FRACTIONMARKER);
     for (int i = 0; i < numsectors; i++) {
         G_PutLE16(a, sectors[i].floorheight & 0xffff);
@@ -703,9 +735,11 @@ struct SpecialState {
     std::vector<byte> record;  // the in-memory record, links zero
 };
 
-struct SequenceState {
+struct SavedSequence {
     char name[64];
-    int kind, index;
+    int32_t delay, position;
+    float volume;
+    int sound, sector;
 };
 
 struct LevelState {
@@ -718,7 +752,7 @@ struct LevelState {
     std::vector<ActorState> actors;
     std::vector<QuakeState> quakes;
     std::vector<SpecialState> specials;
-    std::vector<SequenceState> sequences;
+    std::vector<SavedSequence> sequences;
 };
 
 static void G_ReadWorld(ByteReader *r, LevelState *ls) {
@@ -932,17 +966,25 @@ static void G_ReadSequences(ByteReader *r, LevelState *ls) {
     // Each entry takes at least 22 bytes, so a count beyond that is cut.
     if (count > M_ReaderLeft(r) / 22) G_BadSave("%u sound sequences in %zu bytes", count, M_ReaderLeft(r));
     for (uint32_t i = 0; i < count; i++) {
-        SequenceState s;
+        SavedSequence s;
+        char sound[64];
         if (!M_ReadString(r, s.name, sizeof(s.name))) G_BadSave("a sound sequence name is not terminated");
-        M_ReadBE32(r);  // delay, volume and position: the sequence starts again from its beginning
-        M_ReadBE32(r);
-        M_ReadBE32(r);
-        if (!M_SkipString(r)) G_BadSave("a sequence's sound name is not terminated");
-        s.kind = (int)M_ReadBE32(r);
-        s.index = (int)M_ReadBE32(r);
+        s.delay = (int32_t)M_ReadBE32(r);
+        uint32_t volume = M_ReadBE32(r);
+        memcpy(&s.volume, &volume, 4);
+        s.position = (int32_t)M_ReadBE32(r);
+        if (!M_ReadString(r, sound, sizeof(sound))) G_BadSave("a sequence's sound name is not terminated");
+        int kind = (int)M_ReadBE32(r);
+        s.sector = (int)M_ReadBE32(r);
         G_CheckCut(r, "the sound sequences");
-        if (s.kind != 0) G_BadSave("sound sequence source kind %d (no polyobject exists)", s.kind);
-        G_CheckIndex(s.index, numsectors, "sound sequence sector");
+        int n = S_FindSequence(s.name);
+        if (n < 0) G_BadSave("sound sequence %s is not defined", s.name);
+        G_CheckIndex(s.position, SequenceTable[n]->count, "sound sequence position");
+        s.sound = sound[0] ? S_FindSoundNumber(sound) : -1;
+        if (sound[0] && s.sound < 0) G_BadSave("sound %s of a sequence is not defined", sound);
+        if (!std::isfinite(s.volume)) G_BadSave("a sound sequence's volume is not a number");
+        if (kind != 0) G_BadSave("sound sequence source kind %d (no polyobject exists)", kind);
+        G_CheckIndex(s.sector, numsectors, "sound sequence sector");
         ls->sequences.push_back(s);
     }
 }
@@ -1108,6 +1150,7 @@ static void G_ApplyActors(const LevelState &ls, bool keepplayers) {
 }
 
 static void G_ApplySpecials(const LevelState &ls) {
+    S_HaltAllSequences();  // the sequences of the level as loaded make way for the stored ones
     for (const SpecialState &ss : ls.specials) {
         const SpecialClass *c = ss.cls;
         Thinker *t = (Thinker *)Z_Malloc(c->memsize, PU_LEVSPEC, nullptr);
@@ -1129,7 +1172,10 @@ static void G_ApplySpecials(const LevelState &ls) {
         if (c->slots & 1) s->floordata = t;
         if (c->slots & 2) s->ceilingdata = t;
     }
-    for (const SequenceState &sq : ls.sequences) S_StartNamedSequence(&sectors[sq.index].soundorg, sq.name);
+    for (const SavedSequence &sq : ls.sequences) {
+        S_StartNamedSequence(&sectors[sq.sector].soundorg, sq.name);
+        S_RestoreSequenceState(sq.position, sq.delay, sq.volume, sq.sound);
+    }
 }
 
 static bool restoringoldform;  // the savegame being loaded has the older signature
