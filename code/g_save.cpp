@@ -1363,7 +1363,7 @@ void G_WriteSave() {
     G_CloseArchive(&a);
     SaveDescription[0] = 0;
     if (!stored) {
-        C_Print(PRINT_HIGH, "Could not create savegame %s\n", path.c_str());
+        C_Print(PRINT_HIGH, "Could not create savegame\n");
         return;
     }
     C_Print(PRINT_HIGH, "%s\n", P_Message(MSG_GGSAVED));
