@@ -23,7 +23,9 @@
 #include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
+#include "i_music.h"
 #include "i_net.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -38,6 +40,7 @@
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "s_music.h"
 #include "s_sound.h"
 #include "sc_man.h"
 #include "st_stuff.h"
@@ -78,6 +81,7 @@ void ResetEngine() {
     R_ResetRenderer();
     R_FreeGraphics();
     HU_ResetFont();
+    S_ResetMusic();
     S_ResetSound();
     D_ResetIdentity();
     SC_Release();
@@ -91,6 +95,8 @@ void ResetEngine() {
     I_ResetInput();
     I_ResetNetwork();
     I_ResetVideo();
+    I_ResetSound();
+    I_ResetMusic();
     M_ClearRandom();
     I_ResetSystem();
     M_ResetArgs();
