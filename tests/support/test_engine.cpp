@@ -19,6 +19,7 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "hu_chat.h"
 #include "hu_font.h"
@@ -70,6 +71,7 @@ void ResetEngine() {
     NC_ResetCommands();
     G_ResetDemo();
     G_ResetGame();
+    G_ResetSave();
     G_ResetLevels();
     G_ResetSessionState();
     D_ResetDehacked();
