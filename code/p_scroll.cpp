@@ -254,6 +254,18 @@ static void P_SpawnPointPusher(const Line *l, Actor *source, int sector) {
 
 static bool P_IsPointSource(const Actor *a) { return a->type == MT_POINTPUSHER || a->type == MT_POINTPULLER; }
 
+// The point source in a sector that its chain would list first, the one placed last. Sources keep
+// out of the sectors' thing chains, so the thinkers are searched for them.
+static Actor *P_PointSourceIn(const Sector *sec) {
+    Actor *found = nullptr;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t) || P_ActorRemoved((Actor *)t)) continue;
+        Actor *a = (Actor *)t;
+        if (P_IsPointSource(a) && a->subsector && a->subsector->sector == sec) found = a;
+    }
+    return found;
+}
+
 // A point source that is freed stops its pusher.
 static void P_ForgetPushSource(Actor *gone) {
     if (!P_IsPointSource(gone)) return;
@@ -278,8 +290,7 @@ void P_MakePushers() {
         case 227:
             if (a0) {
                 for (int s = P_NextTaggedSector(a0, -1); s >= 0; s = P_NextTaggedSector(a0, s)) {
-                    Actor *a = sectors[s].thinglist;
-                    while (a && !P_IsPointSource(a)) a = a->sectornext;
+                    Actor *a = P_PointSourceIn(&sectors[s]);
                     if (a && (a1 == 0 || a->thingid == a1)) P_SpawnPointPusher(l, a, s);
                 }
             } else {
