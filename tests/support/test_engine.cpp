@@ -7,6 +7,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_event.h"
 #include "d_iwad.h"
 #include "d_main.h"
@@ -22,11 +23,14 @@
 #include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
+#include "i_music.h"
 #include "i_net.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "m_menu.h"
 #include "m_random.h"
 #include "p_enemy.h"
 #include "p_info.h"
@@ -39,6 +43,7 @@
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "s_music.h"
 #include "s_sound.h"
 #include "sc_man.h"
 #include "st_stuff.h"
@@ -53,6 +58,7 @@
 // the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
     D_ResetMain();
+    M_ResetMenus();
     D_ResetTitle();
     AM_ResetMap();
     C_ResetCommands();
@@ -68,6 +74,7 @@ void ResetEngine() {
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
+    D_ResetDehacked();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
@@ -80,6 +87,7 @@ void ResetEngine() {
     R_ResetRenderer();
     R_FreeGraphics();
     HU_ResetFont();
+    S_ResetMusic();
     S_ResetSound();
     D_ResetIdentity();
     SC_Release();
@@ -93,6 +101,8 @@ void ResetEngine() {
     I_ResetInput();
     I_ResetNetwork();
     I_ResetVideo();
+    I_ResetSound();
+    I_ResetMusic();
     M_ClearRandom();
     I_ResetSystem();
     M_ResetArgs();
