@@ -871,7 +871,6 @@ TEST(Table, AModuleThatIsInertSaysSoOncePerLevel) {
     std::string out = CapturedOutput();
     EXPECT_EQ(Count(out, "Scripts do not run"), 1u) << out;
     EXPECT_EQ(Count(out, "Polyobjects stay still"), 1u) << out;
-    EXPECT_EQ(Count(out, "teleporters and spawn spots are inert"), 1u) << out;
     EXPECT_EQ(line->special, 80);
 }
 

@@ -38,7 +38,9 @@
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_setup.h"
+#include "p_scroll.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -81,6 +83,8 @@ void ResetEngine() {
     P_ResetMonsters();
     P_ResetInteractions();
     P_ResetSpecials();
+    P_ResetSwitches();
+    P_ResetScrollers();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();
