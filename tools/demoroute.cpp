@@ -24,6 +24,8 @@
 //   label L           a place for ifnear
 //   exit              wait (at most 10 seconds) for the level to end
 //   end               stop recording and quit
+// With DEMOROUTE_TRACE set in the environment, every tic's step (counted from 0), health, position
+// and angle (in 256ths of a turn) go to standard error, for writing routes.
 // A step that does not finish in time (go: 20 seconds), or a player who dies, ends the program
 // with an error, so that the build does not ship a demo that fails its route.
 #include <cstdio>
@@ -49,16 +51,17 @@ struct RouteStep {
 };
 
 static std::vector<RouteStep> route;
-static size_t current;    // the step being carried out
-static int steptics;      // tics spent on it
-static int usetics;       // tics since use was pressed
+static size_t current;  // the step being carried out
+static int steptics;    // tics spent on it
+static int usetics;     // tics since use was pressed
 static const char *routename;
+static bool trace;  // DEMOROUTE_TRACE set: every tic's step and position on standard error
 
 [[noreturn]] static void Route_Fail(const char *why) {
     const RouteStep &s = route[current < route.size() ? current : route.size() - 1];
     const Actor *b = players[ConsolePlayer].body;
-    fprintf(stderr, "demoroute: %s:%d: %s %s (tic %d, player at %d %d)\n", routename, s.line, s.op.c_str(), why,
-            GameTic, b ? b->x >> FRACBITS : 0, b ? b->y >> FRACBITS : 0);
+    fprintf(stderr, "demoroute: %s:%d: %s %s (tic %d, player at %d %d)\n", routename, s.line, s.op.c_str(),
+            why, GameTic, b ? b->x >> FRACBITS : 0, b ? b->y >> FRACBITS : 0);
     _Exit(1);  // without the exit routines, which would write the demo
 }
 
@@ -81,8 +84,8 @@ static bool Route_Load(const char *path) {
         static const struct {
             const char *op;
             int args;
-        } ops[] = {{"go", 3},   {"via", 3}, {"walk", 3},  {"face", 3},  {"use", 1},   {"wait", 2},  {"fight", 3},
-                   {"weapon", 2}, {"ifnear", 5}, {"label", 1}, {"exit", 1}, {"end", 1}};
+        } ops[] = {{"go", 3},    {"via", 3},    {"walk", 3},   {"face", 3},  {"use", 1},  {"wait", 2},
+                   {"fight", 3}, {"weapon", 2}, {"ifnear", 5}, {"label", 1}, {"exit", 1}, {"end", 1}};
         bool known = false;
         for (const auto &o : ops)
             if (s.op == o.op) known = s.op == "label" ? n >= 1 && !s.label.empty() : n == o.args;
@@ -128,7 +131,9 @@ static int Route_TurnToward(Angle want, int max) {
 // The turn becomes the mouse's motion of the next command: yaw = -MouseX x 8 at "m_yaw" 1.
 static void Route_Turn(int yaw) { MouseX = -yaw / 8; }
 
-static Angle Route_AngleTo(int x, int y) { return M_AngleBetween(Route_X(), Route_Y(), x * FRACUNIT, y * FRACUNIT); }
+static Angle Route_AngleTo(int x, int y) {
+    return M_AngleBetween(Route_X(), Route_Y(), x * FRACUNIT, y * FRACUNIT);
+}
 
 static int Route_DistanceTo(int x, int y) {
     return M_LengthOfDelta(x * FRACUNIT - Route_X(), y * FRACUNIT - Route_Y()) >> FRACBITS;
@@ -139,7 +144,8 @@ static int Route_DistanceTo(int x, int y) {
 static int Route_RestDistanceTo(int x, int y) {
     const Actor *b = players[ConsolePlayer].body;
     int ahead = Route_Lag() + 10;
-    return M_LengthOfDelta(x * FRACUNIT - (b->x + b->velx * ahead), y * FRACUNIT - (b->y + b->vely * ahead)) >>
+    return M_LengthOfDelta(x * FRACUNIT - (b->x + b->velx * ahead),
+                           y * FRACUNIT - (b->y + b->vely * ahead)) >>
            FRACBITS;
 }
 
@@ -259,7 +265,11 @@ static void Cmd_RouteStep(Player *, int, char **) {
         Route_Fail("failed: the player died");
     }
     // Steps that finish at once run on in the same tic, so that a label or weapon costs nothing.
-    if (getenv("ROUTETRACE") && inlevel) fprintf(stderr, "T %d hp %d step %zu %d %d ang %u\n", GameTic, players[ConsolePlayer].health, current, players[ConsolePlayer].body->x >> 16, players[ConsolePlayer].body->y >> 16, players[ConsolePlayer].body->angle >> 24);
+    if (inlevel && trace) {
+        const Actor *b = players[ConsolePlayer].body;
+        fprintf(stderr, "tic %d step %zu health %d at %d %d angle %u\n", GameTic, current,
+                players[ConsolePlayer].health, b->x >> FRACBITS, b->y >> FRACBITS, b->angle >> 24);
+    }
     for (int guard = 0; guard < 64 && current < route.size(); guard++) {
         if (!Route_Step(route[current])) {
             steptics++;
@@ -279,6 +289,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     routename = argv[1];
+    trace = getenv("DEMOROUTE_TRACE") != nullptr;
     if (!Route_Load(routename)) {
         fprintf(stderr, "demoroute: cannot read the route %s\n", routename);
         return 2;
