@@ -160,6 +160,9 @@ struct Actor {
     Fixed alpha;
     int snowcount;
     SectorNode *touching;  // sectors the object overlaps
+    // 1: a bullet puff the view hides when cl_pufftype shows particles; 2: blood it hides
+    // when cl_bloodtype shows only particles. The object exists either way, for lock-step.
+    byte spray;
 };
 
 #define TIDHASHSIZE 128
@@ -169,6 +172,7 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type);
 void P_RemoveActor(Actor *actor);
 bool P_SetActorState(Actor *actor, int state);
 void P_ActorThink(Actor *actor);
+void P_ActorThinker(Thinker *t);  // the think function of live map objects
 void P_MoveActorXY(Actor *actor);
 void P_MoveActorZ(Actor *actor);
 // A floating object with a target rises or sinks 4 units towards its height.

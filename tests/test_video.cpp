@@ -9,6 +9,8 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_iwad.h"
+#include "d_main.h"
+#include "r_main.h"
 #include "hu_font.h"
 #include "i_system.h"
 #include "i_video.h"
@@ -438,14 +440,14 @@ TEST_F(Video, TextWidthAndWrapping) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        TextLine *lines = V_WrapText(c.maxwidth, c.text);
+        TextLine *wrapped = V_WrapText(c.maxwidth, c.text);
         std::vector<std::string> got;
-        for (TextLine *l = lines; l->width != -1; l++) {
+        for (TextLine *l = wrapped; l->width != -1; l++) {
             got.push_back(l->text);
             EXPECT_EQ(l->width, V_TextWidth(l->text));
         }
         EXPECT_EQ(got, c.lines);
-        V_FreeWrappedText(lines);
+        V_FreeWrappedText(wrapped);
     }
 }
 
@@ -509,26 +511,35 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
     EXPECT_EQ(Pixel(&Screen, 304, 8), 3);
 }
 
+// The pause picture: only while paused without a menu, centred, 4 pixels below the view's top.
+TEST_F(Video, ThePausePictureShowsWhilePausedWithoutAMenu) {
+    WadWriter w;
+    w.add("M_PAUSE", Solid(40, 10, 0, 0, 7));
+    OpenWad(w);
+    Screen320();
+    ViewWindowY = 20;
+    struct Case {
+        bool paused, menu;
+        int pixels;
+    } cases[] = {{false, false, 0}, {true, true, 0}, {true, false, 400}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paused << c.menu);
+        memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+        Paused = c.paused;
+        MenuActive = c.menu;
+        D_DrawPausePicture();
+        EXPECT_EQ(Count(&Screen, 7), c.pixels);
+    }
+    EXPECT_EQ(Pixel(&Screen, 140, 24), 7);
+    EXPECT_EQ(Pixel(&Screen, 179, 33), 7);
+    EXPECT_EQ(Pixel(&Screen, 139, 24), 0);
+    EXPECT_EQ(Pixel(&Screen, 140, 23), 0);
+    Paused = MenuActive = false;
+}
+
 //
 // The screen around the view in a running level.
 //
-
-// The pixels of a PCX screenshot (width x height, one byte each); empty when it is not one.
-static std::vector<byte> ReadShot(const std::string &path, int *width, int *height) {
-    std::string d = ReadFile(path);
-    std::vector<byte> pixels;
-    if (d.size() < 128 + 769 || (byte)d[0] != 10) return pixels;
-    *width = ((byte)d[8] | (byte)d[9] << 8) + 1;
-    *height = ((byte)d[10] | (byte)d[11] << 8) + 1;
-    for (size_t at = 128; pixels.size() < (size_t)*width * *height && at < d.size() - 769;) {
-        byte b = (byte)d[at++];
-        int run = 1;
-        if (b >= 0xc0) run = b & 0x3f, b = (byte)d[at++];
-        pixels.insert(pixels.end(), run, b);
-    }
-    pixels.resize((size_t)*width * *height);
-    return pixels;
-}
 
 // A shot of MAP01 at a view size, after the console was dropped and raised again and a message
 // was shown on the notify lines until it expired, or after the same time of plain play.

@@ -12,7 +12,6 @@
 #include "i_music.h"
 #include "i_system.h"
 #include "m_argv.h"
-#include "s_sound.h"
 #include "w_wad.h"
 #include "z_zone.h"
 

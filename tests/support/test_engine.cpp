@@ -7,6 +7,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_event.h"
 #include "d_iwad.h"
 #include "d_main.h"
@@ -18,6 +19,7 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "hu_chat.h"
 #include "hu_font.h"
@@ -29,6 +31,7 @@
 #include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "m_menu.h"
 #include "m_random.h"
 #include "p_enemy.h"
 #include "p_info.h"
@@ -54,6 +57,7 @@
 // the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
     D_ResetMain();
+    M_ResetMenus();
     D_ResetTitle();
     AM_ResetMap();
     C_ResetCommands();
@@ -67,8 +71,10 @@ void ResetEngine() {
     NC_ResetCommands();
     G_ResetDemo();
     G_ResetGame();
+    G_ResetSave();
     G_ResetLevels();
     G_ResetSessionState();
+    D_ResetDehacked();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetMoves();
