@@ -200,6 +200,12 @@ static size_t Route_FindLabel(const std::string &label) {
 // One step's work for this tic; true when the step is done.
 static bool Route_Step(const RouteStep &s) {
     if (s.op == "go" || s.op == "walk" || s.op == "via") {
+        // A teleporter on the way ends the step: the player is somewhere else now, and the route
+        // tells where with "ifnear".
+        static Fixed lastx, lasty;
+        int jump = steptics ? M_LengthOfDelta(Route_X() - lastx, Route_Y() - lasty) >> FRACBITS : 0;
+        lastx = Route_X(), lasty = Route_Y();
+        if (jump > 128) return true;
         // A monster close by is fought first: it would block the way or wear the player down.
         if (Actor *near = Route_Target(320)) {
             Route_Shoot(near);
