@@ -48,6 +48,7 @@ static bool G_SameCommand(const TicCmd *a, const TicCmd *b) {
 //
 static char recordname[MAXDEMOPATH];
 static ByteWriter record;
+int PlaybackDemoVersion = DEMOVERSION;
 static bool headerwritten;
 static bool stoprequested;                // "stop": the next recorded tic ends the recording
 static size_t bodylength;                 // offset of the BODY chunk's length field
@@ -216,7 +217,7 @@ struct DemoHeader {
 static const char *G_ReadVKHD(const byte *data, size_t length, DemoHeader *h) {
     ByteReader r;
     M_InitReader(&r, data, length);
-    M_ReadBE16(&r);
+    int version = M_ReadBE16(&r);
     int lowest = M_ReadBE16(&r);
     M_ReadBytes(&r, h->map, 8);
     h->map[8] = 0;
@@ -224,6 +225,7 @@ static const char *G_ReadVKHD(const byte *data, size_t length, DemoHeader *h) {
     h->consoleplayer = M_ReadByte(&r);
     if (r.failed || h->consoleplayer >= MAXPLAYERS) return MANGLED;
     if (lowest > DEMOVERSION) return "Demo requires a newer version of Velka!";
+    PlaybackDemoVersion = version;
     return nullptr;
 }
 
@@ -586,6 +588,7 @@ void G_ResetDemo() {
     if (record.data) M_FreeWriter(&record);
     record = ByteWriter{};
     recordname[0] = 0;
+    PlaybackDemoVersion = DEMOVERSION;
     headerwritten = stoprequested = haslastwritten = false;
     bodylength = repeatbyte = 0;
     runcount = 0;

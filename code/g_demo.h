@@ -38,6 +38,7 @@ bool G_QueueCommandLineDemo();
 
 // Timed playback with -nodraw draws no frame; with -noblit it draws but presents nothing.
 extern bool DemoNoDraw, DemoNoBlit;
+extern int PlaybackDemoVersion;  // the version in the header of the demo read last
 
 // Back to no demo recorded, played, queued or timed.
 void G_ResetDemo();

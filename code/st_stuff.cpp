@@ -12,6 +12,7 @@
 #include "c_dispatch.h"
 #include "d_iwad.h"
 #include "d_player.h"
+#include "g_demo.h"
 #include "g_level.h"
 #include "g_rules.h"
 #include "g_state.h"
@@ -514,6 +515,10 @@ void ST_DrawPanel() {
     if (C_CachedValue(&cv_noise, "noise") != 0) S_DrawDebugInfo(16);
     const Player *p = &players[DisplayPlayer];
     if (players[ConsolePlayer].userinfo.skin != picskin) ST_LoadFaces(players[ConsolePlayer].userinfo.skin);
+    if (DemoPlayback && PlaybackDemoVersion != DEMOVERSION)
+        V_DrawHudTextFactor(
+            CR_TAN, 0, bartop - 40 * UiScaleY,
+            "Demo was recorded with a different version\nof Velka. Expect it to go out of sync.");
     bool fullview = RealViewHeight >= Screen.height && ViewActive;
     if (fullview) {
         if (FullScreenHud) ST_DrawFullScreenHud(p);

@@ -12,9 +12,11 @@
 #include "d_keys.h"
 #include "d_netcmd.h"
 #include "d_player.h"
+#include "g_demo.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_chat.h"
+#include "hu_font.h"
 #include "m_random.h"
 #include "p_info.h"
 #include "p_mobj.h"
@@ -24,6 +26,7 @@
 #include "st_stuff.h"
 #include "test_support.h"
 #include "v_palette.h"
+#include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -263,6 +266,26 @@ TEST_F(StatusBar, ChatResponderAndItsNetworkCommand) {
     bytes = NC_SlotCommands(MakeTic, &length);
     EXPECT_EQ(std::string((const char *)bytes, length), std::string("\x0c\x00You suck!\0", 12));
     NC_FreeBuffers();
+}
+
+TEST_F(StatusBar, ADemoOfAnotherVersionIsSaidToGoOutOfSync) {
+    HU_LoadFont();
+    V_InitTextColors();
+    V_LockCanvas(&Screen);
+    auto textrows = [&](int version) {
+        memset(Screen.buffer, 0, size_t(Screen.pitch) * Screen.height);
+        DemoPlayback = true;
+        PlaybackDemoVersion = version;
+        ST_DrawPanel();
+        DemoPlayback = false;
+        int lit = 0;
+        for (int y = 168 - 40; y < 168 - 20; y++)
+            for (int x = 0; x < 320; x++) lit += Screen.buffer[y * Screen.pitch + x] != 0;
+        return lit;
+    };
+    EXPECT_EQ(textrows(DEMOVERSION), 0);
+    EXPECT_GT(textrows(DEMOVERSION - 3), 0);
+    V_UnlockCanvas(&Screen);
 }
 
 TEST_F(StatusBar, ScoreboardOrdersByFrags) {
