@@ -32,3 +32,9 @@ int P_NextTaggedSector(int tag, int after) {
         if (sectors[i].tag == tag) return i;
     return -1;
 }
+
+int P_NextLineByIdent(int ident, int after) {
+    for (int i = after < 0 ? 0 : after + 1; i < numlines; i++)
+        if ((uint16_t)lines[i].id == (uint16_t)ident) return i;
+    return -1;
+}

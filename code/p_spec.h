@@ -24,3 +24,5 @@ void P_TickSpecials();                       // each tic, after the thinkers
 bool P_CheckLock(Player *player, int lock, int remote);
 // The next sector with the tag after sector index after (-1 to begin), in ascending order; -1 at the end.
 int P_NextTaggedSector(int tag, int after);
+// The next line with that identifier after line index after (-1 to begin); -1 at the end.
+int P_NextLineByIdent(int ident, int after);
