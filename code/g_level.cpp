@@ -26,6 +26,7 @@
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_random.h"
+#include "p_acs.h"
 #include "p_inter.h"
 #include "p_mobj.h"
 #include "p_setup.h"
@@ -780,6 +781,7 @@ void G_EnterLevel(int position) {
 
     CurrentLevel.starttime = I_TicCount();
     G_RestoreLevelState(!RestoringWorld);
+    P_DoDeferredScripts();
     G_StartDemoTiming();
 }
 
@@ -1021,12 +1023,19 @@ const CommandDef LevelCommands[] = {
     {nullptr, nullptr},
 };
 
+// The deferred script requests of the level with that map name; null when there is none.
+static DeferredScript **G_DeferredScripts(const char *mapname) {
+    LevelInfo *info = G_FindLevel(mapname);
+    return info->mapname[0] ? (DeferredScript **)&info->deferred : nullptr;
+}
+
 void G_InitLevels() {
     G_BuildBuiltinLevels();
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
     P_SetLevelExitSink(G_LeaveLevel);
+    P_SetScriptLinks({CurrentLevel.mapvars, WorldVars, G_DeferredScripts});
 }
 
 void G_ResetLevels() {

@@ -966,6 +966,8 @@ void P_OpenMap(const char *name, int position) {
     R_PrecacheMap();
 }
 
+const char *P_LevelMapName() { return mapname; }
+
 void P_ResetLevel() {
     P_ResetLevelCounts(false);
     P_ForgetLevel();  // the level's memory was in the zone, which is gone or going

@@ -203,6 +203,7 @@ extern bool LoadingSavedGame;  // set by the savegame code while it restores a l
 #define MAPBLOCKUNITS 128
 
 void P_OpenMap(const char *mapname, int position);
+const char *P_LevelMapName();  // the lump name of the map last opened, "" before any
 // Modules that keep pointers into level memory register a reset that runs right
 // after the level memory is freed, before the next level is built.
 void P_AddLevelSweepHook(void (*reset)());

@@ -28,10 +28,12 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_random.h"
+#include "p_acs.h"
 #include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
+#include "p_poly.h"
 #include "p_setup.h"
 #include "p_tick.h"
 #include "r_data.h"
@@ -67,6 +69,8 @@ void ResetEngine() {
     G_ResetSessionState();
     M_ResetConfig();
     P_ResetLevel();
+    P_ResetScripts();
+    PO_ResetPolyobjs();
     P_ResetMoves();
     P_ResetMonsters();
     P_ResetInteractions();
