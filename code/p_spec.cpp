@@ -1,6 +1,7 @@
 // p_spec: line and sector specials; inert: a trigger is recorded and refused, and no special sector acts.
 #include "p_spec.h"
 
+#include "p_acs.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 
@@ -19,6 +20,7 @@ static void P_ForgetActivator(Actor *gone) {
 void P_InitLevelSpecials() {
     LastActivation = {};
     P_AddReferenceSweeper(P_ForgetActivator);
+    P_RunOpenScripts();
 }
 
 void P_PlayerSectorEffects(Player *) {}
