@@ -98,10 +98,10 @@ static void PO_CollectExplicit(int number, std::vector<Seg *> &out) {
 static void PO_SpawnPolyobj(Polyobj *po, int number, int crush) {
     po->tag = number;
     std::vector<Seg *> list;
-    for (int i = 0; i < numsegs && list.empty(); i++) {
+    for (int i = 0; i < numsegs; i++) {
         Line *line = segs[i].linedef;
         if (!line || line->special != 1 || line->args[0] != number) continue;
-        if (po->numsegs) I_RecoverableError("SpawnPolyobj: Polyobj %d already spawned.\n", number);
+        if (!list.empty()) I_RecoverableError("SpawnPolyobj: Polyobj %d already spawned.\n", number);
         line->special = 0;
         line->args[0] = 0;
         PO_WalkOutline(i, list);
@@ -331,11 +331,12 @@ static bool PO_TurnSegs(Polyobj *po, Angle turn, bool test) {
     int stamp = ++TraversalCount;
     for (int i = 0; i < po->numsegs; i++) {
         Seg *seg = po->segs[i];
-        if (test) stopped |= PO_SegBlocked(po, seg);
         if (seg->linedef->visitstamp != stamp) {
             PO_UpdateLine(seg->linedef);
             seg->linedef->visitstamp = stamp;
         }
+        // Tested with the line's new box, so a thing beside the new place is met.
+        if (test) stopped |= PO_SegBlocked(po, seg);
         seg->angle += turn;
     }
     return stopped;
