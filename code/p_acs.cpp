@@ -61,40 +61,32 @@ static uint32_t P_Word(int32_t offset) {
 }
 
 // A fault of the lump's layout: the level keeps no scripts.
-static void P_RejectBehavior(int lump, const char *why) {
-    char name[9];
-    W_CopyLumpName(name, lump);
+static void P_RejectBehavior(const char *name, const char *why) {
     C_Print(PRINT_HIGH, "P_ReadBehaviorLump: %s has a damaged header (%s): no scripts\n", name, why);
-    Z_Free((void *)behavior);
     behavior = nullptr;
     behaviorsize = 0;
     directory.clear();
     strings.clear();
 }
 
-void P_ReadBehaviorLump(int lump) {
+bool P_LoadBehavior(const uint8_t *data, int size, const char *name) {
     behavior = nullptr;
     behaviorsize = 0;
     directory.clear();
     strings.clear();
-    int size = W_LumpLength(lump);
-    const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump, PU_LEVEL);
-    if (size < 4 || memcmp(data, "ACS\0", 4) != 0) {
-        Z_Free((void *)data);
-        return;
-    }
+    if (size < 4 || memcmp(data, "ACS\0", 4) != 0) return false;
     behavior = data;
     behaviorsize = size;
-    if (size < 8) return P_RejectBehavior(lump, "size");
+    if (size < 8) return P_RejectBehavior(name, "size"), false;
     uint32_t dir = P_Word(4);
-    if (dir > (uint32_t)size - 4 || dir % 4) return P_RejectBehavior(lump, "directory offset");
+    if (dir > (uint32_t)size - 4 || dir % 4) return P_RejectBehavior(name, "directory offset"), false;
     uint32_t count = P_Word((int32_t)dir);
     uint32_t room = (uint32_t)size - dir - 4;
-    if (count > room / 12) return P_RejectBehavior(lump, "script count");
+    if (count > room / 12) return P_RejectBehavior(name, "script count"), false;
     uint32_t at = dir + 4 + count * 12;
-    if ((uint32_t)size - at < 4) return P_RejectBehavior(lump, "string count");
+    if ((uint32_t)size - at < 4) return P_RejectBehavior(name, "string count"), false;
     uint32_t scount = P_Word((int32_t)at);
-    if (scount > ((uint32_t)size - at - 4) / 4) return P_RejectBehavior(lump, "string count");
+    if (scount > ((uint32_t)size - at - 4) / 4) return P_RejectBehavior(name, "string count"), false;
 
     directory.resize(count);
     for (uint32_t i = 0; i < count; i++) {
@@ -114,6 +106,14 @@ void P_ReadBehaviorLump(int lump) {
         strings[i] = terminated ? (const char *)data + off : nullptr;
     }
     C_DevPrint("Loaded %d scripts, %d strings\n", (int)count, (int)scount);
+    return true;
+}
+
+void P_ReadBehaviorLump(int lump) {
+    char name[9];
+    W_CopyLumpName(name, lump);
+    void *data = W_CacheLumpNum(lump, PU_LEVEL);
+    if (!P_LoadBehavior((const uint8_t *)data, W_LumpLength(lump), name)) Z_Free(data);
 }
 
 const uint8_t *P_BehaviorData(int32_t *size) {

@@ -70,11 +70,14 @@ struct ScriptLevelLinks {
 void P_SetScriptLinks(const ScriptLevelLinks &links);
 
 void P_ReadBehaviorLump(int lump);  // the map's BEHAVIOR lump, when it is in the extended format
-void P_ClearScripts();              // a level is loading: no script runs or waits
-void P_RunOpenScripts();            // at the end of the level-start set-up of specials
-void P_DoDeferredScripts();         // when a level has been entered, after its open scripts
-void P_TickScripts();               // each tic, from the play ticker
-void P_ResetScripts();              // no lump, no instance, no links, variables zero
+// The same from bytes that stay valid while the level lasts (name in messages); false when the
+// level gets no scripts.
+bool P_LoadBehavior(const uint8_t *data, int size, const char *name);
+void P_ClearScripts();       // a level is loading: no script runs or waits
+void P_RunOpenScripts();     // at the end of the level-start set-up of specials
+void P_DoDeferredScripts();  // when a level has been entered, after its open scripts
+void P_TickScripts();        // each tic, from the play ticker
+void P_ResetScripts();       // no lump, no instance, no links, variables zero
 
 // Starts (or resumes) script number of the level mapname with three arguments; 1 when it ran.
 int P_StartScript(Actor *activator, Line *line, int script, const char *mapname, int side, int a0, int a1,
