@@ -28,11 +28,21 @@ struct PolyDef {
 };
 
 static std::string PolyMap(const std::vector<PolyDef> &defs, const std::string &extra = "") {
-    std::string src =
-        "map MAP01\nformat extended\nsector room walls WALL1\n  loop 0 0 0 512 512 512 512 0\n"
-        "sector hidden walls WALL1\n  loop 1024 0 1024 256 " +
-        std::to_string(1200 + 100 * (int)defs.size()) + " 256 " +
-        std::to_string(1200 + 100 * (int)defs.size()) + " 0\n";
+    // The playable room 0..512 is cut into strips, one per polyobject (x 100 + 100n .. 200 + 100n,
+    // the last to 512), so that each lands in a subsector of its own whatever the partitions.
+    std::string src = "map MAP01\nformat extended\n";
+    int x = 0;
+    for (size_t n = 0; n <= defs.size(); n++) {
+        int x1 = n == defs.size() ? 512 : 100 + 100 * (int)n;
+        if (x1 <= x) continue;
+        src += "sector room" + std::to_string(n) + " walls WALL1 face WALL1\n  loop " + std::to_string(x) +
+               " 0 " + std::to_string(x) + " 512 " + std::to_string(x1) + " 512 " + std::to_string(x1) +
+               " 0\n";
+        x = x1;
+    }
+    src += "sector hidden walls WALL1\n  loop 1024 0 1024 256 " +
+           std::to_string(1200 + 100 * (int)defs.size()) + " 256 " +
+           std::to_string(1200 + 100 * (int)defs.size()) + " 0\n";
     for (size_t n = 0; n < defs.size(); n++) {
         int x0 = 1100 + 100 * (int)n, x1 = x0 + 64;
         src += "  hole " + std::to_string(x0) + " 100 " + std::to_string(x1) + " 100 " + std::to_string(x1) +
@@ -297,9 +307,11 @@ TEST(PolyMovers, MoveMoverLandsOnItsDistance) {
     ASSERT_TRUE(EV_MovePoly(nullptr, 1, U(3), ANG90, U(32), false));
     RunTics(20);
     EXPECT_FALSE(PO_IsMoving(1));
-    EXPECT_EQ(PO_Find(1)->startspot.y, U(250 + 32));
-    EXPECT_EQ(PO_Find(2)->startspot.y, U(250 - 32));  // the mirror goes the opposite way
-    EXPECT_EQ(PO_Find(2)->startspot.x, U(200));
+    // The table's sines are a hair below 1, so the steps are a hair short of the speed.
+    EXPECT_NEAR(PO_Find(1)->startspot.y / 65536.0, 250 + 32, 0.01);
+    EXPECT_NEAR(PO_Find(2)->startspot.y / 65536.0, 250 - 32, 0.01);  // the mirror goes the opposite way
+    EXPECT_NEAR(PO_Find(2)->startspot.x / 65536.0, 200, 0.05);
+    EXPECT_NEAR(PO_Find(1)->startspot.x / 65536.0, 100, 0.05);
 }
 
 TEST(PolyDoors, SlidingDoorOpensWaitsClosesAndReverses) {
@@ -308,18 +320,19 @@ TEST(PolyDoors, SlidingDoorOpensWaitsClosesAndReverses) {
     ASSERT_TRUE(EV_OpenPolyDoor(nullptr, 1, U(8), 0, 10, U(64), PODOOR_SLIDE));
     EXPECT_FALSE(EV_OpenPolyDoor(nullptr, 1, U(8), 0, 10, U(64), PODOOR_SLIDE));  // doors never override
     RunTics(8);
-    EXPECT_EQ(po->startspot.x, U(164));
+    EXPECT_NEAR(po->startspot.x / 65536.0, 164, 0.01);
     PolyDoor *d = (PolyDoor *)po->specialdata;
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->close, 1);
     EXPECT_EQ(d->tics, 10);
+    Fixed open = po->startspot.x;
     RunTics(10);
-    EXPECT_EQ(po->startspot.x, U(164));  // waiting
+    EXPECT_EQ(po->startspot.x, open);  // waiting
     RunTics(3);
-    EXPECT_LT(po->startspot.x, U(164));  // closing (direction 8191 - 0 is almost due west)
+    EXPECT_LT(po->startspot.x, open);  // closing (direction 8191 - 0 is almost due west)
     // Something in the way of the closing door sends it open again.
-    Actor *player = SpawnPlayerBody(90, 250);
-    RunTics(3);
+    Actor *player = SpawnPlayerBody(120, 250);
+    RunTics(5);
     EXPECT_EQ(d->close, 0);
     P_RemoveActor(player);
     RunTics(40);
