@@ -472,3 +472,32 @@ TEST(ScriptDeferral, RequestsWaitForTheirLevel) {
     EXPECT_EQ(WorldVars[5], 17);
     EXPECT_TRUE(Running(3));
 }
+
+// The sample MAP03 greets the player from its open script and counts its monsters on request.
+TEST(ScriptSampleMap, Map03RunsItsScripts) {
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                             .palette = true,
+                             .graphics = true,
+                             .width = 320,
+                             .height = 200,
+                             .sprites = true,
+                             .map = "MAP03"}));
+    P_SetScriptLinks({mapvars, worldvars, nullptr});
+    EXPECT_EQ(P_ScriptCount(), 2);
+    EXPECT_TRUE(Running(1));
+    Tics(35);
+    EXPECT_EQ(C_CentreLine(0), nullptr);
+    Tics(1);
+    ASSERT_NE(C_CentreLine(0), nullptr);
+    EXPECT_NE(std::string(C_CentreLine(0)).find("The Vault"), std::string::npos);
+    EXPECT_EQ(P_StartScript(nullptr, nullptr, 2, "MAP03", 0, 0, 0, 0, false), 1);
+    LevelTime = 350;
+    Tics(1);
+    EXPECT_STREQ(C_CentreLine(0), "Imps: 1, humans: 2");
+    LevelTime = 700;
+    Tics(35);
+    EXPECT_EQ(mapvars[0], 20);
+    EXPECT_EQ(InstanceCount(), 0);
+}
