@@ -230,8 +230,8 @@ static void D_OpenDataFiles() {
     W_InitMultipleFiles(files.data());
 }
 
-// Display: the console font, the processor report and input devices, then the display, with the
-// console resized to it.
+// Display: the console font, the processor report, input devices and sound output, then the
+// display, with the console resized to it.
 static void D_StartDisplay() {
     HU_LoadFont();
     I_StartSystem(DeveloperMode, D_QueueEvent);

@@ -9,6 +9,7 @@
 #include "g_demo.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "s_music.h"
 #include "s_sound.h"
 #include "v_video.h"
 #include "w_wad.h"
@@ -73,6 +74,7 @@ static void D_ShowTitlePage() {
     RunState = RS_DEMOSCREEN;
     C_CloseConsole();
     PageTics = D_Seconds(GameInfo.titletime);
+    S_PlayMusicOnce(GameInfo.titlemusic);
     titleposition = 3;
     creditflag = false;
     D_LoadPage(GameInfo.titlepage);

@@ -30,6 +30,7 @@
 #include "p_inter.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "r_data.h"
 #include "s_sound.h"
 #include "st_stuff.h"
@@ -722,6 +723,8 @@ static void G_BuildLevel(int position) {
     MapSettings.fadecolor = CurrentLevel.fadeto;
     MapSettings.outsidefog = CurrentLevel.outsidefog;
     MapSettings.flags = CurrentLevel.flags;
+    MapSettings.skyspeed1 = CurrentLevel.skyspeed1;
+    MapSettings.skyspeed2 = CurrentLevel.skyspeed2;
     strcpy(SkyFlatName, numberedstyle ? "F_SKY" : "F_SKY1");
     NumberedMapInfo = numberedstyle;
     P_OpenMap(CurrentLevel.mapname, position);
@@ -868,6 +871,24 @@ static void G_Leave(int position, bool secret) {
 
 void G_LeaveLevel(int position) { G_Leave(position, false); }
 void G_LeaveLevelSecret(int position) { G_Leave(position, true); }
+
+// The exits of the specials: a special that names the next map sets it first.
+static void G_SpecialExit(const char *nextmap, int position, bool secret) {
+    if (nextmap) G_CopyName(secret ? CurrentLevel.secretmap : CurrentLevel.nextmap, nextmap);
+    G_Leave(position, secret);
+}
+
+// The first record with that level number (from 1) whose map exists, MAPINFO's before the built-in ones.
+static const char *G_LevelMapOfNumber(int number) {
+    if (number < 1) return nullptr;
+    for (int i = 0; i < NumMapInfoLevels; i++)
+        if (MapInfoLevels[i].levelnum == number && G_MapExists(MapInfoLevels[i].mapname))
+            return MapInfoLevels[i].mapname;
+    for (int i = 0; i < NUMBUILTINLEVELS; i++)
+        if (BuiltinLevels[i].levelnum == number && G_MapExists(BuiltinLevels[i].mapname))
+            return BuiltinLevels[i].mapname;
+    return nullptr;
+}
 
 void G_ChangeMap(const char *mapname) {
     if (strlen(mapname) > 8) {
@@ -1035,6 +1056,7 @@ void G_InitLevels() {
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
     P_SetLevelExitSink(G_LeaveLevel);
+    P_SetLevelFlowLinks({G_SpecialExit, G_LevelMapOfNumber});
     P_SetScriptLinks({CurrentLevel.mapvars, WorldVars, G_DeferredScripts});
 }
 

@@ -217,7 +217,7 @@ static int P_BeginScript(const ScriptEntry *entry, Actor *activator, Line *line,
     return 1;
 }
 
-static bool P_IsCurrentMap(const char *mapname) { return strncasecmp(mapname, P_LevelMapName(), 8) == 0; }
+static bool P_IsCurrentMap(const char *mapname) { return strncasecmp(mapname, P_MapName(), 8) == 0; }
 
 static int P_Defer(const char *mapname, int kind, int script, int a0, int a1, int a2) {
     DeferredScript **list = links.deferredlist ? links.deferredlist(mapname) : nullptr;
@@ -264,7 +264,7 @@ void P_RunOpenScripts() {
 }
 
 void P_DoDeferredScripts() {
-    DeferredScript **list = links.deferredlist ? links.deferredlist(P_LevelMapName()) : nullptr;
+    DeferredScript **list = links.deferredlist ? links.deferredlist(P_MapName()) : nullptr;
     if (!list) return;
     DeferredScript *d = *list;
     *list = nullptr;

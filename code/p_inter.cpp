@@ -14,6 +14,7 @@
 #include "m_fixed.h"
 #include "m_random.h"
 #include "p_info.h"
+#include "p_lnspec.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_pspr.h"
@@ -305,9 +306,13 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
     int message = k->message;
     if (!k->give(*k, p, toucher, special, &message)) return;
 
-    // The special an item carries is cleared without being run.
+    const byte *args = special->args;
+    P_RunSpecial(special->special, nullptr, toucher, args[0], args[1], args[2], args[3], args[4]);
     special->special = 0;
-    if (special->flags & MF_COUNTITEM) p->itemtally++;
+    if (special->flags & MF_COUNTITEM) {
+        p->itemtally++;
+        FoundItems++;
+    }
     P_RemoveActor(special);
     p->bonustint += 6;
 
@@ -417,14 +422,20 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
     target->moreflags &= ~MF2_PASSMOBJ;
     target->flags |= MF_CORPSE | MF_DROPOFF;
     target->height >>= 2;
-    // A dying monster's special is cleared without being run.
-    if (target->flags & MF_COUNTKILL) target->special = 0;
+    if ((target->flags & MF_COUNTKILL) && target->special) {
+        const byte *args = target->args;
+        P_RunSpecial(target->special, nullptr, source, args[0], args[1], args[2], args[3], args[4]);
+        target->special = 0;
+    }
     P_RemoveFromTIDHash(target);
     target->thingid = 0;
 
     Player *tp = target->player;
     if (source && source->player) {
-        if (target->flags & MF_COUNTKILL) source->player->killtally++;
+        if (target->flags & MF_COUNTKILL) {
+            source->player->killtally++;
+            FoundKills++;
+        }
         if (tp && LevelTime > 0) {
             Player *sp = source->player;
             sp->frags[tp - players]++;
@@ -437,6 +448,7 @@ void P_KillActor(Actor *source, Actor *target, Actor *inflictor) {
         }
     } else if (!NetGame && (target->flags & MF_COUNTKILL)) {
         players[0].killtally++;
+        FoundKills++;
     }
 
     if (tp) {

@@ -95,6 +95,7 @@ void P_TickThinkers() {
 //
 Actor *tidhash[TIDHASHSIZE];
 int TotalKills, TotalItems, TotalSecrets;
+int FoundKills, FoundItems, FoundSecrets;
 int LevelTime;
 
 // Cvars read every tic, found once.

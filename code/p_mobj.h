@@ -196,6 +196,7 @@ int P_FindActorRow(int thingtype);  // first row with that thing number, or -1
 
 extern const Fixed BobHeights[64];  // 8 sin(2 pi i / 64) units: floating things and floor waggles
 extern int TotalKills, TotalItems, TotalSecrets;  // of the level
+extern int FoundKills, FoundItems, FoundSecrets;  // killed, picked up and entered so far
 extern int LevelTime;                             // tics since the level began
 // True when the object was removed (its think function retired).
 bool P_ActorRemoved(const Actor *actor);

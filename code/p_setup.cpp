@@ -60,7 +60,7 @@ int numdeathmatchstarts, maxdeathmatchstarts;
 PolySpot *polyspots;
 int numpolyobjs;
 
-MapLoadSettings MapSettings = {0, 0xff000000u, 0};
+MapLoadSettings MapSettings = {0, 0xff000000u, 0, 0, 0};
 char SkyFlatName[9] = "F_SKY1";
 int SkyFlatNum;
 
@@ -90,6 +90,8 @@ static inline uint16_t P_Word(const byte *p) { return (uint16_t)(p[0] | (p[1] <<
 // The marker lump of the map being loaded and the map's name for messages.
 static int maplump;
 static char mapname[9];
+
+const char *P_MapName() { return mapname; }
 
 // One of the map's data lumps: its bytes and the number of whole records in it.
 // A lump past the end of the directory counts as empty.
@@ -894,6 +896,7 @@ void P_AddLevelSweepHook(void (*reset)()) {
 // Level totals and each player's counts start again (not when a saved game restores them).
 static void P_ResetLevelCounts(bool savedgame) {
     TotalKills = TotalItems = TotalSecrets = 0;
+    FoundKills = FoundItems = FoundSecrets = 0;
     if (savedgame) return;
     for (Player &p : players) p.killtally = p.itemtally = p.secrettally = 0;
 }
@@ -966,8 +969,6 @@ void P_OpenMap(const char *name, int position) {
     R_PrecacheMap();
 }
 
-const char *P_LevelMapName() { return mapname; }
-
 void P_ResetLevel() {
     P_ResetLevelCounts(false);
     P_ForgetLevel();  // the level's memory was in the zone, which is gone or going
@@ -982,7 +983,7 @@ void P_ResetLevel() {
     numdeathmatchstarts = maxdeathmatchstarts = 0;
     polyspots = nullptr;
     numpolyobjs = 0;
-    MapSettings = {0, 0xff000000u, 0};
+    MapSettings = {0, 0xff000000u, 0, 0, 0};
     strcpy(SkyFlatName, "F_SKY1");
     SkyFlatNum = 0;
     ExtendedMap = NumberedMapInfo = LoadingSavedGame = false;

@@ -50,6 +50,11 @@ struct Sector {
     Actor *soundtarget;
     int visitstamp;
     int sky;  // sky selection for two-sky levels
+
+    // Line and sector specials: the tag chains (P_BuildTagChains) and the damage the floor deals.
+    int firsttag, nexttag;       // sector indices, -1 ends
+    int16_t damage, damagekind;  // amount per hurt and means of death
+
     // Stairs: the next and previous step (sector indices, -1 none) and the lock (0 free, -2 a
     // step moving, -1 a step done while others move).
     int stairnext, stairprev, stairlock;
@@ -96,7 +101,8 @@ struct Line {
     Fixed bbox[4];
     int slopetype;
     Sector *frontsector, *backsector;
-    int visitstamp;  // traversal stamp
+    int visitstamp;             // traversal stamp
+    int firstident, nextident;  // line-identifier chains (P_BuildTagChains), -1 ends
 };
 
 struct Seg {
@@ -187,9 +193,10 @@ extern int numpolyobjs;
 
 // Settings of the level being entered that loading uses; the level code fills them.
 struct MapLoadSettings {
-    uint32_t fadecolor;   // 0x00RRGGBB the light fades to
-    uint32_t outsidefog;  // fade colour of sectors under the sky; 0xff000000 when unset
-    uint32_t flags;       // level flags
+    uint32_t fadecolor;          // 0x00RRGGBB the light fades to
+    uint32_t outsidefog;         // fade colour of sectors under the sky; 0xff000000 when unset
+    uint32_t flags;              // level flags
+    Fixed skyspeed1, skyspeed2;  // per tic, of the two sky textures
 };
 extern MapLoadSettings MapSettings;
 extern char SkyFlatName[9];  // "F_SKY1", or "F_SKY" for numbered level information
@@ -203,7 +210,7 @@ extern bool LoadingSavedGame;  // set by the savegame code while it restores a l
 #define MAPBLOCKUNITS 128
 
 void P_OpenMap(const char *mapname, int position);
-const char *P_LevelMapName();  // the lump name of the map last opened, "" before any
+const char *P_MapName();  // the lump name of the map opened last
 // Modules that keep pointers into level memory register a reset that runs right
 // after the level memory is freed, before the next level is built.
 void P_AddLevelSweepHook(void (*reset)());

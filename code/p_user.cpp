@@ -213,7 +213,8 @@ void P_PlayerTick(Player *p) {
     else P_PlayerControls(p);
 
     P_ComputeViewHeight(p);
-    if (body->subsector->sector->special) P_PlayerSectorEffects(p);
+    const Sector *sec = body->subsector->sector;
+    if (sec->special || sec->damage) P_PlayerSectorEffects(p);
 
     if (!(cmd->buttons & 0x80) && ((cmd->buttons & 0x04) || cmd->impulse >= 50)) {
         int weapon;

@@ -3,28 +3,13 @@
 #pragma once
 #include <cstddef>
 
+#include "i_sound.h"
 #include "m_types.h"
 
 struct Actor;
 struct Player;
 struct SoundOrigin;
 struct WeaponOverlay;
-
-// One logical sound: its name and the data the output loaded for it. The table of these grows
-// from 128 records by doubling; record 0 always exists.
-struct SoundRecord {
-    char name[64];    // logical name, case-insensitive
-    int lumpnum;      // -1 when the lump named for it does not exist
-    int link;         // record whose data this one shares, -1 none
-    int usecount;     // -1 until first used; then the channels playing it
-    void *data;       // the output's sample, null until loaded
-    int length;       // milliseconds once loaded
-    int rate;         // Hz
-    int size;         // bytes of sample data
-    int next, first;  // hash chains over the names
-    bool loaded;      // went through loading (the output may still have found nothing to play)
-    int tics;         // how long one play lasts in tics, from the lump itself; -1 until measured
-};
 
 extern SoundRecord *SoundTable;
 extern int NumSounds;

@@ -306,7 +306,7 @@ static void WI_DrawShowNextLoc() {
 //
 
 static void WI_LoadPictures() {
-    char name[16];
+    char name[40];
     if (WI_Commercial() || wbs.episode < 0 || wbs.episode > 2) snprintf(name, sizeof name, "INTERPIC");
     else snprintf(name, sizeof name, "WIMAP%d", wbs.episode);
     pics.background = WI_Picture(name);

@@ -194,21 +194,6 @@ TEST_F(Automap, LinesStayInsideTheFrame) {
 }
 
 // The real program: the full map of the sample MAP01 after a walk, at two modes.
-static std::vector<byte> DecodePcx(const std::string &d, int *width, int *height) {
-    std::vector<byte> pixels;
-    if (d.size() < 128 + 769) return pixels;
-    *width = (byte(d[8]) | byte(d[9]) << 8) + 1;
-    *height = (byte(d[10]) | byte(d[11]) << 8) + 1;
-    size_t at = 128;
-    while (pixels.size() < size_t(*width) * *height && at < d.size()) {
-        byte b = byte(d[at++]);
-        int run = 1;
-        if (b >= 0xc0 && at < d.size()) run = b & 0x3f, b = byte(d[at++]);
-        pixels.insert(pixels.end(), run, b);
-    }
-    return pixels;
-}
-
 TEST(AutomapShot, FullMapOfASampleLevel) {
     for (auto [w, h] : {std::pair{320, 200}, std::pair{1280, 1024}}) {
         SCOPED_TRACE(w);
@@ -219,7 +204,7 @@ TEST(AutomapShot, FullMapOfASampleLevel) {
                                60, dir);
         ASSERT_EQ(r.status, 0) << r.output;
         int width = 0, height = 0;
-        std::vector<byte> pixels = DecodePcx(ReadFile(shot), &width, &height);
+        std::vector<byte> pixels = ReadShot(shot, &width, &height);
         ASSERT_EQ(width, w);
         ASSERT_EQ(height, h);
         ASSERT_EQ(pixels.size(), size_t(w) * h);

@@ -317,15 +317,8 @@ TEST(InterludeShot, IntermissionAfterTheFirstLevel) {
                             "+wait", "5", "+changemap MAP02", "+wait", "40", "+screenshot", shot, "+quit"},
                            60, dir);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::string d = ReadFile(shot);
-    ASSERT_GT(d.size(), 128u + 769);
-    std::vector<byte> pixels;
-    for (size_t at = 128; pixels.size() < 320u * 200 && at < d.size();) {
-        byte b = byte(d[at++]);
-        int run = 1;
-        if (b >= 0xc0) run = b & 0x3f, b = byte(d[at++]);
-        pixels.insert(pixels.end(), run, b);
-    }
+    int width = 0, height = 0;
+    std::vector<byte> pixels = ReadShot(shot, &width, &height);
     ASSERT_EQ(pixels.size(), 320u * 200);
 
     ASSERT_TRUE(

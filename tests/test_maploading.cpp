@@ -23,7 +23,7 @@ map MAP01
 format classic
 sector a floor 0 ceiling 128 walls WALL1 special 9 tag 3
   loop 0 0  0 256  256 256  256 0
-sector b floor 24 ceiling 128 walls WALL1 special 33 tag 4
+sector b floor 24 ceiling 128 walls WALL1 special 39 tag 4
   loop 256 64  256 192  512 192  512 64
 line 256 64 256 192 special 97 tag 4
 thing 64 64 type 1 angle 90
@@ -62,8 +62,9 @@ TEST_F(MapLoading, ClassicSectorsAndThingsAreTranslated) {
     P_OpenMap("MAP01", 0);
     EXPECT_FALSE(ExtendedMap);
     ASSERT_EQ(numsectors, 2);
-    EXPECT_EQ(sectors[0].special, 1024);                  // 9 is the secret
-    EXPECT_EQ(sectors[1].special, (1 + 64) | (32 << 3));  // 33: type 1, damage bits moved up
+    EXPECT_EQ(sectors[0].special, 1024);  // 9 is the secret
+    // 39: type 7 (5 damage, which the level start leaves in place), the bit above moved up.
+    EXPECT_EQ(sectors[1].special, (7 + 64) | (32 << 3));
     EXPECT_EQ(sectors[0].seqtype, -1);
     EXPECT_EQ(sectors[0].heightsec, -1);
     EXPECT_FLOAT_EQ(sectors[1].gravity, 1.0f);

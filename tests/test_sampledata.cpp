@@ -156,6 +156,14 @@ TEST(SampleData, EngineFileHasConsoleFontTextColoursSoundCurveAndCrosshairs) {
           "MSLIDE", "RSLIDE", "CSLIDE", "LITLCURS", "CONBACK", "TELEICON"})
         ExpectPicture(v, p);
     for (const char *n : {"SNDINFO", "SNDSEQ", "X11R6RGB", "SWITCHES"}) EXPECT_NE(v.find(n), nullptr) << n;
+    // What base data files of the family may lack: the stand-in, gibs, glow and spark sprites
+    // between sprite markers, and the sounds SNDINFO names beyond theirs.
+    for (const char *p : {"UNKNA0", "GIB0A0", "GIB7A0", "TLGLA0", "NUX1A0"}) ExpectPicture(v, p);
+    EXPECT_NE(v.find("S_START"), nullptr);
+    EXPECT_NE(v.find("S_END"), nullptr);
+    for (const char *n :
+         {"DSJUMP", "DSQUAKE", "DSRAILGF", "DSSECRET", "DSSPARK1", "DSSPARK2", "DSSPARK3", "DSPLPAI2"})
+        EXPECT_NE(v.find(n), nullptr) << n;
 }
 
 TEST(SampleData, TexturesAreCompleteAndTheListsNameThem) {

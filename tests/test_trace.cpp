@@ -152,7 +152,8 @@ TEST(Hitscan, PassingAWindowStillFiresItsImpactSpecial) {
     Actor *imp = Spawn(MT_TROOP, 400, 128);
     P_FireHitscan(body, 0, U(2048), 0, 10);
     ASSERT_NE(LastActivation.line, nullptr);
-    EXPECT_EQ(LastActivation.line->special, 24);
+    EXPECT_TRUE(LastActivation.line->v1->x == U(256) && LastActivation.line->v2->x == U(256))
+        << "the impact line (its one-shot special may be spent)";
     EXPECT_EQ(LastActivation.kind, SPAC_IMPACT);
     EXPECT_EQ(LastActivation.thing, body);
     EXPECT_EQ(imp->health, ActorDefs[MT_TROOP].spawnhealth - 10);

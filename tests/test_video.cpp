@@ -513,23 +513,6 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
 // The screen around the view in a running level.
 //
 
-// The pixels of a PCX screenshot (width x height, one byte each); empty when it is not one.
-static std::vector<byte> ReadShot(const std::string &path, int *width, int *height) {
-    std::string d = ReadFile(path);
-    std::vector<byte> pixels;
-    if (d.size() < 128 + 769 || (byte)d[0] != 10) return pixels;
-    *width = ((byte)d[8] | (byte)d[9] << 8) + 1;
-    *height = ((byte)d[10] | (byte)d[11] << 8) + 1;
-    for (size_t at = 128; pixels.size() < (size_t)*width * *height && at < d.size() - 769;) {
-        byte b = (byte)d[at++];
-        int run = 1;
-        if (b >= 0xc0) run = b & 0x3f, b = (byte)d[at++];
-        pixels.insert(pixels.end(), run, b);
-    }
-    pixels.resize((size_t)*width * *height);
-    return pixels;
-}
-
 // A shot of MAP01 at a view size, after the console was dropped and raised again and a message
 // was shown on the notify lines until it expired, or after the same time of plain play.
 static std::vector<byte> ShotAfterConsole(const std::string &dir, int blocks, bool console, int *w, int *h) {

@@ -22,7 +22,9 @@
 #include "hu_chat.h"
 #include "hu_font.h"
 #include "i_input.h"
+#include "i_music.h"
 #include "i_net.h"
+#include "i_sound.h"
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
@@ -35,9 +37,11 @@
 #include "p_map.h"
 #include "p_poly.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "s_music.h"
 #include "s_sound.h"
 #include "sc_man.h"
 #include "st_stuff.h"
@@ -74,10 +78,12 @@ void ResetEngine() {
     P_ResetMoves();
     P_ResetMonsters();
     P_ResetInteractions();
+    P_ResetSpecials();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();
     HU_ResetFont();
+    S_ResetMusic();
     S_ResetSound();
     D_ResetIdentity();
     SC_Release();
@@ -91,6 +97,8 @@ void ResetEngine() {
     I_ResetInput();
     I_ResetNetwork();
     I_ResetVideo();
+    I_ResetSound();
+    I_ResetMusic();
     M_ClearRandom();
     I_ResetSystem();
     M_ResetArgs();

@@ -81,6 +81,22 @@ std::string MakeTempDir() {
     return std::string(made) + "/";
 }
 
+std::vector<unsigned char> ReadShot(const std::string &path, int *width, int *height) {
+    std::string d = ReadFile(path);
+    std::vector<unsigned char> pixels;
+    if (d.size() < 128 + 769 || (unsigned char)d[0] != 10) return pixels;
+    *width = ((unsigned char)d[8] | (unsigned char)d[9] << 8) + 1;
+    *height = ((unsigned char)d[10] | (unsigned char)d[11] << 8) + 1;
+    for (size_t at = 128; pixels.size() < (size_t)*width * *height && at < d.size() - 769;) {
+        unsigned char b = (unsigned char)d[at++];
+        size_t run = 1;
+        if (b >= 0xc0) run = b & 0x3f, b = (unsigned char)d[at++];
+        pixels.insert(pixels.end(), run, b);
+    }
+    pixels.resize((size_t)*width * *height);
+    return pixels;
+}
+
 std::string DataPath(const std::string &name) { return std::string(VELKA_DATA_DIR) + "/" + name; }
 
 bool WriteFile(const std::string &path, const std::string &bytes) {

@@ -23,7 +23,11 @@ RunResult RunProgram(const std::string &binary, const std::vector<std::string> &
 
 // A fresh empty directory under the system's temporary directory, removed at exit.
 std::string MakeTempDir();
-std::string DataPath(const std::string &name);  // a data file in the build directory
+std::string DataPath(const std::string &name);
+// The pixels of a PCX screenshot (width x height palette indices, row by row); empty when the file
+// is not one.
+std::vector<unsigned char> ReadShot(const std::string &path, int *width,
+                                    int *height);  // a data file in the build directory
 bool WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 

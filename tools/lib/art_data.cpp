@@ -97,6 +97,21 @@ ArtData ART_BuildAll(const std::string &mapsPath) {
     s.add("WATERMAP", ART_MakeTintedColormap(base, 80, 140, 255));
     s.add("C_END");
 
+    // velka.wad also carries what the engine's own actor rows and sounds need that base data files
+    // of the family may lack: the stand-in for things without frames, the gibs, the glow light and
+    // the sparks, and the sounds SNDINFO names beyond theirs. Later files override them.
+    static const char *const ownsprites[] = {"UNKN", "GIB", "TLGL", "NUX1"};
+    d.engine.add("S_START");
+    for (const ArtLump &l : sprites)
+        for (const char *prefix : ownsprites)
+            if (!l.name.compare(0, strlen(prefix), prefix)) d.engine.add(l.name, l.data);
+    d.engine.add("S_END");
+    static const char *const ownsounds[] = {"DSJUMP",   "DSQUAKE",  "DSRAILGF", "DSSECRET",
+                                            "DSSPARK1", "DSSPARK2", "DSSPARK3", "DSPLPAI2"};
+    for (const ArtLump &l : audio)
+        for (const char *name : ownsounds)
+            if (l.name == name) d.engine.add(l.name, l.data);
+
     // QUIL00.wad: the holiday edition's title page and winter sky.
     std::vector<ArtLump> holiday;
     ART_BuildHolidayScreens(holiday);
