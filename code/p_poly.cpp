@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "c_console.h"
 #include "i_system.h"
 #include "m_fixed.h"
 #include "p_floor.h"
@@ -468,9 +469,10 @@ void T_PolyDoor(Thinker *t) {
 // that is busy (unless overriding), unknown, or already handled by this start.
 //
 
+// A special naming no polyobject is reported and does nothing; the level goes on.
 static Polyobj *PO_StartPoly(int number, const char *who) {
     Polyobj *po = PO_Find(number);
-    if (!po) I_RecoverableError("%s: Invalid polyobj num: %d\n", who, number);
+    if (!po) C_Print(PRINT_HIGH, "%s: Invalid polyobj num: %d\n", who, number);
     return po;
 }
 
@@ -487,6 +489,7 @@ static int32_t PO_TurnSpeed(int speed) { return (int32_t)(int8_t)(uint8_t)(unsig
 
 bool EV_RotatePoly(Line *, int number, int speed, int byteangle, int direction, bool override) {
     Polyobj *po = PO_StartPoly(number, "EV_RotatePoly");
+    if (!po) return false;
     if (po->specialdata && !override) return false;
     // Distances are unsigned Angles: byte angles 128..255 turn through more than half a circle.
     int32_t dist = byteangle == 0     ? (int32_t)0xFFFFFFFEu
@@ -507,6 +510,7 @@ bool EV_RotatePoly(Line *, int number, int speed, int byteangle, int direction, 
 
 bool EV_MovePoly(Line *, int number, Fixed speed, Angle angle, Fixed distance, bool override) {
     Polyobj *po = PO_StartPoly(number, "EV_MovePoly");
+    if (!po) return false;
     if (po->specialdata && !override) return false;
     std::vector<Polyobj *> done;
     for (; po; po = PO_NextMirror(po, done, override), angle += ANG180) {
@@ -525,6 +529,7 @@ bool EV_MovePoly(Line *, int number, Fixed speed, Angle angle, Fixed distance, b
 
 bool EV_OpenPolyDoor(Line *, int number, Fixed speed, Angle angle, int delay, Fixed distance, int kind) {
     Polyobj *po = PO_StartPoly(number, "EV_OpenPolyDoor");
+    if (!po) return false;
     if (po->specialdata) return false;
     std::vector<Polyobj *> done;
     int direction = kind == PODOOR_SLIDE ? (int)(angle >> ANGLETOFINESHIFT) : 1;

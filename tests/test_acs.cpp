@@ -15,6 +15,7 @@
 #include "m_random.h"
 #include "movement_level.h"
 #include "p_acs.h"
+#include "p_poly.h"
 #include "p_tick.h"
 
 static int32_t mapvars[ACS_MAPVARS], worldvars[ACS_WORLDVARS];
@@ -23,8 +24,9 @@ static int32_t mapvars[ACS_MAPVARS], worldvars[ACS_WORLDVARS];
 static void LoadScripts(const std::string &scripts, int width = 0) {
     StartEngine({.zone = 32 << 20,
                  .cvars = true,
-                 .files = {WriteMiniGame(MakeTempDir(),
-                                         {StripsMap({{0, 256}}, "line 0 0 0 256 flags 0\n" + scripts)})},
+                 .files = {WriteMiniGame(
+                     MakeTempDir(),
+                     {StripsMap({{0, 256}}, "line 0 0 0 256 special 121 args 7 0 0 0 0\n" + scripts)})},
                  .palette = true,
                  .graphics = true,
                  .width = width,
@@ -319,7 +321,6 @@ TEST(ScriptWorld, FlatsLinesAndThingCounts) {
     for (int i = 0; i < numlines; i++)
         if (lines[i].v1->x == 0 && lines[i].v2->x == 0) west = &lines[i];
     ASSERT_NE(west, nullptr);
-    west->id = 7;
     west->flags &= ~ML_BLOCKING;
     Actor *a = Spawn(MT_POSSESSED, 64, 64), *b = Spawn(MT_POSSESSED, 128, 64);
     Spawn(MT_SHOTGUY, 192, 64);
@@ -500,4 +501,47 @@ TEST(ScriptSampleMap, Map03RunsItsScripts) {
     Tics(35);
     EXPECT_EQ(mapvars[0], 20);
     EXPECT_EQ(InstanceCount(), 0);
+}
+
+// Scripts call line specials through the special table: an open script opens a door as the level
+// starts, and a script slides a polyobject door.
+TEST(ScriptSpecials, OpenScriptOpensADoorAtLevelStart) {
+    LoadLevel(
+        "map MAP01\nformat extended\n"
+        "sector a walls WALL1 face WALL1\n  loop 0 0 0 256 128 256 128 0\n"
+        "sector door floor 0 ceiling 0 tag 3 walls WALL1 face WALL1\n  loop 128 0 128 256 144 256 144 0\n"
+        "sector b walls WALL1 face WALL1\n  loop 144 0 144 256 256 256 256 0\n"
+        "script 1 open spec2_imm 11 3 16 end\n");
+    Sector *door = nullptr;
+    for (int i = 0; i < numsectors; i++)
+        if (sectors[i].tag == 3) door = &sectors[i];
+    ASSERT_NE(door, nullptr);
+    P_TickScripts();  // the first tic of the level
+    ASSERT_NE(door->ceilingdata, nullptr);
+    for (int i = 0; i < 20; i++) P_TickThinkers();
+    EXPECT_GT(door->ceilingheight, 32 * FRACUNIT);  // 2 units a tic
+}
+
+TEST(ScriptSpecials, ScriptSlidesAPolyobjectDoorAndWaitsForIt) {
+    LoadLevel(
+        "map MAP01\nformat extended\nsector room walls WALL1\n  loop 0 0 0 512 512 512 512 0\n"
+        "sector hidden walls WALL1\n  loop 1024 0 1024 256 1280 256 1280 0\n"
+        "  hole 1100 100 1164 100 1164 164 1100 164\n"
+        "line 1100 100 1164 100 special 1 args 1 0 0 0 0\n"
+        "thing 1090 132 type 9300 angle 1\nthing 100 250 type 9301 angle 1\n"
+        "script 2 spec5_imm 8 1 16 64 64 10 poly_wait_imm 1 push 1 set_mvar 0 end\n");
+    P_SetScriptLinks({mapvars, worldvars, nullptr});
+    mapvars[0] = 0;
+    ASSERT_EQ(Start(2), 1);
+    P_TickScripts();
+    ASSERT_TRUE(PO_IsMoving(1));
+    int tics = 0;
+    while (!mapvars[0] && tics < 200) {
+        P_TickThinkers();
+        P_TickScripts();
+        tics++;
+    }
+    EXPECT_FALSE(PO_IsMoving(1));
+    EXPECT_EQ(mapvars[0], 1);
+    EXPECT_GT(tics, 10);  // open, wait and close
 }
