@@ -1,8 +1,14 @@
-// Rendering whole frames of the sample maps, against bare column and span fills of the same frame size.
+// Rendering whole frames of the sample maps, against bare column and span fills of the same frame size
+// measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "am_map.h"
 #include "c_cvars.h"
@@ -14,6 +20,8 @@
 #include "r_data.h"
 #include "r_draw.h"
 #include "r_main.h"
+#include "r_segs.h"
+#include "r_things.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -40,11 +48,47 @@ static void SetScreen(int width, int height) {
     R_ApplyViewSize();
 }
 
+// Processor time of this thread in nanoseconds.
+static double ThreadNanoseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+// Nanoseconds per frame of the bare fills of this run by frame size (0 column, 1 span), one
+// entry per repetition; frames report their ratio to the median.
+static std::map<std::pair<int, int>, std::vector<double>> fillframes[2];
+
+static void RecordFill(int kind, const benchmark::State &state, double nanoseconds) {
+    fillframes[kind][{(int)state.range(1), (int)state.range(2)}].push_back(nanoseconds /
+                                                                           (double)state.iterations());
+}
+
+static void ReportRatios(benchmark::State &state, double nanoseconds) {
+    const char *names[2] = {"x column fill", "x span fill"};
+    for (int kind = 0; kind < 2; kind++) {
+        auto found = fillframes[kind].find({(int)state.range(1), (int)state.range(2)});
+        if (found == fillframes[kind].end()) continue;
+        std::vector<double> v = found->second;
+        std::nth_element(v.begin(), v.begin() + (ptrdiff_t)(v.size() / 2), v.end());
+        state.counters[names[kind]] = nanoseconds / (double)state.iterations() / v[v.size() / 2];
+    }
+}
+
+static void PixelCounters(benchmark::State &state) {
+    double pixels = (double)state.range(1) * state.range(2);
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["ns/pixel"] =
+        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 static const char *maplist[] = {"MAP01", "MAP02"};
 static const char *loadedmap;
 
-// The first player start, looking in four directions.
-static void RenderFrames(benchmark::State &state) {
+// The first player start of the map; turns is the number of quarter turns the view makes
+// from frame to frame (0: the view the player sees on arrival, its sprites included).
+static void RenderFromStart(benchmark::State &state, int turns) {
     StartRenderer();
     const char *map = maplist[state.range(0)];
     if (loadedmap != map) {
@@ -59,18 +103,25 @@ static void RenderFrames(benchmark::State &state) {
     Angle base = (Angle)(start.angle / 45) << 29;
     V_LockCanvas(&Screen);
     int n = 0;
+    double begin = ThreadNanoseconds();
     for (auto _ : state) {
-        R_PrepareViewPoint(x, y, z, base + (Angle)(n++ & 3) * ANG90, 0);
+        R_PrepareViewPoint(x, y, z, base + (Angle)(n++ * turns & 3) * ANG90, 0);
         R_RenderView();
         benchmark::ClobberMemory();
     }
+    double spent = ThreadNanoseconds() - begin;
     V_UnlockCanvas(&Screen);
-    double pixels = (double)state.range(1) * state.range(2);
-    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PixelCounters(state);
+    ReportRatios(state, spent);
+    state.counters["sprites"] = NumVisSprites;
+    state.counters["walls"] = NumDrawnWalls;
 }
+
+// The first player start, looking in four directions in turn.
+static void RenderFrames(benchmark::State &state) { RenderFromStart(state, 1); }
+
+// The first player start, the view on arrival.
+static void StartView(benchmark::State &state) { RenderFromStart(state, 0); }
 
 // The whole frame drawn by the column drawer through a light table, one column at a time,
 // with a wall's texture stepping.
@@ -80,6 +131,7 @@ static void BareColumnFill(benchmark::State &state) {
     const byte *column = R_TextureColumn(1, 0);
     V_LockCanvas(&Screen);
     R_PrepareViewPoint(0, 0, 0, 0, 0);
+    double begin = ThreadNanoseconds();
     for (auto _ : state) {
         Dc.source = column;
         Dc.mask = DrawHeightMask;
@@ -94,11 +146,9 @@ static void BareColumnFill(benchmark::State &state) {
         }
         benchmark::ClobberMemory();
     }
+    RecordFill(0, state, ThreadNanoseconds() - begin);
     V_UnlockCanvas(&Screen);
-    double pixels = (double)state.range(1) * state.range(2);
-    state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PixelCounters(state);
 }
 
 // The whole frame drawn by the span drawer, one row at a time, with a floor's stepping.
@@ -108,6 +158,7 @@ static void BareSpanFill(benchmark::State &state) {
     const byte *flat = (const byte *)W_CacheLumpNum(FirstFlat + 1, PU_STATIC);
     V_LockCanvas(&Screen);
     R_PrepareViewPoint(0, 0, 0, 0, 0);
+    double begin = ThreadNanoseconds();
     for (auto _ : state) {
         Ds.source = flat;
         Ds.colormap = DefaultColormap.maps + 256 * 8;
@@ -123,11 +174,9 @@ static void BareSpanFill(benchmark::State &state) {
         }
         benchmark::ClobberMemory();
     }
+    RecordFill(1, state, ThreadNanoseconds() - begin);
     V_UnlockCanvas(&Screen);
-    double pixels = (double)state.range(1) * state.range(2);
-    state.counters["ns/pixel"] =
-        benchmark::Counter((double)state.iterations() * pixels * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PixelCounters(state);
 }
 
 // The full automap of MAP02 with every line revealed, as the map cheat shows it.
@@ -158,17 +207,26 @@ static void AutomapFullMap(benchmark::State &state) {
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The frame sizes measured: the listed modes, a size that is a power of two wide, and today's screens.
+static const std::pair<int, int> sizes[] = {{320, 200},   {640, 400},   {1024, 768},
+                                            {1280, 1024}, {1920, 1080}, {3840, 2160}};
+
 // Arguments: map (0 MAP01, 1 MAP02), width, height, column method.
 static void FrameArgs(benchmark::internal::Benchmark *b) {
     for (int map = 0; map < 2; map++)
-        for (auto size : {std::pair{320, 200}, std::pair{640, 400}, std::pair{1280, 1024}})
+        for (auto size : sizes)
             for (int method = 0; method < 2; method++) b->Args({map, size.first, size.second, method});
 }
-static void FillArgs(benchmark::internal::Benchmark *b) {
-    for (auto size : {std::pair{320, 200}, std::pair{640, 400}, std::pair{1280, 1024}})
-        b->Args({0, size.first, size.second});
+static void StartViewArgs(benchmark::internal::Benchmark *b) {
+    for (auto size : sizes)
+        for (int method = 0; method < 2; method++) b->Args({1, size.first, size.second, method});
 }
-BENCHMARK(RenderFrames)->Apply(FrameArgs)->Unit(benchmark::kMicrosecond);
+static void FillArgs(benchmark::internal::Benchmark *b) {
+    for (auto size : sizes) b->Args({0, size.first, size.second});
+}
+// The fills first: the frames report their ratios to them.
 BENCHMARK(BareColumnFill)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareSpanFill)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderFrames)->Apply(FrameArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartView)->Apply(StartViewArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutomapFullMap)->Apply(FillArgs)->Unit(benchmark::kMicrosecond);

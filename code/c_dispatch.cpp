@@ -544,18 +544,19 @@ static void C_CutComment(std::string *line) {
 
 bool C_ExecFile(const char *path) {
     char found[4096];
-    FILE *f =
-        strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found)) ? fopen(found, "rb") : nullptr;
-    if (!f) {
+    std::string data;
+    TextFileResult result = strlen(path) < sizeof(found) && I_FindFile(path, found, sizeof(found))
+                                ? M_ReadTextFile(found, &data)
+                                : TF_MISSING;
+    if (result == TF_MISSING) {
         C_Print(PRINT_HIGH, "Could not open \"%s\"\n", path);
         return false;
     }
-    std::string data;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) data.append(chunk, n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
+    if (result == TF_NOTREGULAR || result == TF_TOOLARGE) {
+        C_Print(PRINT_HIGH, "Could not exec \"%s\": it %s\n", path, M_TextFileProblem(result));
+        return false;
+    }
+    bool failed = result == TF_READERROR;
 
     std::vector<std::string> lines;
     size_t start = 0;

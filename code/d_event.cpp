@@ -4,6 +4,7 @@
 #include "c_console.h"
 #include "g_game.h"
 #include "m_menu.h"
+#include "m_options.h"
 
 //
 // Event ring: head is where the next event goes, tail the next to dispatch.
@@ -29,6 +30,7 @@ bool D_NextEvent(Event *ev) {
 }
 
 void D_DispatchEvents() {
+    if (M_ModeTestRunning()) return;  // the events wait until the tested mode is undone
     while (eventtail != eventhead) {
         Event *ev = &events[eventtail];
         eventtail = (eventtail + 1) % MAXEVENTS;

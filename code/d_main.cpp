@@ -1,6 +1,8 @@
 // d_main: the entry, the start-up phases, the main loop and the frame drawer.
 #include "d_main.h"
 
+#include <lzo1x.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,17 @@ static void D_RunWipe() {
     }
 }
 
+// "M_PAUSE" while the game is paused and no menu is up, centred at the top of the view, or of the
+// screen while the automap covers the view.
+void D_DrawPausePicture() {
+    if (!Paused || MenuActive) return;
+    const Patch *pause = V_CachePatchName("M_PAUSE", PU_CACHE);
+    if (!pause) return;
+    int top = AM_CoversView() ? 0 : ViewWindowY;
+    V_DrawSWrapper(DM_NORMAL, (Screen.width - pause->width * UiScaleX) / 2, top + 4, &Screen, pause,
+                   pause->width * UiScaleX, pause->height * UiScaleY);
+}
+
 // The run state the last frame showed, for the wipe decision.
 static int drawnstate = RS_STARTUP;
 
@@ -124,7 +137,7 @@ void D_DrawFrame() {
         return;
     default: break;
     }
-
+    D_DrawPausePicture();
     if (PendingPageLump[0]) {
         const Patch *page = V_CachePatchName(PendingPageLump, PU_CACHE);
         PendingPageLump[0] = 0;
@@ -195,6 +208,8 @@ static void D_ReadCommandsAndConfig() {
     RunState = RS_STARTUP;
     M_ExpandResponseFile();
     M_RegroupLooseFiles();
+    // The compression of level snapshots must work before anything could be saved.
+    if (lzo_init() != LZO_E_OK) I_DieWithError("Could not initialize LZO routines");
     C_RegisterCommandTable(DispatchCommands);
     C_RegisterCommandTable(CVarCommands);
     C_RegisterCommandTable(ConsoleCommands);
@@ -245,10 +260,8 @@ static void D_StartDisplay() {
 // first map and developer switches the command line gives.
 static void D_ApplyStartOptions() {
     P_InitMessages();
-    // A patch from -deh, else the one the "def_patch" setting names.
-    int deh = M_FindArg("-deh");
-    if (deh && deh < ArgCount - 1) D_ApplyPatch(ArgList[deh + 1], false);
-    else if (const char *setting = C_LookupCVar("def_patch")->text; *setting) D_ApplyPatch(setting, true);
+    G_BuildBuiltinLevels();  // patches change par times and music
+    D_ApplyStartupPatch();
     for (int i = MSG_STARTUP1; i <= MSG_STARTUP5; i++)
         if (*P_Message(i)) C_Print(PRINT_HIGH, "%s\n", P_Message(i));
 
@@ -285,6 +298,7 @@ static void D_StartSubsystems() {
     G_InitLevels();
     S_ReadSndInfo(D_SetMapMusic);
     C_Print(PRINT_HIGH, "M_Init: Init miscellaneous info.\n");
+    M_Init();
     AM_Init();
     C_Print(PRINT_HIGH, "R_Init: Init KRAG refresh daemon");
     R_StartRenderer();

@@ -397,11 +397,25 @@ static int D_LowTic() {
 //
 // Running tics.
 //
+// The game ticker marks a player whose consistency value differs; each newly marked player is
+// reported once on the console.
+static bool reportedinconsistent[MAXPLAYERS];
+
+static void D_ReportInconsistency() {
+    for (int i = 0; i < MAXPLAYERS; i++) {
+        if (!PlayerInconsistent[i] || reportedinconsistent[i]) continue;
+        reportedinconsistent[i] = true;
+        C_Print(PRINT_HIGH, "Consistency failure: player %d\n", i + 1);
+    }
+}
+
 static void D_RunOneTic() {
     if (TitleStepPending) D_StepTitleCycle();
     C_Tick();
+    M_Tick();
     C_TickCommandBuffer();
     G_RunTic();
+    D_ReportInconsistency();
     if (DebugFile) {  // flushed, so that the trace of a node that dies is complete
         fprintf(DebugFile, "tic %i digest %016llx\n", GameTic, (unsigned long long)G_GameStateDigest());
         fflush(DebugFile);
@@ -676,6 +690,7 @@ void D_ResetNet() {
     clockbase = skiptics = oldnettics = lastentry = framecount = 0;
     memset(frameskip, 0, sizeof(frameskip));
     memset(toolong, 0, sizeof(toolong));
+    memset(reportedinconsistent, 0, sizeof(reportedinconsistent));
     looplength = 0;
     loopfull = false;
     focus = false;

@@ -440,12 +440,15 @@ void D_ApplyUserInfo(int player, ByteReader *stream, bool announce) {
 }
 
 // A change travels as "\name\value" in one command, which must fit the descriptor with 4 to spare.
+static bool D_InfoPairFits(const char *name, const char *text) {
+    return strlen(name) + strlen(text) + 2 <= MAXINFODESCRIPTOR - 4;
+}
+
 static void D_SendInfoPair(int code, const char *name, const char *text, const char *toobig) {
-    char pair[MAXINFODESCRIPTOR];
-    int n = snprintf(pair, sizeof(pair), "\\%s\\%s", name, text);
-    if (n < 0 || n > MAXINFODESCRIPTOR - 4) I_RecoverableError("%s", toobig);
+    if (!D_InfoPairFits(name, text)) I_RecoverableError("%s", toobig);
+    std::string pair = std::string("\\") + name + "\\" + text;
     NC_PutByte(code);
-    NC_PutString(pair);
+    NC_PutString(pair.c_str());
 }
 
 // A user-info cvar of the console player changed: the changed pairs are sent.
@@ -461,6 +464,13 @@ static void D_SendUserInfoChanges() {
         while (sent != sentuserinfo.end() && strcasecmp(sent->first.c_str(), v->name)) ++sent;
         if (sent == sentuserinfo.end()) sent = sentuserinfo.insert(sent, {v->name, ""});
         else if (sent->second == v->text) continue;
+        if (!D_InfoPairFits(v->name, v->text)) {
+            // Refused: the cvar goes back to what was sent, so that the value is neither kept nor
+            // saved, then the error is raised.
+            std::string last = sent->second;
+            C_StoreCVar(v, last.c_str());
+            I_RecoverableError("User info descriptor too big");
+        }
         sent->second = v->text;
         D_SendInfoPair(NC_USERINFO, v->name, v->text, "User info descriptor too big");
     }

@@ -77,7 +77,9 @@ void D_ParseStartOptions(StartOptions *o, bool commercial, uint32_t dmflags) {
     }
 
     p = M_FindArg("+map");
-    if (const char *s = D_ArgAfter(p)) {
+    const char *name = D_ArgAfter(p);
+    if (name && (name[0] == '+' || name[0] == '-')) name = nullptr;  // a command or an option follows
+    if (const char *s = name) {
         if (strlen(s) > 8) {
             C_Print(PRINT_HIGH, "+map %s: a map name has at most 8 characters\n", s);
         } else {

@@ -100,6 +100,7 @@ static void G_DMFlagsChanged(CVar *) {
 
 void G_Init() {
     P_AddReferenceSweeper(G_ForgetActor);
+    P_AddLevelSweepHook(G_ForgetLevelActors);
     C_RegisterCommandTable(GameCommands);
     C_InitCommands();
     C_RegisterCommandTable(NetCommands);
@@ -468,6 +469,12 @@ void G_ForgetActor(Actor *gone) {
         if (p.camera == gone) p.camera = nullptr;
         if (p.attacker == gone) p.attacker = nullptr;
     }
+}
+
+void G_ForgetLevelActors() {
+    memset(BodyQueue, 0, sizeof(BodyQueue));
+    BodyQueueCount = 0;
+    for (Player &p : players) p.body = p.camera = p.attacker = nullptr;
 }
 
 static void G_QueueBody(Actor *body) {

@@ -48,6 +48,9 @@ extern int BodyQueueCount;  // bodies ever queued; slot = count mod 32
 // Forgets an object that is being freed: in the body queue and in every player's
 // body, camera and attacker. The thinker list's sweepers call it.
 void G_ForgetActor(Actor *gone);
+// Empties the body queue and drops every player's body, camera and attacker: the level's
+// objects are about to be freed.
+void G_ForgetLevelActors();
 
 // Start-up: the game's cvar callbacks and links to the cvar and command modules.
 void G_Init();

@@ -105,7 +105,10 @@ static LevelInfo G_DefaultLevelInfo() {
 // follow, in the same lump and in later ones.
 static LevelInfo mapdefaults = G_DefaultLevelInfo();
 
-static void G_BuildBuiltinLevels() {
+static bool builtinsforpatches;  // start-up built the records for patches; G_InitLevels keeps them
+
+void G_BuildBuiltinLevels() {
+    builtinsforpatches = true;
     int n = 0;
     for (int e = 1; e <= 4; e++) {
         for (int m = 1; m <= 9; m++) {
@@ -640,7 +643,6 @@ LevelCompletion Completion;
 bool SecretExit;
 bool RestoringWorld;
 bool FastMonsters;
-bool RespawnMonsters;
 bool UserGame;
 bool ViewActive = true;
 
@@ -995,7 +997,17 @@ void G_NextLevel() {
 //
 // Commands.
 //
+
+// A new game on one machine would leave the others waiting for it: in a network game the map
+// changes through "changemap", which every machine runs in the same tic.
+static bool G_RefusedInNetGame(const char *command) {
+    if (!NetGame || DemoPlayback) return false;
+    C_Print(PRINT_HIGH, "%s cannot start a new game in a network game; use changemap\n", command);
+    return true;
+}
+
 static void G_CmdMap(Player *, int argc, char **argv) {
+    if (G_RefusedInNetGame(argv[0])) return;
     if (argc < 2) {
         C_Print(PRINT_HIGH, "map <mapname>: starts a new game on that map\n");
         return;
@@ -1009,6 +1021,7 @@ static void G_CmdMap(Player *, int argc, char **argv) {
 
 // "vxclev" with two digits: MAPxx, or ExMy in episodic games.
 static void G_CmdChangeLevel(Player *, int argc, char **argv) {
+    if (G_RefusedInNetGame(argv[0])) return;
     if (argc < 2 || strlen(argv[1]) != 2 || !isdigit((unsigned char)argv[1][0]) ||
         !isdigit((unsigned char)argv[1][1]))
         return;
@@ -1051,7 +1064,8 @@ static DeferredScript **G_DeferredScripts(const char *mapname) {
 }
 
 void G_InitLevels() {
-    G_BuildBuiltinLevels();
+    if (!builtinsforpatches) G_BuildBuiltinLevels();
+    builtinsforpatches = false;
     G_NameBuiltinRecords();
     G_ReadMapInfo();
     C_RegisterCommandTable(LevelCommands);
@@ -1077,5 +1091,6 @@ void G_ResetLevels() {
     SecretExit = RestoringWorld = FastMonsters = RespawnMonsters = UserGame = false;
     ViewActive = true;
     currentmap[0] = chosennext[0] = newgamemap[0] = 0;
+    builtinsforpatches = false;
     leaveposition = lastposition = 0;
 }

@@ -128,10 +128,12 @@ extern LevelCompletion Completion;
 extern bool SecretExit;      // the level is being left by its secret exit
 extern bool RestoringWorld;  // a saved world is being restored: no snapshot clearing, no resets
 extern bool FastMonsters;    // the setting the last new game applied
-extern bool RespawnMonsters;
-extern bool UserGame;    // a game the player started (not a demo)
-extern bool ViewActive;  // the 3D view is shown (not hidden by the intermission)
+extern bool UserGame;        // a game the player started (not a demo)
+extern bool ViewActive;      // the 3D view is shown (not hidden by the intermission)
 
+// Builds the built-in level records (par times, music ...) from the built-in tables. Start-up builds
+// them before patches change them; G_InitLevels then keeps them, and builds them itself otherwise.
+void G_BuildBuiltinLevels();
 // At start-up, after the data files are open: completes the built-in tables from the message strings, reads
 // MAPINFO and registers the level commands.
 void G_InitLevels();

@@ -5,6 +5,8 @@
 
 static CVar *cv_dmflags, *cv_deathmatch;
 
+bool RespawnMonsters;
+
 uint32_t G_DMFlags() {
     double v = C_CachedValue(&cv_dmflags, "dmflags");
     return v >= 0 && v < 4294967296.0 ? (uint32_t)v : 0;

@@ -27,3 +27,7 @@ enum : uint32_t {
 // The "dmflags" bits (0 for a value outside 0 .. 2^32 - 1) and whether "deathmatch" is on.
 uint32_t G_DMFlags();
 bool G_Deathmatch();
+
+// Monsters come back after death: skill 4 or dmflags 0x2000 when the last new game began (set by
+// the levels module at each new game).
+extern bool RespawnMonsters;

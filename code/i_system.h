@@ -39,6 +39,9 @@ void I_ShowFatalBox(const char *text);
 // Files (D7): a name that does not exist as spelled is looked up ignoring case
 // in the same directory. Returns false when neither exists; out gets the found path.
 bool I_FindFile(const char *name, char *out, size_t size);
+// What path names: FK_NONE nothing, FK_REGULAR a regular file, FK_OTHER a directory, device, FIFO...
+enum { FK_NONE, FK_REGULAR, FK_OTHER };
+int I_FileKind(const char *path);
 // Calls fn for every regular file in dir whose name ends in suffix (ignoring case), in name order.
 void I_ListDirectory(const char *dir, const char *suffix, void (*fn)(const char *path, void *ctx), void *ctx);
 bool I_MakeDirectory(const char *path);

@@ -42,14 +42,13 @@ void M_ExpandResponseFile() {
         if (ArgList[i][0] == '@') at = i;
     if (!at) return;
 
-    FILE *f = fopen(ArgList[at] + 1, "rb");
-    if (!f) I_DieWithError("\nNo such response file!");
-    I_Print("Found response file %s!\n", ArgList[at] + 1);
-    std::vector<char> text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) text.insert(text.end(), chunk, chunk + n);
-    fclose(f);
+    const char *name = ArgList[at] + 1;
+    std::string data;
+    TextFileResult result = M_ReadTextFile(name, &data);
+    if (result == TF_MISSING) I_DieWithError("\nNo such response file!");
+    if (result != TF_READ) I_DieWithError("\nResponse file %s %s", name, M_TextFileProblem(result));
+    I_Print("Found response file %s!\n", name);
+    std::vector<char> text(data.begin(), data.end());
     text.push_back(0);
 
     // A word is a run of characters from '!' to 'z'; everything else separates.
@@ -73,6 +72,36 @@ void M_ExpandResponseFile() {
 
     I_Print("%d command-line args:\n", ArgCount);
     for (int k = 1; k < ArgCount; k++) I_Print("%s\n", ArgList[k]);
+}
+
+TextFileResult M_ReadTextFile(const char *path, std::string *out) {
+    out->clear();
+    int kind = I_FileKind(path);
+    if (kind == FK_OTHER) return TF_NOTREGULAR;
+    FILE *f = kind == FK_REGULAR ? fopen(path, "rb") : nullptr;
+    if (!f) return TF_MISSING;
+    char chunk[4096];
+    size_t n;
+    while (out->size() <= M_TEXTFILELIMIT && (n = fread(chunk, 1, sizeof(chunk), f)) > 0)
+        out->append(chunk, n);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (out->size() > M_TEXTFILELIMIT) {
+        out->clear();
+        return TF_TOOLARGE;
+    }
+    return failed ? TF_READERROR : TF_READ;
+}
+
+const char *M_TextFileProblem(TextFileResult result) {
+    switch (result) {
+    case TF_READ: return "was read";
+    case TF_MISSING: return "could not be opened";
+    case TF_NOTREGULAR: return "is not a regular file";
+    case TF_TOOLARGE: return "is larger than 4 MB";
+    case TF_READERROR: break;
+    }
+    return "could not be read";
 }
 
 static bool M_IsOptionWord(const char *a) { return a[0] == '-' || a[0] == '+'; }

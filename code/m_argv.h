@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 extern int ArgCount;
 extern char **ArgList;
@@ -15,6 +16,12 @@ void M_ResetArgs();  // no argument list, as before M_SetArgs
 // Reads a whole file into a static zone block that ends with a terminating zero;
 // returns its length. A failure is a recoverable error "Couldn't read file %s".
 long M_LoadWholeFile(const char *name, unsigned char **buffer);
+// Reads a text file given by the user (a response file, an exec file) into out. Only regular files
+// of at most M_TEXTFILELIMIT bytes are read: a device or FIFO would never end.
+#define M_TEXTFILELIMIT (4 << 20)
+enum TextFileResult { TF_READ, TF_MISSING, TF_NOTREGULAR, TF_TOOLARGE, TF_READERROR };
+TextFileResult M_ReadTextFile(const char *path, std::string *out);
+const char *M_TextFileProblem(TextFileResult result);  // "is not a regular file" ...
 bool M_StoreWholeFile(const char *name, const void *data, size_t length);
 bool M_CanOpen(const char *name);
 char *M_CopyString(const char *text);

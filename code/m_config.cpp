@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "c_bind.h"
 #include "c_console.h"
@@ -30,11 +32,19 @@ void M_RunCommandLine(bool onlySet) {
         if (isset != onlySet) continue;
         int end = i + 1;
         while (end < ArgCount && !M_StartsArgGroup(ArgList[end])) end++;
-        // One command each: a ';' inside it is no separator.
-        char *text = C_JoinArgs(end - i, ArgList + i);
-        if (onlySet) C_RunCommand(text + 1);
-        else C_BufferText(text + 1, true);
-        free(text);
+        // One command each: a ';' inside it is no separator. The first word is command text as
+        // given (it may hold blanks, as in "+screenshot shot.pcx"); the arguments after it are
+        // quoted where they would not come back as one token.
+        std::string text = ArgList[i] + 1;
+        if (end > i + 1) {
+            std::vector<char *> words = {(char *)"-"};
+            words.insert(words.end(), ArgList + i + 1, ArgList + end);
+            char *joined = C_JoinArgs((int)words.size(), words.data());
+            text += joined + 1;  // after the stand-in first word, from the blank on
+            free(joined);
+        }
+        if (onlySet) C_RunCommand(text.c_str());
+        else C_BufferText(text.c_str(), true);
         i = end - 1;
     }
     if (!onlySet) C_RunCommandBuffer();
@@ -128,6 +138,13 @@ static bool M_WriteConfigFile(FILE *file) {
     return !ferror(file);
 }
 
+// The configuration is saved by an exit routine, after printing was suppressed: the failure
+// then still reaches standard error.
+static void M_ReportSaveFailure(const char *path) {
+    if (PrintSuppressed) fprintf(stderr, "M_SaveConfig: Could not write \"%s\"\n", path);
+    else C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", path);
+}
+
 void M_SaveConfig() {
     if (!ConfigLoaded) return;
     if (CVar *version = C_LookupCVar("configver")) C_ForceAssignCVar(version->name, CONFIG_VERSION);
@@ -139,14 +156,14 @@ void M_SaveConfig() {
     std::string temp = path + ".tmp";
     FILE *file = fopen(temp.c_str(), "w");
     if (!file) {
-        C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", temp.c_str());
+        M_ReportSaveFailure(temp.c_str());
         return;
     }
     bool written = M_WriteConfigFile(file);
     written = fflush(file) == 0 && written;
     written = fclose(file) == 0 && written;
     if (!written || rename(temp.c_str(), path.c_str())) {
-        C_Print(PRINT_HIGH, "M_SaveConfig: Could not write \"%s\"\n", path.c_str());
+        M_ReportSaveFailure(path.c_str());
         remove(temp.c_str());
     }
 }

@@ -241,7 +241,7 @@ void P_ActorParticles(Actor *a, uint32_t effects) {
             int an = PR() * 32;
             p->x = a->x + MulFixed(d, CosineTable[an]);
             p->y = a->y + MulFixed(d, SineTable[an]);
-            p->z = P_Wrap((int64_t)a->z + a->height + 1);
+            p->z = P_Wrap((int64_t)a->z + a->height + FRACUNIT);
             p->velz += d < a->radius / 8 ? 218453 : 3 * FRACUNIT;
             p->accz -= 5957;
             if (PR() >= 30) {

@@ -81,7 +81,7 @@ bool P_AwardWeapon(Player *p, int weapon, bool dropped) {
                        (G_DMFlags() & DF_WEAPONS_STAY);
     if (NetGame && weaponsstay && !dropped) {
         if (p->ownedweapons[weapon]) return false;
-        p->bonustint += 6;
+        p->bonustint = 6;
         p->ownedweapons[weapon] = 1;
         P_GiveAmmo(p, ammo, G_Deathmatch() ? 5 : 2);
         if (!p->userinfo.neverswitch) p->wantedweapon = weapon;
@@ -314,7 +314,7 @@ void P_SpecialThing(Actor *special, Actor *toucher) {
         FoundItems++;
     }
     P_RemoveActor(special);
-    p->bonustint += 6;
+    p->bonustint = 6;
 
     static const char *const sounds[3] = {"misc/i_pkup", "misc/p_pkup", "misc/w_pkup"};
     bool mine = toucher == players[ConsolePlayer].camera;

@@ -540,21 +540,18 @@ static void P_SectorChangeOne(Actor *thing) {
     if (crushdamage < 0 || (LevelTime & 3)) return;
     P_HurtActor(thing, nullptr, nullptr, crushdamage, MOD_CRUSH);
     if ((thing->flags & MF_NOBLOOD) || (thing->moreflags & MF2_INVULNERABLE)) return;
-    int bloodtype = (int)C_CachedValue(&cv_bloodtype, "cl_bloodtype");
     Fixed z = thing->z + thing->height / 2;
-    if (bloodtype <= 1) {
-        Actor *blood = P_SpawnActor(thing->x, thing->y, z, MT_BLOOD);
-        int r1 = M_RandomByte(27);
-        int r2 = M_RandomByte(27);
-        blood->velx = (r1 - r2) * 4096;
-        r1 = M_RandomByte(27);
-        r2 = M_RandomByte(27);
-        blood->vely = (r1 - r2) * 4096;
-    }
-    if (bloodtype >= 1) {
-        Angle angle = (Angle)(M_RandomByte(0) + 128) << 24;
+    Actor *blood = P_SpawnActor(thing->x, thing->y, z, MT_BLOOD);
+    blood->spray = 2;
+    int r1 = M_RandomByte(27);
+    int r2 = M_RandomByte(27);
+    blood->velx = (r1 - r2) * 4096;
+    r1 = M_RandomByte(27);
+    r2 = M_RandomByte(27);
+    blood->vely = (r1 - r2) * 4096;
+    Angle angle = (Angle)(M_RandomByte(0) + 128) << 24;
+    if (C_CachedValue(&cv_bloodtype, "cl_bloodtype") >= 1)
         P_SprayBurst(32, thing->x, thing->y, z, angle, 2, 0);
-    }
 }
 
 bool P_SectorHeightChanged(Sector *sector, int crush) {

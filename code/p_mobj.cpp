@@ -420,8 +420,10 @@ void P_MoveActorXY(Actor *a) {
             tryy = a->y + ymove;
             xmove = ymove = 0;
         }
-        if (P_TryMoveTo(a, tryx, tryy, true)) continue;
+        // A special crossed on the way may remove the mover, whether or not the step succeeded.
+        bool moved = P_TryMoveTo(a, tryx, tryy, true);
         if (P_ActorRemoved(a)) return;
+        if (moved) continue;
 
         if (a->moreflags & MF2_CANSLIDE) {
             if (StopperActor) {
@@ -454,7 +456,6 @@ void P_MoveActorXY(Actor *a) {
             } else if (blocker && (blocker->moreflags & MF2_REFLECTIVE)) {
                 Fixed speed = a->info->speed >> 1;
                 P_SetSpeedAlong(a, P_DeviatedAngle(blocker, a), speed);
-                a->velz = a->velz >> 1;
                 a->target = blocker;
                 xmove = ymove = 0;
             } else {
@@ -595,7 +596,7 @@ void P_ActorThink(Actor *a) {
     if (a->tics != -1) {
         a->tics--;
         if (!a->tics) P_SetActorState(a, a->state->nextstate);
-    } else if ((a->flags & MF_COUNTKILL) && (G_DMFlags() & DF_MONSTERS_RESPAWN)) {
+    } else if ((a->flags & MF_COUNTKILL) && RespawnMonsters) {
         a->stepcount++;
         if (a->stepcount >= 420 && !(LevelTime & 31) && M_RandomByte(29) <= 4) P_RespawnMonster(a);
     }
@@ -655,10 +656,10 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
     Angle an = source->angle;
     Fixed slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
     if (!AimTarget) {
-        an += 0x4000000;
+        an -= 0x4000000;
         slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
         if (!AimTarget) {
-            an -= 0x8000000;
+            an += 0x8000000;
             slope = P_AimAlongLine(source, an, 1024 * FRACUNIT);
         }
         if (!AimTarget) an = source->angle;
@@ -683,32 +684,30 @@ Actor *P_LaunchPlayerMissile(Actor *source, int type) {
 #define MELEERANGE (64 * FRACUNIT)
 
 void P_MakePuff(Fixed x, Fixed y, Fixed z, Angle direction, int kind) {
-    if (C_CachedValue(&cv_pufftype, "cl_pufftype") == 0 || kind == 3) {
-        int r1 = M_RandomByte(32);
-        int r2 = M_RandomByte(32);
-        Actor *puff = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_PUFF);
-        puff->velz = FRACUNIT;
-        puff->tics -= M_RandomByte(32) & 3;
-        if (puff->tics < 1) puff->tics = 1;
-        if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
-    } else if (ShotRange != MELEERANGE) {
+    int r1 = M_RandomByte(32);
+    int r2 = M_RandomByte(32);
+    Actor *puff = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_PUFF);
+    puff->velz = FRACUNIT;
+    puff->tics -= M_RandomByte(32) & 3;
+    if (puff->tics < 1) puff->tics = 1;
+    if (ShotRange == MELEERANGE) P_SetActorState(puff, S_PUFF3);
+    if (kind == 3) return;
+    puff->spray = 1;
+    if (C_CachedValue(&cv_pufftype, "cl_pufftype") != 0 && ShotRange != MELEERANGE)
         P_SprayBurst(32, x, y, z, direction, kind, 1);
-    }
 }
 
 void P_SprayBlood(Fixed x, Fixed y, Fixed z, Angle direction, int damage) {
-    float type = C_CachedValue(&cv_bloodtype, "cl_bloodtype");
-    if (type <= 1) {
-        int r1 = M_RandomByte(33);
-        int r2 = M_RandomByte(33);
-        Actor *th = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_BLOOD);
-        th->velz = 2 * FRACUNIT;
-        th->tics -= M_RandomByte(33) & 3;
-        if (th->tics < 1) th->tics = 1;
-        if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
-        else if (damage < 9) P_SetActorState(th, S_BLOOD3);
-    }
-    if (type >= 1) P_SprayBurst(32, x, y, z, direction, 2, 0);
+    int r1 = M_RandomByte(33);
+    int r2 = M_RandomByte(33);
+    Actor *th = P_SpawnActor(x, y, z + ((r1 - r2) << 10), MT_BLOOD);
+    th->velz = 2 * FRACUNIT;
+    th->spray = 2;
+    th->tics -= M_RandomByte(33) & 3;
+    if (th->tics < 1) th->tics = 1;
+    if (damage <= 12 && damage >= 9) P_SetActorState(th, S_BLOOD2);
+    else if (damage < 9) P_SetActorState(th, S_BLOOD3);
+    if (C_CachedValue(&cv_bloodtype, "cl_bloodtype") >= 1) P_SprayBurst(32, x, y, z, direction, 2, 0);
 }
 
 //
@@ -775,7 +774,9 @@ Actor *P_SpawnFromRecord(int row, const MapThing *mt) {
         a->health = M_RandomByte(0);
         a->scratch1 = height;
     }
+    // Things face the nearest eighth of a turn; a spark spot throws its sparks at the exact angle.
     if (row != MT_SPARK) a->angle = (Angle)(mt->angle / 45) << 29;
+    else a->angle = (Angle)(((int64_t)mt->angle << 32) / 360);
     return a;
 }
 

@@ -160,6 +160,9 @@ struct Actor {
     Fixed alpha;
     int snowcount;
     SectorNode *touching;  // sectors the object overlaps
+    // 1: a bullet puff the view hides when cl_pufftype shows particles; 2: blood it hides
+    // when cl_bloodtype shows only particles. The object exists either way, for lock-step.
+    byte spray;
 };
 
 #define TIDHASHSIZE 128

@@ -119,8 +119,8 @@ static Fixed P_AutoaimSlope(Player *p) {
     Angle an = body->angle;
     Fixed slope = P_AimAlongLine(body, an, AIMRANGE);
     if (!AimTarget) {
-        slope = P_AimAlongLine(body, an + 0x4000000, AIMRANGE);
-        if (!AimTarget) slope = P_AimAlongLine(body, an - 0x4000000, AIMRANGE);
+        slope = P_AimAlongLine(body, an - 0x4000000, AIMRANGE);
+        if (!AimTarget) slope = P_AimAlongLine(body, an + 0x4000000, AIMRANGE);
     }
     if (!AimTarget) return s0;
     int64_t diff = (int64_t)slope - s0;

@@ -481,8 +481,8 @@ static void P_LoadSubsectors() {
         int count = P_Word(r), first = P_Word(r + 2);
         if (count == 0 || first + count > numsegs)
             P_BadMap("subsector %d uses segs %d to %d of %d", i, first, first + count - 1, numsegs);
-        subsectors[i].numlines = (int16_t)count;
-        subsectors[i].firstline = (int16_t)first;
+        subsectors[i].numlines = count;
+        subsectors[i].firstline = first;
     }
     P_ReleaseLump(m);
 }
@@ -922,12 +922,13 @@ static void P_ForgetLevel() {
     memset(playerstartfound, 0, sizeof(playerstartfound));
 }
 
-// Steps before the new level is read: forget the old one.
+// Steps before the new level is read: forget the old one, then free its memory, so that no
+// reference outlives what it points at.
 static void P_BeginLevelLoad() {
     P_ResetLevelCounts(LoadingSavedGame);
     S_SilenceAll();  // the sounds of the previous level, before their origins are freed
-    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     P_ForgetLevel();
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
 }
 
 void P_OpenMap(const char *name, int position) {
@@ -967,6 +968,7 @@ void P_OpenMap(const char *name, int position) {
     P_ClearItemRespawnQueue();
     P_InitLevelSpecials();
     R_PrecacheMap();
+    P_MarkNewLevelViews();
 }
 
 void P_ResetLevel() {

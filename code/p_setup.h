@@ -117,7 +117,7 @@ struct Seg {
 
 struct Subsector {
     Sector *sector;
-    int16_t numlines, firstline;  // seg count and first seg
+    int32_t numlines, firstline;  // seg count and first seg: unsigned 16-bit in the lump
     Polyobj *poly;
 };
 
@@ -211,8 +211,8 @@ extern bool LoadingSavedGame;  // set by the savegame code while it restores a l
 
 void P_OpenMap(const char *mapname, int position);
 const char *P_MapName();  // the lump name of the map opened last
-// Modules that keep pointers into level memory register a reset that runs right
-// after the level memory is freed, before the next level is built.
+// Modules that keep pointers into level memory register a reset that runs when the level
+// is swept, just before its memory is freed and the next level is built.
 void P_AddLevelSweepHook(void (*reset)());
 // Back to the state before the first level: no map, no objects, the default load settings.
 void P_ResetLevel();

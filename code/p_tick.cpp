@@ -1,6 +1,7 @@
 // p_tick: the play loop's start-up and the play ticker that runs one tic of a level.
 #include "p_tick.h"
 
+#include "c_console.h"
 #include "d_player.h"
 #include "g_state.h"
 #include "p_acs.h"
@@ -21,6 +22,11 @@
 
 void P_PlayTick() {
     if (Paused) return;
+    // A single player's game stands still under the menu and the console, except for a new
+    // level's first tic.
+    if (!NetGame && (MenuActive || C_ConsoleDown()) && !DemoPlayback &&
+        P_PlayerEyeZ(&players[ConsolePlayer]) != 1)
+        return;
     P_TickParticles();
     for (int i = 0; i < MAXPLAYERS; i++)
         if (PlayerInGame[i]) P_PlayerTick(&players[i]);

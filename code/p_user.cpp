@@ -73,6 +73,10 @@ static Fixed eyez[MAXPLAYERS];
 
 Fixed P_PlayerEyeZ(const Player *player) { return eyez[player - players]; }
 
+void P_MarkNewLevelViews() {
+    for (Fixed &z : eyez) z = 1;
+}
+
 static bool P_OnGround(const Actor *body) {
     return body->z <= body->floorbelow || (body->moreflags & MF2_ONMOBJ);
 }

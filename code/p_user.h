@@ -13,6 +13,8 @@ void P_LandingDamage(Actor *body);
 void P_ComputeViewHeight(Player *player);
 // The eye height in the world of the player's last view computation.
 Fixed P_PlayerEyeZ(const Player *player);
+// Marks every player's eye height with 1, the value of a level that has not run a tic.
+void P_MarkNewLevelViews();
 
 // The item table: looked up by pickup or class name (ignoring case, first match).
 enum { IT_WEAPON = 1, IT_AMMO = 2, IT_ARMOR = 4, IT_KEY = 8, IT_POWER = 0x20 };

@@ -246,7 +246,7 @@ void R_Subsector(int number) {
 void R_WalkBsp(int number) {
     while (number >= 0 && !(number & NF_SUBSECTOR)) {
         const Node *node = &nodes[number];
-        int side = P_SideOfNode(ViewX, ViewY, node);
+        int side = R_SideOfNode(ViewX, ViewY, node);
         R_WalkBsp(node->children[side]);
         if (!R_CheckBox(node->bbox[side ^ 1])) return;
         number = node->children[side ^ 1];

@@ -27,9 +27,28 @@
 #include "v_video.h"
 #include "w_wad.h"
 
+// The side of a line as P_SideOfLine gives it. Lines whose deltas are whole map units (every
+// classic node and seg) compare their products in 64 bits, exactly: a 33-bit offset times a
+// 17-bit delta in units.
+static int R_SideOfLine(Fixed x, Fixed y, Fixed lx, Fixed ly, int64_t ldx, int64_t ldy) {
+    if (((ldx | ldy) & 0xffff) || !ldx || !ldy) return P_SideOfLine(x, y, lx, ly, ldx, ldy);
+    return ((int64_t)y - ly) * (ldx >> FRACBITS) >= ((int64_t)x - lx) * (ldy >> FRACBITS);
+}
+
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg) {
-    return P_SideOfLine(x, y, seg->v1->x, seg->v1->y, (int64_t)seg->v2->x - seg->v1->x,
+    return R_SideOfLine(x, y, seg->v1->x, seg->v1->y, (int64_t)seg->v2->x - seg->v1->x,
                         (int64_t)seg->v2->y - seg->v1->y);
+}
+
+int R_SideOfNode(Fixed x, Fixed y, const Node *node) {
+    return R_SideOfLine(x, y, node->x, node->y, node->dx, node->dy);
+}
+
+Subsector *R_SubsectorAt(Fixed x, Fixed y) {
+    if (!numnodes) return subsectors;
+    int n = numnodes - 1;
+    while (!(n & NF_SUBSECTOR)) n = nodes[n].children[R_SideOfNode(x, y, &nodes[n])];
+    return &subsectors[n & ~NF_SUBSECTOR];
 }
 
 //

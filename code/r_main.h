@@ -9,6 +9,9 @@ struct Player;
 
 // 0 front, 1 back of a seg's line, exactly (P_SideOfLine).
 int R_SideOfSeg(Fixed x, Fixed y, const Seg *seg);
+int R_SideOfNode(Fixed x, Fixed y, const Node *node);  // the same for a node's partition
+// The subsector holding a point, as P_SubsectorAt finds it.
+Subsector *R_SubsectorAt(Fixed x, Fixed y);
 
 //
 // The view of the frame.

@@ -101,15 +101,22 @@ static VisiblePlane *R_NewPlane(int bucket) {
     if (p) {
         freeplanes = p->next;
     } else {
-        p = (VisiblePlane *)M_Alloc(sizeof(VisiblePlane) + sizeof(uint16_t) * 2 * (size_t)(planewidth + 2));
+        // Zeroed once: a bottom entry is always a row, never PLANE_UNUSED.
+        p = (VisiblePlane *)M_Calloc(1,
+                                     sizeof(VisiblePlane) + sizeof(uint16_t) * 2 * (size_t)(planewidth + 2));
         p->top = (uint16_t *)(p + 1) + 1;
         p->bottom = p->top + planewidth + 2;
     }
     p->next = buckets[bucket];
     buckets[bucket] = p;
-    memset(p->top - 1, 0xff, sizeof(uint16_t) * (size_t)(planewidth + 2));
-    memset(p->bottom - 1, 0, sizeof(uint16_t) * (size_t)(planewidth + 2));
     return p;
+}
+
+// Marks the columns first .. last of a plane unused. Only the columns a plane covers (minx ..
+// maxx) are ever read, so they are cleared as its range grows rather than all at its creation;
+// an unused column (top PLANE_UNUSED) compares above any bottom row.
+static void R_ClearPlaneColumns(VisiblePlane *p, int first, int last) {
+    if (first <= last) memset(p->top + first, 0xff, sizeof(uint16_t) * (size_t)(last - first + 1));
 }
 
 static int R_PlaneBucket(Fixed height, int picture, int light) {
@@ -149,8 +156,20 @@ VisiblePlane *R_ExtendPlane(VisiblePlane *plane, int start, int stop) {
     int x = lo;
     while (x <= hi && plane->top[x] == PLANE_UNUSED) x++;
     if (x > hi) {
-        if (start < plane->minx) plane->minx = start;
-        if (stop > plane->maxx) plane->maxx = stop;
+        if (plane->minx > plane->maxx) {
+            R_ClearPlaneColumns(plane, start, stop);
+            plane->minx = start;
+            plane->maxx = stop;
+            return plane;
+        }
+        if (start < plane->minx) {
+            R_ClearPlaneColumns(plane, start, plane->minx - 1);
+            plane->minx = start;
+        }
+        if (stop > plane->maxx) {
+            R_ClearPlaneColumns(plane, plane->maxx + 1, stop);
+            plane->maxx = stop;
+        }
         return plane;
     }
     // The columns are taken: the rest goes into a plane of its own.
@@ -165,6 +184,7 @@ VisiblePlane *R_ExtendPlane(VisiblePlane *plane, int start, int stop) {
     p->fog = plane->fog;
     p->minx = start;
     p->maxx = stop;
+    R_ClearPlaneColumns(p, start, stop);
     return p;
 }
 

@@ -34,7 +34,7 @@ int NumVisSprites, MaxVisSprites;
 #define UNCLIPPED (-32768)
 #define SHADOWALPHA 13107  // 0.2
 
-static CVar *r_drawplayersprites, *r_particles, *r_drawfuzz, *crosshaircvar;
+static CVar *r_drawplayersprites, *r_particles, *r_drawfuzz, *crosshaircvar, *cl_pufftype, *cl_bloodtype;
 
 // The sort order of the frame: record indices, farthest first.
 static int *sortorder;
@@ -139,8 +139,15 @@ static SpriteFrame *R_CheckedFrame(const char *caller, int sprite, int frameword
     return &Sprites[sprite].frames[frame];
 }
 
+// Puffs and blood that the view's settings show as particles are not drawn as sprites.
+static bool R_ShownAsParticles(const Actor *thing) {
+    if (thing->spray == 1) return C_CachedValue(&cl_pufftype, "cl_pufftype") != 0;
+    if (thing->spray == 2) return C_CachedValue(&cl_bloodtype, "cl_bloodtype") > 1;
+    return false;
+}
+
 void R_ProjectSprite(Actor *thing) {
-    if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0) return;
+    if ((thing->moreflags & MF2_DONTDRAW) || thing->alpha == 0 || R_ShownAsParticles(thing)) return;
     int64_t depth, side;
     R_ViewSpace(thing->x, thing->y, &depth, &side);
     if (depth < MINZ) return;
@@ -221,7 +228,7 @@ void R_PlaceParticle(const Particle *p) {
     int64_t x2 = ((int64_t)CenterXFrac + (((side + p->size * 0x4000) * xscale) >> FRACBITS)) >> FRACBITS;
     if (x2 < 0) return;
 
-    Sector *sector = P_SubsectorAt(p->x, p->y)->sector;
+    Sector *sector = R_SubsectorAt(p->x, p->y)->sector;
     if (p->z < sector->floorheight || p->z > sector->ceilingheight) return;
     Fixed gzt = p->z == INT_MAX ? p->z : p->z + 1;
     int heightsec = sector->heightsec >= 0 && sector->heightsec < numsectors ? sector->heightsec : -1;
@@ -365,34 +372,100 @@ static int R_HeightRow(Fixed height, Fixed scale) {
     return h >= 0 && h < ViewHeight ? (int)h : INT_MIN;
 }
 
+// The drawn walls that can clip a sprite (a silhouette or a masked middle), gathered once per
+// frame after the walls are drawn: for each band of screen columns, the walls overlapping it
+// with their column ranges, in drawing order. A sprite walks only the bands it covers.
+struct ClipWall {
+    int x1, x2;
+    Fixed high;   // the larger of the wall's end scales: nearer sprites are in front of it
+    bool masked;  // a masked middle, drawn before a sprite in front of it
+    DrawnWall *wall;
+};
+static std::vector<ClipWall> clipwalls;  // band b's walls are bandstart[b] .. bandstart[b + 1] - 1
+static std::vector<int> bandstart;
+static std::vector<int> bandfill;
+static std::vector<ClipWall *> clipgather;  // the walls of a sprite covering several bands
+static int bandshift;
+
+static void R_GatherClipWalls() {
+    bandshift = 3;
+    while ((ViewWidth >> bandshift) > 64) bandshift++;
+    const int bands = (ViewWidth >> bandshift) + 1;
+    bandstart.assign((size_t)bands + 1, 0);
+    auto relevant = [](const DrawnWall &w) {
+        return (w.silhouette || w.maskedtexturecol != CLIP_NONE) && w.x1 <= w.x2 && w.x2 >= 0 &&
+               w.x1 < ViewWidth;
+    };
+    auto first = [](const DrawnWall &w) { return (w.x1 < 0 ? 0 : w.x1) >> bandshift; };
+    auto last = [](const DrawnWall &w) { return (w.x2 >= ViewWidth ? ViewWidth - 1 : w.x2) >> bandshift; };
+    for (int i = 0; i < NumDrawnWalls; i++) {
+        const DrawnWall &w = DrawnWalls[i];
+        if (!relevant(w)) continue;
+        for (int b = first(w), e = last(w); b <= e; b++) bandstart[(size_t)b + 1]++;
+    }
+    for (int b = 0; b < bands; b++) bandstart[(size_t)b + 1] += bandstart[(size_t)b];
+    clipwalls.resize((size_t)bandstart[(size_t)bands]);
+    bandfill.assign(bandstart.begin(), bandstart.end() - 1);
+    for (int i = 0; i < NumDrawnWalls; i++) {
+        DrawnWall &w = DrawnWalls[i];
+        if (!relevant(w)) continue;
+        for (int b = first(w), e = last(w); b <= e; b++)
+            clipwalls[(size_t)bandfill[(size_t)b]++] = {w.x1, w.x2, std::max(w.scale1, w.scale2),
+                                                        w.maskedtexturecol != CLIP_NONE, &w};
+    }
+}
+
+// Clips the sprite's rows against one drawn wall in front of or behind it; a wall behind the
+// sprite has its masked columns drawn first.
+static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
+    const int r1 = ds->x1 < spr->x1 ? spr->x1 : ds->x1;
+    const int r2 = ds->x2 > spr->x2 ? spr->x2 : ds->x2;
+    Fixed low = std::min(ds->scale1, ds->scale2), high = std::max(ds->scale1, ds->scale2);
+    if (high < spr->scale || (low < spr->scale && !R_SideOfSeg(spr->gx, spr->gy, ds->seg))) {
+        if (ds->maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(ds, r1, r2);
+        return;
+    }
+    if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight) {
+        const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
+        if (row)
+            for (int x = r1; x <= r2; x++)
+                if (clipbottom[x] == UNCLIPPED) clipbottom[x] = row[x];
+    }
+    if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
+        const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
+        if (row)
+            for (int x = r1; x <= r2; x++)
+                if (cliptop[x] == UNCLIPPED) cliptop[x] = row[x];
+    }
+}
+
 static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
     const int x1 = spr->x1, x2 = spr->x2;
     if (x1 > x2) return;
     for (int x = x1; x <= x2; x++) clipbottom[x] = cliptop[x] = UNCLIPPED;
 
-    for (int i = NumDrawnWalls - 1; i >= 0; i--) {
-        DrawnWall *ds = &DrawnWalls[i];
-        if (ds->x1 > x2 || ds->x2 < x1 || (!ds->silhouette && ds->maskedtexturecol == CLIP_NONE)) continue;
-        int r1 = ds->x1 < x1 ? x1 : ds->x1;
-        int r2 = ds->x2 > x2 ? x2 : ds->x2;
-        Fixed low = std::min(ds->scale1, ds->scale2), high = std::max(ds->scale1, ds->scale2);
-        if (high < spr->scale || (low < spr->scale && !R_SideOfSeg(spr->gx, spr->gy, ds->seg))) {
-            // The wall is behind the sprite: its masked columns go first.
-            if (ds->maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(ds, r1, r2);
-            continue;
+    // The walls overlapping the sprite, latest drawn (nearest) first; a wall wholly behind it
+    // with no masked middle does nothing.
+    const int b1 = x1 >> bandshift, b2 = x2 >> bandshift;
+    if (b1 == b2) {
+        for (int k = bandstart[(size_t)b1 + 1] - 1; k >= bandstart[(size_t)b1]; k--) {
+            const ClipWall &c = clipwalls[(size_t)k];
+            if (c.x1 <= x2 && c.x2 >= x1 && (c.masked || c.high >= spr->scale))
+                R_ClipSpriteToWall(spr, c.wall);
         }
-        if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight) {
-            const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
-            if (row)
-                for (int x = r1; x <= r2; x++)
-                    if (clipbottom[x] == UNCLIPPED) clipbottom[x] = row[x];
-        }
-        if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
-            const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
-            if (row)
-                for (int x = r1; x <= r2; x++)
-                    if (cliptop[x] == UNCLIPPED) cliptop[x] = row[x];
-        }
+    } else {
+        // Each wall once: from the first of the sprite's bands that it covers.
+        clipgather.clear();
+        for (int b = b1; b <= b2; b++)
+            for (int k = bandstart[(size_t)b], e = bandstart[(size_t)b + 1]; k < e; k++) {
+                ClipWall &c = clipwalls[(size_t)k];
+                if (c.x1 <= x2 && c.x2 >= x1 && (c.masked || c.high >= spr->scale) &&
+                    (b == b1 || (c.x1 >> bandshift) == b))
+                    clipgather.push_back(&c);
+            }
+        std::sort(clipgather.begin(), clipgather.end(),
+                  [](const ClipWall *a, const ClipWall *b) { return a->wall > b->wall; });
+        for (const ClipWall *c : clipgather) R_ClipSpriteToWall(spr, c->wall);
     }
 
     // Height transfers: the control sector's surfaces cut the sprite like a floor or ceiling.
@@ -434,6 +507,7 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
 
 void R_DrawMaskedThings() {
     R_SizeClipRows();
+    R_GatherClipWalls();
     if (C_CachedValue(&r_particles, "r_particles", 1) != 0 && (numnodes || numsubsectors))
         for (int i = ActiveParticles; i != PARTICLE_NONE; i = Particles[i].next)
             R_PlaceParticle(&Particles[i]);
@@ -571,7 +645,7 @@ void R_InitTransSouls() {
 
 void R_ResetThings() {
     NumVisSprites = 0;
-    r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = nullptr;
+    r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = cl_pufftype = cl_bloodtype = nullptr;
     sectorstamps.clear();  // the frame count starts again
     spritelights = nullptr;
     spritetables = nullptr;

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -252,17 +253,59 @@ void V_BuildColormaps() {
     DefaultColormap.fade = FadeColor;
 }
 
+// The inverse table (channel level k is k * 8 + k / 4), cell by cell: the grid splits into
+// 8 x 8 x 8 cells of 4 x 4 x 4 points. A colour can be the nearest to a point of a cell only
+// when its least distance to the cell's box is no more than the smallest greatest distance of
+// any colour to it, so each point measures only those colours, in index order: ties go to the
+// lowest index, as in every nearest-colour search here.
+static void V_BuildRgb15Inverse(const uint32_t *colours, int count) {
+    if (count <= 0) {
+        memset(Rgb15Inverse, 0, sizeof Rgb15Inverse);
+        return;
+    }
+    auto level = [](int k) { return k * 8 + k / 4; };
+    int candidates[256];
+    for (int cell = 0; cell < 512; cell++) {
+        const int base[3] = {(cell >> 6) * 4, (cell >> 3 & 7) * 4, (cell & 7) * 4};
+        int least[256], bound = 0x40000;
+        for (int i = 0; i < count; i++) {
+            const int c[3] = {V_RedPart(colours[i]), V_GreenPart(colours[i]), V_BluePart(colours[i])};
+            int nearest = 0, farthest = 0;
+            for (int k = 0; k < 3; k++) {
+                int lo = level(base[k]), hi = level(base[k] + 3);
+                int n = c[k] < lo ? lo - c[k] : c[k] > hi ? c[k] - hi : 0;
+                int f = std::max(c[k] - lo, hi - c[k]);
+                nearest += n * n;
+                farthest += f * f;
+            }
+            least[i] = nearest;
+            bound = std::min(bound, farthest);
+        }
+        int n = 0;
+        for (int i = 0; i < count; i++)
+            if (least[i] <= bound) candidates[n++] = i;
+        for (int p = 0; p < 64; p++) {
+            const int r = base[0] + (p >> 4), g = base[1] + (p >> 2 & 3), b = base[2] + (p & 3);
+            const int tr = level(r), tg = level(g), tb = level(b);
+            int best = 0, bestdist = 0x40000;
+            for (int k = 0; k < n; k++) {
+                const uint32_t c = colours[candidates[k]];
+                int dr = tr - V_RedPart(c), dg = tg - V_GreenPart(c), db = tb - V_BluePart(c);
+                int dist = dr * dr + dg * dg + db * db;
+                if (dist < bestdist) {
+                    bestdist = dist;
+                    best = candidates[k];
+                }
+            }
+            Rgb15Inverse[r << 10 | g << 5 | b] = (byte)best;
+        }
+    }
+}
+
 void V_BuildBlendTables() {
     if (!GamePalette) return;
     const uint32_t *colours = GamePalette->colours;
-    ColourSearch search;
-    V_PrepareSearch(&search, colours, GamePalette->count);
-    int i = 0;
-    for (int r = 0; r < 32; r++)
-        for (int g = 0; g < 32; g++)
-            for (int b = 0; b < 32; b++)
-                Rgb15Inverse[i++] =
-                    (byte)V_SearchNearest(&search, r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4);
+    V_BuildRgb15Inverse(colours, GamePalette->count);
     for (int level = 0; level <= 64; level++) {
         for (int c = 0; c < 256; c++) {
             uint32_t col = colours[c];

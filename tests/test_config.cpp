@@ -167,6 +167,18 @@ TEST(Config, NothingIsWrittenUnlessLoadedAndAFailedWriteKeepsTheOldFile) {
     EXPECT_NE(ReadFile(path).find("set \"configver\" \"117.2\"\n"), std::string::npos);
 }
 
+// The configuration is saved by an exit routine after printing was suppressed: a failed save at
+// a normal quit still says so, on standard error.
+TEST(Config, AFailedSaveAtQuitIsReported) {
+    std::string dir = MakeTempDir();
+    RunResult r = RunVelka(
+        {"-iwad", DataPath("sample.wad"), "-config", dir + "nodir/velka.cfg", "+wait", "2", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("M_SaveConfig: Could not write \"" + dir + "nodir/velka.cfg.tmp\""),
+              std::string::npos)
+        << r.output;
+}
+
 struct UpgradeCase {
     const char *file;
     const char *dimamount;
@@ -205,6 +217,19 @@ TEST(Config, OlderFilesAreUpgraded) {
         }
         M_SaveConfig();
         EXPECT_NE(ReadFile(path).find("set \"configver\" \"117.2\"\n"), std::string::npos);
+    }
+}
+
+// The first word of a "+" command is command text as given, blanks, semicolons and quotes
+// included; the words after it are its arguments, each one token.
+TEST(Config, TheFirstWordOfACommandIsItsText) {
+    StartTables();
+    SetArgs({"+set v1 hello", "+set v2", "a b", "+set \"v3\" x;y", "+set v4 \"q r\"", "+set v5", "s;t"});
+    M_RunCommandLine(false);
+    const char *expected[][2] = {{"v1", "hello"}, {"v2", "a b"}, {"v3", "x;y"}, {"v4", "q r"}, {"v5", "s;t"}};
+    for (auto &e : expected) {
+        ASSERT_NE(C_LookupCVar(e[0]), nullptr) << e[0];
+        EXPECT_STREQ(C_LookupCVar(e[0])->text, e[1]) << e[0];
     }
 }
 

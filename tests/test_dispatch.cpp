@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "i_system.h"
+#include "m_argv.h"
 #include "test_support.h"
 #include "wad_writer.h"
 
@@ -236,6 +238,27 @@ TEST(Dispatch, ExecRunsLongCrlfLinesAndCutsComments) {
     calls.clear();
     C_ExecuteText(("exec " + dir + "A.CFG").c_str());
     EXPECT_EQ(calls.size(), 4u);
+}
+
+// exec reads regular files of at most 4 MB: a device would never end and a FIFO would wait
+// for a writer; both are reported and nothing runs.
+TEST(Dispatch, ExecReadsOnlyRegularFilesOfASaneSize) {
+    StartTables();
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0600), 0);
+    WriteFile(dir + "big.cfg", "rec big\n" + std::string(M_TEXTFILELIMIT, '\n'));
+    WriteFile(dir + "fits.cfg", "rec fits\n" + std::string(M_TEXTFILELIMIT - 10, '\n'));
+    struct Case {
+        std::string path, message;
+    } cases[] = {{"/dev/zero", "Could not exec \"/dev/zero\": it is not a regular file\n"},
+                 {dir + "fifo", "Could not exec \"" + dir + "fifo\": it is not a regular file\n"},
+                 {dir + "big.cfg", "Could not exec \"" + dir + "big.cfg\": it is larger than 4 MB\n"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ConsoleOutput(("exec " + c.path).c_str()), c.message);
+        EXPECT_TRUE(calls.empty());
+    }
+    ConsoleOutput(("exec " + dir + "fits.cfg").c_str());
+    EXPECT_EQ(calls, (Calls{"fits"}));
 }
 
 TEST(Dispatch, QuotedValuesComeBackExactlyThroughAFile) {

@@ -8,6 +8,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "d_main.h"
+#include "d_net.h"
 #include "d_netcmd.h"
 #include "d_player.h"
 #include "d_title.h"
@@ -204,6 +205,41 @@ TEST(GameTicker, ConsistencyIsCheckedInNetworkGames) {
     EXPECT_FALSE(PlayerInconsistent[0]);
 }
 
+// "map" and "vxclev" would start a new game on one machine only: a network game refuses them and
+// points at "changemap".
+TEST(GameTicker, ANetworkGameRefusesMapAndVxclev) {
+    for (const char *command : {"map MAP02", "vxclev 02"}) {
+        SCOPED_TRACE(command);
+        StartLevel(2);
+        std::string out = ConsoleOutput(command);
+        EXPECT_NE(out.find("changemap"), std::string::npos) << out;
+        EXPECT_EQ(PendingAction, GA_NOTHING);
+        EXPECT_TRUE(NetGame);
+    }
+    StartLevel(1);
+    ConsoleOutput("map MAP02");
+    EXPECT_EQ(PendingAction, GA_NEWGAME);
+}
+
+// The network loop reports each newly inconsistent player once on the console.
+TEST(GameTicker, AConsistencyFailureIsReportedOncePerPlayer) {
+    StartGame();
+    PlayerInGame[1] = PlayerInGame[2] = true;
+    NetGame = true;
+    CaptureOutput();
+    D_RunSingleTic();
+    PlayerInconsistent[2] = true;
+    D_RunSingleTic();
+    D_RunSingleTic();
+    PlayerInconsistent[1] = true;
+    D_RunSingleTic();
+    std::string out = CapturedOutput();
+    EXPECT_NE(out.find("Consistency failure: player 3\nConsistency failure: player 2\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Consistency failure: player 3", out.find("player 3") + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("player 1\n"), std::string::npos) << out;
+}
+
 TEST(GameTicker, NetworkCommandsRunWithTheTicTheyBelongTo) {
     StartGame();
     const byte tic[] = {0, 0, NC_PRINT, 'l', 'a', 't', 'e', 'r', '\n', 0, NC_USERCMD, 0};
@@ -307,6 +343,55 @@ TEST(Respawning, TheBodyQueueRemovesTheOldestOfThirtyTwo) {
     EXPECT_EQ(players[3].attacker, nullptr);
     EXPECT_EQ(players[1].body, nullptr);
     EXPECT_EQ(BodyQueue[6], olds[6]);
+}
+
+// A new level forgets every object of the old one: the body queue, the players' bodies,
+// cameras and attackers. A level without player 1's start then stops the game.
+TEST(Respawning, ALevelChangeForgetsTheOldObjects) {
+    std::string nostart =
+        "map MAP03\nformat classic\nsector a floor 8 ceiling 128 walls WALL1\n"
+        "  loop 0 0  0 256  1100 256  1100 0\nthing 200 128 type 2\n";
+    std::string wad = WriteMiniGame(MakeTempDir(), {Room("MAP01"), Room("MAP02"), nostart});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .commands = true,
+                             .cvars = true,
+                             .files = {wad},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true}));
+    NC_InitBuffers();
+    PlayerInGame[0] = true;
+    G_InitLevels();
+    D_InitLocalUserInfo();
+    RunState = RS_LEVEL;
+    CaptureOutput();
+    G_StartNewGame("MAP01");
+    CapturedOutput();
+    ASSERT_TRUE(players[0].body);
+    Actor *corpse = P_SpawnActor(900 * FRACUNIT, 200 * FRACUNIT, ONFLOORZ, MT_PLAYER);
+    BodyQueue[3] = corpse;
+    BodyQueueCount = 4;
+    players[0].attacker = players[1].camera = corpse;
+    players[1].body = corpse;
+    CaptureOutput();
+    G_StartNewGame("MAP02");
+    CapturedOutput();
+    for (Actor *b : BodyQueue) EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(BodyQueueCount, 0);
+    EXPECT_EQ(players[0].attacker, nullptr);
+    EXPECT_EQ(players[1].camera, nullptr);
+    EXPECT_EQ(players[1].body, nullptr);
+    ASSERT_TRUE(players[0].body);
+    EXPECT_EQ(players[0].body->x, 100 * FRACUNIT);
+
+    CaptureOutput();
+    G_StartNewGame("MAP03");
+    EXPECT_EQ(players[0].body, nullptr);
+    ErrorJumpArmed = true;
+    EXPECT_ANY_THROW(G_RunTic());
+    ErrorJumpArmed = false;
+    CapturedOutput();
+    EXPECT_NE(std::string(ErrorText).find("No player 1 start"), std::string::npos) << ErrorText;
 }
 
 TEST(Respawning, DeathmatchStartsAreDrawnFromStreamTwo) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "c_cvars.h"
+#include "d_event.h"
 #include "d_keys.h"
 #include "i_input.h"
 #include "i_system.h"
@@ -375,4 +376,36 @@ TEST(InputProgram, ReportsProcessorAndSystemHeadless) {
     EXPECT_NE(r.output.find("  (not using MMX)\n"), std::string::npos) << r.output;
 #endif
     EXPECT_NE(r.output.find("\"in_mouse\" is \"0\"\n"), std::string::npos) << r.output;
+}
+
+// The event ring holds 127 events in the order they came; a full ring drops the newest, and the
+// indices wrap around the 128 slots.
+TEST(EventRing, HoldsOneHundredTwentySevenInOrderAndWraps) {
+    D_ResetEvents();
+    for (int i = 0; i < 130; i++) {
+        Event ev = {EV_KEYDOWN, i, 0, 0};
+        D_QueueEvent(&ev);
+    }
+    EXPECT_EQ(D_PendingEventCount(), 127);
+    Event ev;
+    for (int i = 0; i < 100; i++) {
+        ASSERT_TRUE(D_NextEvent(&ev));
+        EXPECT_EQ(ev.data1, i);
+    }
+    for (int i = 0; i < 60; i++) {  // past the end of the slots
+        Event more = {EV_KEYUP, 1000 + i, 0, 0};
+        D_QueueEvent(&more);
+    }
+    EXPECT_EQ(D_PendingEventCount(), 87);
+    for (int i = 100; i < 127; i++) {
+        ASSERT_TRUE(D_NextEvent(&ev));
+        EXPECT_EQ(ev.data1, i);
+    }
+    for (int i = 0; i < 60; i++) {
+        ASSERT_TRUE(D_NextEvent(&ev));
+        EXPECT_EQ(ev.data1, 1000 + i);
+        EXPECT_EQ(ev.type, EV_KEYUP);
+    }
+    EXPECT_FALSE(D_NextEvent(&ev));
+    EXPECT_EQ(D_PendingEventCount(), 0);
 }

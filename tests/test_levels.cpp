@@ -12,6 +12,7 @@
 #include "f_finale.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_rules.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "mini_game.h"
@@ -533,6 +534,37 @@ TEST_F(LevelFlow, TheProgramStartsTheMapGivenOnTheCommandLine) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Could not find map MAP07\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\n\nFirst hall\n\n"), std::string::npos) << r.output;
+}
+
+// A recoverable error in a running level unwinds to the main loop: the message is printed, no game
+// runs (the full console), the command buffer goes on, and a new game starts normally.
+TEST_F(LevelFlow, TheMainLoopCatchesAnErrorOfARunningLevel) {
+    WadWriter wad;
+    wad.iwad = true;
+    AddMiniBaseLumps(wad);
+    ASSERT_TRUE(AddCompiledMap(wad,
+                               "map MAP01\nformat classic\nsector a floor 0 ceiling 128 walls WALL1\n"
+                               "  loop 0 0  0 256  256 256  256 0\nthing 192 192 type 11\n"));
+    ASSERT_TRUE(AddCompiledMap(wad, Room("MAP02")));
+    wad.add("MAPINFO", "map MAP01 \"Empty hall\"\nmap MAP02 \"Second hall\"\n");
+    std::string path = dir + "game.wad";
+    ASSERT_TRUE(wad.write(path));
+    std::string digest = dir + "digest.txt";
+    RunResult r = RunVelka({"-iwad", path, "-digest", digest, "+map", "MAP01", "+wait", "5", "+echo",
+                            "caught", "+map", "MAP02", "+wait", "5", "+quit"},
+                           20, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    size_t error = r.output.find("No player 1 start\n");
+    size_t caught = r.output.find("caught\n");
+    size_t second = r.output.find("\n\nSecond hall\n\n");
+    ASSERT_NE(error, std::string::npos) << r.output;
+    ASSERT_NE(caught, std::string::npos) << r.output;
+    ASSERT_NE(second, std::string::npos) << r.output;
+    EXPECT_LT(error, caught);
+    EXPECT_LT(caught, second);
+    EXPECT_EQ(Count(r.output, "No player 1 start"), 1u) << r.output;  // the failed tic is not run again
+    // The second level runs its tics: the digest grows after the error.
+    EXPECT_GE(Count(ReadFile(digest), "\n"), 4u);
 }
 
 TEST(SampleGame, TheFirstMapLoadsAndTheConsoleChangesLevel) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
 #include "c_cvars.h"
 #include "i_system.h"
+#include "m_fixed.h"
 #include "mini_game.h"
 #include "p_info.h"
 #include "p_mobj.h"
@@ -345,4 +347,287 @@ TEST_F(MapLoading, ThingAtTheRangeCornerKeepsItsBoxInRange) {
         EXPECT_GE((int64_t)a->y - a->radius, INT32_MIN);
     }
     EXPECT_TRUE(found);
+}
+
+// Seg numbers of subsectors are unsigned 16-bit words: 32,768 copies of seg 0 in front of the
+// segs move every first seg past 32767, and one subsector may own more than 32,767 segs.
+static WadLump *FindLump(WadWriter &wad, const char *name) {
+    for (WadLump &l : wad.lumps)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+static void ShiftSegs(WadWriter &wad) {
+    WadLump *seglump = FindLump(wad, "SEGS"), *ssectors = FindLump(wad, "SSECTORS");
+    std::vector<uint8_t> copies;
+    for (int i = 0; i < 32768; i++)
+        copies.insert(copies.end(), seglump->data.begin(), seglump->data.begin() + 12);
+    seglump->data.insert(seglump->data.begin(), copies.begin(), copies.end());
+    for (size_t at = 0; at + 4 <= ssectors->data.size(); at += 4) {
+        int first = (ssectors->data[at + 2] | ssectors->data[at + 3] << 8) + 32768;
+        ssectors->data[at + 2] = (uint8_t)first;
+        ssectors->data[at + 3] = (uint8_t)(first >> 8);
+    }
+}
+
+static void LongSubsector(WadWriter &wad) {
+    WadLump *seglump = FindLump(wad, "SEGS"), *ssectors = FindLump(wad, "SSECTORS");
+    int first = ssectors->data[2] | ssectors->data[3] << 8;
+    std::vector<uint8_t> seg(seglump->data.begin() + first * 12, seglump->data.begin() + first * 12 + 12);
+    int count = 33000;
+    for (int i = 0; i < count; i++) seglump->data.insert(seglump->data.end(), seg.begin(), seg.end());
+    int at = (int)seglump->data.size() / 12 - count;
+    ssectors->data[0] = (uint8_t)count;
+    ssectors->data[1] = (uint8_t)(count >> 8);
+    ssectors->data[2] = (uint8_t)at;
+    ssectors->data[3] = (uint8_t)(at >> 8);
+}
+
+TEST_F(MapLoading, SegNumbersAboveThirtyTwoThousandLoad) {
+    Open({TwoRooms});
+    P_OpenMap("MAP01", 0);
+    std::vector<long> plain;  // each subsector's sector number
+    for (int i = 0; i < numsubsectors; i++) plain.push_back(subsectors[i].sector - sectors);
+    int plainsegs = numsegs;
+
+    Open({TwoRooms}, ShiftSegs);
+    P_OpenMap("MAP01", 0);
+    ASSERT_EQ(numsegs, plainsegs + 32768);
+    ASSERT_EQ(numsubsectors, (int)plain.size());
+    for (int i = 0; i < numsubsectors; i++) {
+        EXPECT_GE(subsectors[i].firstline, 32768) << i;
+        EXPECT_EQ(subsectors[i].sector - sectors, plain[i]) << i;
+    }
+
+    Open({TwoRooms}, LongSubsector);
+    P_OpenMap("MAP01", 0);
+    EXPECT_EQ(subsectors[0].numlines, 33000);
+    EXPECT_EQ(subsectors[0].firstline + subsectors[0].numlines, numsegs);
+}
+
+// The side and line rules of specials 190 (colour), 209 (transfer heights) and 208 (translucency),
+// and the line identifiers that 121, 208, 215 and 222 take from their first argument.
+static const char *SpecialLines = R"(
+map MAP01
+format extended
+sector a floor 0 ceiling 128 walls WALL1 tag 5
+  loop 0 0  0 256  256 256  256 0
+sector b floor 0 ceiling 128 walls WALL1 tag 6
+  loop 256 0  256 256  512 256  512 0
+sector c floor 0 ceiling 128 walls WALL1 tag 8
+  loop 768 0  768 256  1024 256  1024 0
+line 768 0 768 256 special 190 args 8 1 0 0 0 front.upper 00FF00
+line 0 0 0 256 special 190 args 5 1 0 0 0 front.lower FF0000 front.upper 00FF00
+line 0 256 256 256 special 190 args 6 0 0 0 0 front.lower 0000FF
+line 512 256 512 0 special 209 args 1 0 0 0 0 front.lower COLORMAP front.upper 1A
+line 256 256 512 256 special 208 args 0 128 0 0 0
+line 512 0 256 0 special 208 args 7 100 0 0 0
+line 256 0 0 0 special 121 args 7 0 0 0 0
+line 256 0 256 256 special 215 args 9 0 0 0 0
+thing 64 64 type 1
+)";
+
+static Line *LineAt(int x1, int y1, int x2, int y2) {
+    for (int i = 0; i < numlines; i++) {
+        Line *l = &lines[i];
+        if (l->v1->x == x1 * FRACUNIT && l->v1->y == y1 * FRACUNIT && l->v2->x == x2 * FRACUNIT &&
+            l->v2->y == y2 * FRACUNIT)
+            return l;
+        if (l->v2->x == x1 * FRACUNIT && l->v2->y == y1 * FRACUNIT && l->v1->x == x2 * FRACUNIT &&
+            l->v1->y == y2 * FRACUNIT)
+            return l;
+    }
+    return nullptr;
+}
+
+TEST_F(MapLoading, ColourTransferAndTranslucentLineRules) {
+    Open({SpecialLines});
+    P_OpenMap("MAP01", 0);
+    Sector *a = LineAt(0, 0, 0, 256)->frontsector, *b = LineAt(512, 0, 512, 256)->frontsector;
+    ASSERT_EQ(a->tag, 5);
+    ASSERT_EQ(b->tag, 6);
+    struct SideCase {
+        int x1, y1, x2, y2;
+        int special, tag, id;
+    } sidecases[] = {
+        {0, 0, 0, 256, 190, 5, 0},        // 190 with argument 1 equal to 1 records itself
+        {0, 256, 256, 256, 0, 6, 0},      // 190 otherwise records special 0
+        {512, 256, 512, 0, 209, 1, 0},    //
+        {256, 256, 512, 256, 208, 0, 0},  // 208, 121 and 215 take argument 0 as the line identifier
+        {512, 0, 256, 0, 208, 7, 7},      //
+        {256, 0, 0, 0, 121, 7, 7},        //
+        {256, 0, 256, 256, 215, 9, 9},
+    };
+    for (const SideCase &c : sidecases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        Line *l = LineAt(c.x1, c.y1, c.x2, c.y2);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(sides[l->sidenum[0]].special, c.special);
+        EXPECT_EQ(sides[l->sidenum[0]].tag, c.tag);
+        EXPECT_EQ(l->id, c.id);
+    }
+    // 190: the colours of the lower (fade) and upper (light) names give the tagged sector a colormap;
+    // the 190 that recorded special 0 looked its names up as textures and changed nothing.
+    EXPECT_NE(a->floorcolormap, b->floorcolormap);
+    EXPECT_EQ(a->floorcolormap, a->ceilingcolormap);
+    EXPECT_EQ(b->floorcolormap, &DefaultColormap);
+    Sector *c = LineAt(768, 0, 768, 256)->frontsector;
+    EXPECT_NE(c->floorcolormap, &DefaultColormap);  // a light colour alone is enough
+    EXPECT_NE(c->floorcolormap, a->floorcolormap);
+    Side *colour = &sides[LineAt(0, 0, 0, 256)->sidenum[0]];
+    EXPECT_EQ(colour->bottomtexture, 0);
+    EXPECT_EQ(colour->toptexture, 0);
+    EXPECT_EQ(colour->midtexture, R_FindTexture("WALL1"));
+    // 209: a colormap name selects that colormap, a texture stays a texture, anything else is a
+    // hexadecimal selection.
+    Side *transfer = &sides[LineAt(512, 256, 512, 0)->sidenum[0]];
+    EXPECT_EQ(b->bottommap, (int)R_FindColormap("COLORMAP"));
+    EXPECT_EQ(transfer->bottomtexture, 0);
+    EXPECT_EQ(transfer->midtexture, R_FindTexture("WALL1"));
+    EXPECT_EQ(b->midmap, 0);
+    EXPECT_EQ(transfer->toptexture, 0);
+    EXPECT_EQ(b->topmap, 0x1a);
+    // 208: argument 0 of 0 sets its own line's alpha, otherwise that of every line of that identifier.
+    EXPECT_EQ(LineAt(256, 256, 512, 256)->alpha, 128);
+    EXPECT_EQ(LineAt(512, 0, 256, 0)->alpha, 100);
+    EXPECT_EQ(LineAt(256, 0, 0, 0)->alpha, 100);
+    EXPECT_EQ(LineAt(256, 0, 256, 256)->alpha, 255);
+    EXPECT_EQ(LineAt(0, 0, 0, 256)->alpha, 255);
+}
+
+// Seg vertex correction: a seg whose stored angle is one degree or more off the angle between its
+// vertices moves one vertex onto the stored angle, at the seg's length in whole units: the second
+// when it has the higher number and no line uses it, else the first when no line uses it.
+struct SegEdit {
+    bool firstisnew;    // the seg runs from the new vertex to line 0's first vertex
+    bool usenew;        // the seg uses the new vertex at all
+    double offdegrees;  // stored angle minus the real one
+};
+static SegEdit segedit;
+static const int NewX = 100, NewY = 40;  // the new vertex, inside room a
+
+static int LE16At(const std::vector<uint8_t> &d, size_t at) { return (int16_t)(d[at] | d[at + 1] << 8); }
+static void PutLE16At(std::vector<uint8_t> &d, size_t at, int v) {
+    d[at] = (uint8_t)v;
+    d[at + 1] = (uint8_t)(v >> 8);
+}
+
+static void EditSeg(WadWriter &wad) {
+    WadLump *verts = FindLump(wad, "VERTEXES"), *seglump = FindLump(wad, "SEGS");
+    int newindex = (int)verts->data.size() / 4;
+    PutLE16(verts->data, NewX);
+    PutLE16(verts->data, NewY);
+    int v1 = LE16At(seglump->data, 0), v2 = LE16At(seglump->data, 2);
+    if (segedit.usenew) {
+        if (segedit.firstisnew) {
+            v2 = v1;
+            v1 = newindex;
+        } else {
+            v2 = newindex;
+        }
+    }
+    PutLE16At(seglump->data, 0, v1);
+    PutLE16At(seglump->data, 2, v2);
+    double x1 = v1 == newindex ? NewX : LE16At(verts->data, v1 * 4),
+           y1 = v1 == newindex ? NewY : LE16At(verts->data, v1 * 4 + 2);
+    double x2 = v2 == newindex ? NewX : LE16At(verts->data, v2 * 4),
+           y2 = v2 == newindex ? NewY : LE16At(verts->data, v2 * 4 + 2);
+    double degrees = atan2(y2 - y1, x2 - x1) * 180 / M_PI + segedit.offdegrees;
+    PutLE16At(seglump->data, 4, (int)lround(degrees / 360 * 65536) & 0xffff);
+}
+
+TEST_F(MapLoading, SegVerticesAreCorrectedOntoTheStoredAngle) {
+    Open({TwoRooms});
+    P_OpenMap("MAP01", 0);
+    const int plainvertexes = numvertexes;
+    struct Case {
+        SegEdit edit;
+        bool moves;
+    } cases[] = {
+        {{false, true, 10}, true},    // the new second vertex moves
+        {{true, true, -12}, true},    // the new first vertex moves (the second has the lower number)
+        {{false, true, 1.5}, true},   // one degree is enough
+        {{false, true, 0.5}, false},  // less than a degree off
+        {{false, false, 10}, false},  // both vertices belong to lines
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edit.firstisnew << c.edit.usenew << c.edit.offdegrees);
+        segedit = c.edit;
+        Open({TwoRooms}, EditSeg);
+        P_OpenMap("MAP01", 0);
+        ASSERT_EQ(numvertexes, plainvertexes + 1);
+        Seg *seg = &segs[0];
+        Vertex *fresh = &vertexes[numvertexes - 1];
+        if (!c.moves) {
+            EXPECT_EQ(fresh->x, NewX * FRACUNIT);
+            EXPECT_EQ(fresh->y, NewY * FRACUNIT);
+            if (!c.edit.usenew) {  // neither line vertex moved onto the stored angle
+                EXPECT_NE(M_AngleBetween(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y) >> 24,
+                          seg->angle >> 24);
+            }
+            continue;
+        }
+        Vertex *fixed = c.edit.firstisnew ? seg->v2 : seg->v1;  // the vertex that stays
+        ASSERT_EQ(c.edit.firstisnew ? seg->v1 : seg->v2, fresh);
+        int64_t dx = NewX - (fixed->x >> FRACBITS), dy = NewY - (fixed->y >> FRACBITS);
+        int64_t len = (int64_t)std::sqrt((double)(dx * dx + dy * dy));
+        int fine = seg->angle >> ANGLETOFINESHIFT;
+        int sign = c.edit.firstisnew ? -1 : 1;
+        EXPECT_EQ(fresh->x, (Fixed)(fixed->x + sign * len * CosineTable[fine]));
+        EXPECT_EQ(fresh->y, (Fixed)(fixed->y + sign * len * SineTable[fine]));
+    }
+}
+
+// The built blockmap's corner rules, by table: a line through a grid corner also enters the blocks
+// that the sign of dx XOR dy names; lines along a grid line enter the blocks below or left of it.
+TEST(BlockGrid, LinesThroughCornersEnterTheBlocksTheSignRulesName) {
+    StartEngine({.zone = 1 << 20});
+    struct Case {
+        const char *what;
+        int x1, y1, x2, y2;
+        std::set<std::pair<int, int>> blocks;  // (row, column)
+    } cases[] = {
+        {"dx ^ dy > 0", 0, 128, 256, 256, {{1, 0}, {1, 1}, {2, 2}}},
+        {"dx ^ dy < 0", 0, 256, 256, 128, {{2, 0}, {1, 0}, {1, 1}, {1, 2}}},
+        {"dx == dy", 0, 0, 256, 256, {{0, 0}, {1, 1}, {2, 2}}},
+        {"along a row boundary", 0, 128, 256, 128, {{1, 0}, {1, 1}, {1, 2}, {0, 0}, {0, 1}}},
+        {"along a column boundary", 128, 0, 128, 256, {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Line 0 heads every list, so the line under test is line 1; the corners fix the grid at
+        // (0, 0), 5 by 5 blocks.
+        static Vertex v[6];
+        static Line l[2];
+        v[0] = {0, 0};
+        v[1] = {512 * FRACUNIT, 512 * FRACUNIT};
+        v[2] = {448 * FRACUNIT, 448 * FRACUNIT};
+        v[3] = {500 * FRACUNIT, 500 * FRACUNIT};
+        v[4] = {c.x1 * FRACUNIT, c.y1 * FRACUNIT};
+        v[5] = {c.x2 * FRACUNIT, c.y2 * FRACUNIT};
+        l[0] = {};
+        l[0].v1 = &v[2];
+        l[0].v2 = &v[3];
+        l[1] = {};
+        l[1].v1 = &v[4];
+        l[1].v2 = &v[5];
+        vertexes = v;
+        numvertexes = 6;
+        lines = l;
+        numlines = 2;
+        P_MakeBlockGrid();
+        ASSERT_EQ(blockmaplump[2], 5);
+        ASSERT_EQ(blockmaplump[3], 5);
+        std::set<std::pair<int, int>> found;
+        for (int b = 0; b < 25; b++) {
+            const int32_t *list = blockmaplump + blockmaplump[4 + b];
+            EXPECT_EQ(list[0], 0);
+            for (list++; *list != -1; list++)
+                if (*list == 1) found.insert({b / 5, b % 5});
+        }
+        EXPECT_EQ(found, c.blocks);
+        vertexes = nullptr;
+        lines = nullptr;
+        numvertexes = numlines = 0;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "c_cvars.h"
 #include "g_game.h"
+#include "g_rules.h"
 #include "m_fixed.h"
 #include "mini_game.h"
 #include "p_info.h"
@@ -154,6 +155,53 @@ TEST_F(MapObjects, RespawnQueueKeepsThe127Newest) {
     EXPECT_EQ(respawned, 127);
 }
 
+// A dead monster comes back by the respawn setting of the new game (skill 4 or the dmflags bit
+// when the game began), not by the dmflags bit of the moment.
+TEST_F(MapObjects, DeadMonstersRespawnByTheGamesSetting) {
+    struct Case {
+        bool respawn;
+        const char *dmflags;
+        bool back;
+    } cases[] = {{true, "0", true}, {false, "8192", false}, {false, "0", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dmflags);
+        RespawnMonsters = c.respawn;
+        C_AssignCVar("dmflags", c.dmflags);
+        Actor *a = Spawn(ONFLOORZ, MT_TROOP);
+        a->spawnthing.type = 3001;
+        a->spawnthing.x = 512;
+        a->spawnthing.y = 512;
+        States[SA] = {SPR_TROO, 0, -1, nullptr, SA, 0, 0};
+        P_SetActorState(a, SA);
+        for (LevelTime = 0; LevelTime < 3000 && !P_ActorRemoved(a); LevelTime++) P_ActorThink(a);
+        EXPECT_EQ(P_ActorRemoved(a), c.back);
+        P_TickThinkers();
+    }
+    RespawnMonsters = false;
+}
+
+// Map angles in degrees: things face the eighth of a turn below, a spark spot the exact angle.
+TEST_F(MapObjects, SpawnAnglesFromTheRecord) {
+    struct Case {
+        int row;
+        int16_t degrees;
+        Angle angle;
+    } cases[] = {{MT_BARREL, 100, ANG90},
+                 {MT_BARREL, 44, 0},
+                 {MT_SPARK, 90, ANG90},
+                 {MT_SPARK, 100, (Angle)((100ll << 32) / 360)},
+                 {MT_SPARK, 270, ANG270}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << " " << c.degrees);
+        MapThing mt = {};
+        mt.x = mt.y = 512;
+        mt.angle = c.degrees;
+        mt.flags = 7;
+        Actor *a = P_SpawnFromRecord(c.row, &mt);
+        EXPECT_EQ(a->angle, c.angle);
+    }
+}
+
 TEST_F(MapObjects, FreedObjectsLeaveNoReferences) {
     Actor *a = Spawn();
     Actor *b = Spawn();
@@ -177,4 +225,41 @@ TEST(Determinism, TwoRunsGiveTheSameDigests) {
     std::string a = ReadFile(dir + "digest0"), b = ReadFile(dir + "digest1");
     EXPECT_GT(a.size(), 40u * 10);
     EXPECT_EQ(a, b);
+}
+
+// Puffs and blood are game objects on every node: the view's choice of sprites or particles
+// changes what is drawn, never the game state.
+TEST(Determinism, PuffAndBloodSettingsKeepTheGame) {
+    std::string dir = MakeTempDir();
+    const char *settings[3][2] = {{"0", "0"}, {"1", "2"}, {"1", "1"}};
+    std::string digests[3];
+    for (int run = 0; run < 3; run++) {
+        std::string path = dir + "digest" + std::to_string(run);
+        RunResult r = RunVelka({"-iwad",
+                                DataPath("sample.wad"),
+                                "-seed",
+                                "3",
+                                "-digest",
+                                path,
+                                "+set",
+                                "cl_pufftype",
+                                settings[run][0],
+                                "+set",
+                                "cl_bloodtype",
+                                settings[run][1],
+                                "+map",
+                                "MAP01",
+                                "+wait",
+                                "5",
+                                "++attack",
+                                "+wait",
+                                "60",
+                                "+quit"},
+                               60);
+        ASSERT_EQ(r.status, 0) << r.output;
+        digests[run] = ReadFile(path);
+    }
+    EXPECT_GT(digests[0].size(), 40u * 10);
+    EXPECT_EQ(digests[1], digests[0]);
+    EXPECT_EQ(digests[2], digests[0]);
 }

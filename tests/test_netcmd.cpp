@@ -482,6 +482,13 @@ TEST(UserInfo, ChangesAreSentAsPairsAndAutoaimIsClamped) {
     ErrorJumpArmed = true;
     EXPECT_ANY_THROW(C_ExecuteText(("name " + toolong).c_str()));
     EXPECT_STREQ(ErrorText, "User info descriptor too big");
+    ErrorJumpArmed = false;
+    // The refused value is not kept: the cvar (and so the configuration) has the name last sent,
+    // and nothing more went out.
+    EXPECT_STREQ(C_LookupCVar("name")->text, "Zed");
+    EXPECT_EQ(Sent(), Cat({{NC_USERINFO}, Str("\\autoaim\\5000"), {NC_USERINFO}, Str("\\name\\Zed")}));
+    C_ExecuteText("name Zed");
+    EXPECT_EQ(Sent().size(), 2 * 1 + strlen("\\autoaim\\5000") + strlen("\\name\\Zed") + 2);
 }
 
 TEST(UserInfo, TheTextComesBackWholeAndNamesAreCut) {

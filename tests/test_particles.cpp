@@ -159,6 +159,22 @@ TEST(ParticleEffects, RocketTrailsFollowTheSettingAndFountainsDoNot) {
     EXPECT_EQ(CountList(ActiveParticles), 1);
 }
 
+// A fountain's particle starts one unit above the top of its thing.
+TEST(ParticleEffects, FountainParticlesStartOneUnitAboveTheTop) {
+    Z_StartupBytes(8 << 20);
+    C_CreateStaticCVars();
+    SetArgs({"velka"});
+    P_AllocParticles();
+    Actor a = {};
+    a.z = 40 * FRACUNIT;
+    a.radius = 8 * FRACUNIT;
+    a.height = 16 * FRACUNIT;
+    LevelTime = 2;
+    P_ActorParticles(&a, 1 << 16);
+    ASSERT_NE(ActiveParticles, PARTICLE_NONE);
+    EXPECT_EQ(Particles[ActiveParticles].z, 57 * FRACUNIT);
+}
+
 TEST(Snow, MakersReleaseTwoFlakesEvery701RunsUnlessSnowIsOff) {
     for (bool nosnow : {false, true}) {
         SetArgs(nosnow ? std::vector<std::string>{"velka", "-nosnow"} : std::vector<std::string>{"velka"});

@@ -217,30 +217,30 @@ static const char *const PickupRecord =
 46d taken h50/50 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
 46n taken h50/50 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
 46l taken h10/10 a1/1 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i1 [Picked up an armor bonus.]
-47p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
-47d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
+47p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t6 i0 [Picked up a blue keycard.]
+47d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t6 i0 [Picked up a blue keycard.]
 47n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t6 i0 [Picked up a blue keycard.]
-47l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t12 i0 [Picked up a blue keycard.]
-48p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
-48d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
+47l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k100000 b0 t6 i0 [Picked up a blue keycard.]
+48p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t6 i0 [Picked up a red keycard.]
+48d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t6 i0 [Picked up a red keycard.]
 48n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t6 i0 [Picked up a red keycard.]
-48l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t12 i0 [Picked up a red keycard.]
-49p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
-49d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
+48l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k001000 b0 t6 i0 [Picked up a red keycard.]
+49p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t6 i0 [Picked up a yellow keycard.]
+49d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t6 i0 [Picked up a yellow keycard.]
 49n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t6 i0 [Picked up a yellow keycard.]
-49l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t12 i0 [Picked up a yellow keycard.]
-50p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
-50d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
+49l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k010000 b0 t6 i0 [Picked up a yellow keycard.]
+50p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t6 i0 [Picked up a yellow skull key.]
+50d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t6 i0 [Picked up a yellow skull key.]
 50n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t6 i0 [Picked up a yellow skull key.]
-50l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t12 i0 [Picked up a yellow skull key.]
-51p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
-51d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
+50l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000010 b0 t6 i0 [Picked up a yellow skull key.]
+51p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t6 i0 [Picked up a red skull key.]
+51d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t6 i0 [Picked up a red skull key.]
 51n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t6 i0 [Picked up a red skull key.]
-51l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t12 i0 [Picked up a red skull key.]
-52p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
-52d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
+51l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000001 b0 t6 i0 [Picked up a red skull key.]
+52p taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t6 i0 [Picked up a blue skull key.]
+52d taken h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t6 i0 [Picked up a blue skull key.]
 52n left h50/50 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t6 i0 [Picked up a blue skull key.]
-52l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t12 i0 [Picked up a blue skull key.]
+52l taken h10/10 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000100 b0 t6 i0 [Picked up a blue skull key.]
 53p taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
 53d taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
 53n taken h60/60 a0/0 ammo 50 0 0 0/200 50 300 50 w110000000>10 pw 0 0 0 0 0 0 k000000 b0 t6 i0 [Picked up a stimpack.]
@@ -452,4 +452,50 @@ TEST_F(PlayerTest, FraglimitEndsTheLevelOnlyInDeathmatch) {
     EXPECT_EQ(p->fragtotal, 2);
     EXPECT_NE(out.find("Fraglimit hit.\n"), std::string::npos) << out;
     EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+// A single player's game stands still while the menu is open or the console is down, except for
+// the first tic of a new level; network games and demos go on.
+TEST_F(PlayerTest, TheMenuAndConsoleHoldASinglePlayersGame) {
+    struct Case {
+        bool menu, netgame, demo;
+        int ran;  // tics of three that run after the level's first
+    } cases[] = {
+        {true, false, false, 0}, {false, false, false, 3}, {true, true, false, 3}, {true, false, true, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << c.netgame << c.demo);
+        P_OpenMap("MAP01", 0);
+        MenuActive = c.menu;
+        NetGame = c.netgame;
+        DemoPlayback = c.demo;
+        int start = LevelTime;
+        Tics(1);
+        EXPECT_EQ(LevelTime, start + 1);  // the new level's first tic always runs
+        Tics(3);
+        EXPECT_EQ(LevelTime, start + 1 + c.ran);
+        MenuActive = NetGame = DemoPlayback = false;
+    }
+}
+
+// A pickup sets the bonus tint to 6, whatever was left of the last one.
+TEST_F(PlayerTest, APickupSetsTheBonusTint) {
+    struct Case {
+        int type;
+        bool netgame;
+    } cases[] = {{45, false}, {MT_CLIP, false}, {MT_CLIP, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        p->bonustint = 4;
+        p->ownedweapons[WP_SHOTGUN] = 0;
+        NetGame = c.netgame;
+        GameTic++;
+        Actor *item = P_SpawnActor(p->body->x, p->body->y, ONFLOORZ, c.type);
+        item->z = p->body->z;
+        CaptureOutput();
+        P_SpecialThing(item, p->body);
+        CapturedOutput();
+        EXPECT_EQ(p->bonustint, 6);
+        if (!P_ActorRemoved(item)) P_RemoveActor(item);
+    }
+    NetGame = false;
 }

@@ -321,6 +321,34 @@ TEST(RenderFrames, NoHolesOnTheSampleMapsAtEveryModeAndMethod) {
     }
 }
 
+// Rows of a whole number of 256-byte blocks are padded (the pitch is larger than the width):
+// every drawer steps rows by the pitch and leaves the padding alone.
+TEST(RenderFrames, PaddedRowsKeepTheirPaddingUntouched) {
+    StartSampleGame(320, 200);
+    P_OpenMap("MAP02", 0);
+    std::vector<Viewpoint> views = Viewpoints(6);
+    ASSERT_FALSE(views.empty());
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{2048, 1024}}) {
+        SetScreenSize(w, h);
+        R_RequestViewSize(12);
+        ASSERT_GT(Screen.pitch, Screen.width) << w;
+        EXPECT_NE(Screen.pitch % 256, 0) << w;
+        V_LockCanvas(&Screen);
+        memset(Screen.buffer, 0xa5, (size_t)Screen.pitch * (size_t)Screen.height);
+        V_UnlockCanvas(&Screen);
+        for (const Viewpoint &v : views) {
+            RenderView(v, 0);
+            V_LockCanvas(&Screen);
+            int touched = 0;
+            for (int y = 0; y < Screen.height; y++)
+                for (int x = Screen.width; x < Screen.pitch; x++)
+                    touched += Screen.buffer[y * Screen.pitch + x] != 0xa5;
+            V_UnlockCanvas(&Screen);
+            EXPECT_EQ(touched, 0) << w << "x" << h;
+        }
+    }
+}
+
 TEST(RenderFrames, FreeLookKeepsTheViewFilled) {
     StartSampleGame(640, 400);
     R_RequestViewSize(12);

@@ -1,9 +1,13 @@
 // Start-up: command-line options, response files, regrouping, and the real program run headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "d_options.h"
+#include "i_system.h"
 #include "m_argv.h"
 #include "test_support.h"
 
@@ -33,6 +37,10 @@ TEST(StartOptions, CommandLinesGiveTheirSettings) {
         {{"-warp", "2"}, false, -1, "E1M1", false, 100, -1, 0},
         {{"+map", "E2M3"}, false, -1, "E2M3", true, 100, -1, 0},
         {{"+map", "TOOLONGNAME"}, true, -1, "MAP01", false, 100, -1, 0},
+        {{"+map", "+wait", "5"}, true, -1, "MAP01", false, 100, -1, 0},  // a command is no map name
+        {{"+map", "-skill", "3"}, true, 2, "MAP01", true, 100, -1, 0},
+        {{"+map"}, true, -1, "MAP01", false, 100, -1, 0},
+        {{"-turbo", "-fast"}, true, -1, "MAP01", false, 200, -1, 0x8000},
         {{"-turbo"}, true, -1, "MAP01", false, 200, -1, 0},
         {{"-turbo", "150"}, true, -1, "MAP01", false, 150, -1, 0},
         {{"-timer", "5"}, true, -1, "MAP01", false, 100, 5, 0},
@@ -117,6 +125,17 @@ TEST(CommandLine, MissingResponseFileIsFatal) {
     EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255), "No such response file!");
 }
 
+// A response file that is a device or a FIFO would be read for ever: it is refused at once.
+TEST(CommandLine, AResponseFileMustBeARegularFile) {
+    SetArgs({"@/dev/zero"});
+    EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255),
+                "Response file /dev/zero is not a regular file");
+    std::string fifo = MakeTempDir() + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SetArgs({"@" + fifo});
+    EXPECT_EXIT(M_ExpandResponseFile(), testing::ExitedWithCode(255), "is not a regular file");
+}
+
 TEST(FileHelpers, PathPiecesAndNumbers) {
     char buf[64];
     M_BaseName("dir/sub/name.ext.gz", buf, sizeof(buf));
@@ -140,13 +159,88 @@ TEST(FileHelpers, PathPiecesAndNumbers) {
     EXPECT_FALSE(M_IsNumber("1.5"));
 }
 
+// The whole start-up on the sample game: every step to the status bar, then the main loop, which
+// runs the command line's commands and quits cleanly.
 TEST(Program, StartsHeadlessAndReachesTheMainLoop) {
-    RunResult r = RunVelka({}, 3);
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "+wait", "2", "+quit"}, 30);
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Heapsize: 8 megabytes"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
+    std::string last = "ST_Init: Init status bar.\n";
+    ASSERT_GE(r.output.size(), last.size()) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << r.output;
+}
+
+// The compression of level snapshots is checked at start-up: a library that refuses stops the
+// program with its message.
+TEST(Program, ALzoLibraryThatRefusesIsFatal) {
+    setenv("LD_PRELOAD", VELKA_LZO_REFUSAL, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "+quit"}, 30);
+    unsetenv("LD_PRELOAD");
+    unsetenv("ASAN_OPTIONS");
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Could not initialize LZO routines"), std::string::npos) << r.output;
 }
 
 TEST(Program, BadHeapSizeFallsBackToTheDefault) {
     RunResult r = RunVelka({"-heapsize", "lots"}, 2);
     EXPECT_NE(r.output.find("using 8"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Heapsize: 8 megabytes"), std::string::npos) << r.output;
+}
+
+//
+// Exit routines.
+//
+static std::string exitlog;
+static void ExitA() {
+    exitlog += "a";
+    WriteFile(exitlog.substr(0, exitlog.find('|')), exitlog);
+}
+static void ExitB() { exitlog += "b"; }
+static void ExitC() { exitlog += "c"; }
+static void ExitDies() {
+    exitlog += "d";
+    I_DieWithError("ExitDies: failed");
+}
+
+// The exit routines run once each, last registered first, at every end of the program.
+// The child's exit removes the test's temporary directories: the log goes beside them.
+static std::string ExitLogPath() { return "/tmp/velka-exit-order-" + std::to_string(getpid()); }
+
+TEST(ExitRoutines, RunLastRegisteredFirst) {
+    std::string path = ExitLogPath();
+    EXPECT_EXIT(
+        {
+            exitlog = path + "|";
+            I_AtExit(ExitA);
+            I_AtExit(ExitB);
+            I_AtExit(ExitC);
+            I_Quit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(path), path + "|cba");
+    remove(path.c_str());
+}
+
+// A fatal error inside an exit routine, at a normal quit or during a fatal exit, is reported and
+// the routines that are left still run, once each.
+TEST(ExitRoutines, AFatalErrorInsideOneFinishesTheOthers) {
+    for (bool fatal : {false, true}) {
+        SCOPED_TRACE(fatal);
+        std::string path = ExitLogPath();
+        EXPECT_EXIT(
+            {
+                exitlog = path + "|";
+                I_AtExit(ExitA);
+                I_AtExit(ExitB);
+                I_AtExit(ExitDies);
+                I_AtExit(ExitC);
+                if (fatal) I_DieWithError("first");
+                I_Quit(0);
+            },
+            testing::ExitedWithCode(255), "FATAL ERROR DURING SHUTDOWN:\nExitDies: failed");
+        EXPECT_EQ(ReadFile(path), path + "|cdba");
+        remove(path.c_str());
+    }
 }

@@ -9,6 +9,8 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "d_iwad.h"
+#include "d_main.h"
+#include "r_main.h"
 #include "hu_font.h"
 #include "i_system.h"
 #include "i_video.h"
@@ -438,14 +440,14 @@ TEST_F(Video, TextWidthAndWrapping) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        TextLine *lines = V_WrapText(c.maxwidth, c.text);
+        TextLine *wrapped = V_WrapText(c.maxwidth, c.text);
         std::vector<std::string> got;
-        for (TextLine *l = lines; l->width != -1; l++) {
+        for (TextLine *l = wrapped; l->width != -1; l++) {
             got.push_back(l->text);
             EXPECT_EQ(l->width, V_TextWidth(l->text));
         }
         EXPECT_EQ(got, c.lines);
-        V_FreeWrappedText(lines);
+        V_FreeWrappedText(wrapped);
     }
 }
 
@@ -507,6 +509,32 @@ TEST_F(Video, ViewBorderTilesAroundTheViewAndFramesIt) {
     EXPECT_EQ(Pixel(&Screen, 100, 8), 2);
     EXPECT_EQ(Pixel(&Screen, 8, 39), 4);
     EXPECT_EQ(Pixel(&Screen, 304, 8), 3);
+}
+
+// The pause picture: only while paused without a menu, centred, 4 pixels below the view's top.
+TEST_F(Video, ThePausePictureShowsWhilePausedWithoutAMenu) {
+    WadWriter w;
+    w.add("M_PAUSE", Solid(40, 10, 0, 0, 7));
+    OpenWad(w);
+    Screen320();
+    ViewWindowY = 20;
+    struct Case {
+        bool paused, menu;
+        int pixels;
+    } cases[] = {{false, false, 0}, {true, true, 0}, {true, false, 400}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paused << c.menu);
+        memset(Screen.buffer, 0, (size_t)Screen.pitch * 200);
+        Paused = c.paused;
+        MenuActive = c.menu;
+        D_DrawPausePicture();
+        EXPECT_EQ(Count(&Screen, 7), c.pixels);
+    }
+    EXPECT_EQ(Pixel(&Screen, 140, 24), 7);
+    EXPECT_EQ(Pixel(&Screen, 179, 33), 7);
+    EXPECT_EQ(Pixel(&Screen, 139, 24), 0);
+    EXPECT_EQ(Pixel(&Screen, 140, 23), 0);
+    Paused = MenuActive = false;
 }
 
 //

@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 mode=${1:-play}
 [ $# -gt 0 ] && shift
 
-# The compiler and build tools, the libraries the engine calls (SDL2, libpng, FluidSynth and
-# libopenmpt), a General MIDI soundfont for the music, GoogleTest for the tests and Google
+# The compiler and build tools, the libraries the engine calls (SDL2, libpng, FluidSynth,
+# libopenmpt and LZO), a General MIDI soundfont for the music, GoogleTest for the tests and Google
 # Benchmark, which the default build of the benchmarks needs.
 packages="build-essential cmake pkg-config libsdl2-dev libpng-dev libfluidsynth-dev libopenmpt-dev
-    fluid-soundfont-gm libgtest-dev libbenchmark-dev"
+    liblzo2-dev fluid-soundfont-gm libgtest-dev libbenchmark-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -107,8 +107,10 @@ void I_SleepTics(int n) {
 //
 static std::vector<void (*)()> exitroutines;
 static bool exithooked;
+static bool exitrunning;  // the exit routines have begun
 
 static void I_RunExitRoutines() {
+    exitrunning = true;
     while (!exitroutines.empty()) {
         void (*fn)() = exitroutines.back();
         exitroutines.pop_back();
@@ -142,22 +144,23 @@ void I_RecoverableError(const char *format, ...) {
 }
 
 void I_DieWithError(const char *format, ...) {
-    if (!ErrorText[0] || FatalInProgress) {
-        char text[sizeof(ErrorText)];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        if (FatalInProgress) {
-            // A fatal error inside the shutdown: report it, finish the remaining
-            // exit routines once each, and leave.
-            fprintf(stderr, "\n**** FATAL ERROR DURING SHUTDOWN:\n%s\n", text);
-            I_RunExitRoutines();
-            fflush(stdout);
-            _exit(255);
-        }
-        memcpy(ErrorText, text, sizeof(text));
+    char text[sizeof(ErrorText)];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (FatalInProgress || exitrunning) {
+        // A fatal error inside a fatal error or inside the shutdown, normal or not: report it,
+        // finish the remaining exit routines once each (the one that failed is done), and leave
+        // without running them through exit() again.
+        FatalInProgress = true;
+        fprintf(stderr, "\n**** FATAL ERROR DURING SHUTDOWN:\n%s\n", text);
+        I_RunExitRoutines();
+        fflush(stdout);
+        _exit(255);
     }
+    FatalInProgress = true;
+    if (!ErrorText[0]) memcpy(ErrorText, text, sizeof(text));
     fflush(stdout);
     fprintf(stderr, "\n**** DIED WITH FATAL ERROR:\n%s\n", ErrorText);
     fflush(stderr);
@@ -188,6 +191,12 @@ void I_SetExeDirectory(const char *argv0) {
     if (slash) slash[1] = 0;
     else strcpy(path, "./");
     snprintf(ExeDirectory, sizeof(ExeDirectory), "%s", path);
+}
+
+int I_FileKind(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return FK_NONE;
+    return S_ISREG(st.st_mode) ? FK_REGULAR : FK_OTHER;
 }
 
 bool I_FindFile(const char *name, char *out, size_t size) {
@@ -340,7 +349,7 @@ void I_ResetSystem() {
     strcpy(ExeDirectory, "./");
     Headless = false;
     ErrorText[0] = 0;
-    ErrorJumpArmed = PrintSuppressed = FatalInProgress = false;
+    ErrorJumpArmed = PrintSuppressed = FatalInProgress = exitrunning = false;
     printsink = I_PrintToStdout;
     I_SelectTimeBase(false);
     fastcount = 0;

@@ -52,7 +52,7 @@ int I_FormatByName(const char *name) {
 }
 
 //
-// Surfaces: heap pixel stores, rows padded to 4 bytes.
+// Surfaces: heap pixel stores, rows padded to 4 bytes and off whole 256-byte blocks.
 //
 
 Surface *I_AllocSurface(int width, int height, int bits) {
@@ -64,6 +64,10 @@ Surface *I_AllocSurface(int width, int height, int bits) {
     s->height = height;
     s->bits = bits;
     s->pitch = (width * (bits / 8) + 3) & ~3;
+    // A row of a whole number of 256-byte blocks puts a column's pixels in few cache sets
+    // (every 4th or 16th row in the same set at 1024 or 4096 bytes): one more cache line
+    // spreads a column walk over all of them.
+    if (s->pitch % 256 == 0) s->pitch += 64;
     s->pixels = (byte *)M_Calloc((size_t)height, (size_t)s->pitch);
     return s;
 }

@@ -7,6 +7,7 @@
 #include "c_console.h"
 #include "c_cvars.h"
 #include "c_dispatch.h"
+#include "d_dehacked.h"
 #include "d_event.h"
 #include "d_iwad.h"
 #include "d_main.h"
@@ -29,6 +30,7 @@
 #include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "m_menu.h"
 #include "m_random.h"
 #include "p_acs.h"
 #include "p_enemy.h"
@@ -56,6 +58,7 @@
 // the blocks that are still in the zone are freed while the zone exists.
 void ResetEngine() {
     D_ResetMain();
+    M_ResetMenus();
     D_ResetTitle();
     AM_ResetMap();
     C_ResetCommands();
@@ -71,6 +74,7 @@ void ResetEngine() {
     G_ResetGame();
     G_ResetLevels();
     G_ResetSessionState();
+    D_ResetDehacked();
     M_ResetConfig();
     P_ResetLevel();
     P_ResetScripts();
