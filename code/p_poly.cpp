@@ -39,6 +39,11 @@ bool PO_IsMoving(int number) {
 
 static bool PO_SamePoint(const Vertex *a, const Vertex *b) { return a->x == b->x && a->y == b->y; }
 
+// Positions from hostile maps may lie anywhere: sums and differences wrap as in 32 bits.
+static Fixed PO_Add(Fixed a, Fixed b) { return (Fixed)((uint32_t)a + (uint32_t)b); }
+static Fixed PO_Sub(Fixed a, Fixed b) { return (Fixed)((uint32_t)a - (uint32_t)b); }
+static void PO_Shift(Fixed &v, Fixed d) { v = PO_Add(v, d); }
+
 // True when seg i is the first seg of the polyobject with its first vertex, so that a vertex shared
 // by segs moves once.
 static bool PO_FirstUse(const Polyobj *po, int i) {
@@ -134,19 +139,19 @@ static void PO_TranslateToStartSpot(int number, Fixed ax, Fixed ay) {
         I_RecoverableError("TranslateToStartSpot: Second anchor point for polyobj: %d\n", number);
     po->originalpts = (Vertex *)Z_Malloc((size_t)po->numsegs * sizeof(Vertex), PU_LEVEL, nullptr);
     po->prevpts = (Vertex *)Z_Malloc((size_t)po->numsegs * sizeof(Vertex), PU_LEVEL, nullptr);
-    Fixed dx = po->startspot.x - ax, dy = po->startspot.y - ay;
+    Fixed dx = PO_Sub(po->startspot.x, ax), dy = PO_Sub(po->startspot.y, ay);
     int stamp = ++TraversalCount;
     int64_t sumx = 0, sumy = 0;
     for (int i = 0; i < po->numsegs; i++) {
         Seg *seg = po->segs[i];
         Line *line = seg->linedef;
         if (line->visitstamp != stamp) {
-            line->bbox[BOXTOP] += dy, line->bbox[BOXBOTTOM] += dy;
-            line->bbox[BOXLEFT] += dx, line->bbox[BOXRIGHT] += dx;
+            PO_Shift(line->bbox[BOXTOP], dy), PO_Shift(line->bbox[BOXBOTTOM], dy);
+            PO_Shift(line->bbox[BOXLEFT], dx), PO_Shift(line->bbox[BOXRIGHT], dx);
             line->visitstamp = stamp;
         }
-        if (PO_FirstUse(po, i)) seg->v1->x += dx, seg->v1->y += dy;
-        po->originalpts[i] = {seg->v1->x - po->startspot.x, seg->v1->y - po->startspot.y};
+        if (PO_FirstUse(po, i)) PO_Shift(seg->v1->x, dx), PO_Shift(seg->v1->y, dy);
+        po->originalpts[i] = {PO_Sub(seg->v1->x, po->startspot.x), PO_Sub(seg->v1->y, po->startspot.y)};
         po->prevpts[i] = *seg->v1;
         sumx += seg->v1->x >> FRACBITS;
         sumy += seg->v1->y >> FRACBITS;
@@ -289,12 +294,12 @@ static void PO_ShiftLines(Polyobj *po, Fixed dx, Fixed dy) {
         Seg *seg = po->segs[i];
         Line *line = seg->linedef;
         if (line->visitstamp != stamp) {
-            line->bbox[BOXTOP] += dy, line->bbox[BOXBOTTOM] += dy;
-            line->bbox[BOXLEFT] += dx, line->bbox[BOXRIGHT] += dx;
+            PO_Shift(line->bbox[BOXTOP], dy), PO_Shift(line->bbox[BOXBOTTOM], dy);
+            PO_Shift(line->bbox[BOXLEFT], dx), PO_Shift(line->bbox[BOXRIGHT], dx);
             line->visitstamp = stamp;
         }
-        if (PO_FirstUse(po, i)) seg->v1->x += dx, seg->v1->y += dy;
-        po->prevpts[i].x += dx, po->prevpts[i].y += dy;
+        if (PO_FirstUse(po, i)) PO_Shift(seg->v1->x, dx), PO_Shift(seg->v1->y, dy);
+        PO_Shift(po->prevpts[i].x, dx), PO_Shift(po->prevpts[i].y, dy);
     }
 }
 
@@ -305,8 +310,8 @@ bool PO_MovePolyobj(int number, Fixed dx, Fixed dy) {
     PO_ShiftLines(po, dx, dy);
     bool stopped = false;
     for (int i = 0; i < po->numsegs; i++) stopped |= PO_SegBlocked(po, po->segs[i]);
-    if (stopped) PO_ShiftLines(po, -dx, -dy);
-    else po->startspot.x += dx, po->startspot.y += dy;
+    if (stopped) PO_ShiftLines(po, PO_Sub(0, dx), PO_Sub(0, dy));
+    else PO_Shift(po->startspot.x, dx), PO_Shift(po->startspot.y, dy);
     PO_LinkPolyobj(po);
     return !stopped;
 }
@@ -352,8 +357,10 @@ bool PO_RotatePolyobj(int number, Angle angle) {
         Vertex *v = po->segs[i]->v1;
         po->prevpts[i] = *v;
         const Vertex &o = po->originalpts[i];
-        v->x = MulFixed(o.x, CosineTable[fine]) - MulFixed(o.y, SineTable[fine]) + po->startspot.x;
-        v->y = MulFixed(o.x, SineTable[fine]) + MulFixed(o.y, CosineTable[fine]) + po->startspot.y;
+        v->x =
+            PO_Add(PO_Sub(MulFixed(o.x, CosineTable[fine]), MulFixed(o.y, SineTable[fine])), po->startspot.x);
+        v->y =
+            PO_Add(PO_Add(MulFixed(o.x, SineTable[fine]), MulFixed(o.y, CosineTable[fine])), po->startspot.y);
     }
     bool stopped = PO_TurnSegs(po, angle, true);
     if (stopped) {
@@ -447,8 +454,8 @@ void T_PolyDoor(Thinker *t) {
         return;
     }
     if (!slide && d->dist == -1) return;
-    bool arrived =
-        slide ? (d->dist -= (int32_t)PO_Abs(d->speed)) <= 0 : PO_Arrived(&d->dist, PO_Abs(d->speed));
+    bool arrived = slide ? (d->dist = PO_Sub(d->dist, (Fixed)PO_Abs(d->speed))) <= 0
+                         : PO_Arrived(&d->dist, PO_Abs(d->speed));
     if (!arrived) return;
     S_StopSoundSequence(&po->startspot);
     if (d->close) return PO_EndMover(t, d->polyobj);

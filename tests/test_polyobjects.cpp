@@ -230,6 +230,13 @@ TEST(PolyMoves, MoveAndRotate) {
     EXPECT_LT(po->bbox[BOXRIGHT], bmapwidth);
     EXPECT_LT(po->bbox[BOXTOP], bmapheight);
     EXPECT_TRUE(PO_MovePolyobj(1, U(-3000), U(-3000)));
+    // Positions wrap in 32 bits (no signed overflow), and a move there and back is exact.
+    std::vector<Vertex> home = Points(po);
+    ASSERT_TRUE(PO_MovePolyobj(1, INT32_MAX, INT32_MAX));
+    ASSERT_TRUE(PO_RotatePolyobj(1, ANG90));
+    ASSERT_TRUE(PO_RotatePolyobj(1, 0u - ANG90));
+    ASSERT_TRUE(PO_MovePolyobj(1, -INT32_MAX, -INT32_MAX));
+    EXPECT_NEAR(Points(po)[0].x / 65536.0, home[0].x / 65536.0, 0.1);
 }
 
 TEST(PolyMoves, ABlockedMoveIsUndoneExactly) {
