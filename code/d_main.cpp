@@ -27,6 +27,7 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_rules.h"
 #include "hu_chat.h"
 #include "hu_font.h"
@@ -323,6 +324,7 @@ static void D_StartSubsystems() {
 // ready; then a demo the command line names, or the title cycle, or the first map when the command line
 // or a net game asks for one. A demo being recorded starts with the game.
 static void D_EnterFirstState() {
+    G_CheckLoadGameArg();
     CVarsReady = true;
     M_RunCommandLine(false);
     bool demo = G_QueueCommandLineDemo();  // played at the first tic

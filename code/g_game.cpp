@@ -105,6 +105,7 @@ void G_Init() {
     C_InitCommands();
     C_RegisterCommandTable(NetCommands);
     C_RegisterCommandTable(DemoCommands);
+    C_RegisterCommandTable(SaveCommands);
     CVar *turbo = C_CreateCVar("turbo", "100", CVAR_CALLBACK);
     turbo->callback = G_TurboChanged;
     if (CVar *dmflags = C_LookupCVar("dmflags")) {

@@ -654,7 +654,7 @@ static int lastposition;                // of the last G_EnterLevel
 
 // The record of a map; a map without one gets a record of its own, so that what is
 // kept per level (visited flag, hub snapshot) never lands on a shared record.
-static LevelInfo *G_LevelRecord(const char *mapname) {
+LevelInfo *G_LevelRecord(const char *mapname) {
     LevelInfo *info = G_FindLevel(mapname);
     if (info != &BuiltinLevels[NUMBUILTINLEVELS]) return info;
     int index = G_MapInfoLevelIndex(mapname);  // may move the array

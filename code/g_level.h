@@ -152,6 +152,8 @@ void G_ClearMapInfo();
 LevelInfo *G_FindLevel(const char *mapname);
 // The MAPINFO or built-in cluster, else the terminating record (number 0).
 ClusterInfo *G_FindCluster(int cluster);
+// The record of a map; a map without one gets a record of its own (the array of records may move).
+LevelInfo *G_LevelRecord(const char *mapname);
 // "MAP%02d" of map in commercial games, else "E%dM%d".
 const char *G_MapName(int episode, int map);
 // True when name fits 8 characters and a lump of that name exists.

@@ -18,7 +18,7 @@
 #include "p_quake.h"
 #include "p_setup.h"
 #include "p_spec.h"
-#include "p_switch.h"
+#include "p_telept.h"
 #include "v_palette.h"
 
 static_assert(MT_PATROLPOINT == 163 && MT_SECURITYCAMERA == 166, "the rows specials 229 and 237 look for");

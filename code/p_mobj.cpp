@@ -52,8 +52,7 @@ void P_AddReferenceSweeper(void (*sweep)(Actor *)) {
 
 bool P_ActorRemoved(const Actor *actor) { return actor->thinker.function == P_ActorRetired; }
 
-// The think function of live map objects.
-static void P_ActorThinker(Thinker *t) { P_ActorThink((Actor *)t); }
+void P_ActorThinker(Thinker *t) { P_ActorThink((Actor *)t); }
 
 bool P_ThinkerIsActor(const Thinker *t) {
     return t->function == P_ActorThinker || t->function == P_ActorRetired;

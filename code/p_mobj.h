@@ -172,6 +172,7 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type);
 void P_RemoveActor(Actor *actor);
 bool P_SetActorState(Actor *actor, int state);
 void P_ActorThink(Actor *actor);
+void P_ActorThinker(Thinker *t);  // the think function of live map objects
 void P_MoveActorXY(Actor *actor);
 void P_MoveActorZ(Actor *actor);
 // A floating object with a target rises or sinks 4 units towards its height.

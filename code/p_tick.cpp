@@ -14,6 +14,7 @@
 #include "p_quake.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_trace.h"
 #include "p_user.h"
 #include "r_skins.h"
@@ -49,6 +50,8 @@ void P_PlayTick() {
 }
 
 void P_Init() {
+    P_LoadSwitchList();
+    P_InitPicAnims();
     P_InitSplashFactor();
     P_InstallWeaponActions();
     P_InstallMonsterActions();

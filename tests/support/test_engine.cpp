@@ -19,6 +19,7 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "hu_chat.h"
 #include "hu_font.h"
@@ -39,7 +40,9 @@
 #include "p_map.h"
 #include "p_poly.h"
 #include "p_setup.h"
+#include "p_scroll.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -72,6 +75,7 @@ void ResetEngine() {
     NC_ResetCommands();
     G_ResetDemo();
     G_ResetGame();
+    G_ResetSave();
     G_ResetLevels();
     G_ResetSessionState();
     D_ResetDehacked();
@@ -83,6 +87,8 @@ void ResetEngine() {
     P_ResetMonsters();
     P_ResetInteractions();
     P_ResetSpecials();
+    P_ResetSwitches();
+    P_ResetScrollers();
     P_ResetTables();
     R_ResetRenderer();
     R_FreeGraphics();

@@ -1,0 +1,897 @@
+// Savegames and level snapshots: a loaded game goes on as the saved one, hubs keep their levels, the
+// stored record layouts, the LZO blocks, atomic writes, and cut or corrupted files refused untouched.
+#include <gtest/gtest.h>
+
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "c_cvars.h"
+#include "d_player.h"
+#include "g_digest.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_save.h"
+#include "g_state.h"
+#include "i_system.h"
+#include "m_random.h"
+#include "mini_game.h"
+#include "p_ceiling.h"
+#include "p_doors.h"
+#include "p_info.h"
+#include "p_lights.h"
+#include "p_mobj.h"
+#include "p_plats.h"
+#include "p_quake.h"
+#include "p_setup.h"
+#include "p_tick.h"
+#include "test_support.h"
+#include "v_palette.h"
+
+#define U(v) ((Fixed)((v)*FRACUNIT))
+
+static std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+static std::vector<std::string> Words(const std::string &text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t sp = text.find(' ', start);
+        if (sp == std::string::npos) sp = text.size();
+        if (sp > start) out.push_back(text.substr(start, sp - start));
+        start = sp + 1;
+    }
+    return out;
+}
+
+// The digest values of a digest file, without the tic numbers.
+static std::vector<std::string> DigestValues(const std::string &path) {
+    std::vector<std::string> out;
+    for (const std::string &l : Lines(ReadFile(path))) out.push_back(l.substr(l.find(' ') + 1));
+    return out;
+}
+
+//
+// The real program: "save", "load" and -loadgame in scripted runs.
+//
+TEST(SaveCommands, ALoadedGameGoesOnAsTheSavedOne) {
+    std::string dir = MakeTempDir();
+    // MAP02 of the sample game has its crowd of monsters; the player walks and fires into it.
+    const std::vector<std::string> after =
+        Words("+wait 1 +forward +attack +wait 30 -forward +right +wait 40 -right +forward +wait 60 +quit");
+    std::vector<std::string> args = {"-iwad",
+                                     DataPath("sample.wad"),
+                                     "-seed",
+                                     "5",
+                                     "-digest",
+                                     dir + "d1",
+                                     "+map",
+                                     "MAP02",
+                                     "+wait",
+                                     "40",
+                                     "+save quilsv3 \"before the crowd\""};
+    args.insert(args.end(), after.begin(), after.end());
+    RunResult saved = RunVelka(args, 120, dir);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    EXPECT_NE(saved.output.find("game saved."), std::string::npos) << saved.output;
+    EXPECT_EQ(ReadFile(dir + "quilsv3.zds").substr(0, 16), std::string("before the crowd"));
+
+    // By the slot on the command line, and by the file name in the console: the same tics follow.
+    const std::vector<std::vector<std::string>> loads = {{"-loadgame", "3"}, {"+load quilsv3.zds"}};
+    std::vector<std::string> d1 = DigestValues(dir + "d1");
+    ASSERT_GE(d1.size(), 170u);
+    for (const std::vector<std::string> &how : loads) {
+        args = {"-iwad", DataPath("sample.wad"), "-seed", "9", "-digest", dir + "d2"};
+        args.insert(args.end(), how.begin(), how.end());
+        args.insert(args.end(), after.begin(), after.end());
+        RunResult loaded = RunVelka(args, 120, dir);
+        ASSERT_EQ(loaded.status, 0) << loaded.output;
+        std::vector<std::string> d2 = DigestValues(dir + "d2");
+        ASSERT_GE(d2.size(), 130u);
+        // The save ran in tic 39 of the first run; the load in tic 0 of the second.
+        for (size_t t = 0; t + 40 < d1.size() && t < d2.size(); t++)
+            ASSERT_EQ(d2[t], d1[t + 39]) << how[0] << " tic " << t;
+    }
+}
+
+TEST(SaveCommands, ACutOrMissingSavegameIsRefusedAndTheProgramGoesOn) {
+    std::string dir = MakeTempDir();
+    RunResult saved = RunVelka(
+        {"-iwad", DataPath("sample.wad"), "+map", "MAP01", "+wait", "5", "+save good", "+wait", "2", "+quit"},
+        60, dir);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    std::string good = ReadFile(dir + "good.zds");
+    ASSERT_GT(good.size(), 200u);
+    ASSERT_TRUE(WriteFile(dir + "cut.zds", good.substr(0, good.size() / 2)));
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "+load cut", "+wait", "3", "+load nosuch",
+                            "+wait", "3", "+echo still here", "+quit"},
+                           60, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Bad savegame: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Couldn't read file nosuch.zds"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("still here"), std::string::npos) << r.output;
+}
+
+//
+// In the engine: a level with movers, lights, a stasis crusher and monsters.
+//
+struct Saves : testing::Test {
+    std::string dir;
+    void SetUp() override { dir = MakeTempDir(); }
+    void Open(const std::vector<std::string> &maps, const std::string &mapinfo = "") {
+        std::string path = WriteMiniGame(dir, maps, "game.wad", [&](WadWriter &wad) {
+            if (!mapinfo.empty()) wad.add("MAPINFO", mapinfo);
+        });
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                                 .cvars = true,
+                                 .files = {path},
+                                 .palette = true,
+                                 .graphics = true,
+                                 .game = true}));
+        G_InitLevels();
+        ErrorJumpArmed = true;
+        PlayerInGame[0] = true;
+    }
+};
+
+// Rooms in a row, 128 wide: the player's room, a door (tag 1), a lift (tag 2), a flashing room (tag 3)
+// and a crusher (tag 4) with an imp under it; imps stand in the player's room.
+static std::string MoversMap(const char *name = "MAP01") {
+    struct Room {
+        int floor, ceiling, tag;
+    } rooms[] = {{0, 128, 0}, {0, 0, 1}, {64, 192, 2}, {0, 160, 3}, {0, 128, 4}};
+    std::string src = std::string("map ") + name + "\nformat extended\n";
+    for (int i = 0; i < 5; i++) {
+        char buf[300];
+        int x0 = 128 * i, x1 = x0 + 128;
+        snprintf(buf, sizeof buf,
+                 "sector r%d floor %d ceiling %d tag %d light 160 walls WALL1 face WALL1\n  loop %d 0 %d 256 "
+                 "%d 256 %d 0\n",
+                 i, rooms[i].floor, rooms[i].ceiling, rooms[i].tag, x0, x0, x1, x1);
+        src += buf;
+    }
+    return src +
+           "thing 32 128 type 1 angle 0\n"
+           "thing 96 40 type 3001 angle 90\n"
+           "thing 100 220 type 3001 angle 270\n"
+           "thing 576 128 type 3001 angle 180\n"
+           "thing 448 128 type 2014\n";
+}
+
+// What a tic of the scripted game does before it runs: the player's command and the specials started.
+static void ScriptTic(int tic) {
+    TicCmd &cmd = players[0].cmd;
+    cmd = {};
+    cmd.forwardmove = (tic / 20) % 2 ? 0 : 25;
+    cmd.yaw = (int16_t)(tic % 30 < 10 ? 300 : -300);
+    if (tic % 7 < 3) cmd.buttons = TCB_ATTACK;
+    switch (tic) {
+    case 2:
+        P_StartDoor(DOOR_RAISE, nullptr, nullptr, 1, U(2) + FRACUNIT / 4, 20, 0);  // fractional heights
+        P_StartPlatform(2, nullptr, PLAT_PERPETUAL, 0, U(3) + FRACUNIT / 2, 15, 8, 0);
+        P_StartStrobe(&sectors[3], -1, -1, 5, 35, false);
+        P_StartLightFlash(&sectors[0]);
+        P_StartGlow(&sectors[2]);
+        P_StartCeilingMove(6, nullptr, 4, U(1), U(1), U(2), 0, 10, 0, 0);
+        break;
+    case 40: P_StopCrushingCeilings(4); break;  // in stasis from here
+    case 90: P_StartCeilingMove(6, nullptr, 4, U(1), U(1), U(2), 0, 10, 0, 0); break;
+    case 95: P_StartQuake(0, 2, 50, 1, 4); break;
+    }
+}
+
+// Everything the snapshot stores, and the digest of the game state.
+static std::string TicState() {
+    std::vector<byte> stream = G_LevelStateStream();
+    char digest[32];
+    snprintf(digest, sizeof digest, "%016llx ", (unsigned long long)G_GameStateDigest());
+    byte random[RANDOMSTATESIZE];
+    M_PackRandomState(random);
+    byte player[SAVE_PLAYERSIZE];
+    G_PackPlayer(player, &players[0]);
+    return digest + std::string(stream.begin(), stream.end()) +
+           std::string(random, random + RANDOMSTATESIZE) +
+           std::string(player + 4, player + SAVE_PLAYERSIZE - 4);
+}
+
+static std::vector<std::string> RunTics(int from, int to) {
+    std::vector<std::string> states;
+    for (int t = from; t < to; t++) {
+        ScriptTic(t);
+        P_PlayTick();
+        states.push_back(TicState());
+    }
+    return states;
+}
+
+TEST_F(Saves, ALoadedGameGoesOnAsTheSavedOneWithMoversLightsAndAStasisCrusher) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    // Saved with the door on its way up (fractional heights), the crusher in stasis (tic 51) and moving again after the load (tic 90); the quake comes later still.
+    RunTics(0, 51);
+    ASSERT_NE(sectors[1].ceilingheight & 0xffff, 0) << "the door stands between whole units";
+    ASSERT_EQ(P_FirstActive(ActiveCeilings)->direction, 0) << "the crusher rests in stasis";
+    G_RequestSaveFile((dir + "movers").c_str(), "movers");
+    CaptureOutput();
+    G_RunPendingActions();
+    EXPECT_NE(CapturedOutput().find("game saved."), std::string::npos);
+    EXPECT_EQ(G_LevelRecord("MAP01")->snapshot, nullptr) << "a stale snapshot would come back on a revisit";
+    std::vector<std::string> uninterrupted = RunTics(51, 200);
+
+    G_RequestLoad((dir + "movers.zds").c_str());
+    G_RunPendingActions();
+    ASSERT_EQ(RunState, RS_LEVEL);
+    // The crusher is back once, in stasis, in its sector's slot and its list.
+    int ceilings = 0;
+    for (CeilingMover *m = P_FirstActive(ActiveCeilings); m; m = P_NextActive(ActiveCeilings, m)) {
+        ceilings++;
+        EXPECT_EQ(m->direction, 0);
+        EXPECT_EQ(m->thinker.function, nullptr);
+        EXPECT_EQ(sectors[m->sector].ceilingdata, m);
+    }
+    EXPECT_EQ(ceilings, 1);
+    EXPECT_NE(sectors[1].ceilingdata, nullptr) << "the door holds its sector's slot";
+    EXPECT_NE(sectors[2].floordata, nullptr) << "the lift holds its sector's slot";
+    std::vector<std::string> resumed = RunTics(51, 200);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t t = 0; t < resumed.size(); t++)
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 51 + t;
+    // The crusher and the fire did their work.
+    int imps = 0, dead = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        if (!P_ThinkerIsActor(t) || P_ActorRemoved((Actor *)t) || ((Actor *)t)->type != MT_TROOP) continue;
+        imps++;
+        dead += ((Actor *)t)->health <= 0;
+    }
+    EXPECT_EQ(imps, 3);
+    EXPECT_GT(dead, 0);
+}
+
+TEST_F(Saves, AHubKeepsItsLevelsAcrossVisits) {
+    const char *mapinfo = R"(
+map MAP01 "One" next MAP02 cluster 1
+map MAP02 "Two" next MAP01 cluster 1
+clusterdef 1 hub
+)";
+    Open({MoversMap("MAP01"), MoversMap("MAP02")}, mapinfo);
+    G_StartNewGame("MAP01");
+    RunTics(0, 50);
+    std::string before = TicState();
+    Actor *imp = nullptr;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && ((Actor *)t)->type == MT_TROOP) imp = (Actor *)t;
+    ASSERT_NE(imp, nullptr);
+    P_RemoveActor(imp);  // gone for good
+    int kills = TotalKills;
+    Fixed liftheight = sectors[2].floorheight;
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_NE(G_LevelRecord("MAP01")->snapshot, nullptr);
+    int leveltime = LevelTime;
+    RunTics(0, 10);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_EQ(G_LevelRecord("MAP01")->snapshot, nullptr) << "restored and detached";
+    EXPECT_NE(G_LevelRecord("MAP02")->snapshot, nullptr);
+    EXPECT_EQ(LevelTime, leveltime + 10) << "the clock goes on through the hub";
+    EXPECT_EQ(sectors[2].floorheight, liftheight);
+    EXPECT_EQ(TotalKills, kills);
+    int imps = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && !P_ActorRemoved((Actor *)t) && ((Actor *)t)->type == MT_TROOP) imps++;
+    EXPECT_EQ(imps, 2);
+    ASSERT_NE(players[0].body, nullptr);
+    EXPECT_FALSE(P_ActorRemoved(players[0].body));
+    EXPECT_EQ(players[0].body->player, &players[0]);
+    RunTics(50, 80);  // the restored movers go on
+    EXPECT_NE(before, TicState());
+}
+
+static int LiveImps() {
+    int imps = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && !P_ActorRemoved((Actor *)t) && ((Actor *)t)->type == MT_TROOP) imps++;
+    return imps;
+}
+
+TEST_F(Saves, ASavegameCarriesTheHubsLevels) {
+    const char *mapinfo = R"(
+map MAP01 "One" next MAP02 cluster 1
+map MAP02 "Two" next MAP01 cluster 1
+clusterdef 1 hub
+)";
+    Open({MoversMap("MAP01"), MoversMap("MAP02")}, mapinfo);
+    G_StartNewGame("MAP01");
+    RunTics(0, 20);
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && ((Actor *)t)->type == MT_TROOP) {
+            P_RemoveActor((Actor *)t);
+            break;
+        }
+    ASSERT_EQ(LiveImps(), 2);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    G_RequestSaveFile((dir + "hub").c_str(), "hub");
+    G_RunPendingActions();
+    G_StartNewGame("MAP01");  // a new game forgets the hub
+    EXPECT_EQ(G_LevelRecord("MAP01")->snapshot, nullptr);
+    EXPECT_EQ(LiveImps(), 3);
+    G_RequestLoad((dir + "hub").c_str());
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_NE(G_LevelRecord("MAP01")->snapshot, nullptr);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_EQ(LiveImps(), 2) << "the level as it was left";
+}
+
+// A level whose stream outgrows the first archive size: every write makes room for itself.
+TEST_F(Saves, ALargeLevelGrowsTheStream) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    for (int i = 0; i < 1500; i++)
+        P_SpawnActor(U(8 + (i % 60) * 10), U(8 + (i / 60) * 10), ONFLOORZ, MT_BARREL);
+    std::vector<byte> stream = G_LevelStateStream();
+    EXPECT_GT(stream.size(), 180224u * 2);
+    G_StoreLevelState();
+    G_RestoreLevelState(true);
+    EXPECT_TRUE(G_LevelStateStream() == stream);
+}
+
+//
+// Record layouts.
+//
+static int32_t LE32(const byte *p) { return (int32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
+static int LE16(const byte *p) { return (int16_t)(p[0] | p[1] << 8); }
+
+TEST_F(Saves, TheMapObjectRecordHasItsFieldsAtTheirOffsets) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    Actor *a = P_SpawnActor(U(100), U(50), ONFLOORZ, MT_TROOP);
+    Actor *b = P_SpawnActor(U(150), U(50), ONFLOORZ, MT_SHOTGUY);
+    a->z = 0x1234567;
+    a->angle = 0x89abcdef;
+    a->frame = 0x8003;
+    a->effects = 0x50000;
+    a->pitch = -77;
+    a->velx = 11, a->vely = 12, a->velz = 13;
+    a->tics = 9;
+    a->flags = 0xf00f;
+    a->moreflags = 0x0ff0;
+    a->health = 44;
+    a->movedir = 5;
+    a->visdir = -1;
+    a->stepcount = 66;
+    a->target = b;
+    a->tracer = a;
+    a->player = &players[2];
+    a->spawnthing.x = 321;
+    a->spawnthing.args[4] = 99;
+    a->thingid = 1234;
+    a->special = 80;
+    a->args[0] = 7;
+    a->missilecount = 3;
+    a->translation = V_Translation(3);
+    a->alpha = 0x8000;
+    a->snowcount = 17;
+    ActorNumbers numbers = {{a, 5}, {b, 6}};
+    byte r[SAVE_ACTORSIZE];
+    G_PackActor(r, a, numbers);
+    struct Field {
+        int offset, value;
+    } fields[] = {{0, 0},  // links and think function
+                  {4, 0},
+                  {8, 0},
+                  {12, a->x},
+                  {16, a->y},
+                  {20, 0x1234567},
+                  {24, 0},
+                  {32, (int32_t)0x89abcdef},
+                  {36, a->sprite},
+                  {40, 0x8003},
+                  {44, 0x50000},
+                  {48, -77},
+                  {64, 0},  // subsector
+                  {76, a->radius},
+                  {80, a->height},
+                  {84, 11},
+                  {88, 12},
+                  {92, 13},
+                  {100, MT_TROOP},
+                  {104, 0},  // info
+                  {108, 9},
+                  {112, (int32_t)(a->state - States)},
+                  {120, 0xf00f},
+                  {124, 0x0ff0},
+                  {136, 44},
+                  {144, 66},
+                  {148, 6},  // target: b's number
+                  {152, 0},
+                  {164, 3},  // player 2 + 1
+                  {192, 5},  // tracer: its own number
+                  {212, 0},
+                  {216, 3},
+                  {220, 3 * 256},
+                  {224, 0x8000},
+                  {228, 17},
+                  {232, 0}};
+    for (const Field &f : fields) EXPECT_EQ(LE32(r + f.offset), f.value) << "offset " << f.offset;
+    EXPECT_EQ(r[140], 5);
+    EXPECT_EQ((int8_t)r[141], -1);
+    EXPECT_EQ(LE16(r + 174), 321);
+    EXPECT_EQ(r[191], 99);
+    EXPECT_EQ(LE16(r + 196), 1234);
+    EXPECT_EQ(r[198], 80);
+    EXPECT_EQ(r[199], 7);
+    a->player = nullptr;
+}
+
+TEST_F(Saves, ThePlayerRecordHasItsFieldsAtTheirOffsets) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    Player *p = &players[0];
+    p->lifestate = PST_DEAD;
+    p->cmd.forwardmove = 0x1122;
+    p->cmd.consistency = 0xbeef;
+    strcpy(p->userinfo.name, "Somebody");
+    p->userinfo.color = 0x336699;
+    p->eyeheight = U(30);
+    p->health = 77;
+    p->powers[pw_ironfeet] = 500;
+    p->cards[it_redskull] = 1;
+    p->frags[7] = 4;
+    p->heldweapon = WP_SHOTGUN;
+    p->ownedweapons[WP_SUPERSHOTGUN] = 1;
+    p->ammo[AMMO_ROCKETS] = 9;
+    p->ammolimit[AMMO_CELLS] = 600;
+    p->secrettally = 2;
+    p->viewshake = 6;
+    p->overlays[ov_flash].state = &States[12];
+    p->overlays[ov_flash].sy = U(5);
+    p->jumptics = 8;
+    p->respawntime = 1000;
+    p->prevvel[2] = -U(3);
+    byte r[SAVE_PLAYERSIZE];
+    G_PackPlayer(r, p);
+    struct Field {
+        int offset, value;
+    } fields[] = {{0, 0},
+                  {4, PST_DEAD},
+                  {64, 0x336699},
+                  {80, p->body->z + U(30)},
+                  {84, U(30)},
+                  {104, 77},
+                  {116 + 4 * pw_ironfeet, 500},
+                  {140 + 4 * it_redskull, 1},
+                  {168 + 28, 4},
+                  {204, WP_SHOTGUN},
+                  {212 + 4 * WP_SUPERSHOTGUN, 1},
+                  {248 + 4 * AMMO_ROCKETS, 9},
+                  {264 + 4 * AMMO_CELLS, 600},
+                  {304, 2},
+                  {316, 0},
+                  {328, 6},
+                  {332, (int32_t)(p->overlays[ov_weapon].state ? p->overlays[ov_weapon].state - States : 0)},
+                  {348, 12},
+                  {360, U(5)},
+                  {364, 8},
+                  {368, 1000},
+                  {380, -U(3)},
+                  {384, 0}};
+    for (const Field &f : fields) EXPECT_EQ(LE32(r + f.offset), f.value) << "offset " << f.offset;
+    EXPECT_EQ(LE16(r + 16), 0x1122);
+    EXPECT_EQ(LE16(r + 24) & 0xffff, 0xbeef);
+    EXPECT_STREQ((const char *)r + 28, "Somebody");
+}
+
+TEST(SaveRecords, ClassSizes) {
+    const int sizes[][2] = {{SC_CEILING, 76},    {SC_DOOR, 40},     {SC_FLOOR, 64},  {SC_PLATFORM, 64},
+                            {SC_LIGHTFLASH, 36}, {SC_STROBE, 36},   {SC_GLOW, 28},   {SC_FIREFLICKER, 28},
+                            {SC_ELEVATOR, 36},   {SC_GLOWFADE, 36}, {SC_WOBBLE, 48}, {SC_PHASEDLIGHT, 20},
+                            {SC_PILLAR, 40},     {SC_FLICKER, 28},  {14, 0},         {SC_ENDSPECIALS, 0}};
+    for (const auto &s : sizes) EXPECT_EQ(G_SpecialClassSize(s[0]), s[1]) << "class " << s[0];
+}
+
+//
+// Snapshot blocks.
+//
+TEST(SaveRecords, AnIncompressibleStreamIsStoredWithLengthZero) {
+    std::vector<byte> noise(5000);
+    uint32_t x = 12345;
+    for (byte &b : noise) b = (byte)((x = x * 1103515245 + 12345) >> 24);
+    std::vector<byte> block = G_CompressSnapshot(noise);
+    ASSERT_EQ(block.size(), 8 + noise.size());
+    EXPECT_EQ(LE32(block.data()), 0);
+    EXPECT_EQ(LE32(block.data() + 4), 5000);
+    std::vector<byte> back;
+    ASSERT_TRUE(G_DecompressSnapshot(block.data(), block.size(), &back));
+    EXPECT_EQ(back, noise);
+
+    std::vector<byte> plain(5000, 7);
+    block = G_CompressSnapshot(plain);
+    EXPECT_GT(LE32(block.data()), 0);
+    EXPECT_LT(block.size(), 200u);
+    ASSERT_TRUE(G_DecompressSnapshot(block.data(), block.size(), &back));
+    EXPECT_EQ(back, plain);
+    // Cut, corrupt, or announcing more than the data can hold.
+    EXPECT_FALSE(G_DecompressSnapshot(block.data(), block.size() - 1, &back));
+    std::vector<byte> bad = block;
+    memset(bad.data() + 8, 0xff, bad.size() - 8);
+    EXPECT_FALSE(G_DecompressSnapshot(bad.data(), bad.size(), &back));
+    bad = block;
+    bad[7] = 0x7f;  // two gigabytes
+    EXPECT_FALSE(G_DecompressSnapshot(bad.data(), bad.size(), &back));
+}
+
+//
+// Refused files: the game that runs stays as it was.
+//
+struct SavedGame : Saves {
+    std::string file;
+    void SetUp() override {
+        Saves::SetUp();
+        Open({MoversMap()});
+        G_StartNewGame("MAP01");
+        RunTics(0, 60);
+        G_RequestSaveFile((dir + "s").c_str(), "test");
+        G_RunPendingActions();
+        file = ReadFile(dir + "s.zds");
+        ASSERT_GT(file.size(), 300u);
+        RunTics(60, 70);
+    }
+    // The file read from memory must be refused with the message and leave the game as it was.
+    void ExpectRefused(const std::string &data, const std::string &message, const std::string &what) {
+        std::string state = TicState();
+        int health = players[0].health;
+        CaptureOutput();
+        bool refused = false;
+        try {
+            G_ReadSaveData((const byte *)data.data(), data.size());
+        } catch (const RecoverableUnwind &) {
+            refused = true;
+        }
+        CapturedOutput();
+        EXPECT_TRUE(refused) << what;
+        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+        EXPECT_TRUE(TicState() == state) << what;
+        EXPECT_EQ(players[0].health, health) << what;
+        EXPECT_EQ(RestoringWorld, false) << what;
+        ErrorText[0] = 0;
+    }
+    // Offset of the first snapshot block in the file.
+    size_t BlockOffset() const {
+        size_t pos = 56;
+        pos = file.find('\0', pos) + 1;
+        pos += 8;
+        return (pos + 3) & ~(size_t)3;
+    }
+};
+
+TEST_F(SavedGame, EveryCutIsRefused) {
+    for (size_t n = 0; n < file.size(); n += (n < 400 || n + 600 > file.size()) ? 1 : 37)
+        ExpectRefused(file.substr(0, n), n < 40 ? "Bad savegame: the file has only" : "Bad savegame",
+                      "cut at " + std::to_string(n));
+}
+
+TEST_F(SavedGame, BadHeadersAndBlocksAreRefused) {
+    size_t block = BlockOffset();
+    uint32_t complen = (uint32_t)LE32((const byte *)file.data() + block);
+    ASSERT_GT(complen, 0u);
+    auto edit = [&](std::function<void(std::string &)> change) {
+        std::string f = file;
+        change(f);
+        return f;
+    };
+    struct Case {
+        std::string what, data, message;
+    } cases[] = {
+        {"unterminated description", edit([](std::string &f) { memset(&f[0], 'x', 24); }),
+         "description is not terminated"},
+        {"other version", edit([](std::string &f) { f[36] = 'c'; }), "Savegame is from a different version"},
+        {"unknown map", edit([](std::string &f) { memcpy(&f[40], "MAP77\0\0\0", 8); }),
+         "map MAP77 is not in"},
+        {"player missing", edit([](std::string &f) { f[48] = 0; }), "player 1 of the game is not in it"},
+        {"unterminated server info", edit([&](std::string &f) {
+             f.resize(BlockOffset());
+             for (size_t i = 56; i < f.size(); i++)
+                 if (!f[i]) f[i] = 'q';
+         }),
+         "server information is not terminated"},
+        {"compressed length beyond the data", edit([&](std::string &f) {
+             uint32_t big = (uint32_t)f.size();
+             memcpy(&f[block], &big, 4);
+         }),
+         "is cut or its lengths are wrong"},
+        {"huge uncompressed length", edit([&](std::string &f) { f[block + 7] = 0x40; }),
+         "is cut or its lengths are wrong"},
+        {"corrupt LZO", edit([&](std::string &f) {
+             for (size_t i = 0; i < 24; i++) f[block + 8 + complen / 2 + i] ^= (char)(0x5a + i);
+         }),
+         "does not decompress"},
+        {"no end marker", edit([](std::string &f) { f.back() = 30; }), "Bad savegame"},
+    };
+    for (const Case &c : cases) ExpectRefused(c.data, c.message, c.what);
+    // And the good file still loads.
+    G_ReadSaveData((const byte *)file.data(), file.size());
+    EXPECT_EQ(LevelTime, 60);
+}
+
+TEST_F(SavedGame, BadPlayerRecordsAreRefused) {
+    size_t players0 = BlockOffset() + 8 + (size_t)LE32((const byte *)file.data() + BlockOffset());
+    players0 += 1;  // the end of the snapshots
+    players0 = (players0 + 3) & ~(size_t)3;
+    ASSERT_EQ(LE32((const byte *)file.data() + players0 + 104), players[0].health + 0)
+        << "the players section";
+    struct Case {
+        int offset;
+        int32_t value;
+        const char *message;
+    } cases[] = {{204, 9, "held weapon 9"},        {208, 11, "wanted weapon 11"},
+                 {4, 3, "player state 3"},         {332, NUMSTATES, "weapon overlay state"},
+                 {348, -1, "flash overlay state"}, {388 + 240, 256, "random call counter"}};
+    for (const Case &c : cases) {
+        std::string f = file;
+        memcpy(&f[players0 + c.offset], &c.value, 4);
+        ExpectRefused(f, c.message, c.message);
+    }
+}
+
+// The uncompressed snapshot stream of the level, for the checks of its contents.
+struct Snapshot : SavedGame {
+    std::vector<byte> stream;
+    size_t actors = 0;    // offset of the first map object record
+    size_t specials = 0;  // offset of the switch byte
+    size_t poly = 0;      // offset of the polyobject marker
+    void SetUp() override {
+        SavedGame::SetUp();
+        stream = G_LevelStateStream();
+        size_t pos = 148 + 32 * (size_t)numsectors;
+        for (int i = 0; i < numlines; i++)
+            pos += 16 + 10 * ((lines[i].sidenum[0] >= 0) + (lines[i].sidenum[1] >= 0));
+        poly = pos;
+        pos += 8 + 8;
+        ASSERT_EQ(stream[pos], 1);
+        actors = (pos + 1 + 3) & ~(size_t)3;
+        for (size_t p = actors;; p = (p + SAVE_ACTORSIZE + 1 + 3) & ~(size_t)3) {
+            if (stream[p + SAVE_ACTORSIZE] == 0) {
+                specials = p + SAVE_ACTORSIZE + 1;
+                break;
+            }
+        }
+    }
+    // The record of the first map object of a type.
+    size_t ActorRecord(int type) const {
+        for (size_t p = actors;; p = ((p + SAVE_ACTORSIZE + 1) + 3) & ~(size_t)3) {
+            if (LE32(&stream[p + 100]) == type) return p;
+            if (stream[p + SAVE_ACTORSIZE] == 0) return 0;
+        }
+    }
+    void ExpectStreamRefused(const std::vector<byte> &s, const std::string &message,
+                             const std::string &what) {
+        std::string state = TicState();
+        bool refused = false;
+        CaptureOutput();
+        try {
+            G_RestoreLevelStream(s.data(), s.size(), false);
+        } catch (const RecoverableUnwind &) {
+            refused = true;
+        }
+        CapturedOutput();
+        EXPECT_TRUE(refused) << what;
+        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+        EXPECT_TRUE(TicState() == state) << what;
+        ErrorText[0] = 0;
+    }
+};
+
+TEST_F(Snapshot, EveryBadIndexIsRefusedBeforeTheLevelChanges) {
+    size_t imp = ActorRecord(MT_TROOP), body = ActorRecord(MT_PLAYER);
+    ASSERT_NE(imp, 0u);
+    ASSERT_NE(body, 0u);
+    // The first special after the switch and quake bytes.
+    size_t special = specials + 2;
+    ASSERT_EQ(stream[specials], 0);
+    ASSERT_NE(G_SpecialClassSize(stream[special]), 0);
+    size_t specialrecord = (special + 1 + 3) & ~(size_t)3;
+    struct Case {
+        const char *what;
+        size_t offset;
+        int width;
+        int32_t value;
+        const char *message;
+    } cases[] = {
+        {"floor flat", 148 + 4, 2, 9999, "floor flat 9999"},
+        {"ceiling flat", 148 + 6, 2, -1, "ceiling flat -1"},
+        {"gravity", 148 + 20, 4, 0x7fc00000, "gravity"},
+        {"texture", 148 + 32 * (size_t)numsectors + 16 + 4, 2, 30000, "upper texture 30000"},
+        {"poly marker", poly, 0, 0, "Polyobject marker missing"},
+        {"poly count", poly + 7, 1, 1, "UnarchivePolyobjs: Bad polyobj count"},
+        {"actor type", imp + 100, 4, NUMACTORTYPES, "actor type"},
+        {"state", imp + 112, 4, NUMSTATES, "state"},
+        {"sprite", imp + 36, 4, -3, "sprite -3"},
+        {"frame", imp + 40, 4, 40, "sprite frame 40"},
+        {"movedir", imp + 140, 1, 9, "movement direction 9"},
+        {"player number", imp + 164, 4, 9, "player number 9"},
+        {"absent player", imp + 164, 4, 4, "player 4, who is not in the game"},
+        {"second body", imp + 164, 4, 1, "two bodies of player 1"},
+        {"missing body", body + 164, 4, 0, "player 1 has no body"},
+        {"target", imp + 148, 4, 100000, "target object number 100000"},
+        {"tracer", imp + 192, 4, -1, "tracer object number -1"},
+        {"goal", imp + 212, 4, 5000, "goal object number"},
+        {"last enemy", imp + 152, 4, 5000, "last enemy object number"},
+        {"translation", imp + 220, 4, 22 * 256, "translation offset"},
+        {"unaligned translation", imp + 220, 4, 3, "translation offset 3"},
+        {"object marker", imp - 4 + 0, 0, 0, "Unknown tclass"},
+        {"switch line", specials, 0, 0, "switch line"},
+        {"quake centre", specials + 1, 0, 0, "earthquake centre"},
+        {"special class", special, 1, 14, "P_UnarchiveSpecials: Unknown tclass 14 in snapshot"},
+        {"mover sector", specialrecord + 16, 0, 0, "mover sector"},
+    };
+    for (const Case &c : cases) {
+        std::vector<byte> s = stream;
+        if (c.width == 1) s[c.offset] = (byte)c.value;
+        else if (c.width == 2) s[c.offset] = (byte)c.value, s[c.offset + 1] = (byte)(c.value >> 8);
+        else if (c.width == 4) memcpy(&s[c.offset], &c.value, 4);
+        else if (!strcmp(c.what, "poly marker")) s[c.offset + 3] = 105;
+        else if (!strcmp(c.what, "object marker")) {
+            size_t m = imp - 1;
+            while (s[m] != 1) m--;
+            s[m] = 7;
+        } else if (!strcmp(c.what, "switch line")) {
+            // One button record on line 50000.
+            std::vector<byte> rec(3 + 28, 0);
+            rec[0] = 1;
+            size_t at = specials;
+            size_t pad = (4 - ((at + 1) & 3)) & 3;
+            std::vector<byte> ins(1 + pad + 28, 0);
+            ins[0] = 1;
+            int32_t line = 50000;
+            memcpy(&ins[1 + pad + 4], &line, 4);
+            s.erase(s.begin() + (long)at);
+            s.insert(s.begin() + (long)at, ins.begin(), ins.end());
+        } else if (!strcmp(c.what, "quake centre")) {
+            size_t at = specials + 1;
+            size_t pad = (4 - ((at + 1) & 3)) & 3;
+            std::vector<byte> ins(1 + pad + 48, 0);
+            ins[0] = 1;
+            int32_t centre = 7777;
+            memcpy(&ins[1 + pad + 4], &centre, 4);
+            s.erase(s.begin() + (long)at);
+            s.insert(s.begin() + (long)at, ins.begin(), ins.end());
+        } else if (!strcmp(c.what, "mover sector")) {
+            ASSERT_EQ(s[special], SC_DOOR) << "the door starts first";
+            int32_t bad = numsectors;
+            memcpy(&s[specialrecord + 16], &bad, 4);
+        }
+        ExpectStreamRefused(s, c.message, c.what);
+    }
+    // A cut anywhere is refused too.
+    // The plain form ends after the sound sequences; the height fractions may follow.
+    size_t plainend = stream.size() - 4 - 4 * (size_t)numsectors;
+    for (size_t n = 0; n < stream.size(); n += 1 + n / 64) {
+        if (n == plainend) continue;
+        std::vector<byte> s(stream.begin(), stream.begin() + (long)n);
+        ExpectStreamRefused(s, "Bad savegame: the data ends inside", "cut at " + std::to_string(n));
+    }
+    // A script instance where the level has no scripts.
+    std::vector<byte> s = stream;
+    size_t end = s.size() - 4 - 4 * (size_t)numsectors - 8 - 1;
+    ASSERT_EQ(s[end], 'c');
+    s[end] = 'b';
+    ExpectStreamRefused(s, "a script runs", "script");
+    s[end] = 'd';
+    ExpectStreamRefused(s, "Unknown sclass 100 in snapshot", "script end");
+}
+
+// The older signature: 232-byte map objects whose translucency is in the flags.
+TEST_F(Snapshot, TheOlderFormConvertsTranslucencyFlags) {
+    // Three imps: translucent by a quarter, by half, and one that was invisible.
+    std::vector<size_t> imps;
+    for (size_t p = actors;; p = ((p + SAVE_ACTORSIZE + 1) + 3) & ~(size_t)3) {
+        if (LE32(&stream[p + 100]) == MT_TROOP) imps.push_back(p);
+        if (stream[p + SAVE_ACTORSIZE] == 0) break;
+    }
+    ASSERT_EQ(imps.size(), 3u);
+    auto setflags = [&](size_t rec, uint32_t orflags, uint32_t ormore) {
+        uint32_t f = (uint32_t)LE32(&stream[rec + 120]) | orflags,
+                 m = (uint32_t)LE32(&stream[rec + 124]) | ormore;
+        memcpy(&stream[rec + 120], &f, 4);
+        memcpy(&stream[rec + 124], &m, 4);
+    };
+    setflags(imps[0], 0x20000000, 0);
+    setflags(imps[1], 0x40000000, 0);
+    setflags(imps[2], 0, MF2_DONTDRAW);
+    // The stream with every record cut to 232 bytes, realigned.
+    std::vector<byte> old(stream.begin(), stream.begin() + (long)actors);
+    size_t p = actors;
+    for (;;) {
+        old.insert(old.end(), stream.begin() + (long)p, stream.begin() + (long)p + SAVE_OLDACTORSIZE);
+        byte more = stream[p + SAVE_ACTORSIZE];
+        old.push_back(more);
+        if (!more) break;
+        p = ((p + SAVE_ACTORSIZE + 1) + 3) & ~(size_t)3;
+        while (old.size() & 3) old.push_back(0);
+    }
+    // What follows has no aligned parts until the next byte-1 records: the specials start with
+    // two zero bytes here, then class bytes with aligned records, so realign each of those.
+    size_t q = p + SAVE_ACTORSIZE + 1;
+    old.push_back(stream[q]), old.push_back(stream[q + 1]);  // switches, quakes
+    q += 2;
+    while (stream[q] != SC_ENDSPECIALS) {
+        int size = G_SpecialClassSize(stream[q]);
+        ASSERT_GT(size, 0);
+        old.push_back(stream[q]);
+        while (old.size() & 3) old.push_back(0);
+        size_t rec = (q + 1 + 3) & ~(size_t)3;
+        old.insert(old.end(), stream.begin() + (long)rec, stream.begin() + (long)rec + size);
+        q = rec + (size_t)size;
+    }
+    old.insert(old.end(), stream.begin() + (long)q, stream.end());
+
+    // A savegame of the older form around it.
+    std::vector<byte> block = G_CompressSnapshot(old);
+    size_t b = BlockOffset();
+    size_t blocksize = 8 + (size_t)LE32((const byte *)file.data() + b);
+    std::string f = file.substr(0, b) + std::string(block.begin(), block.end());
+    // The end of the snapshots, then the aligned players section and what follows it.
+    size_t oldplayers = (b + blocksize + 1 + 3) & ~(size_t)3;
+    f.push_back(0);
+    while (f.size() & 3) f.push_back(0);
+    f += file.substr(oldplayers);
+    memcpy(&f[24], "VELKASAVE117    ", 16);
+    G_ReadSaveData((const byte *)f.data(), f.size());
+    std::vector<Actor *> restored;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (P_ThinkerIsActor(t) && !P_ActorRemoved((Actor *)t) && ((Actor *)t)->type == MT_TROOP)
+            restored.push_back((Actor *)t);
+    ASSERT_EQ(restored.size(), 3u);
+    EXPECT_EQ(restored[0]->alpha, 0x4000);
+    EXPECT_EQ(restored[0]->flags & 0x60000000u, 0u);
+    EXPECT_EQ(restored[1]->alpha, 0x8000);
+    EXPECT_EQ(restored[2]->alpha, 0);
+    EXPECT_EQ(restored[2]->moreflags & MF2_DONTDRAW, 0u);
+    EXPECT_EQ(restored[0]->translation, nullptr);
+}
+
+TEST_F(SavedGame, OnlyServerInformationIsTakenFromTheFile) {
+    C_ForceAssignCVar("autoexec", "mine.cfg");
+    size_t start = 56, end = file.find('\0', start);
+    size_t length = end - start;
+    std::string evil = "\\autoexec\\evil.cfg\\dmflags\\";
+    ASSERT_GT(length, evil.size() + 2);
+    evil += std::string(length - evil.size(), '0');
+    std::string f = file.substr(0, start) + evil + file.substr(end);
+    CaptureOutput();
+    G_ReadSaveData((const byte *)f.data(), f.size());
+    CapturedOutput();
+    EXPECT_STREQ(C_LookupCVar("autoexec")->text, "mine.cfg");
+    EXPECT_EQ(C_LookupCVar("dmflags")->value, 0);
+}
+
+TEST_F(SavedGame, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    std::string old = ReadFile(dir + "s.zds");
+    ASSERT_EQ(mkdir((dir + "s.zds.tmp").c_str(), 0700), 0);  // the temporary file cannot be made
+    G_RequestSaveFile((dir + "s").c_str(), "again");
+    CaptureOutput();
+    G_RunPendingActions();
+    std::string out = CapturedOutput();
+    EXPECT_NE(out.find("Could not create savegame"), std::string::npos) << out;
+    EXPECT_EQ(out.find("game saved."), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(dir + "s.zds"), old);
+    EXPECT_EQ(SaveDescription[0], 0);
+}
