@@ -21,7 +21,7 @@
 #include "p_poly.h"
 #include "p_setup.h"
 #include "p_spec.h"
-#include "p_things.h"
+#include "p_telept.h"
 #include "r_data.h"
 #include "s_sndseq.h"
 #include "s_sound.h"
