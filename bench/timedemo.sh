@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The whole game's speed: plays the timed demo of MAP02 (recorded by the build as map02.lmp beside
-# the program) with drawing at 320x200, 640x400 and 1280x1024, then with -nodraw, and prints the
-# frames and tics per second each run reports.
+# The whole game's speed: plays the timed demo DEMO2 of the sample game (MAP02 among its crowds,
+# recorded by the build into sample.wad) with drawing at 320x200, 640x400 and 1280x1024, then with
+# -nodraw, and prints the frames and tics per second each run reports. Another demo may be named: a
+# lump of sample.wad or a file.
 #   bench/timedemo.sh build-rel/velka [demo] [extra velka options]
 set -euo pipefail
 velka=${1:?usage: timedemo.sh path/to/velka [demo] [options]}
 dir=$(cd "$(dirname "$velka")" && pwd)
-demo=${2:-$dir/map02.lmp}
+demo=${2:-DEMO2}
 shift $(( $# >= 2 ? 2 : 1 ))
-[ -f "$demo" ] || { echo "timedemo.sh: no demo $demo (build the map02demo target)" >&2; exit 1; }
-demo=$(cd "$(dirname "$demo")" && pwd)/$(basename "$demo")
+[ -f "$dir/sample.wad" ] || { echo "timedemo.sh: no sample.wad beside $velka (build the velka_data target)" >&2; exit 1; }
+if [ -f "$demo" ]; then demo=$(cd "$(dirname "$demo")" && pwd)/$(basename "$demo"); fi
 cfg=$(mktemp -d)
 trap 'rm -rf "$cfg"' EXIT
 echo "set autoexec \"$cfg/autoexec.cfg\"" > "$cfg/template.cfg"

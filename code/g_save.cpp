@@ -31,6 +31,7 @@
 #include "p_mobj.h"
 #include "p_plats.h"
 #include "p_quake.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "s_sndseq.h"
@@ -367,7 +368,8 @@ static void G_UnpackPlayer(const byte *in, Player *p) {
 
 //
 // Special thinker classes: the stored record after its 12-byte header is the fields of the record in
-// order, "i" 32 bits, "h" 16 bits, "b" a byte, exactly as the record lies in memory after its links.
+// order, "i" 32 bits, "h" 16 bits, "b" a byte, exactly as the record lies in memory after its links;
+// "p" is a pointer to a map object in memory and its 32-bit object number in the file.
 //
 struct SpecialClass {
     int cls;
@@ -378,8 +380,11 @@ struct SpecialClass {
     int slots;           // 1 the floor slot, 2 the ceiling slot of the sector
 };
 
+#define NOSECTORFIELD SIZE_MAX  // the record's references are checked by its own class
 #define SPECIAL(cls, T, think, layout, slots) \
     { cls, sizeof(T), think, layout, offsetof(T, sector), slots }
+#define SPECIAL_OWNCHECKS(cls, T, think, layout) \
+    { cls, sizeof(T), think, layout, NOSECTORFIELD, 0 }
 // clang-format off
 static const SpecialClass specialclasses[] = {
     SPECIAL(SC_CEILING, CeilingMover, P_CeilingThinker, "iiiiiiiiiiiiiiii", 2),
@@ -396,13 +401,15 @@ static const SpecialClass specialclasses[] = {
     SPECIAL(SC_PHASEDLIGHT, PhasedLight, P_PhasedLightThinker, "ibbbb", 0),
     SPECIAL(SC_PILLAR, Pillar, P_PillarThinker, "iiiiiii", 3),
     SPECIAL(SC_FLICKER, Flicker, P_FlickerThinker, "iiii", 0),
+    SPECIAL_OWNCHECKS(SC_SCROLLER, Scroller, P_ScrollerThinker, "iiiiiiiii"),
+    SPECIAL_OWNCHECKS(SC_PUSHER, Pusher, P_PusherThinker, "ipiiiiiii"),
 };
 // clang-format on
 #define NUMSPECIALCLASSES (sizeof(specialclasses) / sizeof(specialclasses[0]))
 
 static size_t G_LayoutBytes(const char *layout) {
     size_t n = 0;
-    for (const char *c = layout; *c; c++) n += *c == 'i' ? 4 : *c == 'h' ? 2 : 1;
+    for (const char *c = layout; *c; c++) n += *c == 'i' || *c == 'p' ? 4 : *c == 'h' ? 2 : 1;
     return n;
 }
 
@@ -423,12 +430,23 @@ static const SpecialClass *G_ClassOfThinker(const Thinker *t) {
     return nullptr;
 }
 
-static void G_PackSpecial(byte *out, const void *record, const char *layout) {
-    const byte *mem = (const byte *)record + sizeof(Thinker);
+// A pointer field lies at the next multiple of its size within the record.
+static size_t G_PointerOffset(size_t offset) {
+    return (offset + alignof(void *) - 1) / alignof(void *) * alignof(void *);
+}
+
+static void G_PackSpecial(byte *out, const void *record, const char *layout, const ActorNumbers &numbers) {
+    const byte *base = (const byte *)record, *mem = base + sizeof(Thinker);
     memset(out, 0, 12);  // the links and the think function: nothing in a file
     out += 12;
     for (const char *c = layout; *c; c++) {
-        if (*c == 'i') {
+        if (*c == 'p') {
+            mem = base + G_PointerOffset(size_t(mem - base));
+            const Actor *a;
+            memcpy(&a, mem, sizeof a);
+            G_SetLE32(out, (uint32_t)G_ActorNumber(numbers, a));
+            mem += sizeof a, out += 4;
+        } else if (*c == 'i') {
             uint32_t v;
             memcpy(&v, mem, 4);
             G_SetLE32(out, v);
@@ -444,11 +462,17 @@ static void G_PackSpecial(byte *out, const void *record, const char *layout) {
     }
 }
 
+// The object number of a "p" field is kept in the pointer's place until the objects exist.
 static void G_UnpackSpecial(const byte *in, void *record, const char *layout) {
-    byte *mem = (byte *)record + sizeof(Thinker);
+    byte *base = (byte *)record, *mem = base + sizeof(Thinker);
     in += 12;
     for (const char *c = layout; *c; c++) {
-        if (*c == 'i') {
+        if (*c == 'p') {
+            mem = base + G_PointerOffset(size_t(mem - base));
+            uintptr_t number = (uint32_t)G_GetLE32(in);
+            memcpy(mem, &number, sizeof number);
+            mem += sizeof(void *), in += 4;
+        } else if (*c == 'i') {
             int32_t v = G_GetLE32(in);
             memcpy(mem, &v, 4);
             mem += 4, in += 4;
@@ -555,7 +579,7 @@ static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers) {
         if (!c) continue;
         G_PutByte(a, c->cls);
         G_Align(a);
-        G_PackSpecial(record, t, c->layout);
+        G_PackSpecial(record, t, c->layout, numbers);
         G_PutBytes(a, record, 12 + G_LayoutBytes(c->layout));
     }
     G_PutByte(a, SC_ENDSPECIALS);
@@ -934,10 +958,23 @@ static void G_ReadSpecials(ByteReader *r, LevelState *ls, int32_t objects) {
         ss.cls = c;
         ss.record.assign(c->memsize, 0);
         G_UnpackSpecial(in, ss.record.data(), c->layout);
-        int32_t sector;
-        memcpy(&sector, ss.record.data() + c->sectorfield, 4);
-        G_CheckIndex(sector, numsectors, "mover sector");
-        if (cls == SC_FLOOR) {
+        if (c->sectorfield != NOSECTORFIELD) {
+            int32_t sector;
+            memcpy(&sector, ss.record.data() + c->sectorfield, 4);
+            G_CheckIndex(sector, numsectors, "mover sector");
+        }
+        if (cls == SC_SCROLLER) {
+            const Scroller *m = (const Scroller *)ss.record.data();
+            G_CheckIndex(m->kind, SCROLL_CARRY + 1, "scroller kind");
+            G_CheckIndex(m->affectee, m->kind == SCROLL_SIDE ? numsides : numsectors, "scroller affectee");
+            if (m->control != -1) G_CheckIndex(m->control, numsectors, "scroller control sector");
+        } else if (cls == SC_PUSHER) {
+            const Pusher *m = (const Pusher *)ss.record.data();
+            uintptr_t number;
+            memcpy(&number, &m->source, sizeof number);
+            G_CheckIndex((int32_t)number, objects + 1, "pusher source");
+            G_CheckIndex(m->affectee, numsectors, "pusher sector");
+        } else if (cls == SC_FLOOR) {
             const FloorMover *m = (const FloorMover *)ss.record.data();
             G_CheckIndex(m->texture, NumFlats, "floor mover flat");
         } else if (cls == SC_CEILING) {
@@ -1103,7 +1140,7 @@ static void G_ClearLevelThinkers(bool keepplayers) {
     }
 }
 
-static void G_ApplyActors(const LevelState &ls, bool keepplayers) {
+static std::vector<Actor *> G_ApplyActors(const LevelState &ls, bool keepplayers) {
     std::vector<Actor *> table(ls.actors.size() + 1, nullptr);
     for (size_t i = 0; i < ls.actors.size(); i++) {
         const ActorState &as = ls.actors[i];
@@ -1147,15 +1184,23 @@ static void G_ApplyActors(const LevelState &ls, bool keepplayers) {
         q->tics = qs.tics;
     }
     P_CollectBrainTargets();
+    return table;
 }
 
-static void G_ApplySpecials(const LevelState &ls) {
+// The map objects of the table by object number (0 none).
+static void G_ApplySpecials(const LevelState &ls, const std::vector<Actor *> &table) {
     S_HaltAllSequences();  // the sequences of the level as loaded make way for the stored ones
     for (const SpecialState &ss : ls.specials) {
         const SpecialClass *c = ss.cls;
         Thinker *t = (Thinker *)Z_Malloc(c->memsize, PU_LEVSPEC, nullptr);
         memcpy((void *)t, ss.record.data(), c->memsize);
         t->function = c->think;
+        if (c->cls == SC_PUSHER) {
+            Pusher *m = (Pusher *)t;
+            uintptr_t number;
+            memcpy(&number, &m->source, sizeof number);
+            m->source = table[number];
+        }
         if (c->cls == SC_CEILING) {
             CeilingMover *m = (CeilingMover *)t;
             if (!m->direction) t->function = nullptr;  // in stasis
@@ -1166,6 +1211,7 @@ static void G_ApplySpecials(const LevelState &ls) {
             P_AddActivePlatform(p);
         }
         P_LinkThinker(t);
+        if (!c->slots) continue;
         int32_t index;
         memcpy(&index, ss.record.data() + c->sectorfield, 4);
         Sector *s = &sectors[index];
@@ -1185,8 +1231,7 @@ void G_RestoreLevelStream(const byte *data, size_t size, bool keepplayers) {
     G_ReadLevelState(data, size, restoringoldform, keepplayers, &ls);
     G_ApplyWorld(ls);
     G_ClearLevelThinkers(keepplayers);
-    G_ApplyActors(ls, keepplayers);
-    G_ApplySpecials(ls);
+    G_ApplySpecials(ls, G_ApplyActors(ls, keepplayers));
 }
 
 //

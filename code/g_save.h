@@ -32,10 +32,12 @@ enum {
     SC_GLOW = 6,
     SC_FIREFLICKER = 7,
     SC_ELEVATOR = 8,
+    SC_SCROLLER = 9,
     SC_GLOWFADE = 10,
     SC_WOBBLE = 11,
     SC_PHASEDLIGHT = 12,
     SC_PILLAR = 13,
+    SC_PUSHER = 15,
     SC_FLICKER = 19,
     SC_ENDSPECIALS = 20,
 };

@@ -576,7 +576,7 @@ TEST_F(RecordAndReplay, ReplayGivesTheSameDigests) {
 // The timed demo of the benchmarks, on the sample game's MAP02 with its crowd, replays tic for tic.
 TEST_F(RecordAndReplay, TheBenchmarkDemoOfMap02ReplaysTheSame) {
     std::string here = __FILE__;
-    std::string script = here.substr(0, here.rfind('/')) + "/../bench/map02demo.cfg";
+    std::string script = here.substr(0, here.rfind('/')) + "/../tools/demos/demo2.cfg";
     std::vector<std::string> recorded = Record(DataPath("sample.wad"), "MAP02", dir + "map02.lmp", script);
     ASSERT_GT(recorded.size(), 2000u);
     RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-timedemo", dir + "map02.lmp", "-nodraw",

@@ -734,6 +734,8 @@ static uint64_t Fingerprint(bool mapsonly) {
         if (mapsonly && !FlatFrameLump(i)) continue;
         char name[9];
         W_CopyLumpName(name, i);
+        // The demos are recorded again with every change of the engine; they draw nothing.
+        if (!strncmp(name, "DEMO", 4)) continue;
         data.assign(name, name + 8);
         size_t length = (size_t)W_LumpLength(i);
         data.resize(8 + length);

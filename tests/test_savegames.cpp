@@ -27,6 +27,7 @@
 #include "p_mobj.h"
 #include "p_plats.h"
 #include "p_quake.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_tick.h"
 #include "test_support.h"
@@ -256,6 +257,36 @@ TEST_F(Saves, ALoadedGameGoesOnAsTheSavedOneWithMoversLightsAndAStasisCrusher) {
     }
     EXPECT_EQ(imps, 3);
     EXPECT_GT(dead, 0);
+}
+
+// The rooms of MoversMap with a wall that scrolls and a room with a current and a wind beside them.
+TEST_F(Saves, ScrollersAndPushersGoOnAfterALoad) {
+    std::string map = MoversMap() +
+                      "sector r5 floor 0 ceiling 128 special 201 tag 9 light 160 walls WALL1\n"
+                      "  loop 640 0 640 256 768 256 768 0\n"
+                      "line 0 256 0 0 special 100 args 64 0 0 0 0\n"
+                      "line 650 20 700 40 special 218 args 9 0 0 0 0\n"
+                      "thing 700 128 type 3001 angle 0\n";
+    Open({map});
+    G_StartNewGame("MAP01");
+    int scrollers = 0, pushers = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
+        scrollers += t->function == P_ScrollerThinker;
+        pushers += t->function == P_PusherThinker;
+    }
+    ASSERT_GT(scrollers, 0);
+    ASSERT_GT(pushers, 0);
+    RunTics(0, 30);
+    G_RequestSaveFile((dir + "scroll").c_str(), "scroll");
+    G_RunPendingActions();
+    std::vector<std::string> uninterrupted = RunTics(30, 90);
+    G_RequestLoad((dir + "scroll.zds").c_str());
+    G_RunPendingActions();
+    ASSERT_EQ(RunState, RS_LEVEL);
+    std::vector<std::string> resumed = RunTics(30, 90);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t t = 0; t < resumed.size(); t++)
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 30 + t;
 }
 
 TEST_F(Saves, AHubKeepsItsLevelsAcrossVisits) {
