@@ -26,6 +26,7 @@
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_random.h"
+#include "p_acs.h"
 #include "p_inter.h"
 #include "p_mobj.h"
 #include "p_setup.h"
@@ -785,6 +786,7 @@ void G_EnterLevel(int position) {
 
     CurrentLevel.starttime = I_TicCount();
     G_RestoreLevelState(!RestoringWorld);
+    P_DoDeferredScripts();
     G_StartDemoTiming();
 }
 
@@ -1055,6 +1057,12 @@ const CommandDef LevelCommands[] = {
     {nullptr, nullptr},
 };
 
+// The deferred script requests of the level with that map name; null when there is none.
+static DeferredScript **G_DeferredScripts(const char *mapname) {
+    LevelInfo *info = G_FindLevel(mapname);
+    return info->mapname[0] ? (DeferredScript **)&info->deferred : nullptr;
+}
+
 void G_InitLevels() {
     if (!builtinsforpatches) G_BuildBuiltinLevels();
     builtinsforpatches = false;
@@ -1063,6 +1071,7 @@ void G_InitLevels() {
     C_RegisterCommandTable(LevelCommands);
     P_SetLevelExitSink(G_LeaveLevel);
     P_SetLevelFlowLinks({G_SpecialExit, G_LevelMapOfNumber});
+    P_SetScriptLinks({CurrentLevel.mapvars, WorldVars, G_DeferredScripts});
 }
 
 void G_ResetLevels() {

@@ -4,6 +4,7 @@
 #include "p_maputl.h"
 
 #include "m_fixed.h"
+#include "p_poly.h"
 #include "z_zone.h"
 
 int TraversalCount;
@@ -111,7 +112,18 @@ bool P_BlocksOfBox(const Fixed *box, Fixed margin, BlockRange &r) {
 // that does not begin with such an entry loses nothing.
 bool P_ForBlockLines(int bx, int by, bool (*func)(Line *)) {
     if (bx < 0 || by < 0 || bx >= bmapwidth || by >= bmapheight) return true;
-    // The block list holds map lines only; polyobject segs are not linked into blocks.
+    // The lines of polyobjects linked in the block come first, then the block list's map lines.
+    if (PolyBlockMap) {
+        for (const PolyLink *link = PolyBlockMap[by * bmapwidth + bx]; link; link = link->next) {
+            const Polyobj *po = link->polyobj;
+            for (int i = 0; po && i < po->numsegs; i++) {
+                Line *line = po->segs[i]->linedef;
+                if (line->visitstamp == TraversalCount) continue;
+                line->visitstamp = TraversalCount;
+                if (!func(line)) return false;
+            }
+        }
+    }
     for (const int32_t *list = blockmaplump + blockmap[by * bmapwidth + bx]; *list != -1; list++) {
         if (*list < 0 || *list >= numlines) continue;
         Line *line = &lines[*list];

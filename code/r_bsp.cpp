@@ -6,6 +6,7 @@
 #include "i_system.h"
 #include "m_alloc.h"
 #include "p_maputl.h"
+#include "p_poly.h"
 #include "r_data.h"
 #include "r_main.h"
 #include "r_plane.h"
@@ -237,6 +238,8 @@ void R_Subsector(int number) {
     }
     R_ProjectSectorThings(real, (floorlight + ceilinglight) / 2);
     // Polyobject segs go before the subsector's own.
+    if (const Polyobj *po = sub->poly)
+        for (int i = 0; i < po->numsegs; i++) R_AddSeg(po->segs[i]);
     for (int i = 0; i < sub->numlines; i++) R_AddSeg(&segs[sub->firstline + i]);
 }
 

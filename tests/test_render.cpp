@@ -745,8 +745,8 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x32cf24775f071860ull;
-static const uint64_t GoldenDataFingerprint = 0xfa39f9129db61f27ull;
+static const uint64_t GoldenMapsFingerprint = 0x16f05105d1d1209cull;
+static const uint64_t GoldenDataFingerprint = 0x77de108888642357ull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {

@@ -33,10 +33,12 @@
 #include "m_config.h"
 #include "m_menu.h"
 #include "m_random.h"
+#include "p_acs.h"
 #include "p_enemy.h"
 #include "p_info.h"
 #include "p_inter.h"
 #include "p_map.h"
+#include "p_poly.h"
 #include "p_setup.h"
 #include "p_scroll.h"
 #include "p_spec.h"
@@ -79,6 +81,8 @@ void ResetEngine() {
     D_ResetDehacked();
     M_ResetConfig();
     P_ResetLevel();
+    P_ResetScripts();
+    PO_ResetPolyobjs();
     P_ResetMoves();
     P_ResetMonsters();
     P_ResetInteractions();

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "acs_asm.h"
+
 namespace {
 
 struct Token {
@@ -49,9 +51,11 @@ struct Parser {
     std::vector<SourceSector> sectors;
     std::vector<LineEdit> edits;
     std::vector<int> thingLines;
+    std::vector<AcsWord> scriptWords;  // every script statement's words, assembled at the end
 };
 
-const char *const MS_Statements[] = {"map", "format", "set", "sector", "loop", "hole", "line", "thing"};
+const char *const MS_Statements[] = {"map",  "format", "set",   "sector", "loop",
+                                     "hole", "line",   "thing", "script"};
 
 bool MS_IsStatement(const std::string &s) {
     for (const char *k : MS_Statements)
@@ -76,6 +80,11 @@ void MS_Tokenize(Parser &p, const std::string &text) {
             while (i < text.size() && text[i] != '\n') i++;
         } else if ((unsigned char)c <= ' ') {
             i++;
+        } else if (c == '"') {  // a script's text, one word up to the closing quote on the line
+            size_t start = i++;
+            while (i < text.size() && text[i] != '\n' && text[i] != '"') i++;
+            if (i < text.size() && text[i] == '"') i++;
+            p.tokens.push_back({text.substr(start, i - start), line});
         } else {
             size_t start = i;
             while (i < text.size() && (unsigned char)text[i] > ' ' && text[i] != '#') i++;
@@ -372,12 +381,25 @@ bool MS_ParseStatements(Parser &p) {
             ok = MS_ParseLine(p, line);
         } else if (word == "thing") {
             ok = MS_ParseThing(p, line);
+        } else if (word == "script") {
+            if (!p.map->extended) return MS_Fail(p, line, "scripts belong to extended maps");
+            p.scriptWords.push_back({word, line});
+            while (!MS_AtEnd(p) && !MS_IsStatement(p.tokens[p.pos].text)) {
+                std::string w;
+                int wline = MS_Line(p);
+                if (!MS_Word(p, w)) return false;
+                p.scriptWords.push_back({w, wline});
+            }
+            ok = true;
         } else {
             return MS_Fail(p, line, "unknown statement \"" + word + "\"");
         }
         if (!ok) return false;
     }
     if (p.map->name.empty()) return MS_Fail(p, 1, "the map has no \"map\" statement");
+    std::string scripterror;
+    if (!p.scriptWords.empty() && !ACS_AssembleWords(p.scriptWords, p.map->behavior, scripterror))
+        return MS_Fail(p, std::atoi(scripterror.c_str() + 5), scripterror.substr(scripterror.find(": ") + 2));
     for (const SourceSector &s : p.sectors)
         if (s.loops.empty()) return MS_Fail(p, s.line, "sector " + s.name + " has no outline");
     return true;
