@@ -89,14 +89,7 @@ static const MapLine thingtriangle[] = {
 // Colours.
 //
 
-// A colour text as a frame-buffer pixel: a palette index on 8-bit screens, else 0x00RRGGBB.
-static uint32_t AM_Pixel(uint32_t rgb) {
-    if (!Screen.is8bit) return rgb;
-    if (!GamePalette) return 0;
-    return uint32_t(V_NearestColor(GamePalette->colours, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255,
-                                   GamePalette->count));
-}
-static uint32_t AM_TextColour(const char *text) { return AM_Pixel(V_ParseColor(nullptr, text)); }
+static uint32_t AM_TextColour(const char *text) { return V_ScreenPixel(V_ParseColor(nullptr, text)); }
 static uint32_t AM_CvarColour(const char *name, const char *fallback) {
     CVar *cvar = C_LookupCVar(name);
     return AM_TextColour(cvar ? cvar->text : fallback);
@@ -116,13 +109,13 @@ static void AM_ChooseColours() {
     if (C_CachedValue(&cv_customcolors, "am_usecustomcolors", 1) != 0) {
         CVar *back = C_LookupCVar("am_backcolor");
         uint32_t rgb = V_ParseColor(nullptr, back ? back->text : "6c 54 40");
-        c.background = AM_Pixel(rgb);
+        c.background = V_ScreenPixel(rgb);
         uint32_t inv = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             int v = (rgb >> shift) & 255;
             inv |= uint32_t(v >= 16 ? v - 16 : v + 16) << shift;
         }
-        c.invisible = AM_Pixel(inv);
+        c.invisible = V_ScreenPixel(inv);
         c.your = AM_CvarColour("am_yourcolor", "fc e8 d8");
         c.wall = c.secret = AM_CvarColour("am_wallcolor", "2c 18 08");
         c.twosided = AM_CvarColour("am_tswallcolor", "88 88 88");
@@ -602,7 +595,7 @@ static void AM_DrawPlayers() {
         Player *p = &players[i];
         if (!PlayerInGame[i] || !p->body) continue;
         if (G_Deathmatch() && !DemoPlayback && p != followed) continue;
-        uint32_t colour = p->powers[pw_invisibility] ? colours.invisible : AM_Pixel(p->userinfo.color);
+        uint32_t colour = p->powers[pw_invisibility] ? colours.invisible : V_ScreenPixel(p->userinfo.color);
         Fixed x = p->body->x, y = p->body->y;
         Angle angle = p->body->angle;
         if (rotate && followed && followed->body) {

@@ -154,13 +154,6 @@ static void HU_DrawPrompt() {
 
 static bool HU_Teamplay() { return C_CachedValue(&cv_teamplay, "teamplay") != 0; }
 
-static uint32_t HU_PlayerColour(int player) {
-    uint32_t rgb = players[player].userinfo.color;
-    if (!Screen.is8bit || !GamePalette) return rgb;
-    return uint32_t(V_NearestColor(GamePalette->colours, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255,
-                                   GamePalette->count));
-}
-
 void HU_ScoreOrder(int player, int order[MAXPLAYERS]) {
     for (int i = 0, n = 0; i < MAXPLAYERS; i++)
         if (i != player) order[n++] = i;
@@ -208,7 +201,8 @@ void HU_DrawScoreboard(int player) {
     for (int k = 0; k < n && y < top - 12 * UiScaleY; k++) {
         int i = order[k];
         if (!PlayerInGame[i]) continue;
-        V_FillArea(left, y, left + 24 * UiScaleX, y + glyphheight * UiScaleY, &Screen, HU_PlayerColour(i));
+        V_FillArea(left, y, left + 24 * UiScaleX, y + glyphheight * UiScaleY, &Screen,
+                   V_ScreenPixel(players[i].userinfo.color));
         char text[2 * MAXPLAYERNAME + 8];
         snprintf(text, sizeof text, "%d", players[i].fragtotal);
         V_DrawHudTextFactor(i == player ? CR_GREEN : CR_BRICK, fragx, y, text);

@@ -56,7 +56,7 @@ static BarPictures pics;
 static int picskin = -1;  // the skin whose faces are loaded
 
 // The face and the per-tic state.
-static int stclock, strandom;
+static int strandom;  // the tic's random number; the idle faces take it
 static int faceindex, facepriority, facecount;
 static int painoffset, painhealth = -1;
 static int rampage = -1;
@@ -273,7 +273,6 @@ static void ST_UpdateFace(const Player *p) {
 }
 
 void ST_Tick() {
-    stclock++;
     strandom = M_RandomByte(0);
     const Player *p = &players[DisplayPlayer];
     if (oldhealth == -1) oldhealth = p->health;
@@ -545,7 +544,7 @@ void ST_ResetStatus() {
     background = work = Canvas{};
     pics = BarPictures{};
     picskin = -1;
-    stclock = strandom = 0;
+    strandom = 0;
     faceindex = facepriority = facecount = 0;
     painoffset = 0;
     painhealth = oldhealth = rampage = -1;

@@ -503,6 +503,13 @@ static const byte *V_BorderFlat(const char *flatname) {
     return (const byte *)W_CacheLumpNum(lump, PU_CACHE);
 }
 
+uint32_t V_ScreenPixel(uint32_t rgb) {
+    if (!Screen.is8bit) return rgb;
+    if (!GamePalette) return 0;
+    return uint32_t(V_NearestColor(GamePalette->colours, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255,
+                                   GamePalette->count));
+}
+
 void V_DrawViewBorder(int areaheight, int viewx, int viewy, int viewwidth, int viewheight) {
     const byte *flat = V_BorderFlat(GameInfo.borderflat);
     int right = viewx + viewwidth, bottom = viewy + viewheight;

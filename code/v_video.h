@@ -73,6 +73,10 @@ void V_DrawPatchCentered(int mode, int x, int y, Canvas *canvas, const Patch *pa
 void V_DrawPatchFactor(int mode, int x, int y, Canvas *canvas, const Patch *patch);    // magnified in place
 void V_DrawPatchFlipped(int x, int y, Canvas *canvas, const Patch *patch);             // mirrored, virtual
 
+// A colour 0x00RRGGBB as a pixel of the main screen: the nearest palette index on an 8-bit screen
+// (0 before the palette exists), else the colour itself.
+uint32_t V_ScreenPixel(uint32_t rgb);
+
 // Rectangles and blocks. Out-of-bounds V_CopyRect, V_DrawBlock and V_GetBlock are fatal.
 void V_CopyRect(int srcx, int srcy, Canvas *src, int width, int height, int destx, int desty, Canvas *dest);
 bool V_Blit(Canvas *src, int srcx, int srcy, int srcwidth, int srcheight, Canvas *dest, int destx, int desty,
