@@ -1,6 +1,7 @@
 // r_draw: the column and span drawers, the four-column buffer, masked posts and the reduced-detail expansion.
 #include "r_draw.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "m_alloc.h"
@@ -164,6 +165,7 @@ void R_SelectDrawers() {
     R_WallColumnFunc = R_DrawColumn;
     R_PlaneSpanFunc = R_DrawSpan;
     for (int i = 0; i < 64; i++) FuzzOffsets[i] = fuzzsigns[i] * DrawPitch;
+    QuadDirect = getenv("QD") ? atoi(getenv("QD")) : ViewWidth < 1024;
 }
 
 //
@@ -211,6 +213,14 @@ static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, ui
 }
 
 const byte *QuadLight;
+bool QuadDirect;
+DrawFunc QuadSingle;
+
+void R_DrawQuadPiece() {
+    if (!QuadLight) QuadLight = Dc.colormap;
+    Dc.colormap = QuadLight;
+    QuadSingle();
+}
 
 template <bool LIT>
 static void R_BufferLane() {

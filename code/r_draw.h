@@ -84,7 +84,12 @@ void R_BufferColumn();  // Dc into lane Dc.x AND 3, unlit
 // Dc into the lane through the batch's light table (written out with QUAD_COPY).
 void R_BufferLitColumn();
 extern const byte *QuadLight;  // the light table of the batch, null until its first column
-void R_BufferSolidColumn();    // Dc.color into the lane
+// Narrow views draw the columns of an opaque batch straight to the screen through the batch's
+// light table (the same pixels as the buffer writes out, without the copy); wide ones buffer.
+extern bool QuadDirect;
+extern DrawFunc QuadSingle;  // the single-column drawer a direct batch draws its pieces with
+void R_DrawQuadPiece();      // Dc through QuadSingle, lit by the batch's light table
+void R_BufferSolidColumn();  // Dc.color into the lane
 void R_FlushQuad(int x, int mode);
 void R_FlushPair(int lane, int x, int mode);
 void R_FlushColumn(int lane, int x, int mode);
@@ -114,6 +119,19 @@ void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F
         column(c);
     };
     auto group = [&](int first, int count) {
+        if (QuadDirect && mode != QUAD_TRANSLUCENT && mode != QUAD_TLATEDTRANS) {
+            // Blending modes stay buffered: overlapping pieces of a lane are blended once there.
+            QuadSingle = single;
+            R_PieceFunc = R_DrawQuadPiece;
+            QuadLight = nullptr;
+            for (int c = first; c < first + count; c++) {
+                Dc.x = c;
+                column(c);
+                if (c == first && !QuadLight) QuadLight = Dc.colormap;
+            }
+            Dc.colormap = QuadLight;
+            return;
+        }
         R_BeginQuad();
         R_PieceFunc = buffered;
         QuadLight = nullptr;
