@@ -381,8 +381,7 @@ void R_StoreWallRange(int start, int stop) {
     }
 
     if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
-    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY,
-                R_WallColumn);
+    R_ColumnRun(start, stop, R_WallColumnFunc, QUAD_OPAQUE, R_WallColumn);
     R_KeepSpriteClips(wall, start, count);
     NumDrawnWalls++;
 }
@@ -414,8 +413,7 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
     }
     Dc.texturemid = mid + side->rowoffset;
     Dc.mask = 255;
-    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc,
-                opaque ? R_BufferLitColumn : R_BufferColumn, opaque ? QUAD_COPY : QUAD_TRANSLUCENT,
+    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? QUAD_OPAQUE : QUAD_TRANSLUCENT,
                 [&](int x) {
                     Dc.colormap = R_ScaledLight(tables, lights, scale);
                     if (cols[x] != MASKED_DONE) {

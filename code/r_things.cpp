@@ -308,7 +308,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
     if (!patch) return;
 
     DrawFunc single = R_ColumnFunc;
-    int mode = QUAD_MAPPED;
+    int mode = QUAD_OPAQUE;
     const byte *translation = vis->translation;
     if (!translation && (vis->flags & MF_TRANSLATION))
         translation = V_Translation(7 + (int)(((uint32_t)vis->flags & MF_TRANSLATION) >> MF_TRANSSHIFT));
@@ -327,7 +327,6 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
         mode = translation ? QUAD_TLATEDTRANS : QUAD_TRANSLUCENT;
     } else if (translation) {
         single = R_TranslatedColumnFunc;
-        mode = QUAD_TRANSLATED;
     }
     Dc.translation = translation;
     Dc.translevel = level < 0 ? 0 : level > 0xffff ? 0xffff : level;
@@ -356,7 +355,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
             column(x);
         }
     } else {
-        R_ColumnRun(vis->x1, vis->x2, single, R_BufferColumn, mode, column);
+        R_ColumnRun(vis->x1, vis->x2, single, mode, column);
     }
 }
 

@@ -260,6 +260,35 @@ static Sector *SectorByRay(Fixed px, Fixed py) {
     return s >= 0 ? sides[s].sector : nullptr;
 }
 
+TEST(RenderTables, AngleToPointAgreesWithTheAngleOfTheDelta) {
+    // Every octant, both axes and diagonals, the smallest and largest deltas, differences that
+    // wrap, and a spread of random ones.
+    std::vector<std::pair<Fixed, Fixed>> deltas;
+    const Fixed edges[] = {0,           1,       -1,      255,        256,        511,
+                           512,         -512,    0x10000, -0x10000,   0x1fffffff, 0x20000000,
+                           -0x20000000, INT_MAX, INT_MIN, INT_MIN + 1};
+    for (Fixed a : edges)
+        for (Fixed b : edges) deltas.push_back({a, b});
+    for (Fixed a : edges) deltas.push_back({a, a == INT_MIN ? a : -a});
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 200000; i++) {
+        uint32_t dx = next(), dy = next();
+        int shift = (int)(next() >> 27);  // short and long deltas alike
+        deltas.push_back({(Fixed)dx >> shift, (Fixed)dy >> (shift ^ (i & 7))});
+    }
+    const Fixed origins[][2] = {{0, 0}, {-0x12345678, 0x7654321}, {INT_MAX, INT_MIN}};
+    for (const auto &o : origins) {
+        ViewX = o[0];
+        ViewY = o[1];
+        for (const auto &[dx, dy] : deltas) {
+            Fixed x = (Fixed)((uint32_t)ViewX + (uint32_t)dx), y = (Fixed)((uint32_t)ViewY + (uint32_t)dy);
+            ASSERT_EQ(R_AngleToPoint(x, y), M_AngleOfDelta(dx, dy)) << dx << ", " << dy;
+        }
+    }
+    ViewX = ViewY = 0;
+}
+
 TEST(RenderTables, SubsectorAtAgreesWithABruteForceSearch) {
     StartSampleGame(320, 200);
     for (const char *map : {"MAP01", "MAP02", "MAP03"}) {
@@ -502,14 +531,14 @@ TEST(RenderDrawers, FourColumnRunsBatchAlignedQuadsAndPairs) {
     for (const Case &c : cases) {
         std::string got;
         ColumnMethod = 1;
-        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int x) {
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, QUAD_OPAQUE, [&](int x) {
             EXPECT_EQ(Dc.x, x);
             got += R_PieceFunc == R_DrawColumn ? 's' : 'b';
         });
         EXPECT_EQ(got, c.expected) << c.x1 << ".." << c.x2;
         got.clear();
         ColumnMethod = 0;
-        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int) { got += 's'; });
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, QUAD_OPAQUE, [&](int) { got += 's'; });
         EXPECT_EQ(got, std::string(c.x2 - c.x1 + 1, 's'));
     }
 }
@@ -808,6 +837,43 @@ TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
     EXPECT_TRUE(mapsmatch) << "the sample maps, the texture directory or the sky changed";
     EXPECT_TRUE(datamatch) << "the sample data changed";
     if (HasFailure()) printf("The fingerprints and frames of the data as it is now:\n%s", record.c_str());
+}
+
+// The four-column method at the wide listed modes, with shadows drawn translucent: the start of
+// the crowded sample map in four directions, as the frames were when the method buffered every
+// batch (the frames need the same maps and data as the golden frames above).
+static const uint64_t WideFourColumnFrames[2][4] = {
+    {0xf32627b232fecaafull, 0x6dc0aef683a15029ull, 0x25710feccfa2bceeull, 0xcf946b36fdf7fec0ull},
+    {0xe43ade60b3af26f3ull, 0x44a51c95d1ed5977ull, 0x6513a41a9a6c8881ull, 0x7b6ad2f1bf952e37ull},
+};
+
+TEST(RenderFrames, FourColumnFramesOfTheWideModes) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    if (Fingerprint(false) != GoldenDataFingerprint) GTEST_SKIP() << "the sample data changed";
+    P_OpenMap("MAP02", 0);
+    const MapThing &start = playerstarts[0];
+    Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
+    Fixed z = P_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+    C_AssignCVar("r_columnmethod", "1");
+    C_AssignCVar("r_drawfuzz", "0");
+    const int sizes[2][2] = {{1024, 768}, {1280, 1024}};
+    std::string record;
+    for (int s = 0; s < 2; s++) {
+        SetScreenSize(sizes[s][0], sizes[s][1]);
+        char line[128] = "{";
+        for (int d = 0; d < 4; d++) {
+            Viewpoint v = {x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90, 0};
+            uint64_t sum = Checksum(RenderView(v, 0));
+            snprintf(line + strlen(line), sizeof line - strlen(line), "0x%016llxull%s",
+                     (unsigned long long)sum, d < 3 ? ", " : "},\n");
+            EXPECT_EQ(sum, WideFourColumnFrames[s][d])
+                << sizes[s][0] << "x" << sizes[s][1] << " direction " << d;
+        }
+        record += line;
+    }
+    C_AssignCVar("r_drawfuzz", "1");
+    if (HasFailure()) printf("The frames as they are now:\n%s", record.c_str());
 }
 
 //
