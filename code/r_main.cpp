@@ -67,26 +67,9 @@ int FrameCount, ValidCount;
 Actor *ViewCamera;
 Player *ViewPlayer;
 
-// M_AngleOfDelta of the difference, which wraps in 32 bits as the map coordinates do, with the
-// same results, without its branches: the octant picks a base angle and the sign of the
-// arctangent from two small tables (the walk asks for two angles per seg and per box, in
-// directions a branch predictor cannot follow).
+// Differences wrap in 32 bits, as the map coordinates do.
 Angle R_AngleToPoint(Fixed x, Fixed y) {
-    const uint32_t dx = (uint32_t)x - (uint32_t)ViewX, dy = (uint32_t)y - (uint32_t)ViewY;
-    if ((dx | dy) == 0) return 0;
-    const uint32_t west = (uint32_t)((int32_t)dx >> 31), south = (uint32_t)((int32_t)dy >> 31);
-    const uint32_t ax = (dx ^ west) - west, ay = (dy ^ south) - south;
-    const bool steep = ax <= ay;  // a diagonal takes the steeper octant's form
-    const uint32_t num = steep ? ax : ay, den = steep ? ay : ax;
-    // M_SlopeIndex: a quotient past the table, or a denominator under 512, is the last entry.
-    const bool tiny = den < 512;
-    const uint32_t q = (num << 3) / ((den >> 8) | (uint32_t)tiny);
-    const uint32_t t = ArctanTable[tiny || q > SLOPERANGE ? SLOPERANGE : q];
-    // By west, south and steep: the octant's base and whether the arctangent is subtracted.
-    static const uint32_t base[8] = {0, 0x3fffffffu, 0, ANG270, 0x7fffffffu, ANG90, ANG180, 0xbfffffffu};
-    static const uint32_t negate[8] = {0, ~0u, ~0u, 0, ~0u, 0, 0, ~0u};
-    const int octant = (int)(west & 4) | (int)(south & 2) | (int)steep;
-    return base[octant] + ((t ^ negate[octant]) - negate[octant]);
+    return M_AngleOfDelta((Fixed)((uint32_t)x - (uint32_t)ViewX), (Fixed)((uint32_t)y - (uint32_t)ViewY));
 }
 
 Fixed R_DistanceToPoint(Fixed x, Fixed y) {

@@ -430,7 +430,7 @@ static void R_WalkBand(int b, Fixed scale, int x1, int x2, F &&use) {
     for (int k = keep - 1; k >= first; k--) {
         const ClipWall c = band[k];
         if (c.key < scale) continue;
-        band[--keep] = c;
+        if (--keep != k) band[keep] = c;
         if (c.x1 <= x2 && c.x2 >= x1) use(c);
     }
     bandfirst[(size_t)b] = keep;

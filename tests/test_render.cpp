@@ -260,35 +260,6 @@ static Sector *SectorByRay(Fixed px, Fixed py) {
     return s >= 0 ? sides[s].sector : nullptr;
 }
 
-TEST(RenderTables, AngleToPointAgreesWithTheAngleOfTheDelta) {
-    // Every octant, both axes and diagonals, the smallest and largest deltas, differences that
-    // wrap, and a spread of random ones.
-    std::vector<std::pair<Fixed, Fixed>> deltas;
-    const Fixed edges[] = {0,           1,       -1,      255,        256,        511,
-                           512,         -512,    0x10000, -0x10000,   0x1fffffff, 0x20000000,
-                           -0x20000000, INT_MAX, INT_MIN, INT_MIN + 1};
-    for (Fixed a : edges)
-        for (Fixed b : edges) deltas.push_back({a, b});
-    for (Fixed a : edges) deltas.push_back({a, a == INT_MIN ? a : -a});
-    uint32_t seed = 12345;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    for (int i = 0; i < 200000; i++) {
-        uint32_t dx = next(), dy = next();
-        int shift = (int)(next() >> 27);  // short and long deltas alike
-        deltas.push_back({(Fixed)dx >> shift, (Fixed)dy >> (shift ^ (i & 7))});
-    }
-    const Fixed origins[][2] = {{0, 0}, {-0x12345678, 0x7654321}, {INT_MAX, INT_MIN}};
-    for (const auto &o : origins) {
-        ViewX = o[0];
-        ViewY = o[1];
-        for (const auto &[dx, dy] : deltas) {
-            Fixed x = (Fixed)((uint32_t)ViewX + (uint32_t)dx), y = (Fixed)((uint32_t)ViewY + (uint32_t)dy);
-            ASSERT_EQ(R_AngleToPoint(x, y), M_AngleOfDelta(dx, dy)) << dx << ", " << dy;
-        }
-    }
-    ViewX = ViewY = 0;
-}
-
 TEST(RenderTables, SubsectorAtAgreesWithABruteForceSearch) {
     StartSampleGame(320, 200);
     for (const char *map : {"MAP01", "MAP02", "MAP03"}) {
