@@ -345,7 +345,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
             if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawSpriteRange: bad texturecolumn (%d)\n", (int)col);
             return;
         }
-        R_DrawMaskedPosts(base + patch->columnofs[col]);
+        if (MaskedTopClip[x] + 1 < MaskedBottomClip[x]) R_DrawMaskedPosts(base + patch->columnofs[col]);
     };
     if (fuzz) {
         // The shadow reads its neighbours on screen: one column at a time.
@@ -510,10 +510,15 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
         }
     }
 
+    // A sprite whose every column is closed draws nothing (posts and particles alike keep to the
+    // rows between the clips): most of a crowd stands behind walls.
+    bool open = false;
     for (int x = x1; x <= x2; x++) {
         if (clipbottom[x] == UNCLIPPED) clipbottom[x] = (int16_t)ViewHeight;
         if (cliptop[x] == UNCLIPPED) cliptop[x] = -1;
+        open |= cliptop[x] + 1 < clipbottom[x];
     }
+    if (!open) return;
     MaskedTopClip = cliptop;
     MaskedBottomClip = clipbottom;
     R_DrawSpriteRange(spr);

@@ -35,10 +35,18 @@ static const char *WindowMap =
     "sector w floor 16 ceiling 80 walls WALL1 face WALL1\n  loop 256 0 256 256 272 256 272 0\n"
     "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 272 0 272 256 528 256 528 0\n";
 
+// Room A (0..400), a slit sector (400..416, floor 40, ceiling 42, around the eye: a row or two of
+// the screen from room A), room B (416..672).
+static const char *SlitMap =
+    "map MAP01\nformat extended\n"
+    "sector a floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 0 0 0 256 400 256 400 0\n"
+    "sector w floor 40 ceiling 42 walls WALL1 face WALL1\n  loop 400 0 400 256 416 256 416 0\n"
+    "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 416 0 416 256 672 256 672 0\n";
+
 // The small level with the renderer started on a 320x200 screen.
 // extra: a further file of lumps (its path), or empty.
-static void StartLevel(const std::string &extra = "") {
-    std::vector<std::string> files = {WriteMiniGame(MakeTempDir(), {WindowMap})};
+static void StartLevel(const std::string &extra = "", const char *map = WindowMap) {
+    std::vector<std::string> files = {WriteMiniGame(MakeTempDir(), {map})};
     if (!extra.empty()) files.push_back(extra);
     ASSERT_TRUE(StartEngine(
         {.zone = 32 << 20, .cvars = true, .files = files, .palette = true, .width = 320, .height = 200}));
@@ -197,6 +205,29 @@ TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
     EXPECT_GT(unclippedbottom, bottom[CenterX]);
     // Frames repeat exactly.
     EXPECT_EQ(Render(), with);
+}
+
+TEST(SpriteClipping, AThingBehindASlitShowsInItsOneOrTwoOpenRows) {
+    StartLevel("", SlitMap);
+    // The picture spans z 24 .. 56, across the slit's line of sight.
+    R_CacheSpriteFrames(SPR_TROO);
+    for (Fixed &top : Sprites[SPR_TROO].frames[0].topoffset) top = 32 * FRACUNIT;
+    Actor *thing = P_SpawnActor(560 * FRACUNIT, EyeY, 24 * FRACUNIT, MT_TROOP);
+    thing->moreflags |= MF2_DONTDRAW;
+    std::vector<byte> without = Render();
+    thing->moreflags &= ~MF2_DONTDRAW;
+    std::vector<byte> with = Render();
+
+    // Every column of the thing is closed but for the slit's one or two rows.
+    int changed = 0;
+    for (int x = 0; x < Screen.width; x++) {
+        int rows = 0;
+        for (int y = 0; y < Screen.height; y++)
+            rows += with[(size_t)y * Screen.width + x] != without[(size_t)y * Screen.width + x];
+        EXPECT_LE(rows, 2) << "column " << x;
+        changed += rows;
+    }
+    EXPECT_GT(changed, 0);
 }
 
 TEST(ParticleDrawing, AParticleHalfOffTheLeftEdgeIsCutAtColumnZero) {
