@@ -167,6 +167,58 @@ TEST(SpriteDrawing, TheDrawerFollowsTranslationFlagsShadowAndAlpha) {
     }
 }
 
+TEST(SpriteDrawing, BothColumnMethodsDrawTheSamePixelsOfASprite) {
+    // A sprite's columns share one light table, so the four-column method (straight to the screen
+    // when opaque, through its buffer when blended) draws what one column at a time draws.
+    StartLevel();
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    R_CacheSpriteFrames(SPR_TROO);
+    const SpriteFrame &frame = Sprites[SPR_TROO].frames[0];
+    static byte shifted[256];
+    for (int i = 0; i < 256; i++) shifted[i] = (byte)(i + 37);
+    struct Case {
+        const byte *translation;
+        Fixed alpha;
+    } cases[] = {{nullptr, FRACUNIT}, {shifted, FRACUNIT}, {nullptr, 0x8000}, {shifted, 0x4000}};
+    auto draw = [&](const Case &c, int method) {
+        V_LockCanvas(&Screen);
+        for (int y = 0; y < Screen.height; y++)
+            for (int x = 0; x < Screen.width; x++)
+                Screen.buffer[(size_t)y * Screen.pitch + x] = (byte)(x * 7 + y * 13);
+        R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+        ColumnMethod = method;
+        MaskedTopClip = NegOneRow;
+        MaskedBottomClip = ViewHeightRow;
+        VisibleSprite vis = {};
+        vis.x1 = 101;  // a lone column, a pair, quads, a pair and a lone column
+        vis.x2 = 131;
+        vis.scale = 2 * FRACUNIT;
+        vis.xiscale = FRACUNIT / 4;
+        vis.texturemid = 10 * FRACUNIT;
+        vis.patch = frame.lump[0];
+        vis.colormap = BaseLightTables + 256 * 4;
+        vis.translation = c.translation;
+        vis.heightsec = -1;
+        vis.alpha = c.alpha;
+        R_DrawSpriteRange(&vis);
+        std::vector<byte> pixels;
+        for (int y = 0; y < Screen.height; y++)
+            pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch,
+                          Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+        V_UnlockCanvas(&Screen);
+        return pixels;
+    };
+    for (const Case &c : cases) {
+        std::vector<byte> one = draw(c, 0), four = draw(c, 1);
+        int drawn = 0;
+        for (int y = 0; y < Screen.height; y++)
+            for (int x = 0; x < Screen.width; x++)
+                drawn += one[(size_t)y * Screen.width + x] != (byte)(x * 7 + y * 13);
+        EXPECT_GT(drawn, 100) << (c.translation != nullptr) << " " << c.alpha;
+        EXPECT_EQ(one, four) << (c.translation != nullptr) << " " << c.alpha;
+    }
+}
+
 TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
     StartLevel();
     // The picture stands on its hot spot, as monsters' pictures do: z 8 .. 40, with the sill at 16.
