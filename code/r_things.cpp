@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "c_console.h"
@@ -387,7 +386,7 @@ static std::vector<ClipWall> clipwalls;  // band b's walls are bandfirst[b] .. b
 static std::vector<int> bandstart;
 static std::vector<int> bandfirst;  // the first wall a band keeps
 static std::vector<int> bandfill;
-static std::vector<int> clipgather;  // the walls of a sprite covering several bands
+static std::vector<ClipWall> clipgather;  // the walls of a sprite covering several bands
 static int bandshift;
 
 static void R_GatherClipWalls() {
@@ -436,6 +435,10 @@ static void R_WalkBand(int b, Fixed scale, int x1, int x2, F &&use) {
     bandfirst[(size_t)b] = keep;
 }
 
+// The sprite's columns with no wall's bottom or top clip yet: once both are none, only a wall with
+// a masked middle (drawn first when behind the sprite) can still do anything.
+static int unclippedbottoms, unclippedtops;
+
 // Clips the sprite's rows against one drawn wall in front of or behind it; a wall behind the
 // sprite has its masked columns drawn first.
 static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
@@ -450,13 +453,19 @@ static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
         const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
         if (row)
             for (int x = r1; x <= r2; x++)
-                if (clipbottom[x] == UNCLIPPED) clipbottom[x] = row[x];
+                if (clipbottom[x] == UNCLIPPED) {
+                    clipbottom[x] = row[x];
+                    unclippedbottoms--;
+                }
     }
     if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
         const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
         if (row)
             for (int x = r1; x <= r2; x++)
-                if (cliptop[x] == UNCLIPPED) cliptop[x] = row[x];
+                if (cliptop[x] == UNCLIPPED) {
+                    cliptop[x] = row[x];
+                    unclippedtops--;
+                }
     }
 }
 
@@ -464,22 +473,27 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
     const int x1 = spr->x1, x2 = spr->x2;
     if (x1 > x2) return;
     for (int x = x1; x <= x2; x++) clipbottom[x] = cliptop[x] = UNCLIPPED;
+    unclippedbottoms = unclippedtops = x2 - x1 + 1;
+    auto clip = [spr](const ClipWall &c) {
+        if (unclippedbottoms || unclippedtops || c.key == INT_MAX)
+            R_ClipSpriteToWall(spr, &DrawnWalls[c.wall]);
+    };
 
     // The walls overlapping the sprite, latest drawn (nearest) first; a wall wholly behind it
     // with no masked middle does nothing.
     const int b1 = x1 >> bandshift, b2 = x2 >> bandshift;
     if (b1 == b2) {
-        R_WalkBand(b1, spr->scale, x1, x2,
-                   [&](const ClipWall &c) { R_ClipSpriteToWall(spr, &DrawnWalls[c.wall]); });
+        R_WalkBand(b1, spr->scale, x1, x2, clip);
     } else {
         // Each wall once: from the first of the sprite's bands that it covers.
         clipgather.clear();
         for (int b = b1; b <= b2; b++)
             R_WalkBand(b, spr->scale, x1, x2, [&](const ClipWall &c) {
-                if (b == b1 || (c.x1 >> bandshift) == b) clipgather.push_back(c.wall);
+                if (b == b1 || (c.x1 >> bandshift) == b) clipgather.push_back(c);
             });
-        std::sort(clipgather.begin(), clipgather.end(), std::greater<int>());
-        for (int i : clipgather) R_ClipSpriteToWall(spr, &DrawnWalls[i]);
+        std::sort(clipgather.begin(), clipgather.end(),
+                  [](const ClipWall &a, const ClipWall &b) { return a.wall > b.wall; });
+        for (const ClipWall &c : clipgather) clip(c);
     }
 
     // Height transfers: the control sector's surfaces cut the sprite like a floor or ceiling.

@@ -847,6 +847,34 @@ TEST(RenderFrames, FourColumnFramesOfTheWideModes) {
     if (HasFailure()) printf("The frames as they are now:\n%s", record.c_str());
 }
 
+// Views spread over the crowded sample map, with its monsters, in eight directions: the frames the
+// renderer drew before its sprite clip was made faster (the same maps and data as the golden frames).
+static const uint64_t CrowdedViewFrames[14] = {
+    0xe3ff733a581b1520ull, 0xd02644a9ff2ee4d0ull, 0x6e63ddb2915a0be5ull, 0x7ed8732050b94606ull,
+    0x988b0a9bcb49fc4dull, 0x368ca2b01246305bull, 0x1b769134613cbf1dull, 0xb7591191ecc6900bull,
+    0x53e2237cbb05eb82ull, 0xa404316f52039691ull, 0xbfec0328a49f57bdull, 0x61ca840da5683456ull,
+    0xf07ee2a6f6b46195ull, 0x38f9dbf7d104abd5ull,
+};
+
+TEST(RenderFrames, CrowdedViewsOfTheSampleMapKeepTheirFrames) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    if (Fingerprint(false) != GoldenDataFingerprint) GTEST_SKIP() << "the sample data changed";
+    P_OpenMap("MAP02", 0);
+    C_AssignCVar("r_columnmethod", "1");
+    std::vector<Viewpoint> views = Viewpoints(24);  // 14 of the places are roomy enough
+    ASSERT_EQ(views.size(), std::size(CrowdedViewFrames));
+    std::string record;
+    for (size_t i = 0; i < views.size(); i++) {
+        uint64_t sum = Checksum(RenderView(views[i], 0));
+        char line[40];
+        snprintf(line, sizeof line, "0x%016llxull,%s", (unsigned long long)sum, i % 3 == 2 ? "\n" : " ");
+        record += line;
+        EXPECT_EQ(sum, CrowdedViewFrames[i]) << "view " << i;
+    }
+    if (HasFailure()) printf("The frames as they are now:\n%s", record.c_str());
+}
+
 //
 // A small map of the mini base: a room looking through a grate (a two-sided line with a
 // middle texture) into a yard under the sky.
