@@ -419,8 +419,9 @@ static void R_GatherClipWalls() {
     }
 }
 
-// Walks band b nearest first for a sprite of the given scale over columns x1 .. x2, dropping the
-// walls wholly behind it without a masked middle; use(wall) for those overlapping its columns.
+// Walks band b from its latest drawn wall back for a sprite of the given scale over columns
+// x1 .. x2, dropping the walls wholly behind it without a masked middle; use(wall) for those
+// overlapping its columns.
 template <class F>
 static void R_WalkBand(int b, Fixed scale, int x1, int x2, F &&use) {
     ClipWall *band = clipwalls.data();
@@ -479,7 +480,7 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
             R_ClipSpriteToWall(spr, &DrawnWalls[c.wall]);
     };
 
-    // The walls overlapping the sprite, latest drawn (nearest) first; a wall wholly behind it
+    // The walls overlapping the sprite, latest drawn first; a wall wholly behind it
     // with no masked middle does nothing.
     const int b1 = x1 >> bandshift, b2 = x2 >> bandshift;
     if (b1 == b2) {
