@@ -18,6 +18,8 @@
 #include "p_setup.h"
 #include "p_spec.h"
 #include "p_tick.h"
+#include "r_main.h"
+#include "v_video.h"
 
 #define U(v) ((Fixed)((v)*FRACUNIT))
 
@@ -485,4 +487,61 @@ TEST(PolySampleMap, Map03ExitRoomScriptAndSlidingDoor) {
         EXPECT_NEAR((shut[i].y - closed[i].y) / 65536.0, 0, 0.05) << i;
     }
     ErrorJumpArmed = false;
+}
+
+// The sliding door is drawn in its doorway: with flat colours (each seg in a colour of its number),
+// the middle of a view from the exit room shows the door's south face; slid into its pocket, the
+// exit chamber's north wall behind it. Nothing of the view is left undrawn either way.
+TEST(PolySampleMap, Map03DoorIsDrawnWhereItStands) {
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad")},
+                             .palette = true,
+                             .width = 320,
+                             .height = 200,
+                             .sprites = true,
+                             .map = "MAP03"}));
+    R_RequestViewSize(12);
+    C_AssignCVar("r_drawflat", "1");
+    Polyobj *door = PO_Find(1);
+    ASSERT_NE(door, nullptr);
+    const Seg *face = nullptr, *back = nullptr;
+    for (int i = 0; i < door->numsegs; i++)
+        if (door->segs[i]->v1->y == U(996) && door->segs[i]->v2->y == U(996)) face = door->segs[i];
+    for (int i = 0; i < numsegs; i++)
+        if (segs[i].v1->y == U(1104) && segs[i].v2->y == U(1104) && segs[i].linedef->special == 243)
+            back = &segs[i];
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(back, nullptr);
+    int facecolor = (int)((face - segs) & 31) * 4, backcolor = (int)((back - segs) & 31) * 4;
+    ASSERT_NE(facecolor, backcolor);
+    // The colour in the middle of the view from (160, 940) looking north, and the pixels that two
+    // fills of the screen leave different.
+    auto look = [](int *holes) {
+        int middle = 0;
+        std::vector<byte> frames[2];
+        for (int f = 0; f < 2; f++) {
+            V_LockCanvas(&Screen);
+            for (int y = 0; y < Screen.height; y++)
+                memset(Screen.buffer + (size_t)y * Screen.pitch, f ? 255 : 0, (size_t)Screen.width);
+            R_PrepareViewPoint(U(160), U(940), U(41), ANG90, 0);
+            R_RenderView();
+            for (int y = 0; y < RealViewHeight; y++) {
+                const byte *row = Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch + ViewWindowX;
+                frames[f].insert(frames[f].end(), row, row + RealViewWidth);
+            }
+            middle = Screen.buffer[(size_t)(ViewWindowY + RealViewHeight / 2) * Screen.pitch + ViewWindowX +
+                                   RealViewWidth / 2];
+            V_UnlockCanvas(&Screen);
+        }
+        *holes = 0;
+        for (size_t i = 0; i < frames[0].size(); i++) *holes += frames[0][i] != frames[1][i];
+        return middle;
+    };
+    int holes;
+    EXPECT_EQ(look(&holes), facecolor);
+    EXPECT_EQ(holes, 0);
+    ASSERT_TRUE(PO_MovePolyobj(1, U(-64), 0));
+    EXPECT_EQ(look(&holes), backcolor);
+    EXPECT_EQ(holes, 0);
 }
