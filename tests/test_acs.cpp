@@ -235,7 +235,7 @@ TEST(ScriptScheduling, OpenScriptsRunAtLevelStart) {
     LoadLevel(StripsMap({{0, 256}},
                         "script 3 open delay_imm 1 push 42 set_wvar 0 end\n"
                         "script 4 push 1 set_wvar 1 end\n"));
-    EXPECT_EQ(P_ScriptCount(), 3);
+    EXPECT_EQ(P_ScriptCount(), 2);
     memset(worldvars, 0, sizeof(worldvars));
     P_SetScriptLinks({mapvars, worldvars, nullptr});
     EXPECT_TRUE(Running(3));
