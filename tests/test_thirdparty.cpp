@@ -262,3 +262,25 @@ TEST(ThirdPartyGames, TheTitleCyclePlaysTheDemoOfALevelNamedByThePatch) {
     ASSERT_NE(playing, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Quarry Steps", playing), std::string::npos) << run.output;
 }
+
+// At developer level a frame the game's data lacks is reported once per sprite and frame, however
+// often it would be drawn: the small game's monster has only its first frame and stands in view
+// alternating between two.
+TEST(ThirdPartyThings, AMissingFrameIsReportedOnce) {
+    std::string map = std::string(Room) + "thing 256 256 type 3001 angle 180\n";
+    std::string dir = MakeTempDir();
+    RunResult r = RunVelka({"-iwad", WriteMiniGame(dir, {map}), "-config", dir + "/velka.cfg", "+set",
+                            "developer", "1", "+map", "MAP01", "+wait", "105", "+quit"},
+                           60, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    int reports = 0;
+    std::string first;
+    for (size_t at = r.output.find("invalid sprite frame"); at != std::string::npos;
+         at = r.output.find("invalid sprite frame", at + 1)) {
+        std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+        if (first.empty()) first = line;
+        reports += line == first;
+    }
+    EXPECT_FALSE(first.empty()) << r.output;
+    EXPECT_EQ(reports, 1) << r.output;
+}
