@@ -499,3 +499,29 @@ TEST_F(Window, TheDisplaysOwnModesAreListed) {
     for (auto [w, h] : {std::pair{320, 200}, {320, 240}, {640, 400}, {640, 480}})
         EXPECT_TRUE(I_ModeListed(w, h, PF_INDEX8)) << w << "x" << h;
 }
+
+// The light tables come with the palette; a mode change builds them again only for a new pixel
+// depth, whose screens read another form of them.
+TEST_F(Display, ModeChangesBuildTheLightTablesOnlyForANewDepth) {
+    Start({});
+    ASSERT_NE(GamePalette, nullptr);
+    ASSERT_NE(GamePalette->lighttables, nullptr);
+    EXPECT_EQ(GamePalette->colormaps, GamePalette->lighttables);
+    const byte built = GamePalette->lighttables[5 * 256 + 77];
+    GamePalette->lighttables[5 * 256 + 77] = (byte)(built ^ 0xff);  // a mark a rebuild would undo
+    ASSERT_TRUE(V_ChangeMode(1920, 1080, PF_INDEX8));
+    ASSERT_TRUE(V_ChangeMode(640, 480, PF_INDEX8));
+    EXPECT_EQ(GamePalette->lighttables[5 * 256 + 77], (byte)(built ^ 0xff));
+    // A 32-bit screen gets the colour form, built from the palette again.
+    ASSERT_TRUE(V_ChangeMode(640, 480, PF_ARGB8888));
+    EXPECT_EQ(V_DisplayBits, 32);
+    EXPECT_EQ(GamePalette->lighttables[5 * 256 + 77], built);
+    ASSERT_NE(GamePalette->colormaps, GamePalette->lighttables);
+    const uint32_t *colours = (const uint32_t *)GamePalette->colormaps;
+    EXPECT_EQ(colours[200], GamePalette->corrected[200]);  // table 0 is the full light
+    // Back to 8 bits: the screen reads the 8-bit tables again.
+    ASSERT_TRUE(V_ChangeMode(320, 200, PF_INDEX8));
+    EXPECT_EQ(V_DisplayBits, 8);
+    EXPECT_EQ(GamePalette->colormaps, GamePalette->lighttables);
+    EXPECT_EQ(DefaultColormap.maps, GamePalette->lighttables);
+}
