@@ -20,16 +20,20 @@
 #include "i_system.h"
 #include "m_random.h"
 #include "mini_game.h"
+#include "p_acs.h"
 #include "p_ceiling.h"
 #include "p_doors.h"
 #include "p_info.h"
 #include "p_lights.h"
 #include "p_mobj.h"
 #include "p_plats.h"
+#include "p_poly.h"
 #include "p_quake.h"
 #include "p_scroll.h"
 #include "p_setup.h"
 #include "p_tick.h"
+#include "s_sndseq.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "v_palette.h"
 
@@ -925,4 +929,205 @@ TEST_F(SavedGame, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(out.find("game saved."), std::string::npos) << out;
     EXPECT_EQ(ReadFile(dir + "s.zds"), old);
     EXPECT_EQ(SaveDescription[0], 0);
+}
+
+//
+// Running scripts and polyobjects.
+//
+// A room cut into strips, each of the three polyobjects in a strip of its own (polyobject n lands at x
+// 110 + 100n .. 174 + 100n, y 218..282, turning about (100 + 100n, 250)), built in the hidden room
+// east of it; the last strip (tag 5) rises and falls, the fourth (tag 6) has a ceiling that lowers.
+// The player stands in the way of the sliding door (polyobject 2), which pushes him. Scripts: 1 turns polyobject 1 for
+// ever (a turn in 32 tics); 2 slides polyobject 2 north, waits for it and then for the floor it
+// raises; 3 waits for script 4 to start and then to end; 5 starts 4, script 6 twice (one instance
+// holds no slot) and defers requests to MAP02; 6 keeps two values on its stack through a delay;
+// 7 turns polyobject 3 and overrides it with a shorter turn, so that for a while the polyobject
+// records no mover while the first still turns it, then waits for it.
+static std::string PolyScriptMap() {
+    std::string src = "map MAP01\nformat extended\n";
+    const int edges[] = {0, 100, 200, 300, 400, 512};
+    for (int n = 0; n < 5; n++) {
+        char buf[200];
+        snprintf(buf, sizeof buf,
+                 "sector room%d tag %d walls WALL1 face WALL1\n  loop %d 0 %d 512 %d 512 %d 0\n", n,
+                 n == 4   ? 5
+                 : n == 3 ? 6
+                          : 0,
+                 edges[n], edges[n], edges[n + 1], edges[n + 1]);
+        src += buf;
+    }
+    src += "sector hidden walls WALL1\n  loop 1024 0 1024 256 1500 256 1500 0\n";
+    for (int n = 0; n < 3; n++) {
+        int x0 = 1100 + 100 * n, x1 = x0 + 64;
+        char buf[300];
+        snprintf(buf, sizeof buf, "  hole %d 100 %d 100 %d 164 %d 164\n", x0, x1, x1, x0);
+        src += buf;
+    }
+    for (int n = 0; n < 3; n++) {
+        int x0 = 1100 + 100 * n, x1 = x0 + 64;
+        char buf[300];
+        snprintf(buf, sizeof buf,
+                 "line %d 100 %d 100 special 1 args %d 0 0 0 0\nthing %d 132 type 9300 angle %d\n"
+                 "thing %d 250 type 9301 angle %d\n",
+                 x0, x1, n + 1, x0 - 10, n + 1, 100 + 100 * n, n + 1);
+        src += buf;
+    }
+    return src +
+           "thing 242 400 type 1 angle 90\n"
+           "script 1 open spec3_imm 2 1 64 255 end\n"
+           "script 2 open delay_imm 10 spec5_imm 8 2 16 64 128 30 poly_wait_imm 2 spec3_imm 23 5 8 24\n"
+           "  tag_wait_imm 5 inc_mvar 0 end\n"
+           "script 3 open script_wait_imm 4 inc_wvar 1 spec3_imm 20 5 8 8 end\n"
+           "script 4 delay_imm 40 end\n"
+           "script 5 open delay_imm 15 spec5_imm 80 4 0 0 0 0 spec5_imm 226 6 0 5 0 0 spec5_imm 80 6 0 9 0 "
+           "0\n"
+           "  spec5_imm 80 8 2 1 2 3 spec5_imm 226 8 2 4 5 6 spec2_imm 81 8 2 end\n"
+           "script 6 get_svar 0 push 100 mul push 7 delay_imm 60 add add_mvar 1 end\n"
+           "script 7 open delay_imm 17 spec3_imm 2 3 16 64 delay_imm 5 spec3_imm 90 3 32 32 delay_imm 12\n"
+           "  poly_wait_imm 3 spec3_imm 40 6 8 16 inc_mvar 2 end\n"
+           "script 8 end\n";
+}
+
+static std::string PlainRoom(const char *name) {
+    return std::string("map ") + name +
+           "\nformat extended\nsector a walls WALL1\n  loop 0 0 0 256 256 256 256 0\nthing 64 64 type 1\n"
+           "script 8 end\n";
+}
+
+// Polyobjects play a sequence that draws random delays as they move.
+static const char *PolySequences =
+    ":PolyTurn\n door 0\n play poly/turn\n delayrand 2 7\n play poly/turn\n"
+    " delayrand 3 9\n play poly/turn\n delay 500\nend\n";
+static const char *PolySounds = "poly/turn dsempty\n";
+
+static void PolyTic(int tic) {
+    TicCmd &cmd = players[0].cmd;
+    cmd = {};
+    cmd.yaw = (int16_t)(tic % 40 < 20 ? 200 : -200);
+}
+
+static std::vector<std::string> RunPolyTics(int from, int to) {
+    std::vector<std::string> states;
+    for (int t = from; t < to; t++) {
+        PolyTic(t);
+        P_PlayTick();
+        states.push_back(TicState());
+    }
+    return states;
+}
+
+// The instances of the run list from its head: number, state, and whether it holds its slot.
+static std::vector<std::string> RunList() {
+    std::vector<std::string> out;
+    for (const ScriptInstance *s = ScriptRunHead; s; s = s->next)
+        out.push_back(std::to_string(s->number) + "/" + std::to_string(s->state) +
+                      (RunningScripts[s->number] == s ? "" : " unslotted"));
+    return out;
+}
+
+static std::vector<std::string> DeferredList(const char *map) {
+    std::vector<std::string> out;
+    for (const DeferredScript *d = (const DeferredScript *)G_FindLevel(map)->deferred; d; d = d->next)
+        out.push_back(std::to_string(d->kind) + " " + std::to_string(d->script) + " " +
+                      std::to_string(d->args[0]) + " " + std::to_string(d->args[1]) + " " +
+                      std::to_string(d->args[2]));
+    return out;
+}
+
+static int PolyMovers(int number) {
+    int n = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (t->function == T_RotatePoly || t->function == T_MovePoly)
+            n += ((PolyMover *)t)->polyobj == number;
+        else if (t->function == T_PolyDoor) n += ((PolyDoor *)t)->polyobj == number;
+    return n;
+}
+
+struct PolySaves : Saves {
+    void OpenPolyGame() {
+        Open({PolyScriptMap(), PlainRoom("MAP02")});
+        S_ParseSndInfo(PolySounds, "SNDINFO test", nullptr);
+        S_ParseSndSeqText(PolySequences, (int)strlen(PolySequences), true);
+        G_StartNewGame("MAP01");
+        ASSERT_EQ(NumPolyObjects, 3);
+    }
+};
+
+// Saved while polyobject 1 has turned exactly once round (its points are not those it was placed
+// with), polyobject 2 slides, polyobject 3 records no mover while one turns it, scripts wait on a
+// delay, a polyobject, another script's start and end, and two instances of script 6 keep values
+// on their stacks.
+#define POLYSAVETIC 33
+TEST_F(PolySaves, ALoadedGameGoesOnWithItsScriptsAndPolyobjects) {
+    OpenPolyGame();
+    RunPolyTics(0, POLYSAVETIC);
+    const Polyobj *p1 = PO_Find(1), *p3 = PO_Find(3);
+    ASSERT_EQ(p1->angle, 0u) << "polyobject 1 is a whole turn round";
+    ASSERT_NE(p1->specialdata, nullptr);
+    ASSERT_EQ(p3->specialdata, nullptr) << "polyobject 3 records no mover";
+    ASSERT_EQ(PolyMovers(3), 1) << "one mover still turns polyobject 3";
+    ASSERT_NE(PO_Find(2)->specialdata, nullptr) << "the door slides";
+    ASSERT_GT(S_ActiveSequenceCount(), 0);
+    const std::vector<std::string> running = RunList();
+    ASSERT_EQ(running, (std::vector<std::string>{"6/2", "6/2 unslotted", "4/2", "7/2", "2/4", "3/5"}));
+    const std::vector<std::string> deferred = DeferredList("MAP02");
+    ASSERT_EQ(deferred.size(), 3u);
+    std::vector<Vertex> points;
+    for (int i = 0; i < p1->numsegs; i++) points.push_back(*p1->segs[i]->v1);
+
+    G_RequestSaveFile((dir + "poly").c_str(), "poly");
+    CaptureOutput();
+    G_RunPendingActions();
+    EXPECT_NE(CapturedOutput().find("game saved."), std::string::npos);
+    std::vector<std::string> uninterrupted = RunPolyTics(POLYSAVETIC, 220);
+    EXPECT_EQ(CurrentLevel.mapvars[0], 1) << "script 2 went through its waits";
+    EXPECT_EQ(CurrentLevel.mapvars[1], 507 + 907);
+    EXPECT_EQ(CurrentLevel.mapvars[2], 1);
+    EXPECT_EQ(WorldVars[1], 1);
+
+    // The file's requests replace those that the level keeps, its instances those of the open scripts.
+    G_StartNewGame("MAP01");
+    G_RequestLoad((dir + "poly.zds").c_str());
+    G_RunPendingActions();
+    ASSERT_EQ(RunState, RS_LEVEL);
+    EXPECT_EQ(RunList(), running);
+    EXPECT_EQ(DeferredList("MAP02"), deferred);
+    EXPECT_EQ(PO_Find(3)->specialdata, nullptr);
+    EXPECT_EQ(PolyMovers(3), 1);
+    p1 = PO_Find(1);
+    for (int i = 0; i < p1->numsegs; i++)
+        EXPECT_TRUE(p1->segs[i]->v1->x == points[(size_t)i].x && p1->segs[i]->v1->y == points[(size_t)i].y)
+            << i;
+    std::vector<std::string> resumed = RunPolyTics(POLYSAVETIC, 220);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t t = 0; t < resumed.size(); t++)
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << POLYSAVETIC + t;
+}
+
+// The hub keeps the scripts and polyobjects of a level that was left.
+TEST_F(PolySaves, AHubLevelKeepsItsScriptsAndPolyobjects) {
+    const char *mapinfo =
+        "map MAP01 \"One\" next MAP02 cluster 1\nmap MAP02 \"Two\" next MAP01 cluster 1\n"
+        "clusterdef 1 hub\n";
+    Open({PolyScriptMap(), PlainRoom("MAP02")}, mapinfo);
+    G_StartNewGame("MAP01");
+    RunPolyTics(0, 40);
+    std::vector<std::string> running = RunList();
+    Angle angle = PO_Find(3)->angle;
+    Fixed doory = PO_Find(2)->startspot.y;
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_EQ(RunList(), (std::vector<std::string>{"8/0", "8/0 unslotted"}))
+        << "the requests deferred to MAP02 ran on entering it, after the suspend that came last";
+    RunPolyTics(0, 3);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_EQ(RunList(), running) << "no open script started again";
+    EXPECT_EQ(PO_Find(3)->angle, angle);
+    EXPECT_EQ(PO_Find(2)->startspot.y, doory);
+    RunPolyTics(40, 220);
+    EXPECT_EQ(CurrentLevel.mapvars[0], 1);
+    EXPECT_EQ(CurrentLevel.mapvars[2], 1);
 }
