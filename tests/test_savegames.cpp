@@ -979,8 +979,8 @@ static std::string PolyScriptMap() {
            "  tag_wait_imm 5 inc_mvar 0 end\n"
            "script 3 open script_wait_imm 4 inc_wvar 1 spec3_imm 20 5 8 8 end\n"
            "script 4 delay_imm 40 end\n"
-           "script 5 open delay_imm 15 spec5_imm 80 4 0 0 0 0 spec5_imm 226 6 0 5 0 0 spec5_imm 80 6 0 9 0 "
-           "0\n"
+           "script 5 open delay_imm 15 spec5_imm 80 4 0 0 0 0\n"
+           "  spec5_imm 80 6 0 9 0 0 spec5_imm 226 6 0 5 0 0\n"
            "  spec5_imm 80 8 2 1 2 3 spec5_imm 226 8 2 4 5 6 spec2_imm 81 8 2 end\n"
            "script 6 get_svar 0 push 100 mul push 7 delay_imm 60 add add_mvar 1 end\n"
            "script 7 open delay_imm 17 spec3_imm 2 3 16 64 delay_imm 5 spec3_imm 90 3 32 32 delay_imm 12\n"
@@ -995,9 +995,11 @@ static std::string PlainRoom(const char *name) {
 }
 
 // Polyobjects play a sequence that draws random delays as they move.
-static const char *PolySequences =
-    ":PolyTurn\n door 0\n play poly/turn\n delayrand 2 7\n play poly/turn\n"
-    " delayrand 3 9\n play poly/turn\n delay 500\nend\n";
+static std::string PolySequences() {
+    std::string seq = ":PolyTurn\n door 0\n";
+    for (int i = 0; i < 20; i++) seq += " play poly/turn\n delayrand 2 7\n";
+    return seq + "end\n";
+}
 static const char *PolySounds = "poly/turn dsempty\n";
 
 static void PolyTic(int tic) {
@@ -1044,10 +1046,11 @@ static int PolyMovers(int number) {
 }
 
 struct PolySaves : Saves {
-    void OpenPolyGame() {
-        Open({PolyScriptMap(), PlainRoom("MAP02")});
+    void OpenPolyGame(const std::string &mapinfo = "") {
+        Open({PolyScriptMap(), PlainRoom("MAP02")}, mapinfo);
         S_ParseSndInfo(PolySounds, "SNDINFO test", nullptr);
-        S_ParseSndSeqText(PolySequences, (int)strlen(PolySequences), true);
+        std::string sequences = PolySequences();
+        S_ParseSndSeqText(sequences.data(), (int)sequences.size(), true);
         G_StartNewGame("MAP01");
         ASSERT_EQ(NumPolyObjects, 3);
     }
@@ -1067,9 +1070,10 @@ TEST_F(PolySaves, ALoadedGameGoesOnWithItsScriptsAndPolyobjects) {
     ASSERT_EQ(p3->specialdata, nullptr) << "polyobject 3 records no mover";
     ASSERT_EQ(PolyMovers(3), 1) << "one mover still turns polyobject 3";
     ASSERT_NE(PO_Find(2)->specialdata, nullptr) << "the door slides";
-    ASSERT_GT(S_ActiveSequenceCount(), 0);
+    int sequences = S_ActiveSequenceCount();
+    ASSERT_EQ(sequences, 2) << "polyobjects 1 and 2 play theirs";
     const std::vector<std::string> running = RunList();
-    ASSERT_EQ(running, (std::vector<std::string>{"6/2", "6/2 unslotted", "4/2", "7/2", "2/4", "3/5"}));
+    ASSERT_EQ(running, (std::vector<std::string>{"6/2 unslotted", "6/2", "4/2", "7/2", "2/4", "3/5"}));
     const std::vector<std::string> deferred = DeferredList("MAP02");
     ASSERT_EQ(deferred.size(), 3u);
     std::vector<Vertex> points;
@@ -1094,6 +1098,7 @@ TEST_F(PolySaves, ALoadedGameGoesOnWithItsScriptsAndPolyobjects) {
     EXPECT_EQ(DeferredList("MAP02"), deferred);
     EXPECT_EQ(PO_Find(3)->specialdata, nullptr);
     EXPECT_EQ(PolyMovers(3), 1);
+    EXPECT_EQ(S_ActiveSequenceCount(), sequences);
     p1 = PO_Find(1);
     for (int i = 0; i < p1->numsegs; i++)
         EXPECT_TRUE(p1->segs[i]->v1->x == points[(size_t)i].x && p1->segs[i]->v1->y == points[(size_t)i].y)
@@ -1109,8 +1114,7 @@ TEST_F(PolySaves, AHubLevelKeepsItsScriptsAndPolyobjects) {
     const char *mapinfo =
         "map MAP01 \"One\" next MAP02 cluster 1\nmap MAP02 \"Two\" next MAP01 cluster 1\n"
         "clusterdef 1 hub\n";
-    Open({PolyScriptMap(), PlainRoom("MAP02")}, mapinfo);
-    G_StartNewGame("MAP01");
+    OpenPolyGame(mapinfo);
     RunPolyTics(0, 40);
     std::vector<std::string> running = RunList();
     Angle angle = PO_Find(3)->angle;
