@@ -4,6 +4,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -576,6 +577,46 @@ TEST(SaveRecords, AnIncompressibleStreamIsStoredWithLengthZero) {
 //
 // Refused files: the game that runs stays as it was.
 //
+
+// The file read from memory must be refused with the message and leave the game as it was.
+static void ExpectRefused(const std::string &data, const std::string &message, const std::string &what) {
+    std::string state = TicState();
+    int health = players[0].health;
+    CaptureOutput();
+    bool refused = false;
+    try {
+        G_ReadSaveData((const byte *)data.data(), data.size());
+    } catch (const RecoverableUnwind &) {
+        refused = true;
+    }
+    CapturedOutput();
+    EXPECT_TRUE(refused) << what;
+    EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+    EXPECT_TRUE(TicState() == state) << what;
+    EXPECT_EQ(players[0].health, health) << what;
+    EXPECT_EQ(RestoringWorld, false) << what;
+    ErrorText[0] = 0;
+}
+
+// The snapshot stream restored over the level must be refused with the message and leave the level
+// as it was.
+static void ExpectStreamRefused(const std::vector<byte> &s, const std::string &message,
+                                const std::string &what) {
+    std::string state = TicState();
+    bool refused = false;
+    CaptureOutput();
+    try {
+        G_RestoreLevelStream(s.data(), s.size(), false);
+    } catch (const RecoverableUnwind &) {
+        refused = true;
+    }
+    CapturedOutput();
+    EXPECT_TRUE(refused) << what;
+    EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+    EXPECT_TRUE(TicState() == state) << what;
+    ErrorText[0] = 0;
+}
+
 struct SavedGame : Saves {
     std::string file;
     void SetUp() override {
@@ -588,25 +629,6 @@ struct SavedGame : Saves {
         file = ReadFile(dir + "s.zds");
         ASSERT_GT(file.size(), 300u);
         RunTics(60, 70);
-    }
-    // The file read from memory must be refused with the message and leave the game as it was.
-    void ExpectRefused(const std::string &data, const std::string &message, const std::string &what) {
-        std::string state = TicState();
-        int health = players[0].health;
-        CaptureOutput();
-        bool refused = false;
-        try {
-            G_ReadSaveData((const byte *)data.data(), data.size());
-        } catch (const RecoverableUnwind &) {
-            refused = true;
-        }
-        CapturedOutput();
-        EXPECT_TRUE(refused) << what;
-        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
-        EXPECT_TRUE(TicState() == state) << what;
-        EXPECT_EQ(players[0].health, health) << what;
-        EXPECT_EQ(RestoringWorld, false) << what;
-        ErrorText[0] = 0;
     }
     // Offset of the first snapshot block in the file.
     size_t BlockOffset() const {
@@ -715,22 +737,6 @@ struct Snapshot : SavedGame {
             if (LE32(&stream[p + 100]) == type) return p;
             if (stream[p + SAVE_ACTORSIZE] == 0) return 0;
         }
-    }
-    void ExpectStreamRefused(const std::vector<byte> &s, const std::string &message,
-                             const std::string &what) {
-        std::string state = TicState();
-        bool refused = false;
-        CaptureOutput();
-        try {
-            G_RestoreLevelStream(s.data(), s.size(), false);
-        } catch (const RecoverableUnwind &) {
-            refused = true;
-        }
-        CapturedOutput();
-        EXPECT_TRUE(refused) << what;
-        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
-        EXPECT_TRUE(TicState() == state) << what;
-        ErrorText[0] = 0;
     }
 };
 
@@ -1134,4 +1140,194 @@ TEST_F(PolySaves, AHubLevelKeepsItsScriptsAndPolyobjects) {
     RunPolyTics(40, 220);
     EXPECT_EQ(CurrentLevel.mapvars[0], 1);
     EXPECT_EQ(CurrentLevel.mapvars[2], 1);
+}
+
+// The parts of a snapshot stream of the polyobject level, found by walking it.
+struct StreamLayout {
+    size_t poly = 0, specials = 0, sequences = 0, fractions = 0, places = 0;
+    std::vector<std::pair<size_t, int>> specialrecords;  // offset and class
+    std::vector<size_t> scriptmarkers, scripts;          // offsets of the markers and the records
+    std::vector<size_t> sequencekinds;                   // offsets of each sequence's source kind
+};
+
+static size_t Align4(size_t p) { return (p + 3) & ~(size_t)3; }
+static uint32_t BE32(const byte *p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+static StreamLayout WalkStream(const std::vector<byte> &s) {
+    StreamLayout l;
+    size_t pos = 148 + 32 * (size_t)numsectors;
+    for (int i = 0; i < numlines; i++)
+        pos += 16 + 10 * ((lines[i].sidenum[0] >= 0) + (lines[i].sidenum[1] >= 0));
+    l.poly = pos;
+    pos += 8 + 16 * (size_t)NumPolyObjects + 8;
+    while (s[pos] == 1) pos = Align4(pos + 1) + SAVE_ACTORSIZE;
+    l.specials = ++pos;
+    pos += 2;  // no switch button, no earthquake
+    while (s[pos] != SC_ENDSPECIALS) {
+        size_t record = Align4(pos + 1);
+        l.specialrecords.push_back({record, s[pos]});
+        pos = record + (size_t)G_SpecialClassSize(s[pos]);
+    }
+    pos++;
+    while (s[pos] == 'b') {
+        l.scriptmarkers.push_back(pos);
+        l.scripts.push_back(Align4(pos + 1));
+        pos = Align4(pos + 1) + SAVE_SCRIPTSIZE;
+    }
+    l.sequences = ++pos;
+    uint32_t count = BE32(&s[pos + 4]);
+    pos += 8;
+    for (uint32_t i = 0; i < count; i++) {
+        pos += strlen((const char *)&s[pos]) + 1 + 12;
+        pos += strlen((const char *)&s[pos]) + 1;
+        l.sequencekinds.push_back(pos);
+        pos += 8;
+    }
+    l.fractions = pos;
+    l.places = pos + 4 + 4 * (size_t)numsectors;
+    return l;
+}
+
+struct PolySnapshot : PolySaves {
+    std::vector<byte> stream;
+    StreamLayout layout;
+    std::string file;
+    void SetUp() override {
+        PolySaves::SetUp();
+        OpenPolyGame();
+        RunPolyTics(0, POLYSAVETIC);
+        stream = G_LevelStateStream();
+        layout = WalkStream(stream);
+        ASSERT_EQ(BE32(&stream[layout.poly]), 104u);
+        ASSERT_EQ(BE32(&stream[layout.sequences]), 109u);
+        ASSERT_EQ(BE32(&stream[layout.fractions]), 110u);
+        ASSERT_EQ(BE32(&stream[layout.places]), 111u);
+        ASSERT_EQ(layout.places + 4 + 3 * (4 + 4 * 8 + 4), stream.size());
+        G_RequestSaveFile((dir + "p").c_str(), "poly");
+        G_RunPendingActions();
+        file = ReadFile(dir + "p.zds");
+        RunPolyTics(POLYSAVETIC, POLYSAVETIC + 5);
+    }
+    // The record of the first special of class cls, of the first running script numbered number.
+    size_t Special(int cls) const {
+        for (const auto &r : layout.specialrecords)
+            if (r.second == cls) return r.first;
+        return 0;
+    }
+    size_t Script(int32_t number) const {
+        for (size_t r : layout.scripts)
+            if (LE32(&stream[r + 8]) == number) return r;
+        return 0;
+    }
+};
+
+TEST_F(PolySnapshot, BadScriptAndPolyobjectRecordsAreRefusedBeforeTheLevelChanges) {
+    size_t rotator = Special(SC_ROTATEPOLY), door = Special(SC_POLYDOOR);
+    size_t script3 = Script(3), script6 = Script(6), other6 = Script(6 + 2000);
+    ASSERT_TRUE(rotator && door && script3 && script6 && other6);
+    ASSERT_EQ(LE32(&stream[script3 + 860]), SCRIPT_SCRIPTWAIT);
+    size_t polyseq = 0;
+    for (size_t k : layout.sequencekinds)
+        if (BE32(&stream[k]) == 1) polyseq = k;
+    ASSERT_NE(polyseq, 0u);
+    const size_t places = layout.places + 4, mover1 = places + 4 + 4 * 8;
+    enum { LE, BE, BYTE };
+    struct Case {
+        const char *what;
+        size_t offset;
+        int kind;
+        int32_t value;
+        const char *message;
+    } cases[] = {
+        {"polyobject count", layout.poly + 4, BE, 4, "UnarchivePolyobjs: Bad polyobj count"},
+        {"polyobject tag", layout.poly + 8 + 16, BE, 1, "UnarchivePolyobjs: Invalid polyobj tag"},
+        {"rotator's polyobject", rotator + 12, LE, 99,
+         "a mover of polyobject 99, which the level does not have"},
+        {"door's polyobject", door + 12, LE, -1, "a mover of polyobject -1"},
+        {"door kind", door + 48, LE, 3, "polyobject door kind 3"},
+        {"script number", script6 + 8, LE, 1500, "script 1500 has a bad script number"},
+        {"unslotted script number", other6 + 8, LE, 3500, "script 1500 has a bad script number"},
+        {"negative script number", script6 + 8, LE, -1, "script -1 has a bad script number"},
+        {"script state", script6 + 860, LE, 8, "script 6 has a bad state"},
+        {"stack count", script6 + 812, LE, ACS_STACKSIZE + 1, "script 6 has a bad stack count"},
+        {"negative stack count", script6 + 812, LE, -1, "script 6 has a bad stack count"},
+        {"print start", script6 + 880, LE, -1, "script 6 has a bad print start"},
+        {"position beyond the lump", script6 + 856, LE, 1 << 20, "script 6 has a bad code position"},
+        {"position beyond any lump", script6 + 856, LE, INT32_MAX, "script 6 has a bad code position"},
+        {"line side", script6 + 876, LE, 2, "script 6 has a bad line side"},
+        {"awaited script", script3 + 864, LE, ACS_MAXSCRIPTS, "script 3 has a bad awaited script number"},
+        {"activator", script6 + 868, LE, 100000, "script activator object number 100000"},
+        {"line", script6 + 872, LE, numlines, "script line"},
+        {"negative line", script6 + 872, LE, -2, "script line -2"},
+        {"second slot holder", other6 + 8, LE, 6, "two instances of script 6 hold its slot"},
+        {"script marker", layout.scriptmarkers[1], BYTE, 'x', "Unknown sclass 120 in snapshot"},
+        {"sequence source kind", layout.sequencekinds[0], BE, 2, "sound sequence source kind 2"},
+        {"sequence polyobject", polyseq + 4, BE, 3, "sound sequence polyobject 3"},
+        {"seg count", places, LE, 5, "has 4 segs, not 5"},
+        {"mover number", mover1, LE, 99, "polyobject mover 99"},
+        {"mover of another", mover1, LE,
+         (int32_t)(std::find(layout.specialrecords.begin(), layout.specialrecords.end(),
+                             std::make_pair(door, (int)SC_POLYDOOR)) -
+                   layout.specialrecords.begin()) +
+             1,
+         "which does not move it"},
+        {"tail marker", layout.fractions, BE, 112, "unknown data after the sound sequences"},
+    };
+    for (const Case &c : cases) {
+        std::vector<byte> s = stream;
+        if (c.kind == BYTE) s[c.offset] = (byte)c.value;
+        else if (c.kind == LE) memcpy(&s[c.offset], &c.value, 4);
+        else
+            for (int i = 0; i < 4; i++) s[c.offset + (size_t)i] = (byte)((uint32_t)c.value >> (24 - 8 * i));
+        ExpectStreamRefused(s, c.message, c.what);
+    }
+    // A cut anywhere is refused, except where an optional closing part would begin.
+    for (size_t n = 0; n < stream.size(); n += 1 + n / 128) {
+        if (n == layout.fractions || n == layout.places) continue;
+        std::vector<byte> s(stream.begin(), stream.begin() + (long)n);
+        ExpectStreamRefused(s, "Bad savegame: ", "cut at " + std::to_string(n));
+    }
+}
+
+// Without the polyobject places (the plain form) a polyobject is put at its placed points turned by its
+// angle about its spot (as placed when the angle is 0) and records the last of its movers; with them,
+// exactly as it was.
+TEST_F(PolySnapshot, ThePlainFormPlacesPolyobjectsByTheirSpotAndAngle) {
+    G_RestoreLevelStream(stream.data(), stream.size(), false);
+    EXPECT_TRUE(G_LevelStateStream() == stream);
+    EXPECT_EQ(PO_Find(3)->specialdata, nullptr);
+    std::vector<Vertex> turned, slid;
+    for (int i = 0; i < 4; i++) {
+        turned.push_back(*PO_Find(1)->segs[i]->v1);
+        slid.push_back(*PO_Find(2)->segs[i]->v1);
+    }
+    std::vector<byte> plain(stream.begin(), stream.begin() + (long)layout.places);
+    G_RestoreLevelStream(plain.data(), plain.size(), false);
+    const Polyobj *p1 = PO_Find(1), *p2 = PO_Find(2);
+    int moved = 0;
+    for (int i = 0; i < 4; i++) {
+        const Vertex &v = *p1->segs[i]->v1, &o = p1->originalpts[i];
+        EXPECT_EQ(v.x, o.x + p1->startspot.x);
+        EXPECT_EQ(v.y, o.y + p1->startspot.y);
+        moved += v.x != turned[(size_t)i].x || v.y != turned[(size_t)i].y;
+        EXPECT_EQ(p2->segs[i]->v1->x, slid[(size_t)i].x);
+        EXPECT_EQ(p2->segs[i]->v1->y, slid[(size_t)i].y);
+    }
+    EXPECT_GT(moved, 0) << "a whole turn leaves the points a little off those placed";
+    ASSERT_NE(PO_Find(3)->specialdata, nullptr) << "the turning mover is the last of polyobject 3";
+    EXPECT_EQ(PO_Find(3)->specialdata->function, T_RotatePoly);
+}
+
+TEST_F(PolySnapshot, BadDeferredRequestsAreRefused) {
+    size_t block = 56;
+    block = Align4(file.find('\0', block) + 1 + 8);
+    size_t deferred = Align4(block + 8 + (size_t)LE32((const byte *)file.data() + block) + 1) +
+                      SAVE_PLAYERSIZE + RANDOMSTATESIZE;
+    ASSERT_EQ(file.substr(deferred, 6), std::string("MAP02\0", 6));
+    std::string kind = file, map = file;
+    int32_t bad = 4;
+    memcpy(&kind[deferred + 8 + 4], &bad, 4);
+    memcpy(&map[deferred], "MAP77", 5);
+    ExpectRefused(kind, "deferred script action kind 4", "kind");
+    ExpectRefused(map, "Unknown map MAP77 in savegame", "map");
 }
