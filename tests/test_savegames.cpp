@@ -1331,3 +1331,27 @@ TEST_F(PolySnapshot, BadDeferredRequestsAreRefused) {
     ExpectRefused(kind, "deferred script action kind 4", "kind");
     ExpectRefused(map, "Unknown map MAP77 in savegame", "map");
 }
+
+// The real program: saved while the scripts wait and the polyobjects move, loaded by a second run.
+TEST(SaveCommands, ScriptsAndPolyobjectsGoOnAfterALoadInTheProgram) {
+    std::string dir = MakeTempDir();
+    std::string wad = WriteMiniGame(dir, {PolyScriptMap(), PlainRoom("MAP02")}, "poly.wad", [](WadWriter &w) {
+        w.add("SNDINFO", std::string(PolySounds));
+        w.add("SNDSEQ", PolySequences());
+    });
+    ASSERT_FALSE(wad.empty());
+    RunResult saved = RunVelka({"-iwad", wad, "-digest", dir + "d1", "+map", "MAP01", "+wait", "34",
+                                "+save polysave", "+wait", "200", "+quit"},
+                               60, dir);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    ASSERT_NE(saved.output.find("game saved."), std::string::npos) << saved.output;
+    RunResult loaded =
+        RunVelka({"-iwad", wad, "-digest", dir + "d2", "+load polysave", "+wait", "200", "+quit"}, 60, dir);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(loaded.output.find("Bad savegame"), std::string::npos) << loaded.output;
+    std::vector<std::string> d1 = DigestValues(dir + "d1"), d2 = DigestValues(dir + "d2");
+    ASSERT_GE(d1.size(), 220u);
+    ASSERT_GE(d2.size(), 180u);
+    // The save ran in tic 33 of the first run; the load in tic 0 of the second.
+    for (size_t t = 0; t + 34 < d1.size() && t < d2.size(); t++) ASSERT_EQ(d2[t], d1[t + 33]) << "tic " << t;
+}
