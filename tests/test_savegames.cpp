@@ -536,10 +536,11 @@ TEST_F(Saves, ThePlayerRecordHasItsFieldsAtTheirOffsets) {
 }
 
 TEST(SaveRecords, ClassSizes) {
-    const int sizes[][2] = {{SC_CEILING, 76},    {SC_DOOR, 40},     {SC_FLOOR, 64},  {SC_PLATFORM, 64},
-                            {SC_LIGHTFLASH, 36}, {SC_STROBE, 36},   {SC_GLOW, 28},   {SC_FIREFLICKER, 28},
-                            {SC_ELEVATOR, 36},   {SC_GLOWFADE, 36}, {SC_WOBBLE, 48}, {SC_PHASEDLIGHT, 20},
-                            {SC_PILLAR, 40},     {SC_FLICKER, 28},  {14, 0},         {SC_ENDSPECIALS, 0}};
+    const int sizes[][2] = {{SC_CEILING, 76},    {SC_DOOR, 40},     {SC_FLOOR, 64},      {SC_PLATFORM, 64},
+                            {SC_LIGHTFLASH, 36}, {SC_STROBE, 36},   {SC_GLOW, 28},       {SC_FIREFLICKER, 28},
+                            {SC_ELEVATOR, 36},   {SC_GLOWFADE, 36}, {SC_WOBBLE, 48},     {SC_PHASEDLIGHT, 20},
+                            {SC_PILLAR, 40},     {SC_FLICKER, 28},  {SC_ROTATEPOLY, 36}, {SC_MOVEPOLY, 36},
+                            {SC_POLYDOOR, 56},   {14, 0},           {SC_ENDSPECIALS, 0}};
     for (const auto &s : sizes) EXPECT_EQ(G_SpecialClassSize(s[0]), s[1]) << "class " << s[0];
 }
 
@@ -1220,6 +1221,71 @@ struct PolySnapshot : PolySaves {
         return 0;
     }
 };
+
+TEST_F(PolySnapshot, TheScriptAndPolyobjectRecordsHaveTheirFieldsAtTheirOffsets) {
+    ScriptInstance *s = RunningScripts[6];
+    ASSERT_NE(s, nullptr);
+    s->activator = players[0].body;
+    s->line = &lines[3];
+    s->side = 1;
+    s->printstart = 2;
+    s->stack[199] = -5;
+    s->vars[9] = 77;
+    ActorNumbers numbers = {{players[0].body, 4}};
+    byte r[SAVE_SCRIPTSIZE];
+    G_PackScript(r, s, numbers);
+    struct Field {
+        int offset, value;
+    } fields[] = {{0, 0},
+                  {4, 0},
+                  {8, 6},
+                  {12, 900},
+                  {16, 7},
+                  {12 + 4 * 199, -5},
+                  {812, 2},
+                  {816, 9},
+                  {816 + 36, 77},
+                  {856, s->pc / 4},
+                  {860, SCRIPT_DELAY},
+                  {864, s->statedata},
+                  {868, 4},
+                  {872, 3},
+                  {876, 1},
+                  {880, 2}};
+    for (const Field &f : fields) EXPECT_EQ(LE32(r + f.offset), f.value) << "offset " << f.offset;
+    // The instance that holds no slot is stored with 2000 added; no activator and no line.
+    ScriptInstance *other = nullptr;
+    for (ScriptInstance *i = ScriptRunHead; i; i = i->next)
+        if (i->number == 6 && i != s) other = i;
+    ASSERT_NE(other, nullptr);
+    G_PackScript(r, other, numbers);
+    EXPECT_EQ(LE32(r + 8), 2006);
+    EXPECT_EQ(LE32(r + 868), 0);
+    EXPECT_EQ(LE32(r + 872), -1);
+
+    // The movers: the rotator of polyobject 1 and the sliding door of polyobject 2, as stored.
+    const PolyMover *turn = (const PolyMover *)PO_Find(1)->specialdata;
+    const PolyDoor *door = (const PolyDoor *)PO_Find(2)->specialdata;
+    const byte *t = &stream[Special(SC_ROTATEPOLY)], *d = &stream[Special(SC_POLYDOOR)];
+    EXPECT_EQ(LE32(t + 12), 1);
+    EXPECT_EQ(LE32(t + 16), 64 << 21);
+    EXPECT_EQ(LE32(t + 20), -1) << "endless";
+    // Stored five tics before now, while it slid freely.
+    const int32_t doorfields[] = {2,
+                                  door->speed,
+                                  door->dist + 5 * door->speed,
+                                  door->totaldist,
+                                  2048,
+                                  door->xspeed,
+                                  door->yspeed,
+                                  0,
+                                  30,
+                                  PODOOR_SLIDE,
+                                  0};
+    for (int i = 0; i < 11; i++) EXPECT_EQ(LE32(d + 12 + 4 * i), doorfields[i]) << "door field " << i;
+    EXPECT_EQ(door->direction, 2048) << "north";
+    EXPECT_EQ(turn->speed, 64 << 21);
+}
 
 TEST_F(PolySnapshot, BadScriptAndPolyobjectRecordsAreRefusedBeforeTheLevelChanges) {
     size_t rotator = Special(SC_ROTATEPOLY), door = Special(SC_POLYDOOR);
