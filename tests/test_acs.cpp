@@ -365,7 +365,7 @@ TEST(ScriptRecords, RestoredInstancesAreChecked) {
     Start(1);
     Tics(1);
     ScriptInstance good = *RunningScripts[1];
-    EXPECT_TRUE(P_CheckRestoredScript(&good));
+    EXPECT_EQ(P_CheckRestoredScript(&good), nullptr);
     struct Bad {
         int32_t ScriptInstance::*field;
         int32_t value;
@@ -378,7 +378,7 @@ TEST(ScriptRecords, RestoredInstancesAreChecked) {
     for (const Bad &b : bads) {
         ScriptInstance s = good;
         s.*b.field = b.value;
-        EXPECT_FALSE(P_CheckRestoredScript(&s)) << b.value;
+        EXPECT_NE(P_CheckRestoredScript(&s), nullptr) << b.value;
     }
     CapturedOutput();
 }
