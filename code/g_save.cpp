@@ -1817,6 +1817,11 @@ static void G_DropDeferred(LevelInfo *records, int count) {
     }
 }
 
+void G_DropDeferredScripts() {
+    G_DropDeferred(MapInfoLevels, NumMapInfoLevels);
+    G_DropDeferred(BuiltinLevels, NUMBUILTINLEVELS);
+}
+
 // The requests of the file replace every record's, each record's in file order.
 static void G_ApplyDeferred(const std::vector<SavedDeferred> &deferred) {
     G_DropDeferred(MapInfoLevels, NumMapInfoLevels);

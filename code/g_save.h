@@ -71,6 +71,7 @@ void G_ReadSave();                           // pending action: the load asked f
 void G_StoreLevelState();                    // the current level into its record's snapshot
 void G_RestoreLevelState(bool keepplayers);  // the current level from its snapshot, if it has one
 void G_DropLevelStates();                    // every record's snapshot
+void G_DropDeferredScripts();                // every record's deferred script requests
 
 // The uncompressed snapshot stream of the current level, and the current level restored from one:
 // every check is made before anything of the level is replaced (tests, fuzzing, benchmarks).
