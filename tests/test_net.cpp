@@ -72,12 +72,16 @@ static std::vector<int> ReservePorts(std::vector<LocalSocket> &holders, int coun
     return ports;
 }
 
+// The game's token as the made-up peer learnt it from the game description; setup packets go without it.
+static uint32_t peertoken;
+
 // A packet with its checksum: flags, retransmit-from, start tic, player, tic count and tic bytes.
 static std::vector<byte> Packet(uint32_t flags, int resend, int start, int player, int numtics,
-                                const std::vector<byte> &tics) {
+                                const std::vector<byte> &tics, bool withtoken = true) {
     std::vector<byte> p = {0, 0, 0, 0, (byte)resend, (byte)start, (byte)player, (byte)numtics};
     p.insert(p.end(), tics.begin(), tics.end());
-    uint32_t word = D_NetChecksum(p.data(), p.size()) | flags;
+    uint32_t token = (flags & NCMD_SETUP) || !withtoken ? 0 : peertoken;
+    uint32_t word = D_NetChecksum(p.data(), p.size(), token) | flags;
     for (int i = 0; i < 4; i++) p[i] = (byte)(word >> (8 * i));
     return p;
 }
@@ -548,9 +552,14 @@ struct MalformedPackets : testing::Test {
         D_CheckNetGame();
         joined = true;
         describer.join();
-        // Forget what the handshake sent this way.
-        std::vector<byte> sink(2048);
-        while (recv(peer.fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
+        // The token ends the game description that the handshake sent this way.
+        peertoken = 0;
+        std::vector<byte> got(2048);
+        for (ssize_t n; (n = recv(peer.fd, got.data(), got.size(), MSG_DONTWAIT)) > 0;) {
+            uint32_t word = got[0] | got[1] << 8 | got[2] << 16 | (uint32_t)got[3] << 24;
+            if ((word & (NCMD_SETUP | NCMD_KILL)) == NCMD_SETUP && n >= 12)
+                peertoken = (uint32_t)got[n - 4] << 24 | got[n - 3] << 16 | got[n - 2] << 8 | got[n - 1];
+        }
         while (D_ReceivePacket()) {}
     }
     // Delivers data and lets D_ReceiveTics read it.
