@@ -332,7 +332,8 @@ static void D_NoteDrop(int node, int player, int declared) {
     int dropped = 1;
     while (dropped < Kragcom->numnodes && NetNodes[dropped].player != player) dropped++;
     if (dropped == Kragcom->numnodes || !NetNodes[dropped].ingame) {
-        if (DebugFile) fprintf(DebugFile, "node %i dropped player %i, who is not in the game\n", node, player);
+        if (DebugFile)
+            fprintf(DebugFile, "node %i dropped player %i, who is not in the game\n", node, player);
         return;
     }
     NetNode *n = &NetNodes[dropped];
@@ -342,8 +343,8 @@ static void D_NoteDrop(int node, int player, int declared) {
     n->leavetic = declared;
     n->leavetime = I_TicCount();
     if (DebugFile)
-        fprintf(DebugFile, "node %i dropped by node %i at tic %i (received up to %i)\n", dropped, node, declared,
-                n->nettics);
+        fprintf(DebugFile, "node %i dropped by node %i at tic %i (received up to %i)\n", dropped, node,
+                declared, n->nettics);
 }
 
 void D_ReadPacket() {
@@ -460,7 +461,7 @@ static void D_RunLeaves() {
 // Silent nodes.
 //
 static CVar *cv_timeout;
-static int lastwatch;       // the tic count of the last watch
+static int lastwatch;        // the tic count of the last watch
 static std::string waiting;  // the mid-screen message shown for the silent nodes, or ""
 static int waitingshown;     // the tic count when it was last put on the screen
 
@@ -843,8 +844,8 @@ void D_JoinNetGame() {
     int nodecount = Kragcom->numnodes;
     if (nodecount < 2) return;
     LaunchIntoGame = true;
-    if (ConsolePlayer == 0)
-        do NetToken = I_RandomToken();
+    if (ConsolePlayer == 0) do
+            NetToken = I_RandomToken();
         while (!(NetToken & NCMD_CHECKSUM));
     NetJoin join;
     D_StartJoin(&join, nodecount);

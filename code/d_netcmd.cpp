@@ -268,8 +268,8 @@ void NC_RunTicCommands(int player, int slot) {
     // and the game goes on.
     int unknown = NC_FirstUnknownCode(ran);
     if (unknown >= 0) {
-        C_Print(PRINT_HIGH, "Unknown net command: %d from %s; the commands of that tic are dropped\n", unknown,
-                players[player].userinfo.name);
+        C_Print(PRINT_HIGH, "Unknown net command: %d from %s; the commands of that tic are dropped\n",
+                unknown, players[player].userinfo.name);
         ran.clear();
         return;
     }
