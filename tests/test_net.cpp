@@ -724,6 +724,44 @@ TEST_F(MalformedPackets, NoticesCountOnlyWithTheTokenAndADropOfThisMachineEndsIt
     ErrorJumpArmed = false;
 }
 
+// A peer not heard for a second is waited for on the console (once) and on the screen; heard
+// again, the screen message goes. Silent for "net_timeout" seconds, it is dropped by player 1's
+// node, which then tells nobody else: there is nobody else.
+TEST_F(MalformedPackets, ASilentPeerIsShownThenDroppedAfterTheTimeout) {
+    C_AssignCVar("net_timeout", "3");
+    D_WatchNodes();
+    CaptureOutput();
+    NetNodes[1].lastheard = I_TicCount() - SILENTTICS - 1;
+    D_WatchNodes();
+    D_WatchNodes();
+    EXPECT_EQ(CapturedOutput(), "Waiting for peer\n");
+    ASSERT_NE(C_CentreLine(0), nullptr);
+    EXPECT_STREQ(C_CentreLine(0), "Waiting for peer");
+    EXPECT_EQ(NetNodes[1].leavetic, -1);
+    Deliver(peer, Packet(0, 0, NetNodes[1].nettics, 1, 0, {}));
+    D_WatchNodes();
+    EXPECT_EQ(C_CentreLine(0), nullptr);
+    EXPECT_FALSE(NetNodes[1].silent);
+
+    int received = NetNodes[1].nettics;
+    CaptureOutput();
+    NetNodes[1].lastheard = I_TicCount() - 3 * 35 - 1;
+    D_WatchNodes();
+    std::string out = CapturedOutput();
+    EXPECT_EQ(out, "Waiting for peer\npeer does not answer: dropped after 3 seconds\n");
+    EXPECT_TRUE(NetNodes[1].dropped);
+    EXPECT_EQ(NetNodes[1].leavetic, received);
+    EXPECT_EQ(C_CentreLine(0), nullptr) << "a node that leaves is no longer waited for";
+    // Its player leaves when the tics received from it have run.
+    GameTic = received;
+    ErrorJumpArmed = true;
+    CaptureOutput();
+    D_TryRunTics();
+    ErrorJumpArmed = false;
+    EXPECT_NE(CapturedOutput().find("peer left the game\n"), std::string::npos);
+    EXPECT_FALSE(PlayerInGame[1]);
+}
+
 TEST_F(MalformedPackets, TheKillFlagEndsTheNetworkGame) {
     ErrorJumpArmed = true;
     peer.SendTo(port, Packet(NCMD_KILL, 0, NetNodes[1].nettics, 1, 1, forwardtic));
