@@ -835,7 +835,7 @@ static void D_GiveUpJoin(const NetJoin *join, int timeout) {
             I_DieWithError("D_JoinNetGame: no answer from node %d in %d seconds", i, seconds);
     for (int i = 1; i < join->nodecount; i++)
         if (join->heard[i] < join->nodecount)
-            I_DieWithError("D_JoinNetGame: node %d (player %d) has not heard every node in %d seconds", i,
+            I_DieWithError("D_JoinNetGame: node %d (player %d) did not get ready in %d seconds", i,
                            NetNodes[i].player + 1, seconds);
     I_DieWithError("D_JoinNetGame: the game did not start in %d seconds", seconds);
 }

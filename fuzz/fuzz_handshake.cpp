@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char fault[160];
     bool joined = true, ingame = false, more = true;
     while (joined && (more = FuzzNextPacket(&data, &size, &ingame)) && !ingame)
-        if (D_PacketIsWhole((size_t)Kragcom->datalength)) joined = D_ReadJoinPacket(&join, fault, sizeof(fault));
+        if (D_PacketIsWhole((size_t)Kragcom->datalength))
+            joined = D_ReadJoinPacket(&join, fault, sizeof(fault));
     if (!joined || !more) return 0;
     // The game the handshake set up: the rest are its packets.
     for (int i = 0; i < nodecount; i++) {
