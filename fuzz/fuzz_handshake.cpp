@@ -24,15 +24,15 @@ static void FuzzSetUp() {
 
 // Puts one packet into the record as coming from node; false when the data has no packet left.
 // A packet is a node byte (bit 7: the first packet of the game), a flag byte (bit 0: make the
-// checksum right, bit 1: with the token), a length byte and that many bytes.
+// checksum right, bit 1: with the token), the length (16 bits, big-endian) and that many bytes.
 static bool FuzzNextPacket(const uint8_t **data, size_t *size, bool *ingame) {
-    if (*size < 3) return false;
+    if (*size < 4) return false;
     int node = (*data)[0] % MAXNETNODES;
     *ingame = *ingame || ((*data)[0] & 0x80);
     int how = (*data)[1];
-    size_t length = (*data)[2] * 6 % (MAXPACKET + 1);
-    *data += 3;
-    *size -= 3;
+    size_t length = ((*data)[2] << 8 | (*data)[3]) % (MAXPACKET + 1);
+    *data += 4;
+    *size -= 4;
     if (length > *size) length = *size;
     memset(Kragcom->data, 0, MAXPACKET);
     memcpy(Kragcom->data, *data, length);
