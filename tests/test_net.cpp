@@ -811,7 +811,8 @@ TEST_P(NetGames, InstancesPlayInLockStep) {
 INSTANTIATE_TEST_SUITE_P(NetPlay, NetGames, testing::ValuesIn(PlayCases),
                          [](const testing::TestParamInfo<PlayCase> &row) { return row.param.name; });
 
-// A player who quits leaves the others playing on in step; one who is killed leaves them stalled.
+// A player who quits leaves the others playing on in step; one who is killed leaves them stalled
+// until "net_timeout" (20 seconds by default) is over.
 TEST(NetPlay, APlayerWhoQuitsLeavesTheOthersInStep) {
     std::string dir = MakeTempDir();
     std::vector<LocalSocket> holders;
