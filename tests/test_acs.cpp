@@ -474,7 +474,8 @@ TEST(ScriptDeferral, RequestsWaitForTheirLevel) {
     EXPECT_TRUE(Running(3));
 }
 
-// The sample MAP03 greets the player from its open script and counts its monsters on request.
+// The sample MAP03 greets the player from its open script and counts its monsters on request (its
+// third script, started by a line, is played in the polyobject tests).
 TEST(ScriptSampleMap, Map03RunsItsScripts) {
     ASSERT_TRUE(StartEngine({.zone = 64 << 20,
                              .cvars = true,
@@ -486,7 +487,7 @@ TEST(ScriptSampleMap, Map03RunsItsScripts) {
                              .sprites = true,
                              .map = "MAP03"}));
     P_SetScriptLinks({mapvars, worldvars, nullptr});
-    EXPECT_EQ(P_ScriptCount(), 2);
+    EXPECT_EQ(P_ScriptCount(), 3);
     EXPECT_TRUE(Running(1));
     Tics(35);
     EXPECT_EQ(C_CentreLine(0), nullptr);
