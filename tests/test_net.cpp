@@ -981,8 +981,9 @@ TEST_P(DeadPeers, AKilledNodeIsDroppedAndTheOthersGoOn) {
         for (int j = 0; j < 3; j++)
             if (j != i) peers.push_back(ports[(size_t)j]);
         std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        // Silent after a second, dropped after two.
         std::vector<std::string> more = {
-            "-debugfile", "+set", "net_timeout", "1", "+set", "name", "P" + std::to_string(i + 1)};
+            "-debugfile", "+set", "net_timeout", "2", "+set", "name", "P" + std::to_string(i + 1)};
         args.insert(args.end(), more.begin(), more.end());
         std::vector<std::string> script = Script(i, i == killed ? 100000 : quittics);
         args.insert(args.end(), script.begin(), script.end());
@@ -1003,7 +1004,7 @@ TEST_P(DeadPeers, AKilledNodeIsDroppedAndTheOthersGoOn) {
         std::string out = s.Output();
         EXPECT_EQ(Count(out, "Waiting for " + name + "\n"), 1u) << out;
         if (i == decider)
-            EXPECT_EQ(Count(out, name + " does not answer: dropped after 1 seconds\n"), 1u) << out;
+            EXPECT_EQ(Count(out, name + " does not answer: dropped after 2 seconds\n"), 1u) << out;
         else
             EXPECT_EQ(
                 Count(out, name + " does not answer: dropped by P" + std::to_string(decider + 1) + "\n"), 1u)
@@ -1122,7 +1123,7 @@ TEST(NetPlay, ForgedPacketsAreIgnoredAndCountedInTheDebugFile) {
     const char *const names[] = {"A", "B"};
     for (int i = 0; i < 2; i++) {
         std::vector<std::string> args = NetArgs(i, ports[(size_t)i], {relay.PortFor(i, 1 - i)});
-        std::vector<std::string> more = {"-debugfile", "+set", "net_timeout", "1", "+set", "name", names[i]};
+        std::vector<std::string> more = {"-debugfile", "+set", "net_timeout", "2", "+set", "name", names[i]};
         args.insert(args.end(), more.begin(), more.end());
         std::vector<std::string> script = Script(i, 150);
         args.insert(args.end(), script.begin(), script.end());
@@ -1155,7 +1156,7 @@ TEST(NetPlay, ForgedPacketsAreIgnoredAndCountedInTheDebugFile) {
     }
     b = in[1].Output();
     EXPECT_EQ(Count(b, "A left the game\n"), 1u) << b;
-    EXPECT_EQ(Count(in[0].Output(), "B does not answer: dropped after 1 seconds\n"), 1u) << in[0].Output();
+    EXPECT_EQ(Count(in[0].Output(), "B does not answer: dropped after 2 seconds\n"), 1u) << in[0].Output();
     std::vector<std::string> da = Lines(DebugDigests(dir, 0)), db = Lines(DebugDigests(dir, 1));
     ASSERT_GE(da.size(), 80u);
     ASSERT_GE(db.size(), 80u);
