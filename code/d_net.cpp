@@ -465,7 +465,8 @@ static int lastwatch;        // the tic count of the last watch
 static std::string waiting;  // the mid-screen message shown for the silent nodes, or ""
 static int waitingshown;     // the tic count when it was last put on the screen
 
-int D_NetTimeoutTics() {
+// "net_timeout" seconds in tics, at least one second.
+static int D_NetTimeoutTics() {
     float seconds = C_CachedValue(&cv_timeout, "net_timeout", 20);
     if (!(seconds >= 1)) seconds = 1;
     if (seconds > 86400) seconds = 86400;
@@ -731,7 +732,9 @@ static void D_SendGameDescription(int node) {
     D_SendPacket(node, NCMD_SETUP, (size_t)(pos + 4 - buf));
 }
 
-bool D_ReadGameDescription(size_t length, char *fault, size_t size) {
+// Reads the game description of player 1 in Kragcom (length bytes): the start map, the random
+// seed, the server settings and the token. False, with a message in fault, when it cannot be read.
+static bool D_ReadGameDescription(size_t length, char *fault, size_t size) {
     const byte *buf = D_NetBuffer();
     if (buf[6] != NETVERSION) {
         snprintf(fault, size, "Different KRAG versions cannot play a net game! (player 1 has %d, this is %d)",

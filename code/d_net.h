@@ -76,11 +76,6 @@ void D_StartJoin(NetJoin *join, int nodecount);
 // the game from starting (a player number out of range, a player claimed twice, another
 // version, a game description that cannot be read) is written to fault and gives false.
 bool D_ReadJoinPacket(NetJoin *join, char *fault, size_t size);
-// Reads the game description of player 1 in Kragcom (length bytes): the start map, the random
-// seed, the server settings and the token. False, with a message in fault, when it cannot be read.
-bool D_ReadGameDescription(size_t length, char *fault, size_t size);
-// The node's timeout in tics: "net_timeout" seconds, at least one second.
-int D_NetTimeoutTics();
 // The player leaves the game (its node left, or a demo says so): its body goes and everybody is told.
 void D_RemovePlayer(int player);
 void D_LeaveNetGame();  // exit routine and the recoverable error: the exit notice, alone from now on
