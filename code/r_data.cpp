@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "c_console.h"
 #include "i_system.h"
@@ -657,6 +658,14 @@ static void R_FreeSprites() {
     NumSprites = 0;
 }
 
+// The first four characters of a name as one number, zero from the first terminator on: two
+// names have the same key exactly when their first four characters compare equal.
+static uint32_t R_SpriteKey(const char *name) {
+    uint32_t key = 0;
+    for (int i = 0; i < 4 && name[i]; i++) key |= (uint32_t)(byte)name[i] << (24 - 8 * i);
+    return key;
+}
+
 const char *R_TryLoadSpriteDefs(const char *const *names, int skincount) {
     R_FreeSprites();
     int count = 0;
@@ -664,14 +673,28 @@ const char *R_TryLoadSpriteDefs(const char *const *names, int skincount) {
     NumSprites = count + (skincount > 1 ? skincount - 1 : 0);
     Sprites = (SpriteDef *)R_ZoneCalloc((size_t)NumSprites, sizeof(SpriteDef));
     spritenames = (char(*)[5])M_Calloc((size_t)(NumSprites ? NumSprites : 1), 5);
-    // Lumps are scanned from the end of the directory, so later files win.
+    // The sprite lumps by name, each name's lumps from the end of the directory, so later files
+    // win: one sort, then a binary search per sprite.
+    struct KeyedLump {
+        uint32_t key;
+        int lump;
+    };
+    std::vector<KeyedLump> keyed;
+    keyed.reserve((size_t)NumSpriteLumps);
+    for (int l = FirstSpriteLump + NumSpriteLumps - 1; l >= FirstSpriteLump; l--)
+        if (lumpinfo[l].nspace == ns_sprites) keyed.push_back({R_SpriteKey(lumpinfo[l].name), l});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const KeyedLump &a, const KeyedLump &b) { return a.key < b.key; });
     for (int s = 0; s < count; s++) {
         R_ClearSpriteFrames();
-        for (int l = FirstSpriteLump + NumSpriteLumps - 1; l >= FirstSpriteLump; l--) {
-            const char *n = lumpinfo[l].name;
-            if (lumpinfo[l].nspace != ns_sprites || strncmp(n, names[s], 4)) continue;
-            if (!R_AddSpriteLump(l, (unsigned)(n[4] - 'A'), (unsigned)(n[5] - '0'), false)) return failure;
-            if (n[6] && !R_AddSpriteLump(l, (unsigned)(n[6] - 'A'), (unsigned)(n[7] - '0'), true))
+        uint32_t key = R_SpriteKey(names[s]);
+        auto it = std::lower_bound(keyed.begin(), keyed.end(), key,
+                                   [](const KeyedLump &a, uint32_t k) { return a.key < k; });
+        for (; it != keyed.end() && it->key == key; ++it) {
+            const char *n = lumpinfo[it->lump].name;
+            if (!R_AddSpriteLump(it->lump, (unsigned)(n[4] - 'A'), (unsigned)(n[5] - '0'), false))
+                return failure;
+            if (n[6] && !R_AddSpriteLump(it->lump, (unsigned)(n[6] - 'A'), (unsigned)(n[7] - '0'), true))
                 return failure;
         }
         if (!R_FinishSprite(names[s], s)) return failure;

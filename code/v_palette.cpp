@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "c_console.h"
 #include "c_cvars.h"
@@ -257,48 +258,82 @@ void V_BuildColormaps() {
 // 8 x 8 x 8 cells of 4 x 4 x 4 points. A colour can be the nearest to a point of a cell only
 // when its least distance to the cell's box is no more than the smallest greatest distance of
 // any colour to it, so each point measures only those colours, in index order: ties go to the
-// lowest index, as in every nearest-colour search here.
+// lowest index, as in every nearest-colour search here. The 64 points of a cell are measured
+// together against each of its colours, four blue levels to a vector: their red and green
+// distances are shared by the four.
+typedef int32_t V_Lanes __attribute__((vector_size(16)));
+
+static int V_InverseLevel(int k) { return k * 8 + k / 4; }
+
+// The colours that can be nearest to a point of each cell, in index order: cell n's are
+// list[start[n]] .. list[start[n + 1] - 1].
+static void V_ListCellColours(const uint32_t *colours, int count, int start[513], std::vector<short> *list) {
+    // Each channel's least and greatest squared distance to the levels of each cell coordinate.
+    int nearest[3][8][256], farthest[3][8][256];
+    for (int k = 0; k < 3; k++) {
+        for (int c = 0; c < 8; c++) {
+            const int lo = V_InverseLevel(c * 4), hi = V_InverseLevel(c * 4 + 3);
+            for (int i = 0; i < count; i++) {
+                int v = (int)(colours[i] >> (16 - 8 * k) & 0xff);
+                int n = v < lo ? lo - v : v > hi ? v - hi : 0;
+                int f = std::max(v - lo, hi - v);
+                nearest[k][c][i] = n * n;
+                farthest[k][c][i] = f * f;
+            }
+        }
+    }
+    for (int cell = 0; cell < 512; cell++) {
+        const int *nr = nearest[0][cell >> 6], *ng = nearest[1][cell >> 3 & 7], *nb = nearest[2][cell & 7];
+        const int *fr = farthest[0][cell >> 6], *fg = farthest[1][cell >> 3 & 7], *fb = farthest[2][cell & 7];
+        int bound = 0x40000;
+        for (int i = 0; i < count; i++) bound = std::min(bound, fr[i] + fg[i] + fb[i]);
+        start[cell] = (int)list->size();
+        for (int i = 0; i < count; i++)
+            if (nr[i] + ng[i] + nb[i] <= bound) list->push_back((short)i);
+    }
+    start[512] = (int)list->size();
+}
+
 static void V_BuildRgb15Inverse(const uint32_t *colours, int count) {
     if (count <= 0) {
         memset(Rgb15Inverse, 0, sizeof Rgb15Inverse);
         return;
     }
-    auto level = [](int k) { return k * 8 + k / 4; };
-    int candidates[256];
+    int start[513];
+    std::vector<short> list;
+    V_ListCellColours(colours, count, start, &list);
     for (int cell = 0; cell < 512; cell++) {
         const int base[3] = {(cell >> 6) * 4, (cell >> 3 & 7) * 4, (cell & 7) * 4};
-        int least[256], bound = 0x40000;
-        for (int i = 0; i < count; i++) {
-            const int c[3] = {V_RedPart(colours[i]), V_GreenPart(colours[i]), V_BluePart(colours[i])};
-            int nearest = 0, farthest = 0;
-            for (int k = 0; k < 3; k++) {
-                int lo = level(base[k]), hi = level(base[k] + 3);
-                int n = c[k] < lo ? lo - c[k] : c[k] > hi ? c[k] - hi : 0;
-                int f = std::max(c[k] - lo, hi - c[k]);
-                nearest += n * n;
-                farthest += f * f;
-            }
-            least[i] = nearest;
-            bound = std::min(bound, farthest);
+        const V_Lanes blue = {V_InverseLevel(base[2]), V_InverseLevel(base[2] + 1),
+                              V_InverseLevel(base[2] + 2), V_InverseLevel(base[2] + 3)};
+        V_Lanes bestdist[16], best[16];
+        for (int v = 0; v < 16; v++) {
+            bestdist[v] = V_Lanes{} + 0x40000;
+            best[v] = V_Lanes{};
         }
-        int n = 0;
-        for (int i = 0; i < count; i++)
-            if (least[i] <= bound) candidates[n++] = i;
-        for (int p = 0; p < 64; p++) {
-            const int r = base[0] + (p >> 4), g = base[1] + (p >> 2 & 3), b = base[2] + (p & 3);
-            const int tr = level(r), tg = level(g), tb = level(b);
-            int best = 0, bestdist = 0x40000;
-            for (int k = 0; k < n; k++) {
-                const uint32_t c = colours[candidates[k]];
-                int dr = tr - V_RedPart(c), dg = tg - V_GreenPart(c), db = tb - V_BluePart(c);
-                int dist = dr * dr + dg * dg + db * db;
-                if (dist < bestdist) {
-                    bestdist = dist;
-                    best = candidates[k];
-                }
+        for (int k = start[cell]; k < start[cell + 1]; k++) {
+            const int i = list[(size_t)k];
+            const uint32_t c = colours[i];
+            int dr[4], dg[4];
+            for (int j = 0; j < 4; j++) {
+                dr[j] = V_InverseLevel(base[0] + j) - V_RedPart(c);
+                dg[j] = V_InverseLevel(base[1] + j) - V_GreenPart(c);
+                dr[j] *= dr[j];
+                dg[j] *= dg[j];
             }
-            Rgb15Inverse[r << 10 | g << 5 | b] = (byte)best;
+            const V_Lanes db = blue - V_BluePart(c);
+            const V_Lanes db2 = db * db;
+            for (int v = 0; v < 16; v++) {
+                const V_Lanes dist = db2 + (dr[v >> 2] + dg[v & 3]);
+                const V_Lanes nearer = dist < bestdist[v];  // all ones where this colour is nearer
+                bestdist[v] = (bestdist[v] & ~nearer) | (dist & nearer);
+                best[v] = (best[v] & ~nearer) | (i & nearer);
+            }
         }
+        for (int v = 0; v < 16; v++)
+            for (int j = 0; j < 4; j++)
+                Rgb15Inverse[(base[0] + (v >> 2)) << 10 | (base[1] + (v & 3)) << 5 | (base[2] + j)] =
+                    (byte)best[v][j];
     }
 }
 
