@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -130,8 +131,10 @@ static uint32_t D_FindProbes(const char *path) {
                 if (fread(chunk, 16, want, f) != want) break;
                 for (size_t i = 0; i < want; i++) {
                     const char *name = (const char *)chunk + i * 16 + 8;
+                    // Only a name that starts with a probe's first letter is compared in full.
+                    const int first = toupper((byte)name[0]);
                     for (int k = 0; k < NUMPROBES; k++)
-                        if (!strncasecmp(name, probenames[k], 8)) found |= PB(k);
+                        if (first == probenames[k][0] && !strncasecmp(name, probenames[k], 8)) found |= PB(k);
                 }
                 done += (int32_t)want;
             }

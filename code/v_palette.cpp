@@ -62,36 +62,39 @@ int V_NearestColor(const uint32_t *colours, int r, int g, int b, int count) {
     return best;
 }
 
-// The table builders' form of V_NearestColor, with the same answers: the colours
-// sorted by red, searched outward from the target's red until the red distance
-// alone is beyond the best found; ties still go to the lowest index.
+// The table builders' form of V_NearestColor, with the same answers: the colours sorted by
+// the sum of their channels, searched outward from the target's sum until the sums' difference
+// alone rules out anything nearer than the best found (a difference d of the sums means a
+// squared distance of at least d * d / 3); ties still go to the lowest index.
 struct ColourSearch {
     int count;
-    short index[256];            // palette indices in order of red, then index
-    int r[256], g[256], b[256];  // their channels in that order
+    short index[256];                      // palette indices in order of sum, then index
+    int sum[256], r[256], g[256], b[256];  // their sums and channels in that order
 };
 
 static void V_PrepareSearch(ColourSearch *s, const uint32_t *colours, int count) {
     s->count = count;
-    int n = 0;
-    for (int red = 0; red < 256; red++) {
-        for (int i = 0; i < count; i++) {
-            if (V_RedPart(colours[i]) != red) continue;
-            s->index[n] = (short)i;
-            s->r[n] = red;
-            s->g[n] = V_GreenPart(colours[i]);
-            s->b[n] = V_BluePart(colours[i]);
-            n++;
-        }
+    for (int i = 0; i < count; i++) s->index[i] = (short)i;
+    auto sum = [colours](int i) {
+        return V_RedPart(colours[i]) + V_GreenPart(colours[i]) + V_BluePart(colours[i]);
+    };
+    std::stable_sort(s->index, s->index + count, [&sum](short x, short y) { return sum(x) < sum(y); });
+    for (int n = 0; n < count; n++) {
+        const uint32_t c = colours[s->index[n]];
+        s->r[n] = V_RedPart(c);
+        s->g[n] = V_GreenPart(c);
+        s->b[n] = V_BluePart(c);
+        s->sum[n] = s->r[n] + s->g[n] + s->b[n];
     }
 }
 
 static int V_SearchNearest(const ColourSearch *s, int r, int g, int b) {
     int bestdist = 0x40000, best = 0;
+    const int target = r + g + b;
     int lo = 0, hi = s->count;
-    while (lo < hi) {  // the first colour whose red is not below r
+    while (lo < hi) {  // the first colour whose sum is not below the target's
         int mid = (lo + hi) / 2;
-        if (s->r[mid] < r) lo = mid + 1;
+        if (s->sum[mid] < target) lo = mid + 1;
         else hi = mid;
     }
     int up = lo, down = lo - 1;
@@ -99,13 +102,13 @@ static int V_SearchNearest(const ColourSearch *s, int r, int g, int b) {
         for (int k = 0; k < 2; k++) {
             int j = k ? down : up;
             if (j < 0 || j >= s->count) continue;
-            int dr = r - s->r[j];
-            if (dr * dr > bestdist) {
+            int ds = target - s->sum[j];
+            if (ds * ds > 3 * bestdist) {
                 if (k) down = -1;
                 else up = s->count;
                 continue;
             }
-            int dg = g - s->g[j], db = b - s->b[j];
+            int dr = r - s->r[j], dg = g - s->g[j], db = b - s->b[j];
             int dist = dr * dr + dg * dg + db * db;
             int i = s->index[j];
             if (dist < bestdist || (dist == bestdist && i < best)) {
