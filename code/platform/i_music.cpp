@@ -2,6 +2,7 @@
 // through libopenmpt) registered, played, paused and stopped in the one audio stream.
 #include "i_music.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
@@ -39,6 +40,29 @@ static const char *const soundfonts[] = {
     "/usr/share/sounds/sf3/MuseScore_General.sf3", "/usr/share/soundfonts/default.sf2",
 };
 
+// FluidSynth's functions, found by name in its library when the first synthesiser is made: a
+// program without an audio stream (headless, -nosound, -nomusic) never loads it and the many
+// libraries it depends on, which would otherwise cost the start-up of every run.
+struct FluidSynth {
+    void *library;
+    decltype(&new_fluid_settings) new_settings;
+    decltype(&delete_fluid_settings) delete_settings;
+    decltype(&fluid_settings_setnum) setnum;
+    decltype(&new_fluid_synth) new_synth;
+    decltype(&delete_fluid_synth) delete_synth;
+    decltype(&fluid_synth_sfload) sfload;
+    decltype(&fluid_synth_noteon) noteon;
+    decltype(&fluid_synth_noteoff) noteoff;
+    decltype(&fluid_synth_key_pressure) key_pressure;
+    decltype(&fluid_synth_cc) cc;
+    decltype(&fluid_synth_program_change) program_change;
+    decltype(&fluid_synth_channel_pressure) channel_pressure;
+    decltype(&fluid_synth_pitch_bend) pitch_bend;
+    decltype(&fluid_synth_write_float) write_float;
+    decltype(&fluid_synth_system_reset) system_reset;
+};
+static FluidSynth fluid;  // once loaded, the library stays for the life of the program
+
 static bool musicstarted;
 static bool musicoff;    // -nomusic or -nosound
 static int streamrate;   // Hz of the audio stream, 0 without one
@@ -63,6 +87,41 @@ static const char *I_DefaultSoundfont() {
     return "";
 }
 
+template <typename F>
+static bool I_FindFluidFunction(void *library, F *function, const char *name) {
+    *function = reinterpret_cast<F>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+static bool I_LoadFluidSynth() {
+    if (fluid.library) return true;
+    FluidSynth f = {};
+    f.library = dlopen(VELKA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    bool found = f.library && I_FindFluidFunction(f.library, &f.new_settings, "new_fluid_settings") &&
+                 I_FindFluidFunction(f.library, &f.delete_settings, "delete_fluid_settings") &&
+                 I_FindFluidFunction(f.library, &f.setnum, "fluid_settings_setnum") &&
+                 I_FindFluidFunction(f.library, &f.new_synth, "new_fluid_synth") &&
+                 I_FindFluidFunction(f.library, &f.delete_synth, "delete_fluid_synth") &&
+                 I_FindFluidFunction(f.library, &f.sfload, "fluid_synth_sfload") &&
+                 I_FindFluidFunction(f.library, &f.noteon, "fluid_synth_noteon") &&
+                 I_FindFluidFunction(f.library, &f.noteoff, "fluid_synth_noteoff") &&
+                 I_FindFluidFunction(f.library, &f.key_pressure, "fluid_synth_key_pressure") &&
+                 I_FindFluidFunction(f.library, &f.cc, "fluid_synth_cc") &&
+                 I_FindFluidFunction(f.library, &f.program_change, "fluid_synth_program_change") &&
+                 I_FindFluidFunction(f.library, &f.channel_pressure, "fluid_synth_channel_pressure") &&
+                 I_FindFluidFunction(f.library, &f.pitch_bend, "fluid_synth_pitch_bend") &&
+                 I_FindFluidFunction(f.library, &f.write_float, "fluid_synth_write_float") &&
+                 I_FindFluidFunction(f.library, &f.system_reset, "fluid_synth_system_reset");
+    if (!found) {
+        C_Print(PRINT_HIGH, "I_InitMusic: could not load %s; MUS and MIDI music are silent\n",
+                VELKA_FLUIDSYNTH_LIBRARY);
+        if (f.library) dlclose(f.library);
+        return false;
+    }
+    fluid = f;
+    return true;
+}
+
 static void I_DropSynth() {
     fluid_synth_t *old;
     {
@@ -70,24 +129,28 @@ static void I_DropSynth() {
         old = synth;
         synth = nullptr;
     }
-    if (old) delete_fluid_synth(old);
-    if (synthsettings) delete_fluid_settings(synthsettings);
+    if (old) fluid.delete_synth(old);
+    if (synthsettings) fluid.delete_settings(synthsettings);
     synthsettings = nullptr;
 }
 
 bool I_OpenSynth(int outrate) {
     streamrate = outrate;
     if (musicoff || !mididevices) return false;
+    if (!I_LoadFluidSynth()) {
+        mididevices = 0;
+        return false;
+    }
     const char *path = snd_soundfont->text;
-    fluid_settings_t *settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", outrate);
-    fluid_settings_setnum(settings, "synth.gain", 0.5);
-    fluid_synth_t *s = settings ? new_fluid_synth(settings) : nullptr;
-    if (!s || fluid_synth_sfload(s, path, 1) == FLUID_FAILED) {
+    fluid_settings_t *settings = fluid.new_settings();
+    fluid.setnum(settings, "synth.sample-rate", outrate);
+    fluid.setnum(settings, "synth.gain", 0.5);
+    fluid_synth_t *s = settings ? fluid.new_synth(settings) : nullptr;
+    if (!s || fluid.sfload(s, path, 1) == FLUID_FAILED) {
         C_Print(PRINT_HIGH, "I_InitMusic: could not load the soundfont %s; MUS and MIDI music are silent\n",
                 path);
-        if (s) delete_fluid_synth(s);
-        if (settings) delete_fluid_settings(settings);
+        if (s) fluid.delete_synth(s);
+        if (settings) fluid.delete_settings(settings);
         mididevices = 0;
         return false;
     }
@@ -212,7 +275,7 @@ static void I_BeginPass(Song *s) {
 }
 
 static void I_NotesOff() {
-    for (int ch = 0; ch < 16; ch++) fluid_synth_cc(synth, ch, 123, 0);
+    for (int ch = 0; ch < 16; ch++) fluid.cc(synth, ch, 123, 0);
 }
 
 static void I_SendMidi(Song *s, uint32_t message) {
@@ -222,13 +285,13 @@ static void I_SendMidi(Song *s, uint32_t message) {
     }
     int ch = message & 15, a = message >> 8 & 0x7F, b = message >> 16 & 0x7F;
     switch (message & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, ch, a); break;
-    case 0x90: b ? fluid_synth_noteon(synth, ch, a, b) : fluid_synth_noteoff(synth, ch, a); break;
-    case 0xA0: fluid_synth_key_pressure(synth, ch, a, b); break;
-    case 0xB0: fluid_synth_cc(synth, ch, a, b); break;
-    case 0xC0: fluid_synth_program_change(synth, ch, a); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, ch, a); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, ch, a | b << 7); break;
+    case 0x80: fluid.noteoff(synth, ch, a); break;
+    case 0x90: b ? fluid.noteon(synth, ch, a, b) : fluid.noteoff(synth, ch, a); break;
+    case 0xA0: fluid.key_pressure(synth, ch, a, b); break;
+    case 0xB0: fluid.cc(synth, ch, a, b); break;
+    case 0xC0: fluid.program_change(synth, ch, a); break;
+    case 0xD0: fluid.channel_pressure(synth, ch, a); break;
+    case 0xE0: fluid.pitch_bend(synth, ch, a | b << 7); break;
     }
 }
 
@@ -264,7 +327,7 @@ static void I_RenderMidi(Song *s, int32_t *out, int frames) {
         I_RunEvents(s);
         int n = frames < RENDERCHUNK ? frames : RENDERCHUNK;
         if (!s->ended && s->wait < n) n = (int)std::ceil(s->wait);
-        fluid_synth_write_float(synth, n, left, 0, 1, right, 0, 1);
+        fluid.write_float(synth, n, left, 0, 1, right, 0, 1);
         for (int i = 0; i < n; i++) {
             out[2 * i] += (int32_t)(left[i] * gain);
             out[2 * i + 1] += (int32_t)(right[i] * gain);
@@ -306,7 +369,7 @@ void I_StartSong(Song *song, bool looping) {
         openmpt_module_set_repeat_count(song->module, looping ? -1 : 0);
         openmpt_module_set_position_seconds(song->module, 0.0);
     } else {
-        fluid_synth_system_reset(synth);
+        fluid.system_reset(synth);
         song->wait = 0;
         I_BeginPass(song);
     }
@@ -319,7 +382,7 @@ void I_HaltSong(Song *song) {
     song->status = SONG_STOPPED;
     if (playing != song) return;
     playing = nullptr;
-    if (song->kind != SONG_MODULE && synth) fluid_synth_system_reset(synth);
+    if (song->kind != SONG_MODULE && synth) fluid.system_reset(synth);
 }
 
 void I_SuspendSong(Song *song) {
