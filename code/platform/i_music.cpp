@@ -40,9 +40,10 @@ static const char *const soundfonts[] = {
     "/usr/share/sounds/sf3/MuseScore_General.sf3", "/usr/share/soundfonts/default.sf2",
 };
 
-// FluidSynth's functions, found by name in its library when the first synthesiser is made: a
-// program without an audio stream (headless, -nosound, -nomusic) never loads it and the many
-// libraries it depends on, which would otherwise cost the start-up of every run.
+// FluidSynth's functions, found by name in its library when the first synthesiser is made, and
+// libopenmpt's when the first module is loaded: a program without an audio stream (headless,
+// -nosound, -nomusic) never loads FluidSynth, nor libopenmpt before a module is played, nor the
+// many libraries they depend on, which would otherwise cost the start-up of every run.
 struct FluidSynth {
     void *library;
     decltype(&new_fluid_settings) new_settings;
@@ -61,7 +62,20 @@ struct FluidSynth {
     decltype(&fluid_synth_write_float) write_float;
     decltype(&fluid_synth_system_reset) system_reset;
 };
-static FluidSynth fluid;  // once loaded, the library stays for the life of the program
+static FluidSynth fluid;  // once loaded, a library stays for the life of the program
+
+struct OpenMpt {
+    void *library;
+    decltype(&openmpt_module_create_from_memory2) create;
+    decltype(&openmpt_log_func_silent) log_silent;
+    decltype(&openmpt_error_func_ignore) error_ignore;
+    decltype(&openmpt_free_string) free_string;
+    decltype(&openmpt_module_read_interleaved_float_stereo) read_stereo;
+    decltype(&openmpt_module_set_repeat_count) set_repeat_count;
+    decltype(&openmpt_module_set_position_seconds) set_position_seconds;
+    decltype(&openmpt_module_destroy) destroy;
+};
+static OpenMpt openmpt;
 
 static bool musicstarted;
 static bool musicoff;    // -nomusic or -nosound
@@ -88,7 +102,7 @@ static const char *I_DefaultSoundfont() {
 }
 
 template <typename F>
-static bool I_FindFluidFunction(void *library, F *function, const char *name) {
+static bool I_FindFunction(void *library, F *function, const char *name) {
     *function = reinterpret_cast<F>(dlsym(library, name));
     return *function != nullptr;
 }
@@ -97,21 +111,21 @@ static bool I_LoadFluidSynth() {
     if (fluid.library) return true;
     FluidSynth f = {};
     f.library = dlopen(VELKA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    bool found = f.library && I_FindFluidFunction(f.library, &f.new_settings, "new_fluid_settings") &&
-                 I_FindFluidFunction(f.library, &f.delete_settings, "delete_fluid_settings") &&
-                 I_FindFluidFunction(f.library, &f.setnum, "fluid_settings_setnum") &&
-                 I_FindFluidFunction(f.library, &f.new_synth, "new_fluid_synth") &&
-                 I_FindFluidFunction(f.library, &f.delete_synth, "delete_fluid_synth") &&
-                 I_FindFluidFunction(f.library, &f.sfload, "fluid_synth_sfload") &&
-                 I_FindFluidFunction(f.library, &f.noteon, "fluid_synth_noteon") &&
-                 I_FindFluidFunction(f.library, &f.noteoff, "fluid_synth_noteoff") &&
-                 I_FindFluidFunction(f.library, &f.key_pressure, "fluid_synth_key_pressure") &&
-                 I_FindFluidFunction(f.library, &f.cc, "fluid_synth_cc") &&
-                 I_FindFluidFunction(f.library, &f.program_change, "fluid_synth_program_change") &&
-                 I_FindFluidFunction(f.library, &f.channel_pressure, "fluid_synth_channel_pressure") &&
-                 I_FindFluidFunction(f.library, &f.pitch_bend, "fluid_synth_pitch_bend") &&
-                 I_FindFluidFunction(f.library, &f.write_float, "fluid_synth_write_float") &&
-                 I_FindFluidFunction(f.library, &f.system_reset, "fluid_synth_system_reset");
+    bool found = f.library && I_FindFunction(f.library, &f.new_settings, "new_fluid_settings") &&
+                 I_FindFunction(f.library, &f.delete_settings, "delete_fluid_settings") &&
+                 I_FindFunction(f.library, &f.setnum, "fluid_settings_setnum") &&
+                 I_FindFunction(f.library, &f.new_synth, "new_fluid_synth") &&
+                 I_FindFunction(f.library, &f.delete_synth, "delete_fluid_synth") &&
+                 I_FindFunction(f.library, &f.sfload, "fluid_synth_sfload") &&
+                 I_FindFunction(f.library, &f.noteon, "fluid_synth_noteon") &&
+                 I_FindFunction(f.library, &f.noteoff, "fluid_synth_noteoff") &&
+                 I_FindFunction(f.library, &f.key_pressure, "fluid_synth_key_pressure") &&
+                 I_FindFunction(f.library, &f.cc, "fluid_synth_cc") &&
+                 I_FindFunction(f.library, &f.program_change, "fluid_synth_program_change") &&
+                 I_FindFunction(f.library, &f.channel_pressure, "fluid_synth_channel_pressure") &&
+                 I_FindFunction(f.library, &f.pitch_bend, "fluid_synth_pitch_bend") &&
+                 I_FindFunction(f.library, &f.write_float, "fluid_synth_write_float") &&
+                 I_FindFunction(f.library, &f.system_reset, "fluid_synth_system_reset");
     if (!found) {
         C_Print(PRINT_HIGH, "I_InitMusic: could not load %s; MUS and MIDI music are silent\n",
                 VELKA_FLUIDSYNTH_LIBRARY);
@@ -119,6 +133,28 @@ static bool I_LoadFluidSynth() {
         return false;
     }
     fluid = f;
+    return true;
+}
+
+static bool I_LoadOpenMpt() {
+    if (openmpt.library) return true;
+    OpenMpt m = {};
+    m.library = dlopen(VELKA_OPENMPT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    bool found = m.library && I_FindFunction(m.library, &m.create, "openmpt_module_create_from_memory2") &&
+                 I_FindFunction(m.library, &m.log_silent, "openmpt_log_func_silent") &&
+                 I_FindFunction(m.library, &m.error_ignore, "openmpt_error_func_ignore") &&
+                 I_FindFunction(m.library, &m.free_string, "openmpt_free_string") &&
+                 I_FindFunction(m.library, &m.read_stereo, "openmpt_module_read_interleaved_float_stereo") &&
+                 I_FindFunction(m.library, &m.set_repeat_count, "openmpt_module_set_repeat_count") &&
+                 I_FindFunction(m.library, &m.set_position_seconds, "openmpt_module_set_position_seconds") &&
+                 I_FindFunction(m.library, &m.destroy, "openmpt_module_destroy");
+    if (!found) {
+        C_Print(PRINT_HIGH, "I_LoadSong: could not load %s; tracker modules are silent\n",
+                VELKA_OPENMPT_LIBRARY);
+        if (m.library) dlclose(m.library);
+        return false;
+    }
+    openmpt = m;
     return true;
 }
 
@@ -237,16 +273,15 @@ Song *I_LoadSong(const byte *data, size_t length) {
                                         : M_ReadMidiFile(data, length, &song->midi));
         if (!mididevices) C_DevPrint("I_LoadSong: no MIDI synthesiser for this song\n");
         if (read) return song;
-    } else {
+    } else if (I_LoadOpenMpt()) {
         song->kind = SONG_MODULE;
         int error = 0;
         const char *message = nullptr;
-        song->module =
-            openmpt_module_create_from_memory2(data, length, openmpt_log_func_silent, nullptr,
-                                               openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
+        song->module = openmpt.create(data, length, openmpt.log_silent, nullptr, openmpt.error_ignore,
+                                      nullptr, &error, &message, nullptr);
         if (!song->module)
             C_Print(PRINT_HIGH, "libopenmpt failed to load song:\n%s\n", message ? message : "not a module");
-        openmpt_free_string(message);
+        openmpt.free_string(message);
         if (song->module) return song;
     }
     delete song;
@@ -343,7 +378,7 @@ static void I_RenderModule(Song *s, int32_t *out, int frames) {
     float gain = (modulevolume < 64 ? modulevolume : 64) / 64.0f * 32767.0f;
     while (frames > 0 && !s->ended) {
         int n = frames < RENDERCHUNK ? frames : RENDERCHUNK;
-        int got = (int)openmpt_module_read_interleaved_float_stereo(s->module, streamrate, n, buffer);
+        int got = (int)openmpt.read_stereo(s->module, streamrate, n, buffer);
         if (got <= 0) s->ended = true;
         for (int i = 0; i < 2 * got; i++) out[i] += (int32_t)(buffer[i] * gain);
         out += 2 * got;
@@ -366,8 +401,8 @@ void I_StartSong(Song *song, bool looping) {
     song->ended = false;
     song->status = SONG_PLAYING;
     if (song->kind == SONG_MODULE) {
-        openmpt_module_set_repeat_count(song->module, looping ? -1 : 0);
-        openmpt_module_set_position_seconds(song->module, 0.0);
+        openmpt.set_repeat_count(song->module, looping ? -1 : 0);
+        openmpt.set_position_seconds(song->module, 0.0);
     } else {
         fluid.system_reset(synth);
         song->wait = 0;
@@ -398,7 +433,7 @@ void I_ContinueSong(Song *song) {
 void I_FreeSong(Song *song) {
     if (!song) return;
     I_HaltSong(song);
-    if (song->module) openmpt_module_destroy(song->module);
+    if (song->module) openmpt.destroy(song->module);
     delete song;
 }
 
