@@ -233,9 +233,11 @@ static void V_BuildPaletteTables(Palette *pal, uint32_t light) {
     if (!(pal->flags & PALETTE_LIGHTTABLES)) return;
     V_FillIndexTables(pal->lighttables, pal, light, FadeColor);
     byte *inverse = pal->lighttables + INVERSECOLORMAP * 256;
+    ColourSearch search;
+    V_PrepareSearch(&search, pal->colours, pal->count);
     for (int i = 0; i < pal->count; i++) {
         int e = V_InverseGrey(pal->colours[i]);
-        inverse[i] = (byte)V_NearestColor(pal->colours, e, e, e, pal->count);
+        inverse[i] = (byte)V_SearchNearest(&search, e, e, e);
     }
     if (V_DisplayBits == 8) {
         pal->colormaps = pal->lighttables;

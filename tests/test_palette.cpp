@@ -311,6 +311,15 @@ TEST_F(PaletteTest, TablesAgreeWithTheNearestColourSearch) {
                 << "table " << n << " colour " << i;
         }
     }
+    // The inverse map: each colour's brightness turned upside down, as a grey (beyond black for the
+    // brightest colours).
+    const byte *inverse = GamePalette->lighttables + INVERSECOLORMAP * 256;
+    for (int i = 0; i < 256; i++) {
+        uint32_t c = pal[i];
+        double bright = 0.299 * (int)(c >> 16) + 0.587 * (int)(c >> 8 & 255) + 0.144 * (int)(c & 255);
+        int e = (int)((1.0 - bright / 256.0) * 255.0);
+        ASSERT_EQ(inverse[i], V_NearestColor(pal, e, e, e, 256)) << "inverse colour " << i;
+    }
 }
 
 TEST_F(PaletteTest, SectorColormapsAreSharedAndGoWithTheLevel) {
