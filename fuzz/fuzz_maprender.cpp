@@ -17,6 +17,7 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_tick.h"
+#include "p_user.h"
 #include "r_data.h"
 #include "r_main.h"
 #include "test_support.h"
@@ -25,13 +26,14 @@
 #include "z_zone.h"
 
 static std::string path;
-static int baselumps;  // lumps of the sample game, which come first
 
-// The name of the first map of the add-on (a marker followed by THINGS), or "".
-static std::string FirstMap(int firstlump) {
+// The name of the first map of the add-on (a marker followed by THINGS), or "". The directory
+// sorts lumps by namespace, so the add-on's lumps are told by their file.
+static std::string FirstMap() {
+    const std::string base = W_LumpFileName(0);
     char name[9];
-    for (int i = firstlump; i + 1 < numlumps; i++)
-        if (W_LumpNameIs(i + 1, "THINGS")) {
+    for (int i = 0; i + 1 < numlumps; i++)
+        if (W_LumpNameIs(i + 1, "THINGS") && base != W_LumpFileName(i + 1)) {
             W_CopyLumpName(name, i);
             return name;
         }
@@ -93,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                .height = 200,
                                .sprites = true});
         PrintSuppressed = true;
-        baselumps = numlumps;
         R_FreeGraphics();
         W_Shutdown();
         return ok;
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string base = DataPath("sample.wad");
     const char *files[] = {base.c_str(), path.c_str(), nullptr};
     W_InitMultipleFiles(files);
-    std::string map = FirstMap(baselumps);
+    std::string map = FirstMap();
     if (!map.empty() && !R_TryLoadGraphics() && !R_TryLoadSpriteDefs(SpriteNames, 1)) {
         ErrorJumpArmed = true;
         try {
