@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,82 @@ TEST(HostileMaps, ExtremeHeightsAndScrambledSegAnglesPlayHeadless) {
         ExpectCleanRun(PlayMaps(game, "", names, width), "width " + std::to_string(width));
 }
 
+static void PutWord(std::vector<uint8_t> &d, size_t at, int v) {
+    d[at] = (uint8_t)v;
+    d[at + 1] = (uint8_t)(v >> 8);
+}
+
+//
+// Subsector fields past 32767 (they are unsigned 16-bit).
+//
+
+// Two rooms; edit changes the lumps of the compiled map.
+static std::string EditedRooms(const std::function<void(WadLump &seglump, WadLump &sslump)> &edit) {
+    static const char *rooms =
+        "map MAP01\nformat classic\nsector a floor 0 ceiling 128 walls WALL1\n"
+        "  loop 0 0  0 256  256 256  256 0\n"
+        "sector b floor 16 ceiling 112 walls WALL1 face WALL1\n"
+        "  loop 256 0  256 256  512 256  512 0\nthing 64 128 type 1 angle 0\n";
+    return WriteMiniGame(MakeTempDir(), {rooms}, "mini.wad", [&](WadWriter &wad) {
+        WadLump *seglump = nullptr, *sslump = nullptr;
+        for (WadLump &l : wad.lumps) {
+            if (l.name == "SEGS") seglump = &l;
+            if (l.name == "SSECTORS") sslump = &l;
+        }
+        edit(*seglump, *sslump);
+    });
+}
+
+static int Word(const std::vector<uint8_t> &d, size_t at) { return d[at] | d[at + 1] << 8; }
+
+// Loads the map in the engine and the program, drawing it from the start.
+static void ExpectLoadsAndPlays(const std::string &game) {
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {game},
+                             .palette = true,
+                             .graphics = true,
+                             .width = 320,
+                             .height = 200,
+                             .map = "MAP01"}));
+    ExpectCleanRun(PlayMaps(game, "", {"MAP01"}, 320), "the edited rooms");
+}
+
+TEST(HostileMaps, FirstSegsPast32767AreFound) {
+    // 32,768 copies of seg 0 in front, and every first seg moved past them.
+    std::string game = EditedRooms([](WadLump &seglump, WadLump &sslump) {
+        std::vector<uint8_t> front;
+        for (int i = 0; i < 32768; i++)
+            front.insert(front.end(), seglump.data.begin(), seglump.data.begin() + 12);
+        seglump.data.insert(seglump.data.begin(), front.begin(), front.end());
+        for (size_t s = 0; s + 4 <= sslump.data.size(); s += 4)
+            PutWord(sslump.data, s + 2, Word(sslump.data, s + 2) + 32768);
+    });
+    ExpectLoadsAndPlays(game);
+    for (int i = 0; i < numsubsectors; i++) {
+        EXPECT_GE(subsectors[i].firstline, 32768) << i;
+        EXPECT_EQ(subsectors[i].sector, segs[subsectors[i].firstline].sidedef->sector) << i;
+    }
+}
+
+TEST(HostileMaps, ASubsectorOfMoreThan32767SegsKeepsItsCount) {
+    // Subsector 0 gets 33,000 segs: copies of its first seg after its own, the others moved on.
+    std::string game = EditedRooms([](WadLump &seglump, WadLump &sslump) {
+        int count = Word(sslump.data, 0), first = Word(sslump.data, 2), added = 33000 - count;
+        std::vector<uint8_t> copies;
+        for (int i = 0; i < added; i++)
+            copies.insert(copies.end(), seglump.data.begin() + first * 12,
+                          seglump.data.begin() + first * 12 + 12);
+        seglump.data.insert(seglump.data.begin() + (first + count) * 12, copies.begin(), copies.end());
+        PutWord(sslump.data, 0, 33000);
+        for (size_t s = 4; s + 4 <= sslump.data.size(); s += 4)
+            if (Word(sslump.data, s + 2) > first)
+                PutWord(sslump.data, s + 2, Word(sslump.data, s + 2) + added);
+    });
+    ExpectLoadsAndPlays(game);
+    EXPECT_EQ(subsectors[0].numlines, 33000);
+}
+
 //
 // Mutated sample maps.
 //
@@ -175,11 +252,6 @@ static std::vector<std::vector<WadLump>> MapsOf(const WadContents &wad) {
             maps.back().push_back(wad.lumps[k]);
     }
     return maps;
-}
-
-static void PutWord(std::vector<uint8_t> &d, size_t at, int v) {
-    d[at] = (uint8_t)v;
-    d[at + 1] = (uint8_t)(v >> 8);
 }
 
 // Changes the values of a map that index nothing: sector heights, seg angles and offsets, vertex
