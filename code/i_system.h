@@ -27,8 +27,9 @@ void I_SleepTics(int n);    // sleeps n * 1000 / 70 ms
 void I_AtExit(void (*fn)());
 NORETURN void I_Quit(int code);  // runs the exit routines and ends the program
 // SIGTERM and SIGINT ask the program to end instead of ending it, so that it ends the normal way
-// (the main loop quits, the exit routines save the configuration). A second such signal before
-// the first was seen ends the program at once. Installed before SDL, which then keeps its own out.
+// (the main loop quits, the exit routines save the configuration). A second one ends the program
+// at once, so that a program held up away from its main loop still stops. Installed before SDL,
+// which then leaves these signals alone.
 void I_CatchEndSignals();
 int I_EndSignal();  // the signal that asked the program to end; 0 while none did
 

@@ -13,6 +13,7 @@
 #include "r_data.h"
 #include "r_skins.h"
 #include "test_support.h"
+#include "v_video.h"
 #include "w_wad.h"
 
 struct Chunks {
@@ -55,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         AddMiniBaseLumps(b);
         // An S_SKIN among the last directory entries is not read: the skins lie before these.
         for (int i = 0; i < 24; i++) t.add("TAIL" + std::to_string(i), "x");
-        if (!b.write(base) || !t.write(tail)) __builtin_trap();
+        if (!b.write(base) || !t.write(tail) ||
+            !StartEngine({.zone = 16 << 20, .cvars = true, .files = {base}, .palette = true}))
+            __builtin_trap();
+        PrintSuppressed = true;
     }
     Chunks in{data, size};
     WadWriter w;
@@ -65,14 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         w.add(name, in.next());
     }
     if (!w.write(skins)) return 0;
-    if (!StartEngine({.zone = 16 << 20,
-                      .cvars = true,
-                      .files = {base, skins, tail},
-                      .palette = true,
-                      .graphics = true}))
-        __builtin_trap();
-    PrintSuppressed = true;
-
+    // The directory of the last input goes; the base file's palette stays.
+    R_FreeGraphics();
+    W_Shutdown();
+    const char *files[] = {base.c_str(), skins.c_str(), tail.c_str(), nullptr};
+    W_InitMultipleFiles(files);
+    V_ResetCanvases();  // forgets which pictures were checked
+    R_LoadGraphics();
     R_InitSkinsAndSprites(SpriteNames);
     if (NumSkins < 1) __builtin_trap();
     for (int s = 0; s < NumSkins; s++) {
