@@ -371,7 +371,7 @@ static bool C_DrawTitleBackdrop() {
     int lump = GameInfo.titlepage ? W_CheckNumForName(GameInfo.titlepage) : -1;
     if (lump >= 0 && (GameInfo.flags & GI_RAWPAGES)) {
         if (W_LumpLength(lump) >= 320 * 200)
-            V_DrawBlock(0, 0, &backdrop, 320, 200, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
+            V_DrawBlock(0, 0, &backdrop, 320, 200, (const byte *)W_CachePicture(lump, PU_CACHE, PIC_RAW));
     } else if (lump >= 0) {
         V_DrawWrapper(DM_NORMAL, 0, 0, &backdrop, V_CachePatch(lump, PU_CACHE));
     }

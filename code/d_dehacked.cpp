@@ -794,6 +794,15 @@ static const Section sections[] = {
     {"[PARS]", D_Pars},     {"[CODEPTR]", D_CodePointers},
 };
 
+// The version line's key: one word and "version" ("Krag version"; other tools name their own game).
+static bool D_IsVersionKey(const char *key) {
+    const char *p = key;
+    while (*p && !D_IsBlank(*p)) p++;
+    if (p == key || !*p) return false;
+    while (D_IsBlank(*p)) p++;
+    return !strcasecmp(p, "version");
+}
+
 // The header keys, then every section; false when the text is no patch.
 static bool D_ReadPatch(const char *name) {
     int kind;
@@ -807,7 +816,7 @@ static bool D_ReadPatch(const char *name) {
         bool version = false, format = false;
         int number = 0;
         while ((kind = D_NextPatchLine()) == LINE_KEY) {
-            if (!strcasecmp(linekey, "Krag version")) {
+            if (D_IsVersionKey(linekey)) {
                 number = D_Integer(linevalue);
                 version = true;
             } else if (!strcasecmp(linekey, "Patch format")) {

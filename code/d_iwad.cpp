@@ -186,6 +186,9 @@ const char *D_IdentifyGame() {
         M_AddExtensionIfNone(given, sizeof(given), ".wad");
         if (I_FindDataFile(given, found, sizeof(found))) snprintf(path, sizeof(path), "%s", found);
     }
+    // A bare start with none of the game's files installed plays the free sample game the build
+    // puts beside the program; a named file that is missing is not silently replaced by it.
+    if (!path[0] && !p && !I_FindDataFile("sample.wad", path, sizeof(path))) path[0] = 0;
     if (!path[0]) {
         I_Print("No base data file was found. The places searched:\n");
         for (int i = 0; const char *dir = I_DataDirectory(i); i++) I_Print("  %s\n", dir[0] ? dir : "./");

@@ -51,7 +51,7 @@ static void D_LoadPage(const char *name) {
             V_FreeCanvas(&pagecanvas);
         if (!pagecanvas.surface && !V_AllocCanvas(&pagecanvas, 320, 200, 8)) return;
         V_LockCanvas(&pagecanvas);
-        V_DrawBlock(0, 0, &pagecanvas, 320, 200, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
+        V_DrawBlock(0, 0, &pagecanvas, 320, 200, (const byte *)W_CachePicture(lump, PU_CACHE, PIC_RAW));
         V_UnlockCanvas(&pagecanvas);
         return;
     }

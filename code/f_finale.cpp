@@ -243,7 +243,8 @@ static void F_DrawText() {
     int lump = W_LookupLump(FinaleFlat, ns_flats);
     if (lump < 0) lump = W_CheckNumForName(FinaleFlat);
     if (lump >= 0 && W_LumpLength(lump) >= 64 * 64)
-        V_TileFlat(0, 0, Screen.width, Screen.height, &Screen, (const byte *)W_CacheLumpNum(lump, PU_CACHE));
+        V_TileFlat(0, 0, Screen.width, Screen.height, &Screen,
+                   (const byte *)W_CachePicture(lump, PU_CACHE, PIC_RAW));
     else V_FillArea(0, 0, Screen.width, Screen.height, &Screen, 0);
     if (finaleclock <= 10) return;
     int count = (finaleclock - 10) / 2;

@@ -1,6 +1,7 @@
 // r_data: wall textures, flats, sprite frames and colormaps: loading, name lookup, composite columns.
 #include "r_data.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,6 @@ WallTexture **Textures;
 int32_t **TextureColumnLump;
 int32_t **TextureColumnOffset;
 byte **TextureComposite;
-int32_t *TextureCompositeSize;
 int32_t *TextureWidthMask;
 Fixed *TextureHeight;
 byte *TextureHeightMask;
@@ -80,7 +80,7 @@ static int numpatchcopies;
 static const byte *R_PatchData(int lump) {
     if (!patchcopies[lump]) {
         // Read first, so that a failed read leaves no half-filled copy behind.
-        const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
+        const byte *data = (const byte *)W_CachePicture(lump, PU_STATIC, PIC_PATCH);
         int len = W_LumpLength(lump);
         byte *p = (byte *)Z_Malloc((size_t)len + COLUMN_PADDING, PU_CACHE, (void **)&patchcopies[lump]);
         memcpy(p, data, (size_t)len);
@@ -100,13 +100,12 @@ static void R_PinPatches(const WallTexture *tex, int tag) {
     }
 }
 
-// The width of a patch whose header and column offsets lie inside the lump, else -1.
-static int R_CheckedPatchWidth(int lump) {
-    const byte *data = R_PatchData(lump);
-    int len = W_LumpLength(lump);
-    if (len < 8) return -1;
+// The width of a patch whose header and column offsets lie inside the lump (len bytes, of which
+// data holds the first have), else -1.
+static int R_PatchWidth(const byte *data, int have, int len) {
+    if (have < 8) return -1;
     int width = R_LE16(data);
-    if (width < 0 || 8 + 4 * width > len) return -1;
+    if (width < 0 || 8 + 4 * width > have) return -1;
     for (int c = 0; c < width; c++) {
         int32_t ofs = R_LE32(data + 8 + 4 * c);
         if (ofs < 0 || ofs >= len) return -1;
@@ -115,6 +114,24 @@ static int R_CheckedPatchWidth(int lump) {
 }
 
 static int R_PatchColumnOffset(const byte *data, int column) { return R_LE32(data + 8 + 4 * column); }
+
+// The header and column offsets of a patch, read without the rest of it (M_Alloc'd, free() it),
+// or null when they do not lie inside the lump.
+static byte *R_ReadPatchHeader(int lump) {
+    byte header[8];
+    int len = W_LumpLength(lump);
+    if (!W_ReadLumpPart(lump, 0, 8, header)) return nullptr;
+    int width = R_LE16(header);
+    if (width < 0 || 8 + 4 * width > len) return nullptr;
+    byte *data = (byte *)M_Alloc((size_t)(8 + 4 * width));
+    memcpy(data, header, 8);
+    W_ReadLumpPart(lump, 8, 4 * width, data + 8);
+    if (R_PatchWidth(data, 8 + 4 * width, len) < 0) {
+        free(data);
+        return nullptr;
+    }
+    return data;
+}
 
 // Posts of one patch column; the padding ends any walk that leaves the lump.
 static int R_CountPosts(const byte *data, int len, int ofs) {
@@ -131,61 +148,46 @@ static void R_TerminatedName(char out[9], const char *name) {
     out[8] = 0;
 }
 
-// Columns: which patch covers each, and the size of the composite buffer.
+// Columns: which patch covers each. Only the patches' headers are read; the composite columns
+// are laid out when the composite is built.
 static int R_GenerateLookup(int texnum) {
     WallTexture *tex = Textures[texnum];
-    int width = tex->width, height = tex->height;
+    int width = tex->width;
     int32_t *collump = TextureColumnLump[texnum];
     int32_t *colofs = TextureColumnOffset[texnum];
     int *patches = (int *)M_Calloc((size_t)width, sizeof(int));
-    int *posts = (int *)M_Calloc((size_t)width, sizeof(int));
 
     for (int i = 0; i < tex->patchcount; i++) {
         const TexturePatch &tp = tex->patches[i];
         if (tp.lump < 0) continue;
-        int pw = R_CheckedPatchWidth(tp.lump);
-        if (pw < 0) {
+        byte *header = R_ReadPatchHeader(tp.lump);
+        if (!header) {
             char name[9];
             W_CopyLumpName(name, tp.lump);
             C_Print(PRINT_HIGH, "R_GenerateLookup: patch %s of texture %.8s is damaged\n", name, tex->name);
             continue;
         }
-        const byte *data = R_PatchData(tp.lump);
-        int len = W_LumpLength(tp.lump);
+        int pw = R_LE16(header);
         int x = tp.originx < 0 ? 0 : tp.originx;
         int x2 = tp.originx + pw < width ? tp.originx + pw : width;
         for (; x < x2; x++) {
-            int ofs = R_PatchColumnOffset(data, x - tp.originx);
             patches[x]++;
-            posts[x] += R_CountPosts(data, len, ofs);
             collump[x] = tp.lump;
-            colofs[x] = ofs + 3;
+            colofs[x] = R_PatchColumnOffset(header, x - tp.originx) + 3;
         }
+        free(header);
     }
 
     int errors = 0;
-    int64_t size = 0;
     for (int x = width - 1; x >= 0; x--) {
         if (!patches[x] && tex->patchcount) {
             C_Print(PRINT_HIGH, "\nR_GenerateLookup: Column %d is without a patch in texture %.8s", x,
                     tex->name);
             errors++;
         }
-        if (patches[x] != 1) {  // composite; a texture without patches is empty
-            collump[x] = -1;
-            colofs[x] = (int32_t)size + 3;
-            size += 4 * (int64_t)posts[x] + 1;
-        }
-        size += height;
-        if (size > INT32_MAX - COLUMN_PADDING) {
-            C_Print(PRINT_HIGH, "\nR_GenerateLookup: texture %.8s is too large", tex->name);
-            errors++;
-            break;
-        }
+        if (patches[x] != 1) collump[x] = -1;  // composite; a texture without patches is empty
     }
-    TextureCompositeSize[texnum] = (int32_t)size;
     free(patches);
-    free(posts);
     return errors;
 }
 
@@ -217,16 +219,37 @@ static void R_BuildComposite(int texnum) {
     int width = tex->width, height = tex->height;
     // Every read happens before the buffer exists, so none can leave it half-built.
     R_PinPatches(tex, PU_STATIC);
-    size_t size = (size_t)TextureCompositeSize[texnum] + COLUMN_PADDING;
+    int *patchwidth = (int *)M_Alloc(sizeof(int) * (size_t)(tex->patchcount ? tex->patchcount : 1));
+    for (int i = 0; i < tex->patchcount; i++) {
+        int lump = tex->patches[i].lump;
+        patchwidth[i] =
+            lump < 0 ? -1 : R_PatchWidth(R_PatchData(lump), W_LumpLength(lump), W_LumpLength(lump));
+    }
+    // The layout: each composite column has room for the posts its patches' columns give.
+    int32_t *colofs = TextureColumnOffset[texnum];
+    size_t size = 0;
+    for (int x = width - 1; x >= 0; x--) {
+        if (TextureColumnLump[texnum][x] >= 0) continue;
+        size_t posts = 0;
+        for (int i = 0; i < tex->patchcount; i++) {
+            const TexturePatch &tp = tex->patches[i];
+            int px = x - tp.originx;
+            if (patchwidth[i] < 0 || px < 0 || px >= patchwidth[i]) continue;
+            const byte *data = R_PatchData(tp.lump);
+            posts += (size_t)R_CountPosts(data, W_LumpLength(tp.lump), R_PatchColumnOffset(data, px));
+        }
+        // The rewritten posts are runs that start in the first 255 rows with gaps between them,
+        // so no more than half of those rows, however many posts the patches have.
+        posts = std::min(posts, (size_t)(std::min(height, 255) + 1) / 2);
+        colofs[x] = (int32_t)size + 3;
+        size += 4 * posts + 1 + (size_t)height;
+    }
+    size += COLUMN_PADDING;
     byte *block = (byte *)Z_Malloc(size, PU_STATIC, (void **)&TextureComposite[texnum]);
     memset(block, 0xFF, size);
 
-    int *patchwidth = (int *)M_Alloc(sizeof(int) * (size_t)(tex->patchcount ? tex->patchcount : 1));
-    for (int i = 0; i < tex->patchcount; i++)
-        patchwidth[i] = tex->patches[i].lump < 0 ? -1 : R_CheckedPatchWidth(tex->patches[i].lump);
     byte *pixels = (byte *)M_Alloc((size_t)height);
     byte *opaque = (byte *)M_Alloc((size_t)height);
-
     for (int x = 0; x < width; x++) {
         if (TextureColumnLump[texnum][x] >= 0) continue;
         memset(pixels, 0, (size_t)height);
@@ -248,7 +271,7 @@ static void R_BuildComposite(int texnum) {
                 }
             }
         }
-        R_WritePosts(block + TextureColumnOffset[texnum][x] - 3, pixels, opaque, height);
+        R_WritePosts(block + colofs[x] - 3, pixels, opaque, height);
     }
     free(patchwidth);
     free(pixels);
@@ -262,10 +285,9 @@ const byte *R_TextureColumn(int texture, int column) {
     column &= TextureWidthMask[texture];
     DrawHeightMask = TextureHeightMask[texture];
     int lump = TextureColumnLump[texture][column];
-    int32_t ofs = TextureColumnOffset[texture][column];
-    if (lump >= 0) return R_PatchData(lump) + ofs;
-    if (!TextureComposite[texture]) R_BuildComposite(texture);
-    return TextureComposite[texture] + ofs;
+    if (lump >= 0) return R_PatchData(lump) + TextureColumnOffset[texture][column];
+    if (!TextureComposite[texture]) R_BuildComposite(texture);  // lays out the composite columns
+    return TextureComposite[texture] + TextureColumnOffset[texture][column];
 }
 
 void R_CacheTexture(int texture) {
@@ -336,28 +358,43 @@ static int R_ReadTexture(int texnum, const byte *record, int room, const int *pa
     return errors;
 }
 
+// The PNAMES a texture lump's patch numbers refer to: its own file's, else the nearest one before
+// it, else the last one.
+static int R_PatchNamesFor(int texlump) {
+    int lump = W_FindLumpInFile("PNAMES", W_LumpFile(texlump));
+    for (int i = texlump - 1; lump < 0 && i >= 0; i--)
+        if (lumpinfo[i].nspace == ns_global && W_LumpNameIs(i, "PNAMES")) lump = i;
+    return lump >= 0 ? lump : W_CheckNumForName("PNAMES");
+}
+
+// The patch names of a PNAMES lump as lump numbers (M_Alloc'd, free() it): ordinary lumps first,
+// then sprites.
+static int *R_PatchLookup(int pnameslump, int *count) {
+    const byte *pnames = (const byte *)W_CacheLumpNum(pnameslump, PU_STATIC);
+    *count = R_DirectoryCount(pnames, W_LumpLength(pnameslump), 8, "PNAMES");
+    int *lookup = (int *)M_Alloc(sizeof(int) * (size_t)(*count ? *count : 1));
+    for (int i = 0; i < *count; i++) {
+        char name[9];
+        R_TerminatedName(name, (const char *)pnames + 4 + 8 * i);
+        lookup[i] = W_LookupLump(name, ns_global);
+        if (lookup[i] < 0) lookup[i] = W_LookupLump(name, ns_sprites);
+    }
+    Z_ChangeTag(pnames, PU_CACHE);
+    return lookup;
+}
+
 static bool R_BuildTextures() {
-    int pnameslump = W_CheckNumForName("PNAMES");
-    if (pnameslump < 0) return R_Fail("R_InitTextures: no PNAMES lump");
+    if (W_CheckNumForName("PNAMES") < 0) return R_Fail("R_InitTextures: no PNAMES lump");
     int texlumps[2] = {W_CheckNumForName("TEXTURE1"), W_CheckNumForName("TEXTURE2")};
     if (texlumps[0] < 0) return R_Fail("R_InitTextures: no TEXTURE1 lump");
 
-    // The patch names become lump numbers: ordinary lumps first, then sprites.
-    const byte *pnames = (const byte *)W_CacheLumpNum(pnameslump, PU_STATIC);
-    int numpatches = R_DirectoryCount(pnames, W_LumpLength(pnameslump), 8, "PNAMES");
-    int *patchlookup = (int *)M_Alloc(sizeof(int) * (size_t)(numpatches ? numpatches : 1));
-    for (int i = 0; i < numpatches; i++) {
-        char name[9];
-        R_TerminatedName(name, (const char *)pnames + 4 + 8 * i);
-        patchlookup[i] = W_LookupLump(name, ns_global);
-        if (patchlookup[i] < 0) patchlookup[i] = W_LookupLump(name, ns_sprites);
-    }
-    Z_ChangeTag(pnames, PU_CACHE);
-
+    // Each TEXTUREn lump numbers the patches of its own PNAMES.
+    int *patchlookup[2] = {}, numpatches[2] = {};
     const byte *texdata[2] = {};
     int texlen[2] = {}, texcount[2] = {};
     for (int t = 0; t < 2; t++) {
         if (texlumps[t] < 0) continue;
+        patchlookup[t] = R_PatchLookup(R_PatchNamesFor(texlumps[t]), &numpatches[t]);
         texdata[t] = (const byte *)W_CacheLumpNum(texlumps[t], PU_STATIC);
         texlen[t] = W_LumpLength(texlumps[t]);
         texcount[t] = R_DirectoryCount(texdata[t], texlen[t], 4, t ? "TEXTURE2" : "TEXTURE1");
@@ -369,7 +406,6 @@ static bool R_BuildTextures() {
         TextureColumnLump = (int32_t **)R_ZoneCalloc((size_t)NumTextures, sizeof(int32_t *));
         TextureColumnOffset = (int32_t **)R_ZoneCalloc((size_t)NumTextures, sizeof(int32_t *));
         TextureComposite = (byte **)R_ZoneCalloc((size_t)NumTextures, sizeof(byte *));
-        TextureCompositeSize = (int32_t *)R_ZoneCalloc((size_t)NumTextures, sizeof(int32_t));
         TextureWidthMask = (int32_t *)R_ZoneCalloc((size_t)NumTextures, sizeof(int32_t));
         TextureHeight = (Fixed *)R_ZoneCalloc((size_t)NumTextures, sizeof(Fixed));
         TextureHeightMask = (byte *)R_ZoneCalloc((size_t)NumTextures, 1);
@@ -383,12 +419,13 @@ static bool R_BuildTextures() {
                 ok = R_Fail("R_InitTextures: bad texture directory");
                 break;
             }
-            errors += R_ReadTexture(texnum, texdata[t] + ofs, texlen[t] - ofs, patchlookup, numpatches);
+            errors += R_ReadTexture(texnum, texdata[t] + ofs, texlen[t] - ofs, patchlookup[t], numpatches[t]);
         }
     }
-    for (int t = 0; t < 2; t++)
+    for (int t = 0; t < 2; t++) {
         if (texdata[t]) Z_ChangeTag(texdata[t], PU_CACHE);
-    free(patchlookup);
+        free(patchlookup[t]);
+    }
     if (!ok) return false;
     if (errors) return R_Fail("%d errors in R_InitTextures.", errors);
 
@@ -697,10 +734,10 @@ void R_FreeGraphics() {
         R_ZoneFree(Textures[i]);
     }
     void **tables[] = {
-        (void **)&Textures,         (void **)&TextureColumnLump,    (void **)&TextureColumnOffset,
-        (void **)&TextureComposite, (void **)&TextureCompositeSize, (void **)&TextureWidthMask,
-        (void **)&TextureHeight,    (void **)&TextureHeightMask,    (void **)&TextureTranslation,
-        (void **)&FlatTranslation,  (void **)&colormapblock,        (void **)&ColormapRecords};
+        (void **)&Textures,          (void **)&TextureColumnLump,  (void **)&TextureColumnOffset,
+        (void **)&TextureComposite,  (void **)&TextureWidthMask,   (void **)&TextureHeight,
+        (void **)&TextureHeightMask, (void **)&TextureTranslation, (void **)&FlatTranslation,
+        (void **)&colormapblock,     (void **)&ColormapRecords};
     for (void **t : tables) {
         R_ZoneFree(*t);
         *t = nullptr;

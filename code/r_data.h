@@ -26,8 +26,7 @@ extern WallTexture **Textures;
 // composite buffer.
 extern int32_t **TextureColumnLump;
 extern int32_t **TextureColumnOffset;
-extern byte **TextureComposite;  // purgeable; nullptr until built
-extern int32_t *TextureCompositeSize;
+extern byte **TextureComposite;    // purgeable; nullptr until built
 extern int32_t *TextureWidthMask;  // largest power of two not above the width, minus 1
 extern Fixed *TextureHeight;
 extern byte *TextureHeightMask;      // smallest power of two not below the height, minus 1 (8 bits)

@@ -357,7 +357,8 @@ void R_RenderPlaneList() {
             }
             int lump = p->picture < NumFlats ? FirstFlat + FlatTranslation[p->picture] : -1;
             byte *flat = nullptr;
-            if (lump >= 0 && W_LumpLength(lump) >= FLATSIZE) flat = (byte *)W_CacheLumpNum(lump, PU_STATIC);
+            if (lump >= 0 && W_LumpLength(lump) >= FLATSIZE)
+                flat = (byte *)W_CachePicture(lump, PU_STATIC, PIC_RAW);
             Ds.source = flat ? flat : missingflat;
             Ds.color = p->flatcolor;
             planexoffs = p->xoffs;

@@ -124,16 +124,28 @@ static int R_ControlSector(const Actor *thing) {
 
 static Fixed R_DepthClamp(int64_t depth) { return depth > INT_MAX ? INT_MAX : (Fixed)depth; }
 
-// The frame a sprite number and frame word name; null, with a message in developer mode, when the
-// sprite or its frame does not exist.
+// The sprites and frames already reported missing (sprite << 16 | frame; frame -1 for the sprite).
+static std::vector<int64_t> reportedframes;
+
+static bool R_FirstReport(int sprite, int frame) {
+    int64_t key = (int64_t)sprite << 16 | (frame & 0xffff);
+    if (std::find(reportedframes.begin(), reportedframes.end(), key) != reportedframes.end()) return false;
+    reportedframes.push_back(key);
+    return true;
+}
+
+// The frame a sprite number and frame word name; null when the sprite or its frame does not exist,
+// reported once per sprite and frame in developer mode.
 static SpriteFrame *R_CheckedFrame(const char *caller, int sprite, int frameword) {
     if ((unsigned)sprite >= (unsigned)NumSprites) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "%s: invalid sprite number %i\n", caller, sprite);
+        if (DeveloperMode && R_FirstReport(sprite, -1))
+            C_Print(PRINT_HIGH, "%s: invalid sprite number %i\n", caller, sprite);
         return nullptr;
     }
     int frame = frameword & FF_FRAMEMASK;
     if (frame >= Sprites[sprite].numframes) {
-        if (DeveloperMode) C_Print(PRINT_HIGH, "%s: invalid sprite frame %i : %i\n", caller, sprite, frame);
+        if (DeveloperMode && R_FirstReport(sprite, frame))
+            C_Print(PRINT_HIGH, "%s: invalid sprite frame %i : %i\n", caller, sprite, frame);
         return nullptr;
     }
     return &Sprites[sprite].frames[frame];
@@ -647,6 +659,7 @@ void R_ResetThings() {
     NumVisSprites = 0;
     r_drawplayersprites = r_particles = r_drawfuzz = crosshaircvar = cl_pufftype = cl_bloodtype = nullptr;
     sectorstamps.clear();  // the frame count starts again
+    reportedframes.clear();
     spritelights = nullptr;
     spritetables = nullptr;
     crosshairvalue = 0;

@@ -412,6 +412,77 @@ void V_MakePlayerColors(int player, uint32_t colour) {
 }
 
 //
+// Pictures drawn in another palette.
+//
+static int V_ColourCount(int bytes) { return bytes < 3 ? 0 : bytes >= 768 ? 256 : bytes / 3; }
+
+static void V_ReadColours(uint32_t *out, const byte *rgb, int count) {
+    for (int i = 0; i < count; i++) out[i] = V_MakeRGB(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+}
+
+bool V_MakePictureMaps(const byte *own, int ownlen, const byte *game, int gamelen, byte maps[512]) {
+    int owncount = V_ColourCount(ownlen), gamecount = V_ColourCount(gamelen);
+    if (!owncount || !gamecount) return false;
+    if (owncount <= gamecount && !memcmp(own, game, (size_t)owncount * 3)) return false;
+    uint32_t owncolours[256], gamecolours[256];
+    V_ReadColours(owncolours, own, owncount);
+    V_ReadColours(gamecolours, game, gamecount);
+    ColourSearch search;
+    V_PrepareSearch(&search, gamecolours, gamecount);
+    for (int i = 0; i < 256; i++) {
+        uint32_t c = owncolours[i < owncount ? i : 0];
+        maps[i] = i < owncount ? (byte)V_SearchNearest(&search, V_RedPart(c), V_GreenPart(c), V_BluePart(c))
+                               : (byte)i;
+    }
+    V_PrepareSearch(&search, owncolours, owncount);
+    for (int i = 0; i < 256; i++) {
+        uint32_t c = gamecolours[i < gamecount ? i : 0];
+        maps[256 + i] = (byte)V_SearchNearest(&search, V_RedPart(c), V_GreenPart(c), V_BluePart(c));
+    }
+    return true;
+}
+
+// The posts of every column: the byte before the pixels, the pixels and the byte after them (the
+// drawers read both neighbours); several columns may share posts, so a byte is translated once.
+static void V_TranslatePosts(byte *data, size_t len, const byte *map) {
+    if (len < 8) return;
+    int width = data[0] | data[1] << 8;
+    byte *done = (byte *)M_Calloc(len, 1);
+    for (size_t c = 0; c < (size_t)width && 12 + 4 * c <= len; c++) {
+        const byte *o = data + 8 + 4 * c;
+        size_t p = (uint32_t)o[0] | (uint32_t)o[1] << 8 | (uint32_t)o[2] << 16 | (uint32_t)o[3] << 24;
+        while (p + 1 < len && data[p] != 0xFF) {
+            size_t end = std::min(len, p + 4 + data[p + 1]);
+            for (size_t k = p + 2; k < end; k++)
+                if (!done[k]) {
+                    data[k] = map[data[k]];
+                    done[k] = 1;
+                }
+            p = end;
+        }
+    }
+    free(done);
+}
+
+void V_TranslatePicture(byte *data, size_t len, int form, const byte maps[512]) {
+    switch (form) {
+    case PIC_RAW:
+        for (size_t i = 0; i < len; i++) data[i] = maps[data[i]];
+        break;
+    case PIC_PATCH: V_TranslatePosts(data, len, maps); break;
+    default:
+        // A table gives, for an own colour, an own colour: it now takes a game colour to the game
+        // colour nearest to what it gave for the own colour nearest to that.
+        for (size_t t = 0; t + 256 <= len; t += 256) {
+            byte table[256];
+            memcpy(table, data + t, 256);
+            for (int c = 0; c < 256; c++) data[t + c] = maps[table[maps[256 + c]]];
+        }
+        break;
+    }
+}
+
+//
 // Colour text.
 //
 static int V_HexDigit(int c) {

@@ -93,6 +93,16 @@ bool V_FindColorName(const char *text, size_t length, const char *name, int rgb[
 // A colour given by X11 name or hexadecimal triple, as 0x00RRGGBB.
 uint32_t V_ParseColorOrName(const char *text);
 
+// Pictures of a data file drawn in another palette (the WAD system's W_CachePicture). own and
+// game are RGB triples of ownlen and gamelen bytes (at most 256 colours count). maps[0..255] takes
+// an own index to the nearest game colour (indices own does not give stay as they are),
+// maps[256..511] a game index to the nearest own colour. False, maps untouched, when game has every
+// colour of own at the same index or either palette is empty.
+bool V_MakePictureMaps(const byte *own, int ownlen, const byte *game, int gamelen, byte maps[512]);
+// Translates a picture of that form (PictureForm of w_wad.h) in place through maps. Only bytes
+// inside len are read or written, each at most once, whatever the data says.
+void V_TranslatePicture(byte *data, size_t len, int form, const byte maps[512]);
+
 // Applies gamma (values of 0 or less, or not numbers, mean 1).
 void V_SetGamma(double gamma);
 // The screen blend: amount 0..256 toward (r, g, b), given to the display on 8-bit outputs.

@@ -37,7 +37,7 @@ void V_InitTextColors() {
             C_DevPrint("V_InitTextColors: no colour table %s\n", names[i]);
             continue;
         }
-        memcpy(table, W_CacheLumpNum(lump, PU_CACHE), 256);
+        memcpy(table, W_CachePicture(lump, PU_CACHE, PIC_COLORTABLE), 256);
     }
 }
 

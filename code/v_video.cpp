@@ -68,7 +68,7 @@ const Patch *V_CachePatch(int lump, int tag) {
     }
     if (patchstatus[lump] == 2) return nullptr;
     bool wascached = lumpcache[lump] != nullptr;
-    void *data = W_CacheLumpNum(lump, tag);
+    void *data = W_CachePicture(lump, tag, PIC_PATCH);
     if (patchstatus[lump] == 0) {
         bool good = V_CheckPatch(data, (size_t)W_LumpLength(lump));
         patchstatus[lump] = good ? 1 : 2;
@@ -500,7 +500,7 @@ static const byte *V_BorderFlat(const char *flatname) {
     int lump = W_LookupLump(flatname, ns_flats);
     if (lump < 0) lump = W_CheckNumForName(flatname);
     if (lump < 0 || W_LumpLength(lump) < 64 * 64) return nullptr;
-    return (const byte *)W_CacheLumpNum(lump, PU_CACHE);
+    return (const byte *)W_CachePicture(lump, PU_CACHE, PIC_RAW);
 }
 
 uint32_t V_ScreenPixel(uint32_t rgb) {

@@ -9,6 +9,7 @@
 #include "i_system.h"
 #include "m_alloc.h"
 #include "m_argv.h"
+#include "v_palette.h"
 #include "z_zone.h"
 
 LumpInfo *lumpinfo;
@@ -16,13 +17,17 @@ int numlumps;
 void **lumpcache;
 
 // The open files; a lump's handle indexes this table.
+enum { COLOURS_UNKNOWN, COLOURS_GAME, COLOURS_OWN };
 struct WadFile {
     FILE *file;
     char *path;
     int64_t length;
+    int colours;  // COLOURS_OWN: its pictures go through maps (V_MakePictureMaps)
+    byte maps[512];
 };
 static WadFile *wadfiles;
 static int numwadfiles;
+static byte *lumptranslated;  // per lump: the cached contents are in the game palette's colours
 
 // The most lumps the directory may hold, with room for the markers sorting adds.
 #define MAXLUMPS (0x7fffffff / (int)sizeof(LumpInfo) - 8)
@@ -64,7 +69,7 @@ static LumpInfo *W_NewLump(int handle, int32_t position, int32_t size, const cha
 
 static int W_AddOpenFile(FILE *file, const char *path, int64_t length) {
     wadfiles = (WadFile *)M_Realloc(wadfiles, (size_t)(numwadfiles + 1) * sizeof(WadFile));
-    wadfiles[numwadfiles] = {file, M_CopyString(path), length};
+    wadfiles[numwadfiles] = {file, M_CopyString(path), length, COLOURS_UNKNOWN, {}};
     return numwadfiles++;
 }
 
@@ -291,6 +296,7 @@ void W_InitMultipleFiles(const char *const *files) {
     size_t bytes = (size_t)numlumps * sizeof(void *);
     lumpcache = (void **)Z_Malloc(bytes, PU_STATIC, nullptr);
     memset(lumpcache, 0, bytes);
+    lumptranslated = (byte *)M_Calloc((size_t)numlumps, 1);
 }
 
 void W_Shutdown() {
@@ -305,6 +311,8 @@ void W_Shutdown() {
     }
     free(wadfiles);
     free(lumpinfo);
+    free(lumptranslated);
+    lumptranslated = nullptr;
     wadfiles = nullptr;
     numwadfiles = 0;
     lumpinfo = nullptr;
@@ -423,7 +431,74 @@ void *W_CacheLumpNum(int lump, int tag) {
         I_RecoverableError("W_ReadLump: only read %i of %i on lump %i", got, size, lump);
     }
     data[size] = 0;
+    if (lumptranslated) lumptranslated[lump] = 0;
     return data;
 }
 
 void *W_CacheNamedLump(const char *name, int tag) { return W_CacheLumpNum(W_GetNumForName(name), tag); }
+
+bool W_ReadLumpPart(int lump, int offset, int size, void *dest) {
+    if (!W_ValidLump(lump)) I_RecoverableError("W_ReadLumpPart: %i >= numlumps", lump);
+    const LumpInfo *l = &lumpinfo[lump];
+    if (offset < 0 || size < 0 || size > l->size - offset) return false;
+    if (!size) return true;
+    if (lumpcache[lump]) {
+        memcpy(dest, (const byte *)lumpcache[lump] + offset, (size_t)size);
+        return true;
+    }
+    if (l->handle < 0) return false;
+    FILE *f = wadfiles[l->handle].file;
+    if (fseek(f, (long)l->position + offset, SEEK_SET) != 0 ||
+        fread(dest, 1, (size_t)size, f) != (size_t)size)
+        I_RecoverableError("W_ReadLumpPart: could not read %i bytes of lump %i", size, lump);
+    return true;
+}
+
+//
+// Per-file lookup.
+//
+
+int W_LumpFile(int lump) { return W_ValidLump(lump) ? lumpinfo[lump].handle : -1; }
+
+int W_FindLumpInFile(const char *name, int file) {
+    if (file < 0) return -1;
+    char upper[8];
+    W_UpperName(upper, name);
+    for (int i = numlumps - 1; i >= 0; i--)
+        if (lumpinfo[i].handle == file && W_SameName(lumpinfo[i].name, upper)) return i;
+    return -1;
+}
+
+//
+// Pictures drawn in another palette.
+//
+
+// The maps of a file's pictures, made when the file's first picture is read; null when its
+// pictures are already in the game palette's colours.
+static const byte *W_FileMaps(int file) {
+    if (file < 0) return nullptr;
+    WadFile &w = wadfiles[file];
+    if (w.colours == COLOURS_UNKNOWN) {
+        w.colours = COLOURS_GAME;
+        int own = W_FindLumpInFile("FILEPAL", file), game = W_CheckNumForName("PLAYPAL");
+        if (own >= 0 && game >= 0) {
+            std::vector<byte> owncolours((size_t)W_LumpLength(own)), gamecolours((size_t)W_LumpLength(game));
+            W_ReadLumpPart(own, 0, (int)owncolours.size(), owncolours.data());
+            W_ReadLumpPart(game, 0, (int)gamecolours.size(), gamecolours.data());
+            if (V_MakePictureMaps(owncolours.data(), (int)owncolours.size(), gamecolours.data(),
+                                  (int)gamecolours.size(), w.maps))
+                w.colours = COLOURS_OWN;
+        }
+    }
+    return w.colours == COLOURS_OWN ? w.maps : nullptr;
+}
+
+void *W_CachePicture(int lump, int tag, PictureForm form) {
+    byte *data = (byte *)W_CacheLumpNum(lump, tag);
+    if (!lumptranslated[lump]) {
+        lumptranslated[lump] = 1;
+        if (const byte *maps = W_FileMaps(lumpinfo[lump].handle))
+            V_TranslatePicture(data, (size_t)lumpinfo[lump].size, form, maps);
+    }
+    return data;
+}

@@ -62,3 +62,27 @@ void W_ReadLump(int lump, void *dest);  // reads the whole lump
 // owner is its cache slot, so purging clears the slot.
 void *W_CacheLumpNum(int lump, int tag);
 void *W_CacheNamedLump(const char *name, int tag);
+// Reads size bytes of a lump from offset (out of the cache when the lump is there); false, with
+// nothing read, when they do not lie inside the lump.
+bool W_ReadLumpPart(int lump, int offset, int size, void *dest);
+
+//
+// Per-file lookup.
+//
+int W_LumpFile(int lump);  // index of the open file the lump came from, -1 for markers and bad numbers
+// The last lump of that name (any namespace) that came from that file, or -1.
+int W_FindLumpInFile(const char *name, int file);
+
+//
+// Pictures drawn in another palette. A data file that carries "FILEPAL" (768 bytes, the palette its
+// pictures are drawn in) has its pictures translated, as they are read into the cache, to the
+// nearest colours of the game palette (the last "PLAYPAL") when that differs from its own.
+//
+enum PictureForm {
+    PIC_RAW,         // every byte is a pixel (flats, raw pages)
+    PIC_PATCH,       // posts of columns (patches, sprites, fonts)
+    PIC_COLORTABLE,  // 256-byte tables from colour to colour (text colours)
+};
+// W_CacheLumpNum for a picture of that form, in the game palette's colours. A lump is
+// translated once per read into the cache, in the form it is first asked for.
+void *W_CachePicture(int lump, int tag, PictureForm form);

@@ -249,6 +249,28 @@ TEST_F(Patch, SpriteOffsetsFollowTheVersion) {
     EXPECT_TRUE(Has(out, "Sprite name 106084 out of range.\n")) << out;
 }
 
+// Tools of other games of the family write their own game's name before "version": any one word
+// does, and the number still picks the version code; keys that are not one word and "version" do not.
+TEST_F(Patch, TheVersionLineMayNameAnyGame) {
+    struct {
+        const char *key;
+        bool header;  // read as the version line
+    } keys[] = {{"Krag version", true},    {"Quarry version", true},         {"quarry\tVERSION", true},
+                {"Quarry  version", true}, {"Quarry editor version", false}, {"version", false},
+                {"Quarry versions", false}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        ResetEngine();
+        SetUp();
+        // Version 21 gives the sprite-name base 129380; any other version the base of 19 (129284).
+        std::string out = Apply(
+            std::string("Patch File for DeHackEd v3.0\n") + k.key +
+            " = 21\nPatch format = 6\nSprite 7\nOffset = " + std::to_string(129380 + 22044 + 8 * 44) + "\n");
+        EXPECT_EQ(Has(out, "is not a DeHackEd patch file"), !k.header) << out;
+        EXPECT_EQ(strcmp(SpriteNames[7], "SKUL") == 0, k.header) << out;
+    }
+}
+
 TEST_F(Patch, SectionsOutOfRangeChangeNothing) {
     std::vector<ActorDef> actors(ActorDefs, ActorDefs + NUMACTORTYPES);
     std::vector<State> states(States, States + NUMSTATES);

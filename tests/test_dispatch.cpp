@@ -353,10 +353,10 @@ TEST(Dispatch, ARecoverableErrorInACommandLeavesTheBufferWorking) {
 TEST(Dispatch, CommandLineCommandsRunInStartUpOrderAndWaitForTics) {
     std::string dir = MakeTempDir();
     WadWriter wad;
-    wad.add("MAP01");
+    wad.add("NOTHING");                          // a game of no known kind: nothing starts by itself
     wad.add("PLAYPAL", std::string(768, '\0'));  // the display needs a whole palette
     ASSERT_TRUE(wad.write(dir + "maps.wad"));
-    RunResult r = RunVelka({"-file",
+    RunResult r = RunVelka({"-iwad",
                             dir + "maps.wad",
                             "+get",
                             "skill",

@@ -252,7 +252,7 @@ TEST(DisplayProgram, NoPaletteIsFatal) {
     WadWriter w;
     w.add("SOMETHING", "x");
     ASSERT_TRUE(w.write(dir + "nopal.wad"));
-    RunResult r = RunVelka({"-file", dir + "nopal.wad"}, 5, dir);
+    RunResult r = RunVelka({"-iwad", dir + "nopal.wad"}, 5, dir);
     EXPECT_NE(r.output.find("Could not initialize palette"), std::string::npos) << r.output;
 }
 

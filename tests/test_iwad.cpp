@@ -1,4 +1,5 @@
 // Game identification: finding the base data file and telling the games apart by their lumps.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +90,36 @@ TEST(Identify, DirectoriesAndProbesDecideTheGame) {
          3,
          8,
          "KRAG II"},
+        {"the sample game when nothing else is there",
+         {{"sample.wad", M1, false}},
+         {},
+         "sample.wad",
+         ED_COMMERCIAL,
+         SER_COMMERCIAL,
+         0x61,
+         3,
+         8,
+         "KRAG II"},
+        {"any game file before the sample game",
+         {{"sample.wad", M1, false}, {"krag1.wad", E1, false}},
+         {},
+         "krag1.wad",
+         ED_SHAREWARE,
+         SER_EPISODIC,
+         0x84,
+         1,
+         8,
+         "KRAG Shareware"},
+        {"a named file that is missing is not replaced by the sample game",
+         {{"sample.wad", M1, false}},
+         {"-iwad", "$missing.wad"},
+         "",
+         ED_UNDETERMINED,
+         SER_EPISODIC,
+         0x84,
+         1,
+         8,
+         "Public KRAG - "},
         {"first of all seven",
          {{"krag1.wad", E1, false},
           {"krag.wad", E12, false},
@@ -216,6 +247,10 @@ TEST(Identify, DirectoriesAndProbesDecideTheGame) {
          8,
          "KRAG Extended Edition"},
     };
+    // An empty current directory: the build directory beside the program holds a sample.wad.
+    char here[1200];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(MakeTempDir().c_str()), 0);
     for (const IdentifyCase &c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = MakeTempDir();
@@ -254,6 +289,7 @@ TEST(Identify, DirectoriesAndProbesDecideTheGame) {
         EXPECT_EQ(out.find("Game mode indeterminate.\n") != std::string::npos, c.edition == ED_UNDETERMINED)
             << out;
     }
+    ASSERT_EQ(chdir(here), 0);
 }
 
 TEST(Identify, RecordsCarryTheirPagesSoundsAndBorders) {

@@ -423,3 +423,129 @@ TEST(PaletteProgram, GammaAndColoursAtStartUp) {
     EXPECT_NE(r.output.find("\"gamma\" is \"1\"\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"color\" is \"f8f8 f8f8 ffff\"\n"), std::string::npos) << r.output;
 }
+
+//
+// Pictures drawn in another palette.
+//
+static std::vector<uint8_t> PaletteBytes(uint32_t (*colour)(int), int count = 256) {
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < count; i++) {
+        uint32_t c = colour(i);
+        pal.insert(pal.end(), {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c});
+    }
+    return pal;
+}
+
+static uint32_t ReversedCube(int i) { return CubeColour(255 - i); }
+
+TEST(PictureMaps, NearestColoursBothWays) {
+    std::vector<uint8_t> game = PaletteBytes(CubeColour), own = PaletteBytes(ReversedCube);
+    uint8_t maps[512];
+    ASSERT_TRUE(V_MakePictureMaps(own.data(), 768, game.data(), 768, maps));
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(maps[i], 255 - i) << i;
+        EXPECT_EQ(maps[256 + i], 255 - i) << i;
+    }
+    // The same colours, or the first of them, need no maps; nor does an empty palette.
+    memset(maps, 7, sizeof(maps));
+    EXPECT_FALSE(V_MakePictureMaps(game.data(), 768, game.data(), 768, maps));
+    EXPECT_FALSE(V_MakePictureMaps(game.data(), 48, game.data(), 768, maps));
+    EXPECT_FALSE(V_MakePictureMaps(own.data(), 2, game.data(), 768, maps));
+    EXPECT_EQ(maps[0], 7);
+    // Sixteen own colours: the other indices stay; a game colour goes to the nearest of the sixteen.
+    ASSERT_TRUE(V_MakePictureMaps(own.data(), 48, game.data(), 768, maps));
+    for (int i = 0; i < 16; i++) EXPECT_EQ(maps[i], 255 - i);
+    for (int i = 16; i < 256; i++) EXPECT_EQ(maps[i], i);
+    for (int c = 0; c < 256; c++) EXPECT_LT(maps[256 + c], 16);
+}
+
+// A patch whose two columns share their posts, a column whose offset lies past the end and a
+// post that runs past the end: every pixel and pad inside the lump is translated exactly once,
+// nothing else changes, nothing outside is touched (AddressSanitizer watches the copy's end).
+TEST(PictureMaps, PatchPostsAreTranslatedOnceAndInsideTheLump) {
+    uint8_t maps[512];
+    for (int i = 0; i < 256; i++) maps[i] = (uint8_t)(i + 1), maps[256 + i] = (uint8_t)(i - 1);
+    std::vector<uint8_t> p;
+    PutLE16(p, 4);
+    PutLE16(p, 3);
+    PutLE16(p, 0);
+    PutLE16(p, 0);
+    PutLE32(p, 24);                                                   // column 0
+    PutLE32(p, 24);                                                   // column 1 shares it
+    PutLE32(p, 100000);                                               // column 2 lies outside
+    PutLE32(p, 31);                                                   // column 3: a post longer than the lump
+    for (int v : {0, 2, 10, 20, 21, 30, 0xff}) PutU8(p, (uint8_t)v);  // offset 24
+    for (int v : {1, 200, 40, 41}) PutU8(p, (uint8_t)v);              // offset 31, cut short
+    std::vector<uint8_t> before = p;
+    uint8_t *copy = (uint8_t *)malloc(p.size());
+    memcpy(copy, p.data(), p.size());
+    V_TranslatePicture(copy, p.size(), PIC_PATCH, maps);
+    for (size_t i = 0; i < p.size(); i++) {
+        bool pixel = (i >= 26 && i <= 29) || i >= 33;
+        EXPECT_EQ(copy[i], pixel ? (uint8_t)(before[i] + 1) : before[i]) << i;
+    }
+    free(copy);
+    // Headers too short to hold their own offsets.
+    for (size_t len : {0, 3, 8, 11}) {
+        uint8_t *cut = (uint8_t *)malloc(len ? len : 1);
+        memcpy(cut, p.data(), len);
+        V_TranslatePicture(cut, len, PIC_PATCH, maps);
+        EXPECT_EQ(memcmp(cut, p.data(), len), 0);
+        free(cut);
+    }
+}
+
+// Raw pictures change byte by byte; a colour table now reads a game colour and gives the game colour
+// nearest to what it gave for the nearest own colour.
+TEST(PictureMaps, RawPicturesAndColourTables) {
+    std::vector<uint8_t> game = PaletteBytes(CubeColour), own = PaletteBytes(ReversedCube);
+    uint8_t maps[512];
+    ASSERT_TRUE(V_MakePictureMaps(own.data(), 768, game.data(), 768, maps));
+    std::vector<uint8_t> raw = {0, 1, 2, 255};
+    V_TranslatePicture(raw.data(), raw.size(), PIC_RAW, maps);
+    EXPECT_EQ(raw, (std::vector<uint8_t>{255, 254, 253, 0}));
+    std::vector<uint8_t> tables(512 + 7);
+    for (int i = 0; i < 256; i++) tables[(size_t)i] = (uint8_t)(i + 1), tables[256 + (size_t)i] = 9;
+    V_TranslatePicture(tables.data(), tables.size(), PIC_COLORTABLE, maps);
+    // Own colour 255 - c is game colour c; the table gives own colour 256 - c, which is game colour c - 1.
+    for (int c = 0; c < 256; c++) {
+        EXPECT_EQ(tables[(size_t)c], (uint8_t)(c - 1)) << c;
+        EXPECT_EQ(tables[256 + (size_t)c], 246) << c;
+    }
+    for (int k = 0; k < 7; k++) EXPECT_EQ(tables[512 + (size_t)k], 0);  // no whole table
+}
+
+// Through the WAD system: the pictures of a file that names its own palette reach the cache in the
+// game's colours, once per read, and again after the cache let them go; a file without its own
+// palette, or with the game's, is read as it is.
+TEST(PictureMaps, TheCacheTranslatesTheFilesThatNameTheirPalette) {
+    StartEngine({.zone = 8 << 20});
+    std::string dir = MakeTempDir();
+    WadWriter game, reversed, same;
+    game.add("PLAYPAL", PaletteBytes(CubeColour));
+    game.add("GAMEPIC", std::vector<uint8_t>{1, 2, 3});
+    reversed.add("FILEPAL", PaletteBytes(ReversedCube));
+    reversed.add("OWNPIC", std::vector<uint8_t>{1, 2, 3});
+    same.add("FILEPAL", PaletteBytes(CubeColour));
+    same.add("SAMEPIC", std::vector<uint8_t>{1, 2, 3});
+    ASSERT_TRUE(game.write(dir + "/game.wad") && reversed.write(dir + "/own.wad") &&
+                same.write(dir + "/same.wad"));
+    ASSERT_TRUE(
+        StartEngine({.zone = 8 << 20, .files = {dir + "/game.wad", dir + "/own.wad", dir + "/same.wad"}}));
+    auto read = [](const char *name) {
+        const uint8_t *d = (const uint8_t *)W_CachePicture(W_CheckNumForName(name), PU_CACHE, PIC_RAW);
+        return std::vector<uint8_t>(d, d + 3);
+    };
+    const std::vector<uint8_t> plain = {1, 2, 3}, translated = {254, 253, 252};
+    EXPECT_EQ(read("GAMEPIC"), plain);
+    EXPECT_EQ(read("SAMEPIC"), plain);
+    EXPECT_EQ(read("OWNPIC"), translated);
+    EXPECT_EQ(read("OWNPIC"), translated);  // once
+    int lump = W_CheckNumForName("OWNPIC");
+    Z_Free(lumpcache[lump]);
+    ASSERT_EQ(lumpcache[lump], nullptr);
+    EXPECT_EQ(read("OWNPIC"), translated);
+    EXPECT_EQ(W_LumpFile(lump), 1);
+    EXPECT_EQ(W_FindLumpInFile("FILEPAL", 1), W_CheckNumForName("FILEPAL") - 2);
+    EXPECT_EQ(W_FindLumpInFile("GAMEPIC", 1), -1);
+}

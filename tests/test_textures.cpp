@@ -200,6 +200,30 @@ TEST_F(TextureData, CompositeColumnsKeepHolesAsSeparatePosts) {
     EXPECT_EQ(post[6 + 4], 255);
 }
 
+// Each TEXTUREn lump numbers the patches of its own file's PNAMES, or of the nearest PNAMES before
+// it when its file has none, never of a later file's.
+TEST_F(TextureData, TextureLumpsUseThePatchNamesOfTheirOwnFile) {
+    WadWriter base, names, textures, later;
+    base.add("COLORMAP", Bytes(COLORMAP_SIZE, 0));
+    base.add("TEXTURE2", TextureLump({{"T2", 8, 8, {{0, 0, 1}}}}));
+    base.add("PNAMES", Pnames({"PA", "PB"}));  // after its TEXTURE2, in the same file
+    base.add("PA", SolidPatch(8, 8, 10));
+    base.add("PB", SolidPatch(8, 8, 20));
+    names.add("PNAMES", Pnames({"PC"}));
+    textures.add("TEXTURE1", TextureLump({{"T1", 8, 8, {{0, 0, 0}}}}));
+    later.add("PNAMES", Pnames({"PD", "PC"}));
+    later.add("PC", SolidPatch(8, 8, 30));
+    later.add("PD", SolidPatch(8, 8, 40));
+    ASSERT_EQ(Load({base, names, textures, later}), "");
+    int t1 = R_FindTexture("T1"), t2 = R_FindTexture("T2");
+    ASSERT_GE(t1, 0);
+    ASSERT_GE(t2, 0);
+    EXPECT_EQ(Textures[t1]->patches[0].lump, W_CheckNumForName("PC"));
+    EXPECT_EQ(Textures[t2]->patches[0].lump, W_CheckNumForName("PB"));
+    EXPECT_EQ(R_TextureColumn(t1, 3)[0], 33);
+    EXPECT_EQ(R_TextureColumn(t2, 3)[0], 23);
+}
+
 TEST_F(TextureData, FirstDefinitionOfANameWins) {
     WadWriter w = TextureWad({"PA"}, {{"-", 8, 8, {{0, 0, 0}}}, {"WALL", 8, 8, {{0, 0, 0}}}},
                              {{"PA", SolidPatch(8, 8, 10)}});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "art_data.h"
+#include "art_palette.h"
 
 // Every picture, sound and song is generated here; only the map lumps come from another file.
 int main(int argc, char **argv) {
@@ -21,6 +22,10 @@ int main(int argc, char **argv) {
         }
     }
     ArtData data = ART_BuildAll(maps);
+    // The engine's own files name the palette their pictures are drawn in, so that over a game of
+    // another palette the engine translates them to that game's nearest colours.
+    data.engine.add("FILEPAL", ART_BasePalette());
+    data.holiday.add("FILEPAL", ART_BasePalette());
     if (!preview.empty() && !ART_WritePreviews(data, preview)) {
         fprintf(stderr, "mkdata: could not write previews to %s\n", preview.c_str());
         return 1;
