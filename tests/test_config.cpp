@@ -147,6 +147,7 @@ TEST(Config, CreatedCvarsAreArchivedAndLineBreaksAreRefused) {
     // A value with a line break would run its second line as a command. Stored values never
     // hold one; a default can.
     C_CreateCVar("broken", "first\nquit", CVAR_ARCHIVE);
+    C_SetAlias("brokenalias", "echo a\r\nquit");
     M_SaveConfig();
     std::string text = ReadFile(path);
     EXPECT_EQ(text.find("\nquit"), std::string::npos);
