@@ -798,6 +798,7 @@ void G_StartNewGame(const char *mapname) {
     S_SilenceAll();
     if (!RestoringWorld) {
         G_DropLevelStates();
+        G_DropDeferredScripts();  // requests of the game left behind are not the new game's
         for (int i = 0; i < NumMapInfoLevels; i++) MapInfoLevels[i].flags &= ~LEVEL_VISITED;
         for (int i = 0; i < NUMBUILTINLEVELS; i++) BuiltinLevels[i].flags &= ~LEVEL_VISITED;
     }
@@ -951,6 +952,7 @@ void G_LevelCompleted() {
         if (nexthub) {
             memset(WorldVars, 0, sizeof(WorldVars));
             G_DropLevelStates();
+            G_DropDeferredScripts();
         }
         if (!(hub && nexthub)) LevelTime = 0;
     }

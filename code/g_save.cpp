@@ -21,6 +21,7 @@
 #include "m_argv.h"
 #include "m_bytes.h"
 #include "m_random.h"
+#include "p_acs.h"
 #include "p_ceiling.h"
 #include "p_doors.h"
 #include "p_enemy.h"
@@ -30,6 +31,7 @@
 #include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_plats.h"
+#include "p_poly.h"
 #include "p_quake.h"
 #include "p_scroll.h"
 #include "p_setup.h"
@@ -47,12 +49,15 @@ static const char OLDSIGNATURE[] = "VELKASAVE117    ";
 #define SEQUENCEMARKER 109
 #define SCRIPTMARKER 'b'
 #define SCRIPTSEND 'c'
-// The optional tail of a snapshot stream: the fractions of the sector heights, which the whole-unit
-// heights of the world section drop. Readers of the plain form stop before it.
+// The optional tail of a snapshot stream, which readers of the plain form stop before: the fractions
+// of the sector heights, which the whole-unit heights of the world section drop, and (in a level with
+// polyobjects) the first vertices of every polyobject's segs with the mover that the polyobject
+// records, which its spot and angle alone do not give exactly.
 #define FRACTIONMARKER 110
+#define POLYPLACEMARKER 111
 #define BUTTONSIZE 28
 #define QUAKESIZE 48
-#define SCRIPTSIZE 884
+#define UNSLOTTEDSCRIPT 2000  // added to the stored number of an instance that holds no slot
 #define DEFERREDSIZE 24
 #define NUMFRAMELETTERS 29  // frame letters A to '\'
 #define MAXGRAVITY 100.0f   // a sector's gravity factor beyond this is no gravity a level has
@@ -367,6 +372,69 @@ static void G_UnpackPlayer(const byte *in, Player *p) {
 }
 
 //
+// The running script: 221 32-bit fields in the order of the instance. The links are zero, the
+// position is a word offset into the BEHAVIOR data, the activator an object number (0 none) and the
+// line an index (-1 none).
+//
+enum {
+    SO_NUMBER = 8,
+    SO_STACK = 12,
+    SO_SP = SO_STACK + 4 * ACS_STACKSIZE,
+    SO_VARS = SO_SP + 4,
+    SO_PC = SO_VARS + 4 * ACS_SCRIPTVARS,
+    SO_STATE = SO_PC + 4,
+    SO_STATEDATA = SO_STATE + 4,
+    SO_ACTIVATOR = SO_STATEDATA + 4,
+    SO_LINE = SO_ACTIVATOR + 4,
+    SO_SIDE = SO_LINE + 4,
+    SO_PRINTSTART = SO_SIDE + 4,
+};
+static_assert(SO_PRINTSTART + 4 == SAVE_SCRIPTSIZE && SAVE_SCRIPTSIZE == ACS_STOREDINSTANCESIZE);
+
+void G_PackScript(byte out[SAVE_SCRIPTSIZE], const ScriptInstance *s, const ActorNumbers &numbers) {
+    memset(out, 0, SAVE_SCRIPTSIZE);
+    bool slotted = s->number >= 0 && s->number < ACS_MAXSCRIPTS && RunningScripts[s->number] == s;
+    G_SetLE32(out + SO_NUMBER, (uint32_t)(s->number + (slotted ? 0 : UNSLOTTEDSCRIPT)));
+    for (int i = 0; i < ACS_STACKSIZE; i++) G_SetLE32(out + SO_STACK + 4 * i, (uint32_t)s->stack[i]);
+    G_SetLE32(out + SO_SP, (uint32_t)s->sp);
+    for (int i = 0; i < ACS_SCRIPTVARS; i++) G_SetLE32(out + SO_VARS + 4 * i, (uint32_t)s->vars[i]);
+    G_SetLE32(out + SO_PC, (uint32_t)(s->pc / 4));
+    G_SetLE32(out + SO_STATE, (uint32_t)s->state);
+    G_SetLE32(out + SO_STATEDATA, (uint32_t)s->statedata);
+    G_SetLE32(out + SO_ACTIVATOR, (uint32_t)G_ActorNumber(numbers, s->activator));
+    G_SetLE32(out + SO_LINE, s->line ? (uint32_t)(s->line - lines) : 0xffffffffu);
+    G_SetLE32(out + SO_SIDE, (uint32_t)s->side);
+    G_SetLE32(out + SO_PRINTSTART, (uint32_t)s->printstart);
+}
+
+// A stored script, its references still numbers.
+struct ScriptState {
+    ScriptInstance script;  // links, activator and line null
+    int32_t activator, line;
+    bool slotted;
+};
+
+// A position beyond any lump becomes -1, which the check of the instance refuses.
+static void G_UnpackScript(const byte *in, ScriptState *ss) {
+    ScriptInstance *s = &ss->script;
+    memset(s, 0, sizeof(*s));
+    int32_t number = G_GetLE32(in + SO_NUMBER);
+    ss->slotted = number < UNSLOTTEDSCRIPT;
+    s->number = ss->slotted ? number : number - UNSLOTTEDSCRIPT;
+    for (int i = 0; i < ACS_STACKSIZE; i++) s->stack[i] = G_GetLE32(in + SO_STACK + 4 * i);
+    s->sp = G_GetLE32(in + SO_SP);
+    for (int i = 0; i < ACS_SCRIPTVARS; i++) s->vars[i] = G_GetLE32(in + SO_VARS + 4 * i);
+    int32_t word = G_GetLE32(in + SO_PC);
+    s->pc = word >= 0 && word <= INT32_MAX / 4 ? word * 4 : -1;
+    s->state = G_GetLE32(in + SO_STATE);
+    s->statedata = G_GetLE32(in + SO_STATEDATA);
+    ss->activator = G_GetLE32(in + SO_ACTIVATOR);
+    ss->line = G_GetLE32(in + SO_LINE);
+    s->side = G_GetLE32(in + SO_SIDE);
+    s->printstart = G_GetLE32(in + SO_PRINTSTART);
+}
+
+//
 // Special thinker classes: the stored record after its 12-byte header is the fields of the record in
 // order, "i" 32 bits, "h" 16 bits, "b" a byte, exactly as the record lies in memory after its links;
 // "p" is a pointer to a map object in memory and its 32-bit object number in the file.
@@ -403,6 +471,9 @@ static const SpecialClass specialclasses[] = {
     SPECIAL(SC_FLICKER, Flicker, P_FlickerThinker, "iiii", 0),
     SPECIAL_OWNCHECKS(SC_SCROLLER, Scroller, P_ScrollerThinker, "iiiiiiiii"),
     SPECIAL_OWNCHECKS(SC_PUSHER, Pusher, P_PusherThinker, "ipiiiiiii"),
+    SPECIAL_OWNCHECKS(SC_ROTATEPOLY, PolyMover, T_RotatePoly, "iiiiii"),
+    SPECIAL_OWNCHECKS(SC_MOVEPOLY, PolyMover, T_MovePoly, "iiiiii"),
+    SPECIAL_OWNCHECKS(SC_POLYDOOR, PolyDoor, T_PolyDoor, "iiiiiiiiiii"),
 };
 // clang-format on
 #define NUMSPECIALCLASSES (sizeof(specialclasses) / sizeof(specialclasses[0]))
@@ -553,7 +624,22 @@ static bool G_InActiveList(const ActiveList<T> &list, const Thinker *t) {
     return false;
 }
 
-static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers) {
+static void G_ArchivePolyobjs(Archive *a) {
+    G_PutBE32(a, POLYMARKER);
+    G_PutBE32(a, (uint32_t)NumPolyObjects);
+    for (int i = 0; i < NumPolyObjects; i++) {
+        const Polyobj *po = &PolyObjects[i];
+        G_PutBE32(a, (uint32_t)po->tag);
+        G_PutBE32(a, po->angle);
+        G_PutBE32(a, (uint32_t)po->startspot.x);
+        G_PutBE32(a, (uint32_t)po->startspot.y);
+    }
+}
+
+// The special thinkers go into the stream in the order of written, which the polyobjects' movers
+// refer to.
+static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers,
+                              std::vector<const Thinker *> *written) {
     G_PutByte(a, 0);  // no switch waits to flip back: the textures are in the world section
     if (ActiveQuakes) {
         G_PutByte(a, 1);
@@ -581,24 +667,49 @@ static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers) {
         G_Align(a);
         G_PackSpecial(record, t, c->layout, numbers);
         G_PutBytes(a, record, 12 + G_LayoutBytes(c->layout));
+        written->push_back(t);
     }
     G_PutByte(a, SC_ENDSPECIALS);
 }
 
-// The sector whose sound origin that is, or -1 (a polyobject's, or a thing's).
-static int G_OriginSector(const SoundOrigin *origin) {
-    for (int i = 0; i < numsectors; i++)
-        if (&sectors[i].soundorg == origin) return i;
-    return -1;
+// The run list from its head, so that appending the instances in file order gives it back.
+static void G_ArchiveScripts(Archive *a, const ActorNumbers &numbers) {
+    byte record[SAVE_SCRIPTSIZE];
+    for (const ScriptInstance *s = ScriptRunHead; s; s = s->next) {
+        G_PutByte(a, SCRIPTMARKER);
+        G_Align(a);
+        G_PackScript(record, s, numbers);
+        G_PutBytes(a, record, SAVE_SCRIPTSIZE);
+    }
+    G_PutByte(a, SCRIPTSEND);
 }
 
-// The active sequences on sector origins, oldest first, so that restarting them in file order gives
-// the same order again. The volume is the bits of its float.
+// Sources of sound sequences in the stream.
+enum { SOURCE_SECTOR, SOURCE_POLYOBJ };
+
+// The sector or polyobject whose sound origin that is; false for any other (a thing's).
+static bool G_OriginSource(const SoundOrigin *origin, int *kind, int *index) {
+    *kind = SOURCE_SECTOR;
+    for (*index = 0; *index < numsectors; ++*index)
+        if (&sectors[*index].soundorg == origin) return true;
+    *kind = SOURCE_POLYOBJ;
+    for (*index = 0; *index < NumPolyObjects; ++*index)
+        if (&PolyObjects[*index].startspot == origin) return true;
+    return false;
+}
+
+static SoundOrigin *G_SourceOrigin(int kind, int index) {
+    return kind == SOURCE_SECTOR ? &sectors[index].soundorg : &PolyObjects[index].startspot;
+}
+
+// The active sequences on sector and polyobject origins, oldest first, so that restarting them in
+// file order gives the same order again. The volume is the bits of its float.
 static void G_ArchiveSequences(Archive *a) {
     std::vector<SequenceState> sequences;
     SequenceState st;
+    int kind, index;
     for (int i = S_ActiveSequenceCount() - 1; i >= 0; i--)
-        if (S_GetSequenceState(i, &st) && G_OriginSector(st.origin) >= 0) sequences.push_back(st);
+        if (S_GetSequenceState(i, &st) && G_OriginSource(st.origin, &kind, &index)) sequences.push_back(st);
     G_PutBE32(a, SEQUENCEMARKER);
     G_PutBE32(a, (uint32_t)sequences.size());
     for (const SequenceState &q : sequences) {
@@ -610,8 +721,27 @@ static void G_ArchiveSequences(Archive *a) {
         G_PutBE32(a, (uint32_t)q.position);
         G_PutString(a,
                     q.currentsound >= 0 && q.currentsound < NumSounds ? SoundTable[q.currentsound].name : "");
-        G_PutBE32(a, 0);  // a sector
-        G_PutBE32(a, (uint32_t)G_OriginSector(q.origin));
+        G_OriginSource(q.origin, &kind, &index);
+        G_PutBE32(a, (uint32_t)kind);
+        G_PutBE32(a, (uint32_t)index);
+    }
+}
+
+// Per polyobject: its seg count and the first vertex of each seg, then the number of the mover it
+// records (its 1-based position among the special thinkers written, 0 none).
+static void G_ArchivePolyPlaces(Archive *a, const std::vector<const Thinker *> &specials) {
+    G_PutBE32(a, POLYPLACEMARKER);
+    for (int i = 0; i < NumPolyObjects; i++) {
+        const Polyobj *po = &PolyObjects[i];
+        G_PutLE32(a, (uint32_t)po->numsegs);
+        for (int j = 0; j < po->numsegs; j++) {
+            G_PutLE32(a, (uint32_t)po->segs[j]->v1->x);
+            G_PutLE32(a, (uint32_t)po->segs[j]->v1->y);
+        }
+        uint32_t mover = 0;
+        for (size_t k = 0; k < specials.size() && !mover; k++)
+            if (specials[k] == po->specialdata) mover = (uint32_t)k + 1;
+        G_PutLE32(a, mover);
     }
 }
 
@@ -625,17 +755,18 @@ static void G_ArchiveLevel(Archive *a) {
     G_PutBE32(a, (uint32_t)TotalSecrets);
     for (int32_t v : CurrentLevel.mapvars) G_PutLE32(a, (uint32_t)v);
     G_ArchiveWorld(a);
-    G_PutBE32(a, POLYMARKER);
-    G_PutBE32(a, 0);  // no polyobject is built in the level
+    G_ArchivePolyobjs(a);
     G_ArchiveActors(a, &numbers);
-    G_ArchiveSpecials(a, numbers);
-    G_PutByte(a, SCRIPTSEND);  // no script runs
+    std::vector<const Thinker *> specials;
+    G_ArchiveSpecials(a, numbers, &specials);
+    G_ArchiveScripts(a, numbers);
     G_ArchiveSequences(a);
     G_PutBE32(a, FRACTIONMARKER);
     for (int i = 0; i < numsectors; i++) {
         G_PutLE16(a, sectors[i].floorheight & 0xffff);
         G_PutLE16(a, sectors[i].ceilingheight & 0xffff);
     }
+    if (NumPolyObjects) G_ArchivePolyPlaces(a, specials);
 }
 
 std::vector<byte> G_LevelStateStream() {
@@ -763,7 +894,14 @@ struct SavedSequence {
     char name[64];
     int32_t delay, position;
     float volume;
-    int sound, sector;
+    int sound, kind, index;  // the source: a sector or a polyobject by index
+};
+
+struct PolyState {
+    Angle angle;
+    Fixed x, y;
+    std::vector<Vertex> points;  // of the tail; empty: turned from the placed points
+    int32_t mover;               // of the tail: 1-based special record, 0 none; -1 without the tail
 };
 
 struct LevelState {
@@ -773,9 +911,11 @@ struct LevelState {
     std::vector<SectorState> sectors;
     std::vector<LineState> lines;
     std::vector<SideState> sides;  // of every line that has them, in side number order
+    std::vector<PolyState> polys;
     std::vector<ActorState> actors;
     std::vector<QuakeState> quakes;
     std::vector<SpecialState> specials;
+    std::vector<ScriptState> scripts;
     std::vector<SavedSequence> sequences;
 };
 
@@ -836,14 +976,25 @@ static void G_ReadWorld(ByteReader *r, LevelState *ls) {
     }
 }
 
-static void G_ReadPolyobjects(ByteReader *r) {
+static void G_ReadPolyobjects(ByteReader *r, LevelState *ls) {
     if (M_ReadBE32(r) != POLYMARKER) {
         G_CheckCut(r, "the polyobjects");
         I_RecoverableError("Polyobject marker missing");
     }
     uint32_t count = M_ReadBE32(r);
     G_CheckCut(r, "the polyobjects");
-    if (count != 0) I_RecoverableError("UnarchivePolyobjs: Bad polyobj count");
+    if (count != (uint32_t)NumPolyObjects) I_RecoverableError("UnarchivePolyobjs: Bad polyobj count");
+    ls->polys.resize(count);
+    for (int i = 0; i < NumPolyObjects; i++) {
+        PolyState &ps = ls->polys[(size_t)i];
+        int32_t tag = (int32_t)M_ReadBE32(r);
+        ps.angle = M_ReadBE32(r);
+        ps.x = (Fixed)M_ReadBE32(r);
+        ps.y = (Fixed)M_ReadBE32(r);
+        ps.mover = -1;
+        G_CheckCut(r, "the polyobjects");
+        if (tag != PolyObjects[i].tag) I_RecoverableError("UnarchivePolyobjs: Invalid polyobj tag");
+    }
 }
 
 static void G_ReadActor(ByteReader *r, ActorState *as, bool oldform) {
@@ -910,6 +1061,16 @@ static void G_ReadActors(ByteReader *r, LevelState *ls, bool oldform, bool keepp
     if (!keepplayers)
         for (int i = 0; i < MAXPLAYERS; i++)
             if (PlayerInGame[i] && !bodies[i]) G_BadSave("player %d has no body", i + 1);
+}
+
+static bool G_IsPolyMover(const SpecialState &ss) {
+    return ss.cls->cls == SC_ROTATEPOLY || ss.cls->cls == SC_MOVEPOLY || ss.cls->cls == SC_POLYDOOR;
+}
+
+// The number of the polyobject that a polyobject mover's record moves.
+static int32_t G_PolyMoverTarget(const SpecialState &ss) {
+    return ss.cls->cls == SC_POLYDOOR ? ((const PolyDoor *)ss.record.data())->polyobj
+                                      : ((const PolyMover *)ss.record.data())->polyobj;
 }
 
 static void G_ReadSpecials(ByteReader *r, LevelState *ls, int32_t objects) {
@@ -980,17 +1141,43 @@ static void G_ReadSpecials(ByteReader *r, LevelState *ls, int32_t objects) {
         } else if (cls == SC_CEILING) {
             const CeilingMover *m = (const CeilingMover *)ss.record.data();
             G_CheckIndex(m->texture, NumFlats, "ceiling mover flat");
+        } else if (G_IsPolyMover(ss)) {
+            int32_t number = G_PolyMoverTarget(ss);
+            if (!PO_Find(number))
+                G_BadSave("a mover of polyobject %d, which the level does not have", number);
+            if (cls == SC_POLYDOOR) {
+                int type = ((const PolyDoor *)ss.record.data())->type;
+                if (type != PODOOR_SLIDE && type != PODOOR_SWING) G_BadSave("polyobject door kind %d", type);
+            }
         }
         ls->specials.push_back(std::move(ss));
     }
 }
 
-static void G_ReadScripts(ByteReader *r) {
-    int marker = M_ReadByte(r);
-    G_CheckCut(r, "the scripts");
-    // The level's BEHAVIOR data holds no script, so no stored instance can point into it.
-    if (marker == SCRIPTMARKER) G_BadSave("a script runs in a level that has no scripts");
-    if (marker != SCRIPTSEND) I_RecoverableError("Unknown sclass %d in snapshot", marker);
+static void G_ReadScripts(ByteReader *r, LevelState *ls, int32_t objects) {
+    bool slots[ACS_MAXSCRIPTS] = {};
+    for (;;) {
+        int marker = M_ReadByte(r);
+        G_CheckCut(r, "the scripts");
+        if (marker == SCRIPTSEND) return;
+        if (marker != SCRIPTMARKER) I_RecoverableError("Unknown sclass %d in snapshot", marker);
+        // A level whose BEHAVIOR data holds no script has no instance that could point into it.
+        if (!P_ScriptCount()) G_BadSave("a script runs in a level that has no scripts");
+        G_AlignReader(r);
+        byte in[SAVE_SCRIPTSIZE];
+        M_ReadBytes(r, in, SAVE_SCRIPTSIZE);
+        G_CheckCut(r, "the scripts");
+        ls->scripts.emplace_back();
+        ScriptState &ss = ls->scripts.back();
+        G_UnpackScript(in, &ss);
+        const ScriptInstance &s = ss.script;
+        if (const char *fault = P_CheckRestoredScript(&s))
+            G_BadSave("script %d has a bad %s", s.number, fault);
+        G_CheckIndex(ss.activator, objects + 1, "script activator object number");
+        if (ss.line != -1) G_CheckIndex(ss.line, numlines, "script line");
+        if (ss.slotted && slots[s.number]) G_BadSave("two instances of script %d hold its slot", s.number);
+        slots[s.number] |= ss.slotted;
+    }
 }
 
 static void G_ReadSequences(ByteReader *r, LevelState *ls) {
@@ -1011,8 +1198,8 @@ static void G_ReadSequences(ByteReader *r, LevelState *ls) {
         memcpy(&s.volume, &volume, 4);
         s.position = (int32_t)M_ReadBE32(r);
         if (!M_ReadString(r, sound, sizeof(sound))) G_BadSave("a sequence's sound name is not terminated");
-        int kind = (int)M_ReadBE32(r);
-        s.sector = (int)M_ReadBE32(r);
+        s.kind = (int)M_ReadBE32(r);
+        s.index = (int)M_ReadBE32(r);
         G_CheckCut(r, "the sound sequences");
         int n = S_FindSequence(s.name);
         if (n < 0) G_BadSave("sound sequence %s is not defined", s.name);
@@ -1020,22 +1207,59 @@ static void G_ReadSequences(ByteReader *r, LevelState *ls) {
         s.sound = sound[0] ? S_FindSoundNumber(sound) : -1;
         if (sound[0] && s.sound < 0) G_BadSave("sound %s of a sequence is not defined", sound);
         if (!std::isfinite(s.volume)) G_BadSave("a sound sequence's volume is not a number");
-        if (kind != 0) G_BadSave("sound sequence source kind %d (no polyobject exists)", kind);
-        G_CheckIndex(s.sector, numsectors, "sound sequence sector");
+        G_CheckIndex(s.kind, SOURCE_POLYOBJ + 1, "sound sequence source kind");
+        if (s.kind == SOURCE_SECTOR) G_CheckIndex(s.index, numsectors, "sound sequence sector");
+        else G_CheckIndex(s.index, NumPolyObjects, "sound sequence polyobject");
         ls->sequences.push_back(s);
     }
 }
 
 static void G_ReadFractions(ByteReader *r, LevelState *ls) {
-    if (!M_ReaderLeft(r)) return;  // the plain form
-    uint32_t marker = M_ReadBE32(r);
-    G_CheckCut(r, "the height fractions");
-    if (marker != FRACTIONMARKER) G_BadSave("unknown data after the sound sequences");
     for (SectorState &s : ls->sectors) {
         s.floorheight |= M_ReadLE16(r);
         s.ceilingheight |= M_ReadLE16(r);
     }
     G_CheckCut(r, "the height fractions");
+}
+
+static void G_ReadPolyPlaces(ByteReader *r, LevelState *ls) {
+    for (int i = 0; i < NumPolyObjects; i++) {
+        PolyState &ps = ls->polys[(size_t)i];
+        const Polyobj *po = &PolyObjects[i];
+        uint32_t count = M_ReadLE32(r);
+        G_CheckCut(r, "the polyobject places");
+        if (count != (uint32_t)po->numsegs)
+            G_BadSave("polyobject %d has %d segs, not %u", po->tag, po->numsegs, count);
+        ps.points.resize(count);
+        for (Vertex &v : ps.points) {
+            v.x = (Fixed)M_ReadLE32(r);
+            v.y = (Fixed)M_ReadLE32(r);
+        }
+        ps.mover = G_CheckIndex((int32_t)M_ReadLE32(r), (int32_t)ls->specials.size() + 1, "polyobject mover");
+        G_CheckCut(r, "the polyobject places");
+        if (!ps.mover) continue;
+        const SpecialState &ss = ls->specials[(size_t)ps.mover - 1];
+        if (!G_IsPolyMover(ss) || G_PolyMoverTarget(ss) != po->tag)
+            G_BadSave("polyobject %d records special %d, which does not move it", po->tag, ps.mover);
+    }
+}
+
+// The optional tail, each part at most once; the plain form ends before it.
+static void G_ReadTail(ByteReader *r, LevelState *ls) {
+    bool fractions = false, places = false;
+    while (M_ReaderLeft(r)) {
+        uint32_t marker = M_ReadBE32(r);
+        G_CheckCut(r, "the closing parts");
+        if (marker == FRACTIONMARKER && !fractions) {
+            fractions = true;
+            G_ReadFractions(r, ls);
+        } else if (marker == POLYPLACEMARKER && !places && NumPolyObjects) {
+            places = true;
+            G_ReadPolyPlaces(r, ls);
+        } else {
+            G_BadSave("unknown data after the sound sequences");
+        }
+    }
 }
 
 static void G_ReadLevelState(const byte *data, size_t size, bool oldform, bool keepplayers, LevelState *ls) {
@@ -1049,12 +1273,12 @@ static void G_ReadLevelState(const byte *data, size_t size, bool oldform, bool k
     for (int32_t &v : ls->mapvars) v = (int32_t)M_ReadLE32(&r);
     G_CheckCut(&r, "the level counters");
     G_ReadWorld(&r, ls);
-    G_ReadPolyobjects(&r);
+    G_ReadPolyobjects(&r, ls);
     G_ReadActors(&r, ls, oldform, keepplayers);
     G_ReadSpecials(&r, ls, (int32_t)ls->actors.size());
-    G_ReadScripts(&r);
+    G_ReadScripts(&r, ls, (int32_t)ls->actors.size());
     G_ReadSequences(&r, ls);
-    G_ReadFractions(&r, ls);
+    G_ReadTail(&r, ls);
 }
 
 //
@@ -1111,6 +1335,14 @@ static void G_ApplyWorld(const LevelState &ls) {
         s->toptexture = sd.toptexture;
         s->bottomtexture = sd.bottomtexture;
         s->midtexture = sd.midtexture;
+    }
+}
+
+// Polyobjects are put in place directly: nothing of the level as loaded may block or be pushed.
+static void G_ApplyPolyobjs(const LevelState &ls) {
+    for (int i = 0; i < NumPolyObjects; i++) {
+        const PolyState &ps = ls.polys[(size_t)i];
+        PO_SetPlace(&PolyObjects[i], ps.angle, ps.x, ps.y, ps.points.empty() ? nullptr : ps.points.data());
     }
 }
 
@@ -1190,6 +1422,8 @@ static std::vector<Actor *> G_ApplyActors(const LevelState &ls, bool keepplayers
 // The map objects of the table by object number (0 none).
 static void G_ApplySpecials(const LevelState &ls, const std::vector<Actor *> &table) {
     S_HaltAllSequences();  // the sequences of the level as loaded make way for the stored ones
+    for (int i = 0; i < NumPolyObjects; i++) PolyObjects[i].specialdata = nullptr;  // their movers are gone
+    std::vector<Thinker *> restored;
     for (const SpecialState &ss : ls.specials) {
         const SpecialClass *c = ss.cls;
         Thinker *t = (Thinker *)Z_Malloc(c->memsize, PU_LEVSPEC, nullptr);
@@ -1211,6 +1445,9 @@ static void G_ApplySpecials(const LevelState &ls, const std::vector<Actor *> &ta
             P_AddActivePlatform(p);
         }
         P_LinkThinker(t);
+        restored.push_back(t);
+        // Without the polyobject places, each polyobject records the last of its movers.
+        if (G_IsPolyMover(ss)) PO_Find(G_PolyMoverTarget(ss))->specialdata = t;
         if (!c->slots) continue;
         int32_t index;
         memcpy(&index, ss.record.data() + c->sectorfield, 4);
@@ -1218,9 +1455,26 @@ static void G_ApplySpecials(const LevelState &ls, const std::vector<Actor *> &ta
         if (c->slots & 1) s->floordata = t;
         if (c->slots & 2) s->ceilingdata = t;
     }
+    for (int i = 0; i < NumPolyObjects; i++) {
+        int32_t mover = ls.polys[(size_t)i].mover;
+        if (mover >= 0) PolyObjects[i].specialdata = mover ? restored[(size_t)mover - 1] : nullptr;
+    }
     for (const SavedSequence &sq : ls.sequences) {
-        S_StartNamedSequence(&sectors[sq.sector].soundorg, sq.name);
+        S_StartNamedSequence(G_SourceOrigin(sq.kind, sq.index), sq.name);
         S_RestoreSequenceState(sq.position, sq.delay, sq.volume, sq.sound);
+    }
+}
+
+// The instances of the level as loaded (its open scripts) make way for the stored ones, which take
+// the run list in file order.
+static void G_ApplyScripts(const LevelState &ls, const std::vector<Actor *> &table) {
+    P_FreeScriptInstances();
+    for (const ScriptState &ss : ls.scripts) {
+        ScriptInstance *s = (ScriptInstance *)Z_Malloc(sizeof(ScriptInstance), PU_SCRIPTS, nullptr);
+        *s = ss.script;
+        s->activator = table[(size_t)ss.activator];
+        s->line = ss.line >= 0 ? &lines[ss.line] : nullptr;
+        P_LinkRestoredScript(s, !ss.slotted);
     }
 }
 
@@ -1230,8 +1484,11 @@ void G_RestoreLevelStream(const byte *data, size_t size, bool keepplayers) {
     LevelState ls;
     G_ReadLevelState(data, size, restoringoldform, keepplayers, &ls);
     G_ApplyWorld(ls);
+    G_ApplyPolyobjs(ls);
     G_ClearLevelThinkers(keepplayers);
-    G_ApplySpecials(ls, G_ApplyActors(ls, keepplayers));
+    std::vector<Actor *> table = G_ApplyActors(ls, keepplayers);
+    G_ApplySpecials(ls, table);
+    G_ApplyScripts(ls, table);
 }
 
 //
@@ -1358,6 +1615,22 @@ static void G_WriteSnapshots(Archive *a, LevelInfo *records, int count) {
     }
 }
 
+// The deferred script requests of each record: the map name, then each request with its link
+// (non-zero while more follow).
+static void G_WriteDeferred(Archive *a, const LevelInfo *records, int count) {
+    for (int i = 0; i < count; i++) {
+        const DeferredScript *d = (const DeferredScript *)records[i].deferred;
+        if (!d) continue;
+        G_PutName(a, records[i].mapname, 8);
+        for (; d; d = d->next) {
+            G_PutLE32(a, d->next ? 1 : 0);
+            G_PutLE32(a, (uint32_t)d->kind);
+            G_PutLE32(a, (uint32_t)d->script);
+            for (int32_t arg : d->args) G_PutLE32(a, (uint32_t)arg);
+        }
+    }
+}
+
 void G_WriteSave() {
     std::string path = savefile.empty() ? G_SaveFileName(SaveSlot) : savefile;
     savefile.clear();
@@ -1396,7 +1669,9 @@ void G_WriteSave() {
     M_PackRandomState(random);
     G_PutBytes(&a, random, RANDOMSTATESIZE);
     Z_CheckHeap();
-    G_PutByte(&a, 0);  // no deferred script action
+    G_WriteDeferred(&a, MapInfoLevels, NumMapInfoLevels);
+    G_WriteDeferred(&a, BuiltinLevels, NUMBUILTINLEVELS);
+    G_PutByte(&a, 0);
     Z_CheckHeap();
     G_PutBE32(&a, (uint32_t)LevelTime);
     for (int32_t v : WorldVars) G_PutLE32(&a, (uint32_t)v);
@@ -1423,6 +1698,11 @@ struct SavedSnapshot {
     size_t size;
 };
 
+struct SavedDeferred {
+    char mapname[LEVELNAMESIZE];  // of a known level (records may move until the requests are applied)
+    DeferredScript request;       // link null
+};
+
 struct SaveFile {
     bool oldform;
     char mapname[LEVELNAMESIZE];
@@ -1431,6 +1711,7 @@ struct SaveFile {
     std::vector<SavedSnapshot> snapshots;
     const byte *players[MAXPLAYERS];
     const byte *random;
+    std::vector<SavedDeferred> deferred;  // in file order
     int32_t leveltime;
     int32_t worldvars[NUMWORLDVARS];
 };
@@ -1513,12 +1794,44 @@ static void G_CheckSaveFile(const byte *data, size_t size, SaveFile *sf) {
         do {
             M_ReadBytes(&r, action, DEFERREDSIZE);
             G_CheckCut(&r, "the deferred script actions");
+            SavedDeferred d = {{}, {nullptr, G_GetLE32(action + 4), G_GetLE32(action + 8), {}}};
+            memcpy(d.mapname, name, sizeof(d.mapname));
+            for (int i = 0; i < 3; i++) d.request.args[i] = G_GetLE32(action + 12 + 4 * i);
+            G_CheckIndex(d.request.kind, DEFER_TERMINATE + 1, "deferred script action kind");
+            sf->deferred.push_back(d);
         } while (G_GetLE32(action));
     }
     sf->leveltime = (int32_t)M_ReadBE32(&r);
     for (int32_t &v : sf->worldvars) v = (int32_t)M_ReadLE32(&r);
     G_CheckCut(&r, "the world variables");
     if (M_ReadByte(&r) != ENDMARKER || r.failed) I_RecoverableError("Bad savegame");
+}
+
+static void G_DropDeferred(LevelInfo *records, int count) {
+    for (int i = 0; i < count; i++) {
+        for (DeferredScript *d = (DeferredScript *)records[i].deferred, *next; d; d = next) {
+            next = d->next;
+            Z_Free(d);
+        }
+        records[i].deferred = nullptr;
+    }
+}
+
+void G_DropDeferredScripts() {
+    G_DropDeferred(MapInfoLevels, NumMapInfoLevels);
+    G_DropDeferred(BuiltinLevels, NUMBUILTINLEVELS);
+}
+
+// The requests of the file replace every record's, each record's in file order.
+static void G_ApplyDeferred(const std::vector<SavedDeferred> &deferred) {
+    G_DropDeferred(MapInfoLevels, NumMapInfoLevels);
+    G_DropDeferred(BuiltinLevels, NUMBUILTINLEVELS);
+    for (const SavedDeferred &sd : deferred) {
+        DeferredScript **tail = (DeferredScript **)&G_FindLevel(sd.mapname)->deferred;
+        while (*tail) tail = &(*tail)->next;
+        *tail = (DeferredScript *)Z_Malloc(sizeof(DeferredScript), PU_STATIC, nullptr);
+        **tail = sd.request;
+    }
 }
 
 void G_ReadSaveData(const byte *data, size_t size) {
@@ -1536,6 +1849,7 @@ void G_ReadSaveData(const byte *data, size_t size) {
         record->snapshot = M_Alloc(s.size);
         memcpy(record->snapshot, s.block, s.size);
     }
+    G_ApplyDeferred(sf.deferred);
 
     // The level is built and its snapshot restored first, so that what map loading does to the
     // players and the random streams is undone by the stored records.

@@ -10,11 +10,13 @@
 
 struct Actor;
 struct Player;
+struct ScriptInstance;
 
 // Sizes of the stored records: the map object, the player, a class of special thinker.
 #define SAVE_ACTORSIZE 236
 #define SAVE_OLDACTORSIZE 232  // the map object of the older savegame form
 #define SAVE_PLAYERSIZE 388
+#define SAVE_SCRIPTSIZE 884  // a running script
 #define SAVE_DESCRIPTIONSIZE 24
 #define SAVE_MINFILESIZE 40  // description and signature
 // The largest uncompressed snapshot that a savegame may announce.
@@ -38,6 +40,9 @@ enum {
     SC_PHASEDLIGHT = 12,
     SC_PILLAR = 13,
     SC_PUSHER = 15,
+    SC_ROTATEPOLY = 16,
+    SC_MOVEPOLY = 17,
+    SC_POLYDOOR = 18,
     SC_FLICKER = 19,
     SC_ENDSPECIALS = 20,
 };
@@ -49,6 +54,7 @@ typedef std::unordered_map<const Actor *, int32_t> ActorNumbers;
 // The stored records, little-endian, with pointers as numbers or indices and other pointer slots zero.
 void G_PackActor(byte out[SAVE_ACTORSIZE], const Actor *actor, const ActorNumbers &numbers);
 void G_PackPlayer(byte out[SAVE_PLAYERSIZE], const Player *player);
+void G_PackScript(byte out[SAVE_SCRIPTSIZE], const ScriptInstance *script, const ActorNumbers &numbers);
 
 // The file of a save slot: "quilsv%d.zds" (the prefix from the message table) in the user's files
 // directory, or in "velkadat" of the user's data directory with -cdrom.
@@ -65,6 +71,7 @@ void G_ReadSave();                           // pending action: the load asked f
 void G_StoreLevelState();                    // the current level into its record's snapshot
 void G_RestoreLevelState(bool keepplayers);  // the current level from its snapshot, if it has one
 void G_DropLevelStates();                    // every record's snapshot
+void G_DropDeferredScripts();                // every record's deferred script requests
 
 // The uncompressed snapshot stream of the current level, and the current level restored from one:
 // every check is made before anything of the level is replaced (tests, fuzzing, benchmarks).

@@ -792,16 +792,25 @@ void P_TickScripts() {
 // Restored instances.
 //
 
-bool P_CheckRestoredScript(const ScriptInstance *s) {
-    const char *fault = nullptr;
-    if (s->number < 0 || s->number >= ACS_MAXSCRIPTS) fault = "number";
-    else if (s->state < SCRIPT_RUNNING || s->state > SCRIPT_TERMINATE) fault = "state";
-    else if (s->sp < 0 || s->sp > ACS_STACKSIZE) fault = "stack count";
-    else if (s->printstart < 0 || s->printstart > ACS_STACKSIZE) fault = "print start";
-    else if (s->pc < 0 || s->pc % 4 || s->pc > behaviorsize - 4) fault = "position";
-    else if (s->side < 0 || s->side > 1) fault = "line side";
-    if (fault) C_Print(PRINT_HIGH, "P_CheckRestoredScript: script %d has a bad %s\n", s->number, fault);
-    return !fault;
+const char *P_CheckRestoredScript(const ScriptInstance *s) {
+    if (s->number < 0 || s->number >= ACS_MAXSCRIPTS) return "script number";
+    if (s->state < SCRIPT_RUNNING || s->state > SCRIPT_TERMINATE) return "state";
+    if (s->sp < 0 || s->sp > ACS_STACKSIZE) return "stack count";
+    if (s->printstart < 0 || s->printstart > ACS_STACKSIZE) return "print start";
+    if (s->pc < 0 || s->pc % 4 || s->pc > behaviorsize - 4) return "code position";
+    if (s->side < 0 || s->side > 1) return "line side";
+    bool waits = s->state == SCRIPT_SCRIPTWAIT || s->state == SCRIPT_SCRIPTWAITPRE;
+    if (waits && (s->statedata < 0 || s->statedata >= ACS_MAXSCRIPTS)) return "awaited script number";
+    return nullptr;
+}
+
+void P_FreeScriptInstances() {
+    while (ScriptRunHead) {
+        ScriptInstance *s = ScriptRunHead;
+        P_Unlink(s);
+        Z_Free(s);
+    }
+    memset(RunningScripts, 0, sizeof(RunningScripts));
 }
 
 void P_LinkRestoredScript(ScriptInstance *s, bool always) {

@@ -92,8 +92,11 @@ int P_ScriptStringCount();
 // String i of the lump, null when i is not a valid string index.
 const char *P_ScriptString(int32_t index);
 
-// For restoring instances from a snapshot: true when the record is usable with the loaded lump
-// (state, stack count, print start, position, number and side in range); otherwise a message.
-bool P_CheckRestoredScript(const ScriptInstance *script);
+// For restoring instances from a snapshot: null when the record is usable with the loaded lump
+// (number, state, stack count, print start, position, side and awaited script in range), else
+// what is wrong with it.
+const char *P_CheckRestoredScript(const ScriptInstance *script);
+// Frees every instance and empties the running-script slots; the lump stays.
+void P_FreeScriptInstances();
 // Appends a restored instance at the tail of the run list and gives it its slot when it holds none.
 void P_LinkRestoredScript(ScriptInstance *script, bool always);

@@ -348,6 +348,12 @@ static bool PO_TurnSegs(Polyobj *po, Angle turn, bool test) {
     return stopped;
 }
 
+// A placed point turned by a fine angle about the spot (x, y).
+static Vertex PO_TurnedPoint(const Vertex &o, unsigned fine, Fixed x, Fixed y) {
+    return {PO_Add(PO_Sub(MulFixed(o.x, CosineTable[fine]), MulFixed(o.y, SineTable[fine])), x),
+            PO_Add(PO_Add(MulFixed(o.x, SineTable[fine]), MulFixed(o.y, CosineTable[fine])), y)};
+}
+
 bool PO_RotatePolyobj(int number, Angle angle) {
     Polyobj *po = PO_Find(number);
     if (!po) I_RecoverableError("PO_RotatePolyobj: Invalid polyobj number: %d\n", number);
@@ -356,11 +362,7 @@ bool PO_RotatePolyobj(int number, Angle angle) {
     for (int i = 0; i < po->numsegs; i++) {
         Vertex *v = po->segs[i]->v1;
         po->prevpts[i] = *v;
-        const Vertex &o = po->originalpts[i];
-        v->x =
-            PO_Add(PO_Sub(MulFixed(o.x, CosineTable[fine]), MulFixed(o.y, SineTable[fine])), po->startspot.x);
-        v->y =
-            PO_Add(PO_Add(MulFixed(o.x, SineTable[fine]), MulFixed(o.y, CosineTable[fine])), po->startspot.y);
+        *v = PO_TurnedPoint(po->originalpts[i], fine, po->startspot.x, po->startspot.y);
     }
     bool stopped = PO_TurnSegs(po, angle, true);
     if (stopped) {
@@ -371,6 +373,29 @@ bool PO_RotatePolyobj(int number, Angle angle) {
     }
     PO_LinkPolyobj(po);
     return !stopped;
+}
+
+void PO_SetPlace(Polyobj *po, Angle angle, Fixed x, Fixed y, const Vertex *points) {
+    PO_UnlinkPolyobj(po);
+    Angle turn = angle - po->angle;
+    po->angle = angle;
+    po->startspot.x = x;
+    po->startspot.y = y;
+    unsigned fine = angle >> ANGLETOFINESHIFT;
+    for (int i = 0; i < po->numsegs; i++) {
+        Vertex *v = po->segs[i]->v1;
+        const Vertex &o = po->originalpts[i];
+        if (points) {
+            *v = points[i];
+        } else if (angle == 0) {  // never turned: the points as placed
+            *v = {PO_Add(o.x, x), PO_Add(o.y, y)};
+        } else {
+            *v = PO_TurnedPoint(o, fine, x, y);
+        }
+        po->prevpts[i] = *v;
+    }
+    PO_TurnSegs(po, turn, false);
+    PO_LinkPolyobj(po);
 }
 
 //

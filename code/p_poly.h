@@ -76,6 +76,10 @@ Polyobj *PO_Find(int number);  // by number (tag), null when none
 bool PO_MovePolyobj(int number, Fixed dx, Fixed dy);
 bool PO_RotatePolyobj(int number, Angle angle);
 bool PO_IsMoving(int number);  // it has a mover
+// Puts the polyobject where a stored game had it: its spot, its angle and the first vertices of its
+// segs (points, one per seg; null: the placed points turned by the angle about the spot, or as placed
+// at angle 0). Its lines, seg angles and blockmap links follow; no thing blocks it or is pushed.
+void PO_SetPlace(Polyobj *po, Angle angle, Fixed x, Fixed y, const Vertex *points);
 // Unlinks and links a polyobject in the polyobject blockmap (its block box from its first vertices).
 void PO_UnlinkPolyobj(Polyobj *po);
 void PO_LinkPolyobj(Polyobj *po);

@@ -75,9 +75,9 @@ Fixed R_WallScaleAt(Angle angle) {
     Fixed den = MulFixed(walldistance, sinea);
     if ((num >> FRACBITS) < den) {
         Fixed scale = DivFixed(num, den);
-        return scale > 64 * FRACUNIT ? 64 * FRACUNIT : scale < 256 ? 256 : scale;
+        return scale > MaxWallScale ? MaxWallScale : scale < 256 ? 256 : scale;
     }
-    return 64 * FRACUNIT;
+    return MaxWallScale;
 }
 
 // One column of the wall: marks the planes, draws the pieces, closes the clips.

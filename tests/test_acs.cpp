@@ -365,7 +365,7 @@ TEST(ScriptRecords, RestoredInstancesAreChecked) {
     Start(1);
     Tics(1);
     ScriptInstance good = *RunningScripts[1];
-    EXPECT_TRUE(P_CheckRestoredScript(&good));
+    EXPECT_EQ(P_CheckRestoredScript(&good), nullptr);
     struct Bad {
         int32_t ScriptInstance::*field;
         int32_t value;
@@ -378,7 +378,7 @@ TEST(ScriptRecords, RestoredInstancesAreChecked) {
     for (const Bad &b : bads) {
         ScriptInstance s = good;
         s.*b.field = b.value;
-        EXPECT_FALSE(P_CheckRestoredScript(&s)) << b.value;
+        EXPECT_NE(P_CheckRestoredScript(&s), nullptr) << b.value;
     }
     CapturedOutput();
 }
@@ -465,16 +465,26 @@ TEST(ScriptDeferral, RequestsWaitForTheirLevel) {
     EXPECT_NE(out.find("Script 2 on map MAP02 defered"), std::string::npos) << out;
     EXPECT_EQ(InstanceCount(), 0);
     EXPECT_NE(G_FindLevel("MAP02")->deferred, nullptr);
-    G_StartNewGame("MAP02");
+    G_ChangeMap("MAP02");  // the level is left for MAP02, as a player does
+    G_LevelCompleted();
+    G_AfterIntermission();
+    G_RunPendingActions();
     ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
     EXPECT_EQ(G_FindLevel("MAP02")->deferred, nullptr);
     // The pause came first in the list (newest first), so script 3 had not started yet; 2 and 3 run.
     P_TickScripts();
     EXPECT_EQ(WorldVars[5], 17);
     EXPECT_TRUE(Running(3));
+
+    // A new game leaves the requests of the game before behind.
+    EXPECT_EQ(P_StartScript(nullptr, nullptr, 2, "MAP01", 0, 5, 0, 0, false), 0);
+    ASSERT_NE(G_FindLevel("MAP01")->deferred, nullptr);
+    G_StartNewGame("MAP02");
+    EXPECT_EQ(G_FindLevel("MAP01")->deferred, nullptr);
 }
 
-// The sample MAP03 greets the player from its open script and counts its monsters on request.
+// The sample MAP03 greets the player from its open script and counts its monsters on request (its
+// third script, started by a line, is played in the polyobject tests).
 TEST(ScriptSampleMap, Map03RunsItsScripts) {
     ASSERT_TRUE(StartEngine({.zone = 64 << 20,
                              .cvars = true,
@@ -486,7 +496,7 @@ TEST(ScriptSampleMap, Map03RunsItsScripts) {
                              .sprites = true,
                              .map = "MAP03"}));
     P_SetScriptLinks({mapvars, worldvars, nullptr});
-    EXPECT_EQ(P_ScriptCount(), 2);
+    EXPECT_EQ(P_ScriptCount(), 3);
     EXPECT_TRUE(Running(1));
     Tics(35);
     EXPECT_EQ(C_CentreLine(0), nullptr);

@@ -16,6 +16,7 @@
 #include "i_system.h"
 #include "m_argv.h"
 #include "mini_game.h"
+#include "p_acs.h"
 #include "p_info.h"
 #include "p_mobj.h"
 #include "p_setup.h"
@@ -223,8 +224,8 @@ struct LevelFlow : testing::Test {
             players[0].cmd.buttons = t & 1 ? TCB_ATTACK : 0;
             WI_Tick();
         }
-        for (int t = 0; t < 4000 && RunState == RS_FINALE && PendingAction == GA_NOTHING && F_View()->stage == 0;
-             t++) {
+        for (int t = 0;
+             t < 4000 && RunState == RS_FINALE && PendingAction == GA_NOTHING && F_View()->stage == 0; t++) {
             players[0].cmd.buttons = t & 1 ? TCB_ATTACK : 0;
             F_Tick();
         }
@@ -335,7 +336,10 @@ map MAP03 "After" cluster 8
     G_StartNewGame("MAP04");
     WorldVars[5] = 9;
     LevelTime = 100;
-    Leave(false);  // into the hub: world variables cleared, time restarts
+    P_StartScript(nullptr, nullptr, 1, "MAP02", 0, 0, 0, 0, false);  // deferred to the hub's level
+    ASSERT_NE(G_FindLevel("MAP02")->deferred, nullptr);
+    Leave(false);  // into the hub: world variables and deferred scripts cleared, time restarts
+    EXPECT_EQ(G_FindLevel("MAP02")->deferred, nullptr);
     EXPECT_EQ(WorldVars[5], 0);
     EXPECT_EQ(LevelTime, 0);
     EXPECT_EQ(RunState, RS_INTERMISSION);

@@ -14,6 +14,7 @@
 #include "p_info.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
+#include "p_poly.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "v_palette.h"
@@ -766,14 +767,14 @@ TEST(MapCheck, UnknownThingTypes) {
     EXPECT_NE(error.find("thing 1 at (16,16) has the unknown type 4321"), std::string::npos) << error;
 }
 
-// Every thing of the sample maps is a start or a row of the actor table.
+// Every thing of the sample maps is a start, a polyobject spot or a row of the actor table.
 TEST(MapCompile, SampleMapThingsAreKnownTypes) {
     for (const std::string &path :
          {SourcePath("map01.txt"), DataPath("gen/map02.txt"), SourcePath("map03.txt")}) {
         MapData map = ParseFile(path);
         int monsters = 0;
         for (const MCThing &t : map.things) {
-            if ((t.type >= 1 && t.type <= 4) || t.type == 11) continue;
+            if ((t.type >= 1 && t.type <= 4) || t.type == 11 || (t.type >= 9300 && t.type <= 9302)) continue;
             const ActorDef *def = nullptr;
             for (const ActorDef &d : ActorDefs)
                 if (d.doomednum == t.type) def = &d;
@@ -801,8 +802,9 @@ TEST(MapCompile, GeneratedMapIsWalkable) {
 }
 
 // The sample maps in sample.wad load without a complaint: every texture, flat and thing type is
-// known, no seg is straightened (the vertices stay as compiled), the reject table is not empty,
-// and the nodes put each player start in the sector that holds it.
+// known, no seg is straightened (the vertices stay as compiled, but for those of polyobjects,
+// which move to their spots), the reject table is not empty, and the nodes put each player start
+// in the sector that holds it.
 TEST(SampleMaps, LoadWithoutComplaint) {
     ASSERT_TRUE(StartEngine({.zone = 64 << 20,
                              .cvars = true,
@@ -834,7 +836,12 @@ TEST(SampleMaps, LoadWithoutComplaint) {
         std::vector<uint8_t> vx((size_t)W_LumpLength(marker + 4));
         W_ReadLump(marker + 4, vx.data());
         ASSERT_EQ(numvertexes, (int)vx.size() / 4);
+        std::vector<bool> moved((size_t)numvertexes);
+        for (int p = 0; p < NumPolyObjects; p++)
+            for (int k = 0; k < PolyObjects[p].numsegs; k++)
+                moved[(size_t)(PolyObjects[p].segs[k]->v1 - vertexes)] = true;
         for (int i = 0; i < numvertexes; i++) {
+            if (moved[(size_t)i]) continue;
             int16_t x = (int16_t)(vx[4 * i] | (vx[4 * i + 1] << 8)),
                     y = (int16_t)(vx[4 * i + 2] | (vx[4 * i + 3] << 8));
             ASSERT_EQ(vertexes[i].x, x * FRACUNIT) << "vertex " << i << " was moved";

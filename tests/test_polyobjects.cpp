@@ -7,11 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "c_console.h"
+#include "c_cvars.h"
+#include "g_level.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "movement_level.h"
+#include "p_acs.h"
 #include "p_poly.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
+#include "r_main.h"
+#include "v_video.h"
 
 #define U(v) ((Fixed)((v)*FRACUNIT))
 
@@ -372,4 +380,168 @@ TEST(PolyDoors, CrushingDoorKeepsPushingAndHurts) {
     RunTics(40);
     EXPECT_FALSE(PO_IsMoving(1));
     EXPECT_LT(PO_Find(1)->angle, ANG90 / 8);  // swung out and back
+}
+
+//
+// The sample MAP03: crossing into the exit room starts a script that lights the exit chamber a
+// second later; the sliding door in front of the chamber stops the player until it is used, then
+// slides west into its pocket and lets the player through.
+//
+
+static void PlayTics(Player *p, int tics, int forward, int buttons) {
+    for (int i = 0; i < tics; i++) {
+        p->cmd = {};
+        p->cmd.forwardmove = (int16_t)forward;
+        p->cmd.buttons = (byte)buttons;
+        P_PlayTick();
+    }
+}
+
+// The mid-screen message without its blanks (with no screen, it is wrapped at every word).
+static std::string CentreText() {
+    std::string text;
+    for (int i = 0; C_CentreLine(i); i++) text += C_CentreLine(i);
+    std::erase(text, ' ');
+    return text;
+}
+
+TEST(PolySampleMap, Map03ExitRoomScriptAndSlidingDoor) {
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad")},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true}));
+    G_InitLevels();
+    ErrorJumpArmed = true;
+    PlayerInGame[0] = true;
+    ConsolePlayer = 0;
+    C_StoreCVar(C_LookupCVar("dmflags"), "4096");  // no monsters in the way
+    C_ApplyLatched();
+    G_StartNewGame("MAP03");
+    ASSERT_EQ(RunState, RS_LEVEL);
+    Player *p = &players[0];
+    Actor *body = p->body;
+    ASSERT_NE(body, nullptr);
+    auto place = [&](int x, int y) {
+        ASSERT_TRUE(P_TeleportTo(body, U(x), U(y), body->z, false));
+        body->angle = ANG90;  // north
+        body->velx = body->vely = p->velx = p->vely = 0;
+    };
+    int chamber = P_NextTaggedSector(8, -1);
+    ASSERT_GE(chamber, 0);
+    ASSERT_EQ(sectors[chamber].lightlevel, 112);
+
+    // The door: polyobject 1 in the doorway, built in a room far east of the map.
+    ASSERT_EQ(NumPolyObjects, 1);
+    Polyobj *door = PO_Find(1);
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->numsegs, 4);
+    std::vector<Vertex> closed = Points(door);
+    for (const Vertex &v : closed) {
+        EXPECT_TRUE(v.x == U(128) || v.x == U(192)) << v.x / 65536.0;
+        EXPECT_TRUE(v.y == U(996) || v.y == U(1004)) << v.y / 65536.0;
+    }
+    EXPECT_EQ(P_SubsectorAt(U(160), U(1000))->poly, door);
+
+    // Across the exit room's trigger line from the blue door: script 3 starts, and one second later
+    // lights the chamber and says where the way out is.
+    place(160, 816);
+    EXPECT_EQ(RunningScripts[3], nullptr);
+    PlayTics(p, 12, 25 << 8, 0);
+    ASSERT_GT(body->y, U(840));
+    ASSERT_NE(RunningScripts[3], nullptr) << "crossing the line started the script";
+    PlayTics(p, 25, 0, 0);
+    EXPECT_EQ(sectors[chamber].lightlevel, 112) << "the script waits first";
+    EXPECT_EQ(CentreText().find("slidingdoor"), std::string::npos) << CentreText();
+    PlayTics(p, 15, 0, 0);
+    EXPECT_EQ(sectors[chamber].lightlevel, 208);
+    EXPECT_EQ(CentreText(), "Thewayoutisbehindtheslidingdoor.") << CentreText();
+    EXPECT_EQ(RunningScripts[3], nullptr) << "and ends";
+
+    // The closed door stops a player walking into it.
+    place(160, 960);
+    PlayTics(p, 30, 25 << 8, 0);
+    EXPECT_LE(body->y, U(996 - 16));
+    EXPECT_TRUE(SamePoints(Points(door), closed));
+    // Used, it slides 64 units west at 2 units a tic, into the pocket.
+    PlayTics(p, 10, 0, 0);
+    PlayTics(p, 1, 0, TCB_USE);
+    EXPECT_TRUE(PO_IsMoving(1));
+    PlayTics(p, 40, 0, 0);
+    // (The table's cosine of half a turn is a hair above -1 and its sine a hair from 0.)
+    std::vector<Vertex> open = Points(door);
+    for (size_t i = 0; i < open.size(); i++) {
+        EXPECT_NEAR((open[i].x - closed[i].x) / 65536.0, -64, 0.05) << i;
+        EXPECT_NEAR((open[i].y - closed[i].y) / 65536.0, 0, 0.05) << i;
+    }
+    // The player walks through into the chamber.
+    PlayTics(p, 30, 25 << 8, 0);
+    EXPECT_GT(body->y, U(1030));
+    // Three seconds after it opened, the door slides back and shuts the doorway again.
+    PlayTics(p, 150, 0, 0);
+    EXPECT_FALSE(PO_IsMoving(1));
+    std::vector<Vertex> shut = Points(door);
+    for (size_t i = 0; i < shut.size(); i++) {
+        EXPECT_NEAR((shut[i].x - closed[i].x) / 65536.0, 0, 0.05) << i;
+        EXPECT_NEAR((shut[i].y - closed[i].y) / 65536.0, 0, 0.05) << i;
+    }
+    ErrorJumpArmed = false;
+}
+
+// The sliding door is drawn in its doorway: with flat colours (each seg in a colour of its number),
+// the middle of a view from the exit room shows the door's south face; slid into its pocket, the
+// exit chamber's north wall behind it. Nothing of the view is left undrawn either way.
+TEST(PolySampleMap, Map03DoorIsDrawnWhereItStands) {
+    ASSERT_TRUE(StartEngine({.zone = 64 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad")},
+                             .palette = true,
+                             .width = 320,
+                             .height = 200,
+                             .sprites = true,
+                             .map = "MAP03"}));
+    R_RequestViewSize(12);
+    C_AssignCVar("r_drawflat", "1");
+    Polyobj *door = PO_Find(1);
+    ASSERT_NE(door, nullptr);
+    const Seg *face = nullptr, *back = nullptr;
+    for (int i = 0; i < door->numsegs; i++)
+        if (door->segs[i]->v1->y == U(996) && door->segs[i]->v2->y == U(996)) face = door->segs[i];
+    for (int i = 0; i < numsegs; i++)
+        if (segs[i].v1->y == U(1104) && segs[i].v2->y == U(1104) && segs[i].linedef->special == 243)
+            back = &segs[i];
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(back, nullptr);
+    int facecolor = (int)((face - segs) & 31) * 4, backcolor = (int)((back - segs) & 31) * 4;
+    ASSERT_NE(facecolor, backcolor);
+    // The colour in the middle of the view from (160, 940) looking north, and the pixels that two
+    // fills of the screen leave different.
+    auto look = [](int *holes) {
+        int middle = 0;
+        std::vector<byte> frames[2];
+        for (int f = 0; f < 2; f++) {
+            V_LockCanvas(&Screen);
+            for (int y = 0; y < Screen.height; y++)
+                memset(Screen.buffer + (size_t)y * Screen.pitch, f ? 255 : 0, (size_t)Screen.width);
+            R_PrepareViewPoint(U(160), U(940), U(41), ANG90, 0);
+            R_RenderView();
+            for (int y = 0; y < RealViewHeight; y++) {
+                const byte *row = Screen.buffer + (size_t)(y + ViewWindowY) * Screen.pitch + ViewWindowX;
+                frames[f].insert(frames[f].end(), row, row + RealViewWidth);
+            }
+            middle = Screen.buffer[(size_t)(ViewWindowY + RealViewHeight / 2) * Screen.pitch + ViewWindowX +
+                                   RealViewWidth / 2];
+            V_UnlockCanvas(&Screen);
+        }
+        *holes = 0;
+        for (size_t i = 0; i < frames[0].size(); i++) *holes += frames[0][i] != frames[1][i];
+        return middle;
+    };
+    int holes;
+    EXPECT_EQ(look(&holes), facecolor);
+    EXPECT_EQ(holes, 0);
+    ASSERT_TRUE(PO_MovePolyobj(1, U(-64), 0));
+    EXPECT_EQ(look(&holes), backcolor);
+    EXPECT_EQ(holes, 0);
 }

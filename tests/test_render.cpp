@@ -19,6 +19,7 @@
 #include "m_fixed.h"
 #include "p_info.h"
 #include "p_maputl.h"
+#include "p_poly.h"
 #include "p_setup.h"
 #include "r_bsp.h"
 #include "r_data.h"
@@ -50,10 +51,27 @@ static void SetScreenSize(int width, int height) {
     ASSERT_TRUE(V_AllocCanvas(&Screen, width, height, 8));
 }
 
+// Whether the line is one of a polyobject's, which the level moved from where the nodes were built.
+static bool PolyobjLine(const Line *line) {
+    for (int p = 0; p < NumPolyObjects; p++)
+        for (int k = 0; k < PolyObjects[p].numsegs; k++)
+            if (PolyObjects[p].segs[k]->linedef == line) return true;
+    return false;
+}
+
+// Whether the sector is one that a polyobject was built in: its lines have left, so the area where
+// they waited has no walls around it and its subsectors no longer bound it.
+static bool PolyobjHold(const Sector *sector) {
+    for (int p = 0; p < NumPolyObjects; p++)
+        for (int k = 0; k < PolyObjects[p].numsegs; k++)
+            if (PolyObjects[p].segs[k]->frontsector == sector) return true;
+    return false;
+}
+
 // A point well inside a subsector: the average of its seg ends.
 static bool SubsectorPoint(int i, Fixed *x, Fixed *y) {
     const Subsector *ss = &subsectors[i];
-    if (ss->numlines <= 0) return false;
+    if (ss->numlines <= 0 || PolyobjHold(ss->sector)) return false;
     int64_t sx = 0, sy = 0;
     for (int k = 0; k < ss->numlines; k++) {
         const Seg *seg = &segs[ss->firstline + k];
@@ -243,11 +261,13 @@ TEST(RenderTables, ProjectionFollowsTheShapeTheFrameIsShownAt) {
 
 // The sector around a point found without the tree: the nearest line a ray to the east
 // meets, and the side of it the point is on; null outside the map or on a vertex's row.
+// Polyobjects are not part of the tree: their lines are passed over.
 static Sector *SectorByRay(Fixed px, Fixed py) {
     double best = 1e30;
     const Line *hit = nullptr;
     for (int i = 0; i < numlines; i++) {
         const Line *l = &lines[i];
+        if (PolyobjLine(l)) continue;
         if (l->v1->y == py || l->v2->y == py) return nullptr;
         if ((l->v1->y > py) == (l->v2->y > py)) continue;
         double x = l->v1->x + (double)(py - l->v1->y) * (l->v2->x - l->v1->x) / (l->v2->y - l->v1->y);
@@ -277,7 +297,7 @@ TEST(RenderTables, SubsectorAtAgreesWithABruteForceSearch) {
                 Fixed x = minx + (Fixed)((int64_t)(maxx - minx) * gx / 97) + 0x3571;
                 Fixed y = miny + (Fixed)((int64_t)(maxy - miny) * gy / 97) + 0x1d3b;
                 Sector *expected = SectorByRay(x, y);
-                if (!expected) continue;
+                if (!expected || PolyobjHold(expected)) continue;
                 // The point is inside its subsector's own seg lines.
                 const Subsector *ss = P_SubsectorAt(x, y);
                 ASSERT_EQ(ss->sector, expected) << map << " at " << x / 65536.0 << ", " << y / 65536.0;
@@ -745,8 +765,8 @@ static uint64_t Fingerprint(bool mapsonly) {
     return h;
 }
 
-static const uint64_t GoldenMapsFingerprint = 0x16f05105d1d1209cull;
-static const uint64_t GoldenDataFingerprint = 0x77de108888642357ull;
+static const uint64_t GoldenMapsFingerprint = 0xb2f6854df7f6801full;
+static const uint64_t GoldenDataFingerprint = 0x0b9940e0a9220211ull;
 // Per map, per direction: flat colour at 320x200 (four-column method), textured at
 // 320x200 (four-column method) and at 640x400 (one column at a time).
 static const uint64_t GoldenFrames[3][4][3] = {
@@ -763,10 +783,10 @@ static const uint64_t GoldenFrames[3][4][3] = {
         {0xb9dcdc957fa25268ull, 0xb6d008a3fbe9bd06ull, 0xb93450f3c2778e94ull},
     },
     {
-        {0x69e4a059950dc1bfull, 0xbc88a58f3a00d050ull, 0x1fc726314f6c15c4ull},
-        {0x9f5ee45cbb619f83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
-        {0x0f3253b19292bb83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
-        {0x9b5559d2e84448f5ull, 0x05e6d6fbb5b24eddull, 0x2d42da68cbbf6acaull},
+        {0x8418b93f4e497017ull, 0xbc88a58f3a00d050ull, 0x1fc726314f6c15c4ull},
+        {0x549c79ff93a8ef83ull, 0x9c06a58427584a6bull, 0xcbf36845bfbf0cabull},
+        {0x70bd90fffb083b83ull, 0x4d2bf6657fe33ceeull, 0x93b4545e9583211eull},
+        {0xa3c6b93053b70515ull, 0x05e6d6fbb5b24eddull, 0x2d42da68cbbf6acaull},
     },
 };
 

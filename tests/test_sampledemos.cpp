@@ -1,5 +1,5 @@
 // The sample game's demos: each plays to its end with the per-tic digests of its reference list,
-// DEMO1 completes MAP01, and the title cycle plays them in turn.
+// DEMO1 and DEMO3 complete their maps, and the title cycle plays them in turn.
 //
 // The build records DEMO1..DEMO3 again whenever the engine, the data or a route changes
 // (tools/demos/README.md). A change that alters what the game does shows here as the first tic
@@ -88,21 +88,37 @@ TEST_P(EveryDemo, PlaysToItsEndWithTheReferenceDigests) {
 
 INSTANTIATE_TEST_SUITE_P(SampleDemos, EveryDemo, testing::Values(1, 2, 3));
 
-// DEMO1 goes from MAP01's start to its exit: the blue key is taken, and the level ends well before
-// the demo does. Every play tic advances the level clock, which every digest carries, so while the
-// level runs no two digests in a row are equal; the first tic that repeats its predecessor's is the
-// first without play.
-TEST(SampleDemos, Demo1CompletesMap01) {
+// DEMO1 goes from MAP01's start to its exit; DEMO3 from MAP03's start through the vault, across the
+// exit room (whose line starts a script) and through the sliding door to the exit switch in the
+// chamber behind it, the only way there. In both the blue key is taken, and the level ends well
+// before the demo does. Every play tic advances the level clock, which every digest carries, so
+// while the level runs no two digests in a row are equal; the first tic that repeats its
+// predecessor's is the first without play.
+struct Completion {
+    int demo;
+    size_t tics;  // the route takes at least this long
+};
+
+class CompletingDemo : public testing::TestWithParam<Completion> {};
+
+TEST_P(CompletingDemo, ReachesTheExitOfItsMap) {
     std::string output;
-    std::vector<std::string> played = PlayDemo(1, &output);
+    std::vector<std::string> played = PlayDemo(GetParam().demo, &output);
     EXPECT_NE(output.find("Picked up a blue keycard."), std::string::npos) << output;
-    ASSERT_GT(played.size(), 1000u);
+    ASSERT_GT(played.size(), GetParam().tics);
     auto digest = [&](size_t i) { return played[i].substr(played[i].find(' ')); };
     size_t end = 1;
     while (end < played.size() && digest(end) != digest(end - 1)) end++;
-    EXPECT_GT(end, 1000u);               // the route takes its time
+    EXPECT_GT(end, GetParam().tics);
     EXPECT_LE(end + 30, played.size());  // the level ended with the intermission to come
 }
+
+static std::string CompletionName(const testing::TestParamInfo<Completion> &param) {
+    return "Demo" + std::to_string(param.param.demo);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleDemos, CompletingDemo,
+                         testing::Values(Completion{1, 1000}, Completion{3, 800}), CompletionName);
 
 // Started with no arguments the game shows its title page, then plays DEMO1, a credit page, DEMO2,
 // a credit page and DEMO3 (on the fast clock, which runs the cycle as fast as the frames come).

@@ -4,6 +4,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,16 +21,20 @@
 #include "i_system.h"
 #include "m_random.h"
 #include "mini_game.h"
+#include "p_acs.h"
 #include "p_ceiling.h"
 #include "p_doors.h"
 #include "p_info.h"
 #include "p_lights.h"
 #include "p_mobj.h"
 #include "p_plats.h"
+#include "p_poly.h"
 #include "p_quake.h"
 #include "p_scroll.h"
 #include "p_setup.h"
 #include "p_tick.h"
+#include "s_sndseq.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "v_palette.h"
 
@@ -531,10 +536,11 @@ TEST_F(Saves, ThePlayerRecordHasItsFieldsAtTheirOffsets) {
 }
 
 TEST(SaveRecords, ClassSizes) {
-    const int sizes[][2] = {{SC_CEILING, 76},    {SC_DOOR, 40},     {SC_FLOOR, 64},  {SC_PLATFORM, 64},
-                            {SC_LIGHTFLASH, 36}, {SC_STROBE, 36},   {SC_GLOW, 28},   {SC_FIREFLICKER, 28},
-                            {SC_ELEVATOR, 36},   {SC_GLOWFADE, 36}, {SC_WOBBLE, 48}, {SC_PHASEDLIGHT, 20},
-                            {SC_PILLAR, 40},     {SC_FLICKER, 28},  {14, 0},         {SC_ENDSPECIALS, 0}};
+    const int sizes[][2] = {{SC_CEILING, 76},    {SC_DOOR, 40},     {SC_FLOOR, 64},      {SC_PLATFORM, 64},
+                            {SC_LIGHTFLASH, 36}, {SC_STROBE, 36},   {SC_GLOW, 28},       {SC_FIREFLICKER, 28},
+                            {SC_ELEVATOR, 36},   {SC_GLOWFADE, 36}, {SC_WOBBLE, 48},     {SC_PHASEDLIGHT, 20},
+                            {SC_PILLAR, 40},     {SC_FLICKER, 28},  {SC_ROTATEPOLY, 36}, {SC_MOVEPOLY, 36},
+                            {SC_POLYDOOR, 56},   {14, 0},           {SC_ENDSPECIALS, 0}};
     for (const auto &s : sizes) EXPECT_EQ(G_SpecialClassSize(s[0]), s[1]) << "class " << s[0];
 }
 
@@ -572,6 +578,46 @@ TEST(SaveRecords, AnIncompressibleStreamIsStoredWithLengthZero) {
 //
 // Refused files: the game that runs stays as it was.
 //
+
+// The file read from memory must be refused with the message and leave the game as it was.
+static void ExpectRefused(const std::string &data, const std::string &message, const std::string &what) {
+    std::string state = TicState();
+    int health = players[0].health;
+    CaptureOutput();
+    bool refused = false;
+    try {
+        G_ReadSaveData((const byte *)data.data(), data.size());
+    } catch (const RecoverableUnwind &) {
+        refused = true;
+    }
+    CapturedOutput();
+    EXPECT_TRUE(refused) << what;
+    EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+    EXPECT_TRUE(TicState() == state) << what;
+    EXPECT_EQ(players[0].health, health) << what;
+    EXPECT_EQ(RestoringWorld, false) << what;
+    ErrorText[0] = 0;
+}
+
+// The snapshot stream restored over the level must be refused with the message and leave the level
+// as it was.
+static void ExpectStreamRefused(const std::vector<byte> &s, const std::string &message,
+                                const std::string &what) {
+    std::string state = TicState();
+    bool refused = false;
+    CaptureOutput();
+    try {
+        G_RestoreLevelStream(s.data(), s.size(), false);
+    } catch (const RecoverableUnwind &) {
+        refused = true;
+    }
+    CapturedOutput();
+    EXPECT_TRUE(refused) << what;
+    EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
+    EXPECT_TRUE(TicState() == state) << what;
+    ErrorText[0] = 0;
+}
+
 struct SavedGame : Saves {
     std::string file;
     void SetUp() override {
@@ -584,25 +630,6 @@ struct SavedGame : Saves {
         file = ReadFile(dir + "s.zds");
         ASSERT_GT(file.size(), 300u);
         RunTics(60, 70);
-    }
-    // The file read from memory must be refused with the message and leave the game as it was.
-    void ExpectRefused(const std::string &data, const std::string &message, const std::string &what) {
-        std::string state = TicState();
-        int health = players[0].health;
-        CaptureOutput();
-        bool refused = false;
-        try {
-            G_ReadSaveData((const byte *)data.data(), data.size());
-        } catch (const RecoverableUnwind &) {
-            refused = true;
-        }
-        CapturedOutput();
-        EXPECT_TRUE(refused) << what;
-        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
-        EXPECT_TRUE(TicState() == state) << what;
-        EXPECT_EQ(players[0].health, health) << what;
-        EXPECT_EQ(RestoringWorld, false) << what;
-        ErrorText[0] = 0;
     }
     // Offset of the first snapshot block in the file.
     size_t BlockOffset() const {
@@ -711,22 +738,6 @@ struct Snapshot : SavedGame {
             if (LE32(&stream[p + 100]) == type) return p;
             if (stream[p + SAVE_ACTORSIZE] == 0) return 0;
         }
-    }
-    void ExpectStreamRefused(const std::vector<byte> &s, const std::string &message,
-                             const std::string &what) {
-        std::string state = TicState();
-        bool refused = false;
-        CaptureOutput();
-        try {
-            G_RestoreLevelStream(s.data(), s.size(), false);
-        } catch (const RecoverableUnwind &) {
-            refused = true;
-        }
-        CapturedOutput();
-        EXPECT_TRUE(refused) << what;
-        EXPECT_NE(std::string(ErrorText).find(message), std::string::npos) << what << ": " << ErrorText;
-        EXPECT_TRUE(TicState() == state) << what;
-        ErrorText[0] = 0;
     }
 };
 
@@ -925,4 +936,488 @@ TEST_F(SavedGame, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(out.find("game saved."), std::string::npos) << out;
     EXPECT_EQ(ReadFile(dir + "s.zds"), old);
     EXPECT_EQ(SaveDescription[0], 0);
+}
+
+//
+// Running scripts and polyobjects.
+//
+// A room cut into strips, each of the three polyobjects in a strip of its own (polyobject n lands at x
+// 110 + 100n .. 174 + 100n, y 218..282, turning about (100 + 100n, 250)), built in the hidden room
+// east of it; the last strip (tag 5) rises and falls, the fourth (tag 6) has a ceiling that lowers.
+// The player stands in the way of the sliding door (polyobject 2), which pushes him. Scripts: 1 turns polyobject 1 for
+// ever (a turn in 32 tics); 2 slides polyobject 2 north, waits for it and then for the floor it
+// raises; 3 waits for script 4 to start and then to end; 5 starts 4, script 6 twice (one instance
+// holds no slot) and defers requests to MAP02; 6 keeps two values on its stack through a delay;
+// 7 turns polyobject 3 and overrides it with a shorter turn, so that for a while the polyobject
+// records no mover while the first still turns it, then waits for it.
+static std::string PolyScriptMap() {
+    std::string src = "map MAP01\nformat extended\n";
+    const int edges[] = {0, 100, 200, 300, 400, 512};
+    for (int n = 0; n < 5; n++) {
+        char buf[200];
+        snprintf(buf, sizeof buf,
+                 "sector room%d tag %d walls WALL1 face WALL1\n  loop %d 0 %d 512 %d 512 %d 0\n", n,
+                 n == 4   ? 5
+                 : n == 3 ? 6
+                          : 0,
+                 edges[n], edges[n], edges[n + 1], edges[n + 1]);
+        src += buf;
+    }
+    src += "sector hidden walls WALL1\n  loop 1024 0 1024 256 1500 256 1500 0\n";
+    for (int n = 0; n < 3; n++) {
+        int x0 = 1100 + 100 * n, x1 = x0 + 64;
+        char buf[300];
+        snprintf(buf, sizeof buf, "  hole %d 100 %d 100 %d 164 %d 164\n", x0, x1, x1, x0);
+        src += buf;
+    }
+    for (int n = 0; n < 3; n++) {
+        int x0 = 1100 + 100 * n, x1 = x0 + 64;
+        char buf[300];
+        snprintf(buf, sizeof buf,
+                 "line %d 100 %d 100 special 1 args %d 0 0 0 0\nthing %d 132 type 9300 angle %d\n"
+                 "thing %d 250 type 9301 angle %d\n",
+                 x0, x1, n + 1, x0 - 10, n + 1, 100 + 100 * n, n + 1);
+        src += buf;
+    }
+    return src +
+           "thing 242 400 type 1 angle 90\n"
+           "script 1 open spec3_imm 2 1 64 255 end\n"
+           "script 2 open delay_imm 10 spec5_imm 8 2 16 64 128 30 poly_wait_imm 2 spec3_imm 23 5 8 24\n"
+           "  tag_wait_imm 5 inc_mvar 0 end\n"
+           "script 3 open script_wait_imm 4 inc_wvar 1 spec3_imm 20 5 8 8 end\n"
+           "script 4 delay_imm 40 end\n"
+           "script 5 open delay_imm 15 spec5_imm 80 4 0 0 0 0\n"
+           "  spec5_imm 80 6 0 9 0 0 spec5_imm 226 6 0 5 0 0\n"
+           "  spec5_imm 80 8 2 1 2 3 spec5_imm 226 8 2 4 5 6 spec2_imm 81 8 2 end\n"
+           "script 6 get_svar 0 push 100 mul push 7 delay_imm 60 add add_mvar 1 end\n"
+           "script 7 open delay_imm 17 spec3_imm 2 3 16 64 delay_imm 5 spec3_imm 90 3 32 32 delay_imm 12\n"
+           "  poly_wait_imm 3 spec3_imm 40 6 8 16 inc_mvar 2 end\n"
+           "script 8 end\n";
+}
+
+static std::string PlainRoom(const char *name) {
+    return std::string("map ") + name +
+           "\nformat extended\nsector a walls WALL1\n  loop 0 0 0 256 256 256 256 0\nthing 64 64 type 1\n"
+           "script 8 end\n";
+}
+
+// Polyobjects play a sequence that draws random delays as they move.
+static std::string PolySequences() {
+    std::string seq = ":PolyTurn\n door 0\n";
+    for (int i = 0; i < 20; i++) seq += " play poly/turn\n delayrand 2 7\n";
+    return seq + "end\n";
+}
+static const char *PolySounds = "poly/turn dsempty\n";
+
+static void PolyTic(int tic) {
+    TicCmd &cmd = players[0].cmd;
+    cmd = {};
+    cmd.yaw = (int16_t)(tic % 40 < 20 ? 200 : -200);
+}
+
+static std::vector<std::string> RunPolyTics(int from, int to) {
+    std::vector<std::string> states;
+    for (int t = from; t < to; t++) {
+        PolyTic(t);
+        P_PlayTick();
+        states.push_back(TicState());
+    }
+    return states;
+}
+
+// The instances of the run list from its head: number, state, and whether it holds its slot.
+static std::vector<std::string> RunList() {
+    std::vector<std::string> out;
+    for (const ScriptInstance *s = ScriptRunHead; s; s = s->next)
+        out.push_back(std::to_string(s->number) + "/" + std::to_string(s->state) +
+                      (RunningScripts[s->number] == s ? "" : " unslotted"));
+    return out;
+}
+
+static std::vector<std::string> DeferredList(const char *map) {
+    std::vector<std::string> out;
+    for (const DeferredScript *d = (const DeferredScript *)G_FindLevel(map)->deferred; d; d = d->next)
+        out.push_back(std::to_string(d->kind) + " " + std::to_string(d->script) + " " +
+                      std::to_string(d->args[0]) + " " + std::to_string(d->args[1]) + " " +
+                      std::to_string(d->args[2]));
+    return out;
+}
+
+static int PolyMovers(int number) {
+    int n = 0;
+    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next)
+        if (t->function == T_RotatePoly || t->function == T_MovePoly)
+            n += ((PolyMover *)t)->polyobj == number;
+        else if (t->function == T_PolyDoor) n += ((PolyDoor *)t)->polyobj == number;
+    return n;
+}
+
+struct PolySaves : Saves {
+    void OpenPolyGame(const std::string &mapinfo = "") {
+        Open({PolyScriptMap(), PlainRoom("MAP02")}, mapinfo);
+        S_ParseSndInfo(PolySounds, "SNDINFO test", nullptr);
+        std::string sequences = PolySequences();
+        S_ParseSndSeqText(sequences.data(), (int)sequences.size(), true);
+        G_StartNewGame("MAP01");
+        ASSERT_EQ(NumPolyObjects, 3);
+    }
+};
+
+// Saved while polyobject 1 has turned exactly once round (its points are not those it was placed
+// with), polyobject 2 slides, polyobject 3 records no mover while one turns it, scripts wait on a
+// delay, a polyobject, another script's start and end, and two instances of script 6 keep values
+// on their stacks.
+#define POLYSAVETIC 33
+TEST_F(PolySaves, ALoadedGameGoesOnWithItsScriptsAndPolyobjects) {
+    OpenPolyGame();
+    RunPolyTics(0, POLYSAVETIC);
+    const Polyobj *p1 = PO_Find(1), *p3 = PO_Find(3);
+    ASSERT_EQ(p1->angle, 0u) << "polyobject 1 is a whole turn round";
+    ASSERT_NE(p1->specialdata, nullptr);
+    ASSERT_EQ(p3->specialdata, nullptr) << "polyobject 3 records no mover";
+    ASSERT_EQ(PolyMovers(3), 1) << "one mover still turns polyobject 3";
+    ASSERT_NE(PO_Find(2)->specialdata, nullptr) << "the door slides";
+    int sequences = S_ActiveSequenceCount();
+    ASSERT_EQ(sequences, 2) << "polyobjects 1 and 2 play theirs";
+    const std::vector<std::string> running = RunList();
+    ASSERT_EQ(running, (std::vector<std::string>{"6/2 unslotted", "6/2", "4/2", "7/2", "2/4", "3/5"}));
+    const std::vector<std::string> deferred = DeferredList("MAP02");
+    ASSERT_EQ(deferred.size(), 3u);
+    std::vector<Vertex> points;
+    for (int i = 0; i < p1->numsegs; i++) points.push_back(*p1->segs[i]->v1);
+
+    G_RequestSaveFile((dir + "poly").c_str(), "poly");
+    CaptureOutput();
+    G_RunPendingActions();
+    EXPECT_NE(CapturedOutput().find("game saved."), std::string::npos);
+    std::vector<std::string> uninterrupted = RunPolyTics(POLYSAVETIC, 220);
+    EXPECT_EQ(CurrentLevel.mapvars[0], 1) << "script 2 went through its waits";
+    EXPECT_EQ(CurrentLevel.mapvars[1], 507 + 907);
+    EXPECT_EQ(CurrentLevel.mapvars[2], 1);
+    EXPECT_EQ(WorldVars[1], 1);
+
+    // The file's requests replace those that the level keeps, its instances those of the open scripts.
+    G_StartNewGame("MAP01");
+    G_RequestLoad((dir + "poly.zds").c_str());
+    G_RunPendingActions();
+    ASSERT_EQ(RunState, RS_LEVEL);
+    EXPECT_EQ(RunList(), running);
+    EXPECT_EQ(DeferredList("MAP02"), deferred);
+    EXPECT_EQ(PO_Find(3)->specialdata, nullptr);
+    EXPECT_EQ(PolyMovers(3), 1);
+    EXPECT_EQ(S_ActiveSequenceCount(), sequences);
+    p1 = PO_Find(1);
+    for (int i = 0; i < p1->numsegs; i++)
+        EXPECT_TRUE(p1->segs[i]->v1->x == points[(size_t)i].x && p1->segs[i]->v1->y == points[(size_t)i].y)
+            << i;
+    std::vector<std::string> resumed = RunPolyTics(POLYSAVETIC, 220);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t t = 0; t < resumed.size(); t++)
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << POLYSAVETIC + t;
+}
+
+// The hub keeps the scripts and polyobjects of a level that was left.
+TEST_F(PolySaves, AHubLevelKeepsItsScriptsAndPolyobjects) {
+    const char *mapinfo =
+        "map MAP01 \"One\" next MAP02 cluster 1\nmap MAP02 \"Two\" next MAP01 cluster 1\n"
+        "clusterdef 1 hub\n";
+    OpenPolyGame(mapinfo);
+    RunPolyTics(0, 40);
+    std::vector<std::string> running = RunList();
+    Angle angle = PO_Find(3)->angle;
+    Fixed doory = PO_Find(2)->startspot.y;
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP02");
+    EXPECT_EQ(RunList(), (std::vector<std::string>{"8/0", "8/0 unslotted"}))
+        << "the requests deferred to MAP02 ran on entering it, after the suspend that came last";
+    RunPolyTics(0, 3);
+    G_LeaveLevel(0);
+    G_RunPendingActions();
+    ASSERT_STREQ(CurrentLevel.mapname, "MAP01");
+    EXPECT_EQ(RunList(), running) << "no open script started again";
+    EXPECT_EQ(PO_Find(3)->angle, angle);
+    EXPECT_EQ(PO_Find(2)->startspot.y, doory);
+    RunPolyTics(40, 220);
+    EXPECT_EQ(CurrentLevel.mapvars[0], 1);
+    EXPECT_EQ(CurrentLevel.mapvars[2], 1);
+}
+
+// The parts of a snapshot stream of the polyobject level, found by walking it.
+struct StreamLayout {
+    size_t poly = 0, specials = 0, sequences = 0, fractions = 0, places = 0;
+    std::vector<std::pair<size_t, int>> specialrecords;  // offset and class
+    std::vector<size_t> scriptmarkers, scripts;          // offsets of the markers and the records
+    std::vector<size_t> sequencekinds;                   // offsets of each sequence's source kind
+};
+
+static size_t Align4(size_t p) { return (p + 3) & ~(size_t)3; }
+static uint32_t BE32(const byte *p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+static StreamLayout WalkStream(const std::vector<byte> &s) {
+    StreamLayout l;
+    size_t pos = 148 + 32 * (size_t)numsectors;
+    for (int i = 0; i < numlines; i++)
+        pos += 16 + 10 * ((lines[i].sidenum[0] >= 0) + (lines[i].sidenum[1] >= 0));
+    l.poly = pos;
+    pos += 8 + 16 * (size_t)NumPolyObjects + 8;
+    while (s[pos] == 1) pos = Align4(pos + 1) + SAVE_ACTORSIZE;
+    l.specials = ++pos;
+    pos += 2;  // no switch button, no earthquake
+    while (s[pos] != SC_ENDSPECIALS) {
+        size_t record = Align4(pos + 1);
+        l.specialrecords.push_back({record, s[pos]});
+        pos = record + (size_t)G_SpecialClassSize(s[pos]);
+    }
+    pos++;
+    while (s[pos] == 'b') {
+        l.scriptmarkers.push_back(pos);
+        l.scripts.push_back(Align4(pos + 1));
+        pos = Align4(pos + 1) + SAVE_SCRIPTSIZE;
+    }
+    l.sequences = ++pos;
+    uint32_t count = BE32(&s[pos + 4]);
+    pos += 8;
+    for (uint32_t i = 0; i < count; i++) {
+        pos += strlen((const char *)&s[pos]) + 1 + 12;
+        pos += strlen((const char *)&s[pos]) + 1;
+        l.sequencekinds.push_back(pos);
+        pos += 8;
+    }
+    l.fractions = pos;
+    l.places = pos + 4 + 4 * (size_t)numsectors;
+    return l;
+}
+
+struct PolySnapshot : PolySaves {
+    std::vector<byte> stream;
+    StreamLayout layout;
+    std::string file;
+    void SetUp() override {
+        PolySaves::SetUp();
+        OpenPolyGame();
+        RunPolyTics(0, POLYSAVETIC);
+        stream = G_LevelStateStream();
+        layout = WalkStream(stream);
+        ASSERT_EQ(BE32(&stream[layout.poly]), 104u);
+        ASSERT_EQ(BE32(&stream[layout.sequences]), 109u);
+        ASSERT_EQ(BE32(&stream[layout.fractions]), 110u);
+        ASSERT_EQ(BE32(&stream[layout.places]), 111u);
+        ASSERT_EQ(layout.places + 4 + 3 * (4 + 4 * 8 + 4), stream.size());
+        G_RequestSaveFile((dir + "p").c_str(), "poly");
+        G_RunPendingActions();
+        file = ReadFile(dir + "p.zds");
+        RunPolyTics(POLYSAVETIC, POLYSAVETIC + 5);
+    }
+    // The record of the first special of class cls, of the first running script numbered number.
+    size_t Special(int cls) const {
+        for (const auto &r : layout.specialrecords)
+            if (r.second == cls) return r.first;
+        return 0;
+    }
+    size_t Script(int32_t number) const {
+        for (size_t r : layout.scripts)
+            if (LE32(&stream[r + 8]) == number) return r;
+        return 0;
+    }
+};
+
+TEST_F(PolySnapshot, TheScriptAndPolyobjectRecordsHaveTheirFieldsAtTheirOffsets) {
+    ScriptInstance *s = RunningScripts[6];
+    ASSERT_NE(s, nullptr);
+    s->activator = players[0].body;
+    s->line = &lines[3];
+    s->side = 1;
+    s->printstart = 2;
+    s->stack[199] = -5;
+    s->vars[9] = 77;
+    ActorNumbers numbers = {{players[0].body, 4}};
+    byte r[SAVE_SCRIPTSIZE];
+    G_PackScript(r, s, numbers);
+    struct Field {
+        int offset, value;
+    } fields[] = {{0, 0},
+                  {4, 0},
+                  {8, 6},
+                  {12, 900},
+                  {16, 7},
+                  {12 + 4 * 199, -5},
+                  {812, 2},
+                  {816, 9},
+                  {816 + 36, 77},
+                  {856, s->pc / 4},
+                  {860, SCRIPT_DELAY},
+                  {864, s->statedata},
+                  {868, 4},
+                  {872, 3},
+                  {876, 1},
+                  {880, 2}};
+    for (const Field &f : fields) EXPECT_EQ(LE32(r + f.offset), f.value) << "offset " << f.offset;
+    // The instance that holds no slot is stored with 2000 added; no activator and no line.
+    ScriptInstance *other = nullptr;
+    for (ScriptInstance *i = ScriptRunHead; i; i = i->next)
+        if (i->number == 6 && i != s) other = i;
+    ASSERT_NE(other, nullptr);
+    G_PackScript(r, other, numbers);
+    EXPECT_EQ(LE32(r + 8), 2006);
+    EXPECT_EQ(LE32(r + 868), 0);
+    EXPECT_EQ(LE32(r + 872), -1);
+
+    // The movers: the rotator of polyobject 1 and the sliding door of polyobject 2, as stored.
+    const PolyMover *turn = (const PolyMover *)PO_Find(1)->specialdata;
+    const PolyDoor *door = (const PolyDoor *)PO_Find(2)->specialdata;
+    const byte *t = &stream[Special(SC_ROTATEPOLY)], *d = &stream[Special(SC_POLYDOOR)];
+    EXPECT_EQ(LE32(t + 12), 1);
+    EXPECT_EQ(LE32(t + 16), 64 << 21);
+    EXPECT_EQ(LE32(t + 20), -1) << "endless";
+    // Stored five tics before now, while it slid freely.
+    const int32_t doorfields[] = {2,
+                                  door->speed,
+                                  door->dist + 5 * door->speed,
+                                  door->totaldist,
+                                  2048,
+                                  door->xspeed,
+                                  door->yspeed,
+                                  0,
+                                  30,
+                                  PODOOR_SLIDE,
+                                  0};
+    for (int i = 0; i < 11; i++) EXPECT_EQ(LE32(d + 12 + 4 * i), doorfields[i]) << "door field " << i;
+    EXPECT_EQ(door->direction, 2048) << "north";
+    EXPECT_EQ(turn->speed, 64 << 21);
+}
+
+TEST_F(PolySnapshot, BadScriptAndPolyobjectRecordsAreRefusedBeforeTheLevelChanges) {
+    size_t rotator = Special(SC_ROTATEPOLY), door = Special(SC_POLYDOOR);
+    size_t script3 = Script(3), script6 = Script(6), other6 = Script(6 + 2000);
+    ASSERT_TRUE(rotator && door && script3 && script6 && other6);
+    ASSERT_EQ(LE32(&stream[script3 + 860]), SCRIPT_SCRIPTWAIT);
+    size_t polyseq = 0;
+    for (size_t k : layout.sequencekinds)
+        if (BE32(&stream[k]) == 1) polyseq = k;
+    ASSERT_NE(polyseq, 0u);
+    const size_t places = layout.places + 4, mover1 = places + 4 + 4 * 8;
+    enum { LE, BE, BYTE };
+    struct Case {
+        const char *what;
+        size_t offset;
+        int kind;
+        int32_t value;
+        const char *message;
+    } cases[] = {
+        {"polyobject count", layout.poly + 4, BE, 4, "UnarchivePolyobjs: Bad polyobj count"},
+        {"polyobject tag", layout.poly + 8 + 16, BE, 1, "UnarchivePolyobjs: Invalid polyobj tag"},
+        {"rotator's polyobject", rotator + 12, LE, 99,
+         "a mover of polyobject 99, which the level does not have"},
+        {"door's polyobject", door + 12, LE, -1, "a mover of polyobject -1"},
+        {"door kind", door + 48, LE, 3, "polyobject door kind 3"},
+        {"script number", script6 + 8, LE, 1500, "script 1500 has a bad script number"},
+        {"unslotted script number", other6 + 8, LE, 3500, "script 1500 has a bad script number"},
+        {"negative script number", script6 + 8, LE, -1, "script -1 has a bad script number"},
+        {"script state", script6 + 860, LE, 8, "script 6 has a bad state"},
+        {"stack count", script6 + 812, LE, ACS_STACKSIZE + 1, "script 6 has a bad stack count"},
+        {"negative stack count", script6 + 812, LE, -1, "script 6 has a bad stack count"},
+        {"print start", script6 + 880, LE, -1, "script 6 has a bad print start"},
+        {"position beyond the lump", script6 + 856, LE, 1 << 20, "script 6 has a bad code position"},
+        {"position beyond any lump", script6 + 856, LE, INT32_MAX, "script 6 has a bad code position"},
+        {"line side", script6 + 876, LE, 2, "script 6 has a bad line side"},
+        {"awaited script", script3 + 864, LE, ACS_MAXSCRIPTS, "script 3 has a bad awaited script number"},
+        {"activator", script6 + 868, LE, 100000, "script activator object number 100000"},
+        {"line", script6 + 872, LE, numlines, "script line"},
+        {"negative line", script6 + 872, LE, -2, "script line -2"},
+        {"second slot holder", other6 + 8, LE, 6, "two instances of script 6 hold its slot"},
+        {"script marker", layout.scriptmarkers[1], BYTE, 'x', "Unknown sclass 120 in snapshot"},
+        {"sequence source kind", layout.sequencekinds[0], BE, 2, "sound sequence source kind 2"},
+        {"sequence polyobject", polyseq + 4, BE, 3, "sound sequence polyobject 3"},
+        {"seg count", places, LE, 5, "has 4 segs, not 5"},
+        {"mover number", mover1, LE, 99, "polyobject mover 99"},
+        {"mover of another", mover1, LE,
+         (int32_t)(std::find(layout.specialrecords.begin(), layout.specialrecords.end(),
+                             std::make_pair(door, (int)SC_POLYDOOR)) -
+                   layout.specialrecords.begin()) +
+             1,
+         "which does not move it"},
+        {"tail marker", layout.fractions, BE, 112, "unknown data after the sound sequences"},
+    };
+    for (const Case &c : cases) {
+        std::vector<byte> s = stream;
+        if (c.kind == BYTE) s[c.offset] = (byte)c.value;
+        else if (c.kind == LE) memcpy(&s[c.offset], &c.value, 4);
+        else
+            for (int i = 0; i < 4; i++) s[c.offset + (size_t)i] = (byte)((uint32_t)c.value >> (24 - 8 * i));
+        ExpectStreamRefused(s, c.message, c.what);
+    }
+    // A cut anywhere is refused, except where an optional closing part would begin.
+    for (size_t n = 0; n < stream.size(); n += 1 + n / 128) {
+        if (n == layout.fractions || n == layout.places) continue;
+        std::vector<byte> s(stream.begin(), stream.begin() + (long)n);
+        ExpectStreamRefused(s, "Bad savegame: ", "cut at " + std::to_string(n));
+    }
+}
+
+// Without the polyobject places (the plain form) a polyobject is put at its placed points turned by its
+// angle about its spot (as placed when the angle is 0) and records the last of its movers; with them,
+// exactly as it was.
+TEST_F(PolySnapshot, ThePlainFormPlacesPolyobjectsByTheirSpotAndAngle) {
+    G_RestoreLevelStream(stream.data(), stream.size(), false);
+    EXPECT_TRUE(G_LevelStateStream() == stream);
+    EXPECT_EQ(PO_Find(3)->specialdata, nullptr);
+    std::vector<Vertex> turned, slid;
+    for (int i = 0; i < 4; i++) {
+        turned.push_back(*PO_Find(1)->segs[i]->v1);
+        slid.push_back(*PO_Find(2)->segs[i]->v1);
+    }
+    std::vector<byte> plain(stream.begin(), stream.begin() + (long)layout.places);
+    G_RestoreLevelStream(plain.data(), plain.size(), false);
+    const Polyobj *p1 = PO_Find(1), *p2 = PO_Find(2);
+    int moved = 0;
+    for (int i = 0; i < 4; i++) {
+        const Vertex &v = *p1->segs[i]->v1, &o = p1->originalpts[i];
+        EXPECT_EQ(v.x, o.x + p1->startspot.x);
+        EXPECT_EQ(v.y, o.y + p1->startspot.y);
+        moved += v.x != turned[(size_t)i].x || v.y != turned[(size_t)i].y;
+        EXPECT_EQ(p2->segs[i]->v1->x, slid[(size_t)i].x);
+        EXPECT_EQ(p2->segs[i]->v1->y, slid[(size_t)i].y);
+    }
+    EXPECT_GT(moved, 0) << "a whole turn leaves the points a little off those placed";
+    ASSERT_NE(PO_Find(3)->specialdata, nullptr) << "the turning mover is the last of polyobject 3";
+    EXPECT_EQ(PO_Find(3)->specialdata->function, T_RotatePoly);
+}
+
+TEST_F(PolySnapshot, BadDeferredRequestsAreRefused) {
+    size_t block = 56;
+    block = Align4(file.find('\0', block) + 1 + 8);
+    size_t deferred = Align4(block + 8 + (size_t)LE32((const byte *)file.data() + block) + 1) +
+                      SAVE_PLAYERSIZE + RANDOMSTATESIZE;
+    ASSERT_EQ(file.substr(deferred, 6), std::string("MAP02\0", 6));
+    std::string kind = file, map = file;
+    int32_t bad = 4;
+    memcpy(&kind[deferred + 8 + 4], &bad, 4);
+    memcpy(&map[deferred], "MAP77", 5);
+    ExpectRefused(kind, "deferred script action kind 4", "kind");
+    ExpectRefused(map, "Unknown map MAP77 in savegame", "map");
+}
+
+// The real program: saved while the scripts wait and the polyobjects move, loaded by a second run.
+TEST(SaveCommands, ScriptsAndPolyobjectsGoOnAfterALoadInTheProgram) {
+    std::string dir = MakeTempDir();
+    std::string wad = WriteMiniGame(dir, {PolyScriptMap(), PlainRoom("MAP02")}, "poly.wad", [](WadWriter &w) {
+        w.add("SNDINFO", std::string(PolySounds));
+        w.add("SNDSEQ", PolySequences());
+    });
+    ASSERT_FALSE(wad.empty());
+    RunResult saved = RunVelka({"-iwad", wad, "-digest", dir + "d1", "+map", "MAP01", "+wait", "34",
+                                "+save polysave", "+wait", "200", "+quit"},
+                               60, dir);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    ASSERT_NE(saved.output.find("game saved."), std::string::npos) << saved.output;
+    RunResult loaded =
+        RunVelka({"-iwad", wad, "-digest", dir + "d2", "+load polysave", "+wait", "200", "+quit"}, 60, dir);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(loaded.output.find("Bad savegame"), std::string::npos) << loaded.output;
+    std::vector<std::string> d1 = DigestValues(dir + "d1"), d2 = DigestValues(dir + "d2");
+    ASSERT_GE(d1.size(), 220u);
+    ASSERT_GE(d2.size(), 180u);
+    // The save ran in tic 33 of the first run; the load in tic 0 of the second.
+    for (size_t t = 0; t + 34 < d1.size() && t < d2.size(); t++) ASSERT_EQ(d2[t], d1[t + 33]) << "tic " << t;
 }
