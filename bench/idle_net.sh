@@ -11,7 +11,8 @@ dir=$(cd "$(dirname "$velka")" && pwd)
 exe="$dir/$(basename "$velka")"
 tmp=$(mktemp -d)
 cd "$tmp"
-"$exe" -headless -iwad "$dir/sample.wad" -net 1 "127.0.0.1:$((port + 1))" -port "$port" >a.out 2>&1 &
+# The waiting instance never gives the stopped one up while it is measured ("net_timeout").
+"$exe" -headless -iwad "$dir/sample.wad" -net 1 "127.0.0.1:$((port + 1))" -port "$port" +set net_timeout 86400 >a.out 2>&1 &
 a=$!
 "$exe" -headless -iwad "$dir/sample.wad" -net 2 "127.0.0.1:$port" -port "$((port + 1))" >b.out 2>&1 &
 b=$!

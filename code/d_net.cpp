@@ -1,8 +1,10 @@
 // d_net: lock-step tic synchronisation (packets, per-node bookkeeping, retransmission, pacing, the
-// start-up handshake, the exit notice, the single-player loop-back and the debug file).
+// start-up handshake with the game's token, exit and drop notices, silent nodes, the single-player
+// loop-back and the debug file).
 #include "d_net.h"
 
 #include <cstring>
+#include <string>
 
 #include "c_console.h"
 #include "c_cvars.h"
@@ -30,8 +32,10 @@ FILE *DebugFile;
 bool OneTicPerFrame;
 char FirstMapName[9] = "MAP01";
 bool LaunchIntoGame;
+uint32_t NetToken;
 
 #define DESCRIPTIONTICS 105  // a node that knows every node waits this long for the game description
+#define TICSPERSECOND 35
 
 static int nodeforplayer[MAXPLAYERS];
 static int clockbase;  // tic count / TicDup at the last D_NetUpdate
@@ -53,8 +57,8 @@ static uint32_t D_ReadLE32(const byte *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-uint32_t D_NetChecksum(const byte *packet, size_t length) {
-    uint32_t c = 0x1234567;
+uint32_t D_NetChecksum(const byte *packet, size_t length, uint32_t token) {
+    uint32_t c = 0x1234567 + token;
     for (size_t i = 0; 4 + 4 * (i + 1) <= length; i++)
         c += D_ReadLE32(packet + 4 + 4 * i) * (uint32_t)(i + 1);
     return c & NCMD_CHECKSUM;
@@ -83,9 +87,12 @@ static void D_DebugBytes(size_t length) {
 //
 // The packet layer.
 //
+// Setup packets travel before every node knows the token; every other packet carries it.
+static uint32_t D_PacketToken(uint32_t flags) { return flags & NCMD_SETUP ? 0 : NetToken; }
+
 void D_SendPacket(int node, uint32_t flags, size_t length) {
     byte *buf = D_NetBuffer();
-    uint32_t word = D_NetChecksum(buf, length) | flags;
+    uint32_t word = D_NetChecksum(buf, length, D_PacketToken(flags)) | flags;
     for (int i = 0; i < 4; i++) buf[i] = (byte)(word >> (8 * i));
     if (DebugFile) {
         fprintf(DebugFile, "send (%i + %i, R %i) [%i] ", D_ExpandTics(buf[5]), buf[7],
@@ -106,6 +113,31 @@ void D_SendPacket(int node, uint32_t flags, size_t length) {
     I_NetTransfer();
 }
 
+// Bad packets go into the debug file by the second: the first of each second as it comes, and the
+// count of the others when the second is over, so that a flood of them cannot fill the disk.
+enum { BAD_LENGTH, BAD_CHECKSUM, NUMBADKINDS };
+static int badcount[NUMBADKINDS];
+static int badsecond;  // the tic count when the second of the counts began
+
+static void D_SummariseBadPackets(bool now) {
+    int total = badcount[BAD_LENGTH] + badcount[BAD_CHECKSUM];
+    if (!total || (!now && I_TicCount() - badsecond < TICSPERSECOND)) return;
+    if (DebugFile && total > 1)
+        fprintf(DebugFile, "%i bad packets in a second (%i of a bad length, %i with a bad checksum)\n", total,
+                badcount[BAD_LENGTH], badcount[BAD_CHECKSUM]);
+    badcount[BAD_LENGTH] = badcount[BAD_CHECKSUM] = 0;
+}
+
+static void D_NoteBadPacket(int kind, size_t length) {
+    D_SummariseBadPackets(false);
+    if (!badcount[BAD_LENGTH] && !badcount[BAD_CHECKSUM]) {
+        badsecond = I_TicCount();
+        if (DebugFile && kind == BAD_LENGTH) fprintf(DebugFile, "bad packet length %i\n", (int)length);
+        if (DebugFile && kind == BAD_CHECKSUM) fprintf(DebugFile, "bad packet checksum\n");
+    }
+    badcount[kind]++;
+}
+
 bool D_PacketIsWhole(size_t length) {
     const byte *buf = D_NetBuffer();
     bool whole = length >= 8 && length <= MAXPACKET;
@@ -119,11 +151,12 @@ bool D_PacketIsWhole(size_t length) {
         whole = whole && !r.failed && r.pos == length - 8;
     }
     if (!whole) {
-        if (DebugFile) fprintf(DebugFile, "bad packet length %i\n", (int)length);
+        D_NoteBadPacket(BAD_LENGTH, length);
         return false;
     }
-    if ((D_ReadLE32(buf) & NCMD_CHECKSUM) != D_NetChecksum(buf, length)) {
-        if (DebugFile) fprintf(DebugFile, "bad packet checksum\n");
+    uint32_t word = D_ReadLE32(buf);
+    if ((word & NCMD_CHECKSUM) != D_NetChecksum(buf, length, D_PacketToken(word))) {
+        D_NoteBadPacket(BAD_CHECKSUM, length);
         return false;
     }
     return true;
@@ -132,6 +165,7 @@ bool D_PacketIsWhole(size_t length) {
 // Takes the next packet into Kragcom; false when none is there. Bad packets are
 // dropped (a few per call, so that a flood cannot hold the loop).
 bool D_ReceivePacket() {
+    D_SummariseBadPackets(false);
     for (int tries = 0; tries < 16; tries++) {
         if (loopfull) {
             memcpy(D_NetBuffer(), loopback, MAXPACKET);
@@ -238,6 +272,8 @@ static void D_CheckTicLength(int t) {
     if (toolong[slot]) C_Print(PRINT_HIGH, "NetUpdate: the commands of tic %d are too long to send\n", t);
 }
 
+static void D_SendDropNotices(int node);
+
 void D_NetUpdate() {
     if (OneTicPerFrame) return;
     int now = I_TicCount() / TicDup;
@@ -260,8 +296,11 @@ void D_NetUpdate() {
             NC_StartMakeTic();
             D_CheckTicLength(MakeTic - 1);
         }
-        for (int i = 0; i < Kragcom->numnodes; i++)
-            if (NetNodes[i].ingame) D_SendTicsTo(i);
+        for (int i = 0; i < Kragcom->numnodes; i++) {
+            if (!NetNodes[i].ingame) continue;
+            D_SendTicsTo(i);
+            if (i > 0) D_SendDropNotices(i);
+        }
     }
     D_ReceiveTics();
 }
@@ -282,6 +321,32 @@ static void D_NoteExit(int node, int declared) {
         fprintf(DebugFile, "node %i leaves at tic %i (received up to %i)\n", node, n->leavetic, n->nettics);
 }
 
+// A drop notice: the node of the lowest player still answering gave up the node of player, whose
+// player leaves when tic declared is due, alike on every node. It is believed from a node that
+// plays on; naming this machine, it means that the others no longer hear it.
+static void D_NoteDrop(int node, int player, int declared) {
+    if (NetNodes[node].leavetic >= 0) return;
+    if (player == ConsolePlayer)
+        I_RecoverableError("%s no longer hears this machine: dropped from the network game",
+                           players[NetNodes[node].player].userinfo.name);
+    int dropped = 1;
+    while (dropped < Kragcom->numnodes && NetNodes[dropped].player != player) dropped++;
+    if (dropped == Kragcom->numnodes || !NetNodes[dropped].ingame) {
+        if (DebugFile)
+            fprintf(DebugFile, "node %i dropped player %i, who is not in the game\n", node, player);
+        return;
+    }
+    NetNode *n = &NetNodes[dropped];
+    if (n->leavetic >= 0) return;
+    C_Print(PRINT_HIGH, "%s does not answer: dropped by %s\n", players[player].userinfo.name,
+            players[NetNodes[node].player].userinfo.name);
+    n->leavetic = declared;
+    n->leavetime = I_TicCount();
+    if (DebugFile)
+        fprintf(DebugFile, "node %i dropped by node %i at tic %i (received up to %i)\n", dropped, node,
+                declared, n->nettics);
+}
+
 void D_ReadPacket() {
     const byte *buf = D_NetBuffer();
     int node = Kragcom->remotenode;
@@ -289,15 +354,20 @@ void D_ReadPacket() {
     if (word & NCMD_SETUP) return;
     if (node < 0 || node >= Kragcom->numnodes || !NetNodes[node].ingame) return;
     NetNode *n = &NetNodes[node];
+    n->lastheard = I_TicCount();
     int player = buf[6] & 127;
+    int start = D_ExpandTics(buf[5]);
+    int end = start + buf[7];
+    if ((word & NCMD_EXIT) && node != 0 && player != D_NodePlayer(node)) {
+        D_NoteDrop(node, player, start);
+        return;
+    }
     if (player != D_NodePlayer(node)) {
         if (DebugFile) fprintf(DebugFile, "node %i sent tics of player %i\n", node, player);
         return;
     }
     PacketTime[player][1] = PacketTime[player][0];
     PacketTime[player][0] = I_Milliseconds();
-    int start = D_ExpandTics(buf[5]);
-    int end = start + buf[7];
 
     if (word & NCMD_EXIT) {
         D_NoteExit(node, start);
@@ -368,6 +438,7 @@ void D_RemovePlayer(int player) {
 
 static void D_RemoveNode(int node) {
     NetNodes[node].ingame = false;
+    NetNodes[node].silent = false;
     D_RemovePlayer(NetNodes[node].player);
 }
 
@@ -384,6 +455,99 @@ static void D_RunLeaves() {
         }
         if (GameTic / TicDup >= n->leavetic) D_RemoveNode(i);
     }
+}
+
+//
+// Silent nodes.
+//
+static CVar *cv_timeout;
+static int lastwatch;        // the tic count of the last watch
+static std::string waiting;  // the mid-screen message shown for the silent nodes, or ""
+static int waitingshown;     // the tic count when it was last put on the screen
+
+// "net_timeout" seconds in tics, at least one second.
+static int D_NetTimeoutTics() {
+    float seconds = C_CachedValue(&cv_timeout, "net_timeout", 20);
+    if (!(seconds >= 1)) seconds = 1;
+    if (seconds > 86400) seconds = 86400;
+    return (int)(seconds * TICSPERSECOND);
+}
+
+// Whether every lower player in the game is on a node that left or has been silent too long:
+// then this node decides who is dropped.
+static bool D_DecidesDrops(int now, int timeout) {
+    for (int i = 1; i < Kragcom->numnodes; i++) {
+        const NetNode *n = &NetNodes[i];
+        if (n->ingame && n->leavetic < 0 && n->player < ConsolePlayer && now - n->lastheard <= timeout)
+            return false;
+    }
+    return true;
+}
+
+// The silent node is given up: its player leaves after the last tic received from it, and the
+// others are told so with every packet until they have gone past that tic.
+static void D_DropNode(int node, int timeout) {
+    NetNode *n = &NetNodes[node];
+    C_Print(PRINT_HIGH, "%s does not answer: dropped after %d seconds\n", players[n->player].userinfo.name,
+            timeout / TICSPERSECOND);
+    n->dropped = true;
+    n->leavetic = n->nettics;
+    n->leavetime = I_TicCount();
+    if (DebugFile) fprintf(DebugFile, "node %i dropped at tic %i\n", node, n->leavetic);
+}
+
+static void D_SendDropNotices(int node) {
+    for (int i = 1; i < Kragcom->numnodes; i++) {
+        const NetNode *d = &NetNodes[i];
+        if (i == node || !d->dropped || NetNodes[node].nettics > d->leavetic + MAXAHEADTICS) continue;
+        byte *buf = D_NetBuffer();
+        buf[4] = 0;
+        buf[5] = (byte)d->leavetic;
+        buf[6] = (byte)d->player;
+        buf[7] = 0;
+        D_SendPacket(node, NCMD_EXIT, 8);
+    }
+}
+
+// The mid-screen message names the silent players; it is put up again before it would fade, and
+// taken down (when it is still the one shown) once nobody is silent.
+static void D_ShowWaiting(const std::string &text, int now) {
+    if (text == waiting && (text.empty() || now - waitingshown < TICSPERSECOND)) return;
+    if (text.empty()) {
+        const char *line = C_CentreLine(0);
+        if (line && waiting.compare(0, waiting.find('\n'), line) == 0) C_CentrePrint(nullptr);
+    } else {
+        C_CentrePrint(text.c_str());
+    }
+    waiting = text;
+    waitingshown = now;
+}
+
+void D_WatchNodes() {
+    if (!NetGame || DemoPlayback) return;
+    int now = I_TicCount();
+    // A long pause of this machine's own (a level loading, the process stopped) is nobody's silence.
+    if (now - lastwatch > SILENTTICS)
+        for (int i = 1; i < Kragcom->numnodes; i++)
+            if (NetNodes[i].lastheard < now) NetNodes[i].lastheard = now;
+    lastwatch = now;
+    int timeout = D_NetTimeoutTics();
+    bool decides = D_DecidesDrops(now, timeout);
+    std::string text;
+    for (int i = 1; i < Kragcom->numnodes; i++) {
+        NetNode *n = &NetNodes[i];
+        bool silent = n->ingame && n->leavetic < 0 && now - n->lastheard > SILENTTICS;
+        const char *name = n->player >= 0 ? players[n->player].userinfo.name : "";
+        if (silent && !n->silent) C_Print(PRINT_HIGH, "Waiting for %s\n", name);
+        n->silent = silent;
+        if (!silent) continue;
+        if (decides && now - n->lastheard > timeout) {
+            D_DropNode(i, timeout);
+            continue;
+        }
+        text += (text.empty() ? "Waiting for " : "\nWaiting for ") + std::string(name);
+    }
+    D_ShowWaiting(text, now);
 }
 
 static int D_LowTic() {
@@ -445,6 +609,7 @@ void D_TryRunTics() {
     lastentry = entry;
 
     D_NetUpdate();
+    D_WatchNodes();
     int lowtic = D_LowTic();
     int count = D_TicsToRun(real, lowtic - GameTic / TicDup);
     if (DebugFile)
@@ -454,6 +619,7 @@ void D_TryRunTics() {
 
     while (lowtic < GameTic / TicDup + count) {
         D_NetUpdate();
+        D_WatchNodes();
         lowtic = D_LowTic();
         if (lowtic < GameTic / TicDup) I_RecoverableError("TryRunTics: lowtic < gametic");
         if (I_TicCount() / TicDup - entry >= STALLTICS) {
@@ -510,9 +676,12 @@ void D_RunSingleTic() {
 //
 // Start-up and exit.
 //
+static const NetNode NOBODY = {false, 0, false, 0, 0, -1, -1, 0, 0, false, false};
+
 void D_CheckNetGame() {
-    for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
+    for (NetNode &n : NetNodes) n = NOBODY;
     for (int &n : nodeforplayer) n = 0;
+    C_CreateCVar("net_timeout", "20", CVAR_ARCHIVE);
     NC_InitBuffers();
     if (I_OpenNetwork()) NetGame = true;
     if (Kragcom->id != KRAGCOM_ID) I_DieWithError("Kragcom buffer invalid!");
@@ -522,7 +691,11 @@ void D_CheckNetGame() {
     if (NetGame) D_JoinNetGame();
     TicDup = Kragcom->ticdup;
     for (int i = 0; i < MAXPLAYERS; i++) PlayerInGame[i] = i < Kragcom->numplayers;
-    for (int i = 0; i < Kragcom->numnodes; i++) NetNodes[i].ingame = true;
+    lastwatch = I_TicCount();
+    for (int i = 0; i < Kragcom->numnodes; i++) {
+        NetNodes[i].ingame = true;
+        NetNodes[i].lastheard = lastwatch;
+    }
     C_Print(PRINT_HIGH, "player %i of %i (%i nodes)\n", ConsolePlayer + 1, Kragcom->numplayers,
             Kragcom->numnodes);
 }
@@ -540,7 +713,8 @@ static void D_SendPlayerDescription(int node, int heard) {
     D_SendPacket(node, NCMD_SETUP | NCMD_KILL, 8 + w.size);
 }
 
-// The game description of the first player: the start map, the random seed, the server information.
+// The game description of the first player: the start map, the random seed, the server
+// information, then the game's token (32 bits, big-endian).
 static void D_SendGameDescription(int node) {
     byte *buf = D_NetBuffer();
     buf[4] = 0;
@@ -552,45 +726,145 @@ static void D_SendGameDescription(int node) {
     M_WriteString(&w, FirstMapName);
     M_WriteBE32(&w, RandomSeed);
     byte *pos = buf + 8 + w.size;
-    C_PackCVars(&pos, buf + MAXPACKET, CVAR_SERVERINFO);
-    D_SendPacket(node, NCMD_SETUP, (size_t)(pos - buf));
+    C_PackCVars(&pos, buf + MAXPACKET - 4, CVAR_SERVERINFO);
+    M_InitWriter(&w, pos, 4);
+    M_WriteBE32(&w, NetToken);
+    D_SendPacket(node, NCMD_SETUP, (size_t)(pos + 4 - buf));
 }
 
-static bool D_ReadGameDescription(size_t length) {
+// Reads the game description of player 1 in Kragcom (length bytes): the start map, the random
+// seed, the server settings and the token. False, with a message in fault, when it cannot be read.
+static bool D_ReadGameDescription(size_t length, char *fault, size_t size) {
     const byte *buf = D_NetBuffer();
-    if (buf[6] != NETVERSION) I_RecoverableError("Different KRAG versions cannot play a net game!");
+    if (buf[6] != NETVERSION) {
+        snprintf(fault, size, "Different KRAG versions cannot play a net game! (player 1 has %d, this is %d)",
+                 buf[6], NETVERSION);
+        return false;
+    }
     ByteReader r;
     M_InitReader(&r, buf + 8, length - 8);
     char map[9];
     M_ReadString(&r, map, sizeof(map));
     uint32_t seed = M_ReadBE32(&r);
-    if (r.failed) return false;
-    const byte *pos = r.data + r.pos;
-    if (!C_UnpackCVars(&pos, buf + length, CVAR_MASK_NETWORK)) return false;
+    // The settings are a text that ends in a zero; the token follows it.
+    const byte *settings = r.data + r.pos;
+    const byte *end = buf + length;
+    const byte *zero = r.failed ? nullptr : (const byte *)memchr(settings, 0, (size_t)(end - settings));
+    if (!zero || end - (zero + 1) != 4 || !map[0]) {
+        snprintf(fault, size, "D_JoinNetGame: the game description from player 1 cannot be read");
+        return false;
+    }
+    ByteReader tail;
+    M_InitReader(&tail, zero + 1, 4);
+    uint32_t token = M_ReadBE32(&tail);
+    if (!(token & NCMD_CHECKSUM)) {
+        snprintf(fault, size, "D_JoinNetGame: the game description from player 1 has no token");
+        return false;
+    }
+    C_UnpackCVars(&settings, zero + 1, CVAR_MASK_NETWORK);
     memcpy(FirstMapName, map, sizeof(map));
     RandomSeed = seed;
+    NetToken = token;
     return true;
+}
+
+void D_StartJoin(NetJoin *join, int nodecount) {
+    *join = NetJoin{nodecount, {1}, ConsolePlayer == 0, I_TicCount()};
+    for (int i = 1; i < MAXNETNODES; i++) NetNodes[i].player = -1;
+    for (int &n : nodeforplayer) n = 0;
+}
+
+// How many nodes this node says it has heard: only a node that has the game description counts
+// itself ready; until then it says one fewer, so that the first player keeps sending.
+static int D_JoinReport(const NetJoin *join) {
+    return join->described || join->heard[0] < join->nodecount ? join->heard[0] : join->nodecount - 1;
+}
+
+bool D_ReadJoinPacket(NetJoin *join, char *fault, size_t size) {
+    int nodecount = join->nodecount;
+    int node = Kragcom->remotenode;
+    if (node <= 0 || node >= nodecount) return true;
+    NetNode *n = &NetNodes[node];
+    const byte *buf = D_NetBuffer();
+    uint32_t word = D_ReadLE32(buf);
+    size_t length = (size_t)Kragcom->datalength;
+    if (!(word & NCMD_SETUP)) {
+        // Tics from a node mean that it has finished its handshake.
+        if (n->player >= 0 && join->heard[node] < nodecount) {
+            join->heard[node] = nodecount;
+            join->news = I_TicCount();
+        }
+        return true;
+    }
+    if (!(word & NCMD_KILL)) {
+        if (join->described || n->player != 0) return true;
+        if (!D_ReadGameDescription(length, fault, size)) return false;
+        join->described = true;
+        join->news = I_TicCount();
+        return true;
+    }
+    int heard = buf[5] > nodecount ? nodecount : buf[5];
+    if (heard != join->heard[node]) join->news = I_TicCount();
+    join->heard[node] = heard;
+    int player = buf[6];
+    if (n->player >= 0) return true;
+    if (player >= nodecount) {
+        snprintf(fault, size, "D_JoinNetGame: node %d is player %d of only %d", node, player + 1, nodecount);
+        return false;
+    }
+    for (int i = 0; i < nodecount; i++) {
+        if (i != node && D_NodePlayer(i) == player) {
+            snprintf(fault, size, "D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
+            return false;
+        }
+    }
+    n->player = player;
+    nodeforplayer[player] = node;
+    join->heard[0]++;
+    join->news = I_TicCount();
+    ByteReader r;
+    M_InitReader(&r, buf + 8, length - 8);
+    D_ApplyUserInfo(player, &r, false);
+    C_Print(PRINT_HIGH, "%s joined the game (node %d, player %d)\n", players[player].userinfo.name, node,
+            player + 1);
+    return true;
+}
+
+// Nothing new for "net_timeout" seconds: the message names the first node the wait is for.
+static void D_GiveUpJoin(const NetJoin *join, int timeout) {
+    int seconds = timeout / TICSPERSECOND;
+    for (int i = 1; i < join->nodecount; i++)
+        if (NetNodes[i].player < 0)
+            I_DieWithError("D_JoinNetGame: no answer from node %d in %d seconds", i, seconds);
+    for (int i = 1; i < join->nodecount; i++)
+        if (join->heard[i] < join->nodecount)
+            I_DieWithError("D_JoinNetGame: node %d (player %d) did not get ready in %d seconds", i,
+                           NetNodes[i].player + 1, seconds);
+    I_DieWithError("D_JoinNetGame: the game did not start in %d seconds", seconds);
 }
 
 void D_JoinNetGame() {
     int nodecount = Kragcom->numnodes;
     if (nodecount < 2) return;
     LaunchIntoGame = true;
-    int heard[MAXNETNODES] = {1};
-    // Only a node that has the game description counts itself ready; until then it
-    // tells the others it has heard one node fewer, so the first player keeps sending.
-    bool described = ConsolePlayer == 0;
+    if (ConsolePlayer == 0) do
+            NetToken = I_RandomToken();
+        while (!(NetToken & NCMD_CHECKSUM));
+    NetJoin join;
+    D_StartJoin(&join, nodecount);
     int heardall = I_TicCount();
     C_Print(PRINT_HIGH, "Waiting for %d more player%s...\n", nodecount - 1, nodecount == 2 ? "" : "s");
     for (;;) {
-        int ready = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
-        bool done = ready >= nodecount;
-        for (int i = 1; i < nodecount; i++) done = done && heard[i] >= nodecount;
+        int report = D_JoinReport(&join);
+        bool done = report >= nodecount;
+        for (int i = 1; i < nodecount; i++) done = done && join.heard[i] >= nodecount;
         if (done) break;
         // Every node is known, so the first player's node is sending its description.
-        if (heard[0] < nodecount || described) heardall = I_TicCount();
+        if (join.heard[0] < nodecount || join.described) heardall = I_TicCount();
         else if (I_TicCount() - heardall > DESCRIPTIONTICS)
             I_DieWithError("D_JoinNetGame: no game description came from player 1");
+        int timeout = D_NetTimeoutTics();
+        if (I_TicCount() - join.news > timeout) D_GiveUpJoin(&join, timeout);
 
         C_Print(PRINT_HIGH, "%s", "");
         I_WaitTicPast(I_TicCount() + 2);
@@ -600,41 +874,11 @@ void D_JoinNetGame() {
             if (ev.type == EV_KEYDOWN && ev.data1 == KEY_ESCAPE)
                 I_DieWithError("Network game synchronization aborted.");
 
-        for (int k = 0; k < 10 && D_ReceivePacket(); k++) {
-            int node = Kragcom->remotenode;
-            if (node <= 0 || node >= nodecount) continue;
-            NetNode *n = &NetNodes[node];
-            const byte *buf = D_NetBuffer();
-            uint32_t word = D_ReadLE32(buf);
-            size_t length = (size_t)Kragcom->datalength;
-            if (!(word & NCMD_SETUP)) {
-                // Tics from a node mean that it has finished its handshake.
-                if (n->player >= 0) heard[node] = nodecount;
-                continue;
-            }
-            if (!(word & NCMD_KILL)) {
-                if (!described && n->player == 0) described = D_ReadGameDescription(length);
-                continue;
-            }
-            heard[node] = buf[5] > nodecount ? nodecount : buf[5];
-            int player = buf[6];
-            if (n->player >= 0) continue;
-            if (player >= nodecount)
-                I_DieWithError("D_JoinNetGame: node %d is player %d of only %d", node, player + 1, nodecount);
-            for (int i = 0; i < nodecount; i++)
-                if (i != node && D_NodePlayer(i) == player)
-                    I_DieWithError("D_JoinNetGame: nodes %d and %d are both player %d", i, node, player + 1);
-            n->player = player;
-            nodeforplayer[player] = node;
-            heard[0]++;
-            ByteReader r;
-            M_InitReader(&r, buf + 8, length - 8);
-            D_ApplyUserInfo(player, &r, false);
-            C_Print(PRINT_HIGH, "%s joined the game (node %d, player %d)\n", players[player].userinfo.name,
-                    node, player + 1);
-        }
+        char fault[160];
+        for (int k = 0; k < 10 && D_ReceivePacket(); k++)
+            if (!D_ReadJoinPacket(&join, fault, sizeof(fault))) I_DieWithError("%s", fault);
 
-        int report = described || heard[0] < nodecount ? heard[0] : nodecount - 1;
+        report = D_JoinReport(&join);
         for (int i = 1; i < nodecount; i++) D_SendPlayerDescription(i, report);
         if (ConsolePlayer == 0)
             for (int i = 1; i < nodecount; i++) D_SendGameDescription(i);
@@ -643,6 +887,7 @@ void D_JoinNetGame() {
 }
 
 void D_LeaveNetGame() {
+    D_SummariseBadPackets(true);
     if (DebugFile) {
         fclose(DebugFile);
         DebugFile = nullptr;
@@ -683,7 +928,7 @@ void D_OpenDebugFile() {
 }
 
 void D_ResetNet() {
-    for (NetNode &n : NetNodes) n = NetNode{false, 0, false, 0, 0, -1, -1, 0};
+    for (NetNode &n : NetNodes) n = NOBODY;
     if (DebugFile) fclose(DebugFile);
     DebugFile = nullptr;
     memset(nodeforplayer, 0, sizeof(nodeforplayer));
@@ -696,4 +941,8 @@ void D_ResetNet() {
     focus = false;
     OneTicPerFrame = LaunchIntoGame = false;
     strcpy(FirstMapName, "MAP01");
+    NetToken = 0;
+    memset(badcount, 0, sizeof(badcount));
+    badsecond = lastwatch = waitingshown = 0;
+    waiting.clear();
 }

@@ -230,11 +230,49 @@ bool NC_ReadTic(TicCmd *cmd, ByteReader *stream, int player, int slot) {
     return true;
 }
 
+// Whether a code has an action in a tic from the network (the demo-only codes have none there).
+static bool NC_Runnable(int code) {
+    switch (code) {
+    case NC_MUSIC:
+    case NC_PRINT:
+    case NC_CENTERPRINT:
+    case NC_USERINFO:
+    case NC_SERVERINFO:
+    case NC_GENERICCHEAT:
+    case NC_GIVECHEAT:
+    case NC_SAY:
+    case NC_CHANGEMAP:
+    case NC_SUICIDE: return true;
+    default: return false;
+    }
+}
+
+// The first code of the commands that has no action, or -1 when every one has.
+static int NC_FirstUnknownCode(const std::vector<byte> &commands) {
+    ByteReader r;
+    M_InitReader(&r, commands.data(), commands.size());
+    while (!r.failed && M_ReaderLeft(&r)) {
+        int code = M_ReadByte(&r);
+        if (!NC_Runnable(code)) return code;
+        NC_SkipCommand(code, &r);
+    }
+    return -1;
+}
+
 void NC_RunTicCommands(int player, int slot) {
     if (player < 0 || player >= MAXPLAYERS || slot < 0) return;
     std::vector<byte> &ran = rancommands[player];
     ran.swap(keptcommands[player][slot % BACKUPTICS]);
     keptcommands[player][slot % BACKUPTICS].clear();
+    // A peer that sends a code without an action loses that tic's commands, on every node alike,
+    // and the game goes on.
+    int unknown = NC_FirstUnknownCode(ran);
+    if (unknown >= 0) {
+        C_Print(PRINT_HIGH, "Unknown net command: %d from %s; the commands of that tic are dropped\n",
+                unknown, players[player].userinfo.name);
+        ran.clear();
+        return;
+    }
     ByteReader r;
     M_InitReader(&r, ran.data(), ran.size());
     while (!r.failed && M_ReaderLeft(&r)) {

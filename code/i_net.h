@@ -35,6 +35,8 @@ bool I_OpenNetwork();
 void I_NetTransfer();
 // Waits up to ms milliseconds for a packet to arrive (or just sleeps without a socket).
 void I_WaitForPacket(int ms);
+// 32 random bits from the operating system, for the game's token.
+uint32_t I_RandomToken();
 // The name of the last socket or host-name error.
 const char *I_SocketErrorName();
 void I_ResetNetwork();  // the socket closed, no node addresses, the default port, no error

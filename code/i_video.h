@@ -24,7 +24,7 @@ struct Surface {
 Surface *I_AllocSurface(int width, int height, int bits);  // null on failure
 void I_FreeSurface(Surface *surface);
 
-// The listed video modes (8-bit INDEX8, at most 1024 rows), in list order.
+// The listed video modes (8-bit INDEX8 within the limits below), in list order.
 struct VideoMode {
     VideoMode *next;
     int width;
@@ -33,9 +33,15 @@ struct VideoMode {
     int format;
 };
 extern VideoMode *VideoModeList;
-#define VID_MAXHEIGHT 1024
+// The sizes the renderer supports: 320x200 up to 4096 x 2400 (a 16:10 screen of 3840 columns).
+#define VID_MINWIDTH 320
+#define VID_MINHEIGHT 200
 #define VID_MAXWIDTH 4096
+#define VID_MAXHEIGHT 2400
+bool I_SizeSupported(int width, int height);
 bool I_ModeListed(int width, int height, int format);
+// Whether a mode can be set: a listed one; headless, any supported size of a listed format.
+bool I_ModeAvailable(int width, int height, int format);
 // The listed mode of that format nearest to width x height; false when none is listed.
 bool I_NearestMode(int width, int height, int format, int *nearwidth, int *nearheight);
 // Menu iteration: start for a bit depth, then fetch pairs until it returns false.

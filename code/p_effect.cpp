@@ -170,13 +170,8 @@ static bool P_RejectHides(const Actor *actor) {
     return rejectmatrix[bit >> 3] & (1 << (bit & 7));
 }
 
-void P_AllActorParticles() {
-    for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
-        if (!P_ThinkerIsActor(t) || P_ThinkerIsRetired(t)) continue;
-        Actor *a = (Actor *)t;
-        if (!a->effects || P_RejectHides(a)) continue;
-        P_ActorParticles(a, a->effects);
-    }
+void P_ActorEffects(Actor *a) {
+    if (a->effects && !P_RejectHides(a)) P_ActorParticles(a, a->effects);
 }
 
 static bool P_RocketTrails() { return C_CachedValue(&cl_rockettrails, "cl_rockettrails", 1) != 0; }

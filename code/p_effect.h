@@ -72,8 +72,9 @@ void P_InitParticles();
 Particle *P_TakeParticle(int lifetime);
 // One tic of every active particle.
 void P_TickParticles();
-// The effects of every map object the console player's body may see.
-void P_AllActorParticles();
+// The effects of a map object, when the console player's body may see it (the thinker walk
+// calls it for every live map object after its tic).
+void P_ActorEffects(Actor *actor);
 void P_ActorParticles(Actor *actor, uint32_t effects);
 
 void P_SparkBurst(int count, Fixed x, Fixed y, Fixed z, Angle angle, int kind);

@@ -27,9 +27,6 @@ Thinker thinkercap;
 
 void P_ThinkerRemoved(Thinker *) {}
 void P_ActorRetired(Thinker *) {}
-bool P_ThinkerIsRetired(const Thinker *t) {
-    return t->function == P_ThinkerRemoved || t->function == P_ActorRetired;
-}
 
 void P_ClearThinkerList() { thinkercap.prev = thinkercap.next = &thinkercap; }
 
@@ -54,10 +51,6 @@ bool P_ActorRemoved(const Actor *actor) { return actor->thinker.function == P_Ac
 
 void P_ActorThinker(Thinker *t) { P_ActorThink((Actor *)t); }
 
-bool P_ThinkerIsActor(const Thinker *t) {
-    return t->function == P_ActorThinker || t->function == P_ActorRetired;
-}
-
 // Clears every reference to an object that is about to be freed.
 static void P_SweepReferences(Actor *gone) {
     for (Thinker *t = thinkercap.next; t != &thinkercap; t = t->next) {
@@ -81,8 +74,12 @@ void P_TickThinkers() {
             t->prev->next = next;
             if (t->function == P_ActorRetired) P_SweepReferences((Actor *)t);
             Z_Free(t);
+        } else if (t->function) {
+            t->function(t);
+            // A live map object shows its effects where its tic left it.
+            if (t->function == P_ActorThinker && ((Actor *)t)->effects) P_ActorEffects((Actor *)t);
+            next = t->next;
         } else {
-            if (t->function) t->function(t);
             next = t->next;
         }
         t = next;

@@ -18,14 +18,22 @@ struct Thinker {
 // references can be cleared when they are freed); never called.
 void P_ThinkerRemoved(Thinker *);
 void P_ActorRetired(Thinker *);
-bool P_ThinkerIsRetired(const Thinker *t);
-bool P_ThinkerIsActor(const Thinker *t);  // a map object, live or retired
+void P_ActorThinker(Thinker *t);  // the think function of live map objects
+inline bool P_ThinkerIsRetired(const Thinker *t) {
+    return t->function == P_ThinkerRemoved || t->function == P_ActorRetired;
+}
+// A map object, live or retired.
+inline bool P_ThinkerIsActor(const Thinker *t) {
+    return t->function == P_ActorThinker || t->function == P_ActorRetired;
+}
 
 extern Thinker thinkercap;  // sentinel of the circular list
 
 void P_ClearThinkerList();
 void P_LinkThinker(Thinker *t);
 void P_RetireThinker(Thinker *t);
+// One walk of the list: frees the retired thinkers, runs the others, and has each live map
+// object show its effects after its own tic.
 void P_TickThinkers();
 
 // Removed objects stay allocated until the next walk of the thinker list. When
@@ -172,7 +180,6 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type);
 void P_RemoveActor(Actor *actor);
 bool P_SetActorState(Actor *actor, int state);
 void P_ActorThink(Actor *actor);
-void P_ActorThinker(Thinker *t);  // the think function of live map objects
 void P_MoveActorXY(Actor *actor);
 void P_MoveActorZ(Actor *actor);
 // A floating object with a target rises or sinks 4 units towards its height.

@@ -44,7 +44,6 @@ void P_PlayTick() {
         players[i].prevvel[1] = body->vely;
         players[i].prevvel[2] = body->velz;
     }
-    P_AllActorParticles();
     S_RunSequences();
     LevelTime++;
 }

@@ -191,12 +191,12 @@ void R_SizeQuadBuffer(int rows) {
 
 void R_BeginQuad() { quadcount[0] = quadcount[1] = quadcount[2] = quadcount[3] = 0; }
 
-// Texels stepped into the buffer lane, four rows per round, through a light table or not.
-template <uint32_t MASK, bool LIT>
+// Texels stepped into the buffer lane, four rows per round.
+template <uint32_t MASK>
 static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, uint32_t step, int count,
-                                  uint32_t mask, [[maybe_unused]] const byte *cmap) {
+                                  uint32_t mask) {
     const uint32_t m = MASK ? MASK : mask;
-    auto texel = [&](uint32_t f) { return LIT ? cmap[src[(f >> 16) & m]] : src[(f >> 16) & m]; };
+    auto texel = [&](uint32_t f) { return src[(f >> 16) & m]; };
     for (; count >= 4; count -= 4, dest += 16) {
         dest[0] = texel(frac);
         frac += step;
@@ -211,9 +211,15 @@ static inline void R_BufferTexels(byte *dest, const byte *src, uint32_t frac, ui
 }
 
 const byte *QuadLight;
+DrawFunc QuadSingle;
 
-template <bool LIT>
-static void R_BufferLane() {
+void R_DrawQuadPiece() {
+    if (!QuadLight) QuadLight = Dc.colormap;
+    Dc.colormap = QuadLight;
+    QuadSingle();
+}
+
+void R_BufferColumn() {
     int yl = Dc.yl, yh = Dc.yh;
     if (yh < yl) return;
     int lane = Dc.x & 3;
@@ -224,73 +230,26 @@ static void R_BufferLane() {
     uint32_t frac = (uint32_t)Dc.texturemid + (uint32_t)(yl - CenterY) * step;
     const int count = yh - yl + 1;
     const uint32_t mask = (uint32_t)Dc.mask;
-    const byte *cmap = nullptr;
-    if constexpr (LIT) {
-        if (!QuadLight) QuadLight = Dc.colormap;
-        cmap = QuadLight;
-    }
-    if (mask == 127) R_BufferTexels<127, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
-    else if (mask == 255) R_BufferTexels<255, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
-    else R_BufferTexels<0, LIT>(dest, Dc.source, frac, step, count, mask, cmap);
+    if (mask == 127) R_BufferTexels<127>(dest, Dc.source, frac, step, count, mask);
+    else if (mask == 255) R_BufferTexels<255>(dest, Dc.source, frac, step, count, mask);
+    else R_BufferTexels<0>(dest, Dc.source, frac, step, count, mask);
 }
 
-void R_BufferColumn() { R_BufferLane<false>(); }
-void R_BufferLitColumn() { R_BufferLane<true>(); }
-
-void R_BufferSolidColumn() {
-    int yl = Dc.yl, yh = Dc.yh;
-    if (yh < yl) return;
-    int lane = Dc.x & 3;
-    if (quadcount[lane] > quadrows) return;
-    quadranges[lane][quadcount[lane]++] = {(int16_t)yl, (int16_t)yh};
-    byte *dest = quadbuffer + yl * 4 + lane;
-    for (int count = yh - yl + 1; count > 0; count--, dest += 4) *dest = (byte)Dc.color;
-}
-
-// Writes rows yl..yh of lanes first..first+count-1 to the screen: four or two lanes at
-// a time in one store where the mode needs no destination pixel.
+// Writes rows yl..yh of lanes first..first+count-1 to the screen, blended with what is there.
 template <int MODE>
 static void R_WriteLanes(int x, int first, int count, int yl, int yh) {
     const byte *src = quadbuffer + yl * 4 + first;
     byte *dest = RowStart[yl] + ColumnOffset[x + first];
     const byte *cmap = Dc.colormap, *tlate = Dc.translation;
     const int level = Dc.translevel, pitch = DrawPitch;
-    int rows = yh - yl + 1;
-    auto pixel = [&](byte texel) { return (uint32_t)R_Pixel<MODE>(texel, 0, cmap, tlate, level); };
-    if constexpr (MODE == PX_COPY || MODE == PX_MAPPED || MODE == PX_TRANSLATED) {
-        if (count == 4) {
-            for (; rows > 0; rows--, src += 4, dest += pitch) {
-                uint32_t v;
-                memcpy(&v, src, 4);
-                if constexpr (MODE != PX_COPY)
-                    v = pixel((byte)v) | pixel((byte)(v >> 8)) << 8 | pixel((byte)(v >> 16)) << 16 |
-                        pixel((byte)(v >> 24)) << 24;
-                memcpy(dest, &v, 4);
-            }
-            return;
-        }
-        if (count == 2) {
-            for (; rows > 0; rows--, src += 4, dest += pitch) {
-                uint16_t v = (uint16_t)(pixel(src[0]) | pixel(src[1]) << 8);
-                memcpy(dest, &v, 2);
-            }
-            return;
-        }
-    }
-    for (; rows > 0; rows--, src += 4, dest += pitch)
+    for (int rows = yh - yl + 1; rows > 0; rows--, src += 4, dest += pitch)
         for (int i = 0; i < count; i++) dest[i] = R_Pixel<MODE>(src[i], dest[i], cmap, tlate, level);
 }
-
-typedef void (*LaneWriter)(int x, int first, int count, int yl, int yh);
-static const LaneWriter lanewriters[NUM_QUADMODES] = {
-    R_WriteLanes<PX_MAPPED>,      R_WriteLanes<PX_COPY>,        R_WriteLanes<PX_TRANSLATED>,
-    R_WriteLanes<PX_TRANSLUCENT>, R_WriteLanes<PX_TLATEDTRANS>,
-};
 
 // Merges the range lists of lanes first..first+count-1 from the top: rows every lane
 // covers go out together, pairs of lanes 0-1 and 2-3 together, the rest alone.
 static void R_FlushLanes(int x, int first, int count, int mode) {
-    LaneWriter write = lanewriters[mode];
+    auto write = mode == QUAD_TLATEDTRANS ? R_WriteLanes<PX_TLATEDTRANS> : R_WriteLanes<PX_TRANSLUCENT>;
     int next[4] = {0, 0, 0, 0};
     int top[4];
     const int last = first + count;

@@ -67,38 +67,37 @@ extern int DrawPitch;
 extern int FuzzOffsets[64];
 extern int FuzzPos;
 
-// The four-column method. Lane n of the buffer holds column n of the current quad;
-// each lane remembers the row ranges drawn into it.
+// The four-column method: the columns of an aligned quad (or pair) share the light table of
+// their first column. Opaque batches draw their columns straight to the screen through that
+// table; blended ones go through the buffer, lane n holding column n of the quad, each lane
+// remembering the row ranges drawn into it, so that overlapping pieces are blended once.
 enum {
-    QUAD_MAPPED,       // through the light table
-    QUAD_COPY,         // texels as they are (sky, flat colour)
-    QUAD_TRANSLATED,   // translation, then light table
+    QUAD_OPAQUE,       // the single-column drawer's pixels under the batch's light table
     QUAD_TRANSLUCENT,  // lit and blended at Dc.translevel
     QUAD_TLATEDTRANS,  // translated, lit and blended
-    NUM_QUADMODES
 };
 // Sizes the buffer for a screen height (called at every mode change).
 void R_SizeQuadBuffer(int rows);
 void R_BeginQuad();
-void R_BufferColumn();  // Dc into lane Dc.x AND 3, unlit
-// Dc into the lane through the batch's light table (written out with QUAD_COPY).
-void R_BufferLitColumn();
+void R_BufferColumn();         // Dc into lane Dc.x AND 3, unlit
 extern const byte *QuadLight;  // the light table of the batch, null until its first column
-void R_BufferSolidColumn();    // Dc.color into the lane
+extern DrawFunc QuadSingle;    // the single-column drawer of an opaque batch
+void R_DrawQuadPiece();        // Dc through QuadSingle, lit by the batch's light table
+// Write-outs of the blended modes.
 void R_FlushQuad(int x, int mode);
 void R_FlushPair(int lane, int x, int mode);
 void R_FlushColumn(int lane, int x, int mode);
 
-// The column drawer pieces of a column run go to: a single-column drawer, or the buffer.
+// The column drawer pieces of a column run go to: a single-column drawer, or the batch's.
 extern DrawFunc R_PieceFunc;
 extern int ColumnMethod;  // r_columnmethod: 0 one column at a time, 1 four at a time
 
-// Runs column(x) for x = x1 .. x2, the four-column method batching aligned quads and
-// pairs, with single as the drawer of lone columns, buffered as the drawer of batched
-// ones and mode as their write-out. column() sets Dc.colormap and draws its pieces through R_PieceFunc;
-// a batch keeps the light table of its first column.
+// Runs column(x) for x = x1 .. x2, the four-column method batching aligned quads and pairs,
+// with single as the drawer of lone columns and, in the opaque mode, of batched ones too.
+// column() sets Dc.colormap and draws its pieces through R_PieceFunc; a batch keeps the light
+// table of its first column.
 template <class F>
-void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F &&column) {
+void R_ColumnRun(int x1, int x2, DrawFunc single, int mode, F &&column) {
     if (!ColumnMethod) {
         R_PieceFunc = single;
         for (int x = x1; x <= x2; x++) {
@@ -114,8 +113,14 @@ void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F
         column(c);
     };
     auto group = [&](int first, int count) {
-        R_BeginQuad();
-        R_PieceFunc = buffered;
+        const bool opaque = mode == QUAD_OPAQUE;
+        if (opaque) {
+            QuadSingle = single;
+            R_PieceFunc = R_DrawQuadPiece;
+        } else {
+            R_BeginQuad();
+            R_PieceFunc = R_BufferColumn;
+        }
         QuadLight = nullptr;
         for (int c = first; c < first + count; c++) {
             Dc.x = c;
@@ -123,6 +128,7 @@ void R_ColumnRun(int x1, int x2, DrawFunc single, DrawFunc buffered, int mode, F
             if (c == first && !QuadLight) QuadLight = Dc.colormap;
         }
         Dc.colormap = QuadLight;
+        if (opaque) return;
         if (count == 4) R_FlushQuad(first, mode);
         else R_FlushPair(first & 3, first, mode);
     };

@@ -88,6 +88,7 @@ Angle *XToAngle;
 int AngleToX[FINEANGLES / 2];
 Angle ClipAngle;
 Fixed *DistScale, *SlopeTable, *PlaneSlope;
+Fixed MaxWallScale = 64 * FRACUNIT;
 int ScaleLight[LIGHTLEVELS][MAXLIGHTSCALE];
 int ZLight[LIGHTLEVELS][MAXLIGHTZ];
 int PlaneLightMul;
@@ -254,6 +255,7 @@ static void R_LayOutViewWindow() {
         C_ForceAssignCVar("r_viewsize", text);
     }
 
+    MaxWallScale = (Fixed)((int64_t)64 * FRACUNIT * std::max(FullDrawnHeight, 1024) / 1024);
     CenterX = ViewWidth / 2;
     CenterY = ViewHeight / 2;
     CenterXFrac = CenterX << FRACBITS;
@@ -288,6 +290,10 @@ static void R_BuildAngleTables() {
         while (AngleToX[i] > x) i++;
         XToAngle[x] = ((Angle)i << ANGLETOFINESHIFT) - ANG90;
     }
+    // Walls are clipped to the clip angle on the left and to its mirror on the right. Where a
+    // fine angle spans more than a column (the edges of wide views, 1.0 columns at 1280x720 and
+    // 3 at 3840x2160) the mirror can fall short of the last columns: it reaches the edge.
+    for (int i = (int)((ANG90 - XToAngle[0]) >> ANGLETOFINESHIFT); i >= 0; i--) AngleToX[i] = ViewWidth + 1;
     for (int i = 0; i < FINEANGLES / 2; i++) {
         if (AngleToX[i] == -1) AngleToX[i] = 0;
         else if (AngleToX[i] == ViewWidth + 1) AngleToX[i] = ViewWidth;
@@ -415,8 +421,8 @@ const int *R_WallLights(const Sector *front, const Seg *seg) {
 const byte *R_ScaledLight(const byte *tables, const int *lights, Fixed scale) {
     if (FixedColormap) return FixedColormap;
     if (!lights) return tables + FixedLightLevel;
-    uint32_t product = (uint32_t)scale * (uint32_t)PlaneLightMul;
-    uint32_t index = product >= 0x3000000 ? MAXLIGHTSCALE - 1 : product >> 20;
+    uint64_t product = (uint64_t)(uint32_t)scale * (uint32_t)PlaneLightMul;
+    uint32_t index = product >= 0x3000000 ? MAXLIGHTSCALE - 1 : (uint32_t)(product >> 20);
     return tables + lights[index];
 }
 
@@ -593,6 +599,7 @@ void R_ResetRenderer() {
     lastwatermap = 0xffffffff;
     watertables = nullptr;
     sizedwidth = sizedheight = 0;
+    MaxWallScale = 64 * FRACUNIT;
     ViewCanvas = &Screen;
     V_FreeCanvas(&viewcanvas8);
     rowbuffer = nullptr;

@@ -52,6 +52,9 @@ extern Angle ClipAngle;
 extern Fixed *DistScale;   // per column
 extern Fixed *SlopeTable;  // 2.5 x the full drawn height
 extern Fixed *PlaneSlope;  // SlopeTable shifted by the frame's free look: row y is PlaneSlope[y]
+// The scale of the nearest walls: 64 up to 1024 drawn rows, and in proportion to the rows beyond,
+// so that a wall is drawn true down to the same distance at every size.
+extern Fixed MaxWallScale;
 
 #define LIGHTLEVELS 16
 #define LIGHTSEGSHIFT 4

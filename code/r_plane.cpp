@@ -320,28 +320,26 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
     // the holes of sky 1, go through a column of the rows drawn, wrapped at the texture's height.
     const bool direct = back < 0 && height <= 256 && (height & (height - 1)) == 0;
     static byte wrapped[256];
-    R_ColumnRun(plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, R_BufferColumn,
-                lit ? QUAD_MAPPED : QUAD_COPY, [&](int x) {
-                    Dc.colormap = cmap;
-                    if (plane->top[x] > plane->bottom[x]) return;
-                    Dc.yl = plane->top[x];
-                    Dc.yh = plane->bottom[x];
-                    Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
-                    const byte *column = R_TextureColumn(front, (Fixed)((uint32_t)offset + a) >> FRACBITS);
-                    if (direct) {
-                        Dc.source = column;
-                        Dc.mask = height - 1;
-                        R_PieceFunc();
-                        return;
-                    }
-                    const byte *behind =
-                        back >= 0 ? R_TextureColumn(back, (Fixed)((uint32_t)backoffset + a) >> FRACBITS)
-                                  : nullptr;
-                    R_WrapSkyRows(wrapped, column, behind, height);
-                    Dc.source = wrapped;
-                    Dc.mask = 255;
-                    R_PieceFunc();
-                });
+    R_ColumnRun(plane->minx, plane->maxx, lit ? R_ColumnFunc : R_DrawUnlitColumn, QUAD_OPAQUE, [&](int x) {
+        Dc.colormap = cmap;
+        if (plane->top[x] > plane->bottom[x]) return;
+        Dc.yl = plane->top[x];
+        Dc.yh = plane->bottom[x];
+        Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
+        const byte *column = R_TextureColumn(front, (Fixed)((uint32_t)offset + a) >> FRACBITS);
+        if (direct) {
+            Dc.source = column;
+            Dc.mask = height - 1;
+            R_PieceFunc();
+            return;
+        }
+        const byte *behind =
+            back >= 0 ? R_TextureColumn(back, (Fixed)((uint32_t)backoffset + a) >> FRACBITS) : nullptr;
+        R_WrapSkyRows(wrapped, column, behind, height);
+        Dc.source = wrapped;
+        Dc.mask = 255;
+        R_PieceFunc();
+    });
 }
 
 //

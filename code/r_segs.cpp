@@ -84,9 +84,9 @@ Fixed R_WallScaleAt(Angle angle) {
     Fixed den = MulFixed(walldistance, sinea);
     if ((num >> FRACBITS) < den) {
         Fixed scale = DivFixed(num, den);
-        return scale > 64 * FRACUNIT ? 64 * FRACUNIT : scale < 256 ? 256 : scale;
+        return scale > MaxWallScale ? MaxWallScale : scale < 256 ? 256 : scale;
     }
-    return 64 * FRACUNIT;
+    return MaxWallScale;
 }
 
 // One column of the wall: marks the planes, draws the pieces, closes the clips.
@@ -394,8 +394,7 @@ void R_StoreWallRange(int start, int stop) {
     }
 
     if (flat) Dc.color = (int)((seg - segs) & 31) * 4;
-    R_ColumnRun(start, stop, R_WallColumnFunc, flat ? R_BufferSolidColumn : R_BufferLitColumn, QUAD_COPY,
-                R_WallColumn);
+    R_ColumnRun(start, stop, R_WallColumnFunc, QUAD_OPAQUE, R_WallColumn);
     R_KeepSpriteClips(wall, start, count);
     NumDrawnWalls++;
 }
@@ -428,8 +427,7 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
     }
     Dc.texturemid = R_WrapSum(mid + side->rowoffset);
     Dc.mask = 255;
-    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc,
-                opaque ? R_BufferLitColumn : R_BufferColumn, opaque ? QUAD_COPY : QUAD_TRANSLUCENT,
+    R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? QUAD_OPAQUE : QUAD_TRANSLUCENT,
                 [&](int x) {
                     Dc.colormap = R_ScaledLight(tables, lights, scale);
                     if (cols[x] != MASKED_DONE) {

@@ -319,7 +319,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
     if (!patch) return;
 
     DrawFunc single = R_ColumnFunc;
-    int mode = QUAD_MAPPED;
+    int mode = QUAD_OPAQUE;
     const byte *translation = vis->translation;
     if (!translation && (vis->flags & MF_TRANSLATION))
         translation = V_Translation(7 + (int)(((uint32_t)vis->flags & MF_TRANSLATION) >> MF_TRANSSHIFT));
@@ -338,7 +338,6 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
         mode = translation ? QUAD_TLATEDTRANS : QUAD_TRANSLUCENT;
     } else if (translation) {
         single = R_TranslatedColumnFunc;
-        mode = QUAD_TRANSLATED;
     }
     Dc.translation = translation;
     Dc.translevel = level < 0 ? 0 : level > 0xffff ? 0xffff : level;
@@ -357,7 +356,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
             if (DeveloperMode) C_Print(PRINT_HIGH, "R_DrawSpriteRange: bad texturecolumn (%d)\n", (int)col);
             return;
         }
-        R_DrawMaskedPosts(base + patch->columnofs[col]);
+        if (MaskedTopClip[x] + 1 < MaskedBottomClip[x]) R_DrawMaskedPosts(base + patch->columnofs[col]);
     };
     if (fuzz) {
         // The shadow reads its neighbours on screen: one column at a time.
@@ -367,7 +366,7 @@ void R_DrawSpriteRange(const VisibleSprite *vis) {
             column(x);
         }
     } else {
-        R_ColumnRun(vis->x1, vis->x2, single, R_BufferColumn, mode, column);
+        R_ColumnRun(vis->x1, vis->x2, single, mode, column);
     }
 }
 
@@ -386,17 +385,20 @@ static int R_HeightRow(Fixed height, Fixed scale) {
 
 // The drawn walls that can clip a sprite (a silhouette or a masked middle), gathered once per
 // frame after the walls are drawn: for each band of screen columns, the walls overlapping it
-// with their column ranges, in drawing order. A sprite walks only the bands it covers.
+// with their column ranges, in drawing order. A sprite walks only the bands it covers. Sprites
+// come nearest last, so a wall behind one sprite with no masked middle is behind every later
+// one: the walk drops it from the band for good.
 struct ClipWall {
-    int x1, x2;
-    Fixed high;   // the larger of the wall's end scales: nearer sprites are in front of it
-    bool masked;  // a masked middle, drawn before a sprite in front of it
-    DrawnWall *wall;
+    int16_t x1, x2;  // within the view
+    Fixed key;       // the larger end scale, or INT_MAX with a masked middle: the wall matters to
+                     // a sprite of scale up to key (nearer ones are in front of it)
+    int wall;        // the record's index
 };
-static std::vector<ClipWall> clipwalls;  // band b's walls are bandstart[b] .. bandstart[b + 1] - 1
+static std::vector<ClipWall> clipwalls;  // band b's walls are bandfirst[b] .. bandstart[b + 1] - 1
 static std::vector<int> bandstart;
+static std::vector<int> bandfirst;  // the first wall a band keeps
 static std::vector<int> bandfill;
-static std::vector<ClipWall *> clipgather;  // the walls of a sprite covering several bands
+static std::vector<ClipWall> clipgather;  // the walls of a sprite covering several bands
 static int bandshift;
 
 static void R_GatherClipWalls() {
@@ -408,24 +410,47 @@ static void R_GatherClipWalls() {
         return (w.silhouette || w.maskedtexturecol != CLIP_NONE) && w.x1 <= w.x2 && w.x2 >= 0 &&
                w.x1 < ViewWidth;
     };
-    auto first = [](const DrawnWall &w) { return (w.x1 < 0 ? 0 : w.x1) >> bandshift; };
-    auto last = [](const DrawnWall &w) { return (w.x2 >= ViewWidth ? ViewWidth - 1 : w.x2) >> bandshift; };
+    auto first = [](const DrawnWall &w) { return w.x1 < 0 ? 0 : w.x1; };
+    auto last = [](const DrawnWall &w) { return w.x2 >= ViewWidth ? ViewWidth - 1 : w.x2; };
     for (int i = 0; i < NumDrawnWalls; i++) {
         const DrawnWall &w = DrawnWalls[i];
         if (!relevant(w)) continue;
-        for (int b = first(w), e = last(w); b <= e; b++) bandstart[(size_t)b + 1]++;
+        for (int b = first(w) >> bandshift, e = last(w) >> bandshift; b <= e; b++) bandstart[(size_t)b + 1]++;
     }
     for (int b = 0; b < bands; b++) bandstart[(size_t)b + 1] += bandstart[(size_t)b];
     clipwalls.resize((size_t)bandstart[(size_t)bands]);
+    bandfirst.assign(bandstart.begin(), bandstart.end() - 1);
     bandfill.assign(bandstart.begin(), bandstart.end() - 1);
     for (int i = 0; i < NumDrawnWalls; i++) {
-        DrawnWall &w = DrawnWalls[i];
+        const DrawnWall &w = DrawnWalls[i];
         if (!relevant(w)) continue;
-        for (int b = first(w), e = last(w); b <= e; b++)
-            clipwalls[(size_t)bandfill[(size_t)b]++] = {w.x1, w.x2, std::max(w.scale1, w.scale2),
-                                                        w.maskedtexturecol != CLIP_NONE, &w};
+        const ClipWall c = {(int16_t)first(w), (int16_t)last(w),
+                            w.maskedtexturecol != CLIP_NONE ? INT_MAX : std::max(w.scale1, w.scale2), i};
+        for (int b = c.x1 >> bandshift, e = c.x2 >> bandshift; b <= e; b++)
+            clipwalls[(size_t)bandfill[(size_t)b]++] = c;
     }
 }
+
+// Walks band b from its latest drawn wall back for a sprite of the given scale over columns
+// x1 .. x2, dropping the walls wholly behind it without a masked middle; use(wall) for those
+// overlapping its columns.
+template <class F>
+static void R_WalkBand(int b, Fixed scale, int x1, int x2, F &&use) {
+    ClipWall *band = clipwalls.data();
+    const int first = bandfirst[(size_t)b];
+    int keep = bandstart[(size_t)b + 1];  // survivors close up toward the band's end
+    for (int k = keep - 1; k >= first; k--) {
+        const ClipWall c = band[k];
+        if (c.key < scale) continue;
+        if (--keep != k) band[keep] = c;
+        if (c.x1 <= x2 && c.x2 >= x1) use(c);
+    }
+    bandfirst[(size_t)b] = keep;
+}
+
+// The sprite's columns with no wall's bottom or top clip yet: once both are none, only a wall with
+// a masked middle (drawn first when behind the sprite) can still do anything.
+static int unclippedbottoms, unclippedtops;
 
 // Clips the sprite's rows against one drawn wall in front of or behind it; a wall behind the
 // sprite has its masked columns drawn first.
@@ -441,13 +466,19 @@ static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
         const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
         if (row)
             for (int x = r1; x <= r2; x++)
-                if (clipbottom[x] == UNCLIPPED) clipbottom[x] = row[x];
+                if (clipbottom[x] == UNCLIPPED) {
+                    clipbottom[x] = row[x];
+                    unclippedbottoms--;
+                }
     }
     if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
         const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
         if (row)
             for (int x = r1; x <= r2; x++)
-                if (cliptop[x] == UNCLIPPED) cliptop[x] = row[x];
+                if (cliptop[x] == UNCLIPPED) {
+                    cliptop[x] = row[x];
+                    unclippedtops--;
+                }
     }
 }
 
@@ -455,29 +486,27 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
     const int x1 = spr->x1, x2 = spr->x2;
     if (x1 > x2) return;
     for (int x = x1; x <= x2; x++) clipbottom[x] = cliptop[x] = UNCLIPPED;
+    unclippedbottoms = unclippedtops = x2 - x1 + 1;
+    auto clip = [spr](const ClipWall &c) {
+        if (unclippedbottoms || unclippedtops || c.key == INT_MAX)
+            R_ClipSpriteToWall(spr, &DrawnWalls[c.wall]);
+    };
 
-    // The walls overlapping the sprite, latest drawn (nearest) first; a wall wholly behind it
+    // The walls overlapping the sprite, latest drawn first; a wall wholly behind it
     // with no masked middle does nothing.
     const int b1 = x1 >> bandshift, b2 = x2 >> bandshift;
     if (b1 == b2) {
-        for (int k = bandstart[(size_t)b1 + 1] - 1; k >= bandstart[(size_t)b1]; k--) {
-            const ClipWall &c = clipwalls[(size_t)k];
-            if (c.x1 <= x2 && c.x2 >= x1 && (c.masked || c.high >= spr->scale))
-                R_ClipSpriteToWall(spr, c.wall);
-        }
+        R_WalkBand(b1, spr->scale, x1, x2, clip);
     } else {
         // Each wall once: from the first of the sprite's bands that it covers.
         clipgather.clear();
         for (int b = b1; b <= b2; b++)
-            for (int k = bandstart[(size_t)b], e = bandstart[(size_t)b + 1]; k < e; k++) {
-                ClipWall &c = clipwalls[(size_t)k];
-                if (c.x1 <= x2 && c.x2 >= x1 && (c.masked || c.high >= spr->scale) &&
-                    (b == b1 || (c.x1 >> bandshift) == b))
-                    clipgather.push_back(&c);
-            }
+            R_WalkBand(b, spr->scale, x1, x2, [&](const ClipWall &c) {
+                if (b == b1 || (c.x1 >> bandshift) == b) clipgather.push_back(c);
+            });
         std::sort(clipgather.begin(), clipgather.end(),
-                  [](const ClipWall *a, const ClipWall *b) { return a->wall > b->wall; });
-        for (const ClipWall *c : clipgather) R_ClipSpriteToWall(spr, c->wall);
+                  [](const ClipWall &a, const ClipWall &b) { return a.wall > b.wall; });
+        for (const ClipWall &c : clipgather) clip(c);
     }
 
     // Height transfers: the control sector's surfaces cut the sprite like a floor or ceiling.
@@ -508,10 +537,15 @@ static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
         }
     }
 
+    // A sprite whose every column is closed draws nothing (posts and particles alike keep to the
+    // rows between the clips): most of a crowd stands behind walls.
+    bool open = false;
     for (int x = x1; x <= x2; x++) {
         if (clipbottom[x] == UNCLIPPED) clipbottom[x] = (int16_t)ViewHeight;
         if (cliptop[x] == UNCLIPPED) cliptop[x] = -1;
+        open |= cliptop[x] + 1 < clipbottom[x];
     }
+    if (!open) return;
     MaskedTopClip = cliptop;
     MaskedBottomClip = clipbottom;
     R_DrawSpriteRange(spr);

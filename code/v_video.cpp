@@ -583,9 +583,7 @@ void V_ReadModeArgs(int *width, int *height, int *format) {
 }
 
 bool V_ChangeMode(int width, int height, int format) {
-    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT ||
-        !I_FormatBits(format))
-        return false;
+    if (!I_SizeSupported(width, height) || !I_FormatBits(format)) return false;
     UiScaleX = width / 320;
     UiScaleY = height / 200;
     UiWidth = width / UiScaleX;
@@ -595,14 +593,17 @@ bool V_ChangeMode(int width, int height, int format) {
     int bits = format == PF_INDEX8 ? 8 : 32;
     if (!V_AllocCanvas(&Screen, width, height, bits))
         I_DieWithError("V_ChangeMode: no memory for a %dx%d screen", width, height);
+    // The light tables follow the palette; only a change of depth calls for the other form
+    // (the palette's loading built the 8-bit one).
+    const bool newdepth = bits != V_DisplayBits;
     V_DisplayBits = bits;
     V_ApplyScreenBlend(0, 0, 0, 0);
-    if (GamePalette) V_BuildColormaps();
+    if (GamePalette && newdepth) V_BuildColormaps();
     return true;
 }
 
 bool V_ChangeModeWithFallback(int width, int height, int format) {
-    if (I_ModeListed(width, height, format) && V_ChangeMode(width, height, format)) return true;
+    if (I_ModeAvailable(width, height, format) && V_ChangeMode(width, height, format)) return true;
     if (Screen.surface && V_ChangeMode(DisplayWidth, DisplayHeight, DisplayFormat)) return true;
     if (V_ChangeMode(320, 200, PF_INDEX8)) return true;
     return V_ChangeMode(640, 480, PF_INDEX8);
@@ -621,9 +622,9 @@ void V_InitDisplay() {
     if (!V_LoadGamePalette("PLAYPAL")) I_DieWithError("Could not initialize palette");
     int width, height, format;
     V_ReadModeArgs(&width, &height, &format);
-    // An unlisted size asks for the listed one nearest to it.
+    // A size the display cannot take asks for the listed one nearest to it.
     int nearwidth, nearheight;
-    if (!I_ModeListed(width, height, format) &&
+    if (!I_ModeAvailable(width, height, format) &&
         I_NearestMode(width, height, format, &nearwidth, &nearheight)) {
         C_Print(PRINT_HIGH, "%d x %d (%s) is not a listed mode; trying %d x %d\n", width, height,
                 I_FormatName(format), nearwidth, nearheight);

@@ -1,8 +1,8 @@
 // fuzz_maprender: a map from an arbitrary add-on over the sample game, rendered and played. The
 // input is a WAD file (lumps of any size); its first map marker followed by THINGS is loaded, the
 // view is drawn from spots spread over the level at two screen sizes, and the player walks,
-// strafes, turns, uses and fires for a few tics, the view drawn after each. Seeds: one file per
-// sample map (mapc -samplenames -o seed.wad tools/maps/map01.txt) and hostile maps made the same way.
+// strafes, turns, uses and fires for a few tics, the view drawn after each. Seeds (seed_corpus):
+// each map of the data files in a WAD of its own.
 #include <unistd.h>
 
 #include <cstdint>

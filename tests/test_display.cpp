@@ -64,13 +64,22 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
         {{"-width", "640", "-height", "400", "-mode", "index8"}, 640, 400, 2, 2},
         {{"-width", "640", "-mode", "NOSUCH"}, 640, 480, 2, 2},    // unknown format: INDEX8
         {{"-width", "640", "-mode", "ARGB8888"}, 320, 200, 1, 1},  // not listed: falls back
-        // Unlisted sizes get the nearest listed mode.
-        {{"-width", "800", "-height", "601"}, 800, 600, 2, 3},
-        {{"-width", "1000", "-height", "700"}, 1024, 768, 3, 3},
+        // Headless, every size the renderer supports is taken as it is.
+        {{"-width", "800", "-height", "601"}, 800, 601, 2, 3},
+        {{"-width", "1000", "-height", "700"}, 1000, 700, 3, 3},
+        {{"-width", "1920", "-height", "1080"}, 1920, 1080, 6, 5},
+        {{"-width", "2560", "-height", "1440"}, 2560, 1440, 8, 7},
+        {{"-width", "3840", "-height", "2160"}, 3840, 2160, 12, 10},
+        {{"-width", "4096", "-height", "2400"}, 4096, 2400, 12, 12},
+        {{"-width", "320", "-height", "2400"}, 320, 2400, 1, 12},
+        // Sizes beyond the limits get the nearest listed mode.
+        {{"-width", "4097", "-height", "2160"}, 3840, 2160, 12, 10},
+        {{"-width", "2000", "-height", "2401"}, 1920, 1080, 6, 5},
+        {{"-width", "319", "-height", "200"}, 320, 200, 1, 1},
         {{"-width", "100"}, 320, 200, 1, 1},
         {{"-width", "-5"}, 320, 200, 1, 1},
         {{"-width", "0", "-height", "0"}, 320, 200, 1, 1},
-        {{"-height", "100000"}, 1280, 1024, 4, 5},
+        {{"-height", "100000"}, 3840, 2160, 12, 10},
         {{"-width"}, 320, 200, 1, 1},
     };
     for (const Case &c : cases) {
@@ -94,17 +103,19 @@ TEST_F(Display, StartUpModesFromTheCommandLine) {
     }
 }
 
-TEST_F(Display, AnUnlistedStartUpModeSaysWhichModeItTries) {
+TEST_F(Display, AStartUpModeBeyondTheLimitsSaysWhichModeItTries) {
     CaptureOutput();
-    Start({"-width", "1000", "-height", "700"});
+    Start({"-width", "5000", "-height", "3000"});
     std::string out = CapturedOutput();
-    EXPECT_NE(out.find("1000 x 700 (INDEX8) is not a listed mode; trying 1024 x 768\n"), std::string::npos)
+    EXPECT_NE(out.find("5000 x 3000 (INDEX8) is not a listed mode; trying 3840 x 2160\n"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("Resolution: 1024 x 768 (INDEX8)\n"), std::string::npos) << out;
-    CaptureOutput();
-    Start({"-width", "640"});
-    out = CapturedOutput();
-    EXPECT_EQ(out.find("not a listed mode"), std::string::npos) << out;
+    EXPECT_NE(out.find("Resolution: 3840 x 2160 (INDEX8)\n"), std::string::npos) << out;
+    for (const char *width : {"640", "1000"}) {
+        CaptureOutput();
+        Start({"-width", width});
+        out = CapturedOutput();
+        EXPECT_EQ(out.find("not a listed mode"), std::string::npos) << out;
+    }
     int w = 0, h = 0;
     EXPECT_TRUE(I_NearestMode(330, 230, PF_INDEX8, &w, &h));
     EXPECT_EQ(w * 1000 + h, 320240);
@@ -113,11 +124,28 @@ TEST_F(Display, AnUnlistedStartUpModeSaysWhichModeItTries) {
 
 TEST_F(Display, ModesOutsideTheLimitsAreRefused) {
     Start({});
-    for (auto [w, h] : {std::pair{0, 0}, {319, 200}, {320, 199}, {-320, -200}, {640, 1025}, {100000, 480}})
+    for (auto [w, h] : {std::pair{0, 0},
+                        {319, 200},
+                        {320, 199},
+                        {-320, -200},
+                        {640, 2401},
+                        {4097, 480},
+                        {100000, 480},
+                        {640, 100000}}) {
+        EXPECT_FALSE(I_SizeSupported(w, h)) << w << "x" << h;
+        EXPECT_FALSE(I_ModeAvailable(w, h, PF_INDEX8)) << w << "x" << h;
         EXPECT_FALSE(V_ChangeMode(w, h, PF_INDEX8)) << w << "x" << h;
+    }
     EXPECT_FALSE(V_ChangeMode(640, 480, 999));
     EXPECT_EQ(DisplayWidth, 320);
     EXPECT_NE(Screen.surface, nullptr);
+    for (auto [w, h] : {std::pair{640, 1025}, {3840, 2160}, {4096, 2400}, {320, 2400}, {4096, 200}}) {
+        EXPECT_TRUE(I_ModeAvailable(w, h, PF_INDEX8)) << w << "x" << h;
+        EXPECT_FALSE(I_ModeAvailable(w, h, PF_ARGB8888)) << w << "x" << h;  // no such mode is listed
+        ASSERT_TRUE(V_ChangeMode(w, h, PF_INDEX8)) << w << "x" << h;
+        EXPECT_EQ(Screen.width * 10000 + Screen.height, w * 10000 + h);
+        EXPECT_GE(Screen.pitch, w);
+    }
 }
 
 TEST_F(Display, DefaultModeComesFromTheCvars) {
@@ -128,10 +156,11 @@ TEST_F(Display, DefaultModeComesFromTheCvars) {
     EXPECT_EQ(DisplayHeight, 400);
 }
 
-TEST_F(Display, SetModeChangesOnlyToListedModes) {
+TEST_F(Display, SetModeChangesOnlyToAvailableModes) {
     Start({});
     I_AcceptModeRequests(true);
-    EXPECT_EQ(Run("vid_setmode 800 601"), "Unknown resolution 800 x 601 (INDEX8)\n");
+    EXPECT_EQ(Run("vid_setmode 800 2401"), "Unknown resolution 800 x 2401 (INDEX8)\n");
+    EXPECT_EQ(Run("vid_setmode 319 240"), "Unknown resolution 319 x 240 (INDEX8)\n");
     EXPECT_FALSE(VideoModeRequest.pending);
     EXPECT_EQ(Run("vid_setmode 320 200 ARGB8888"), "Unknown resolution 320 x 200 (ARGB8888)\n");
     EXPECT_EQ(Run("vid_setmode"), "Usage: vid_setmode <width> <height> <mode>\n");
@@ -153,6 +182,15 @@ TEST_F(Display, SetModeChangesOnlyToListedModes) {
     EXPECT_EQ(VideoModeRequest.height, 400);
     EXPECT_EQ(Run("vid_currentmode"), "640x400 (INDEX8)\n");
 
+    // Headless, an unlisted size within the limits is set as it is, up and down again.
+    for (auto [w, h] : {std::pair{800, 601}, {3840, 2160}, {1000, 700}, {320, 200}}) {
+        std::string command = "vid_setmode " + std::to_string(w) + " " + std::to_string(h);
+        EXPECT_EQ(Run(command.c_str()), "");
+        ASSERT_TRUE(V_ApplyModeRequest()) << command;
+        EXPECT_EQ(DisplayWidth * 10000 + DisplayHeight, w * 10000 + h);
+        EXPECT_EQ(Screen.width * 10000 + Screen.height, w * 10000 + h);
+    }
+
     I_AcceptModeRequests(false);
     VideoModeRequest.pending = false;
     Run("vid_setmode 320 200");
@@ -162,13 +200,15 @@ TEST_F(Display, SetModeChangesOnlyToListedModes) {
 TEST_F(Display, ListedModesAreEightBitAndIncludeTheClassicSizes) {
     std::string out = Run("vid_listmodes");
     EXPECT_EQ(out.find(" 320x200    8bit     INDEX8\n"), 0u) << out;
-    for (const char *m : {" 320x240 ", " 640x400 ", " 640x480 ", " 800x600 ", "1280x1024"})
+    // Headless, today's common screens stand in for a display's own modes.
+    for (const char *m : {" 320x240 ", " 640x400 ", " 640x480 ", " 800x600 ", "1280x1024", "1920x1080",
+                          "2560x1440", "3840x2160"})
         EXPECT_NE(out.find(m), std::string::npos) << m;
     EXPECT_EQ(out.find("32bit"), std::string::npos);
     int count = 0, w, h;
     for (VideoMode *m = VideoModeList; m; m = m->next) {
         count++;
-        EXPECT_LE(m->height, 1024);
+        EXPECT_TRUE(I_SizeSupported(m->width, m->height)) << m->width << "x" << m->height;
         EXPECT_EQ(m->format, PF_INDEX8);
     }
     EXPECT_EQ(C_LookupCVar("vid_nummodes")->value, count);
@@ -245,6 +285,12 @@ TEST(DisplayProgram, StartsHeadlessInTheRequestedMode) {
     RunResult r = RunVelka({"-file", dir + "pal.wad", "-height", "600"}, 2, dir);
     EXPECT_NE(r.output.find("Resolution: 800 x 600 (INDEX8)\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("FATAL"), std::string::npos) << r.output;
+    // Any size the renderer supports, exactly.
+    r = RunVelka({"-file", dir + "pal.wad", "-width", "2100", "-height", "900", "+vid_currentmode", "+quit"},
+                 10, dir);
+    EXPECT_NE(r.output.find("Resolution: 2100 x 900 (INDEX8)\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2100x900 (INDEX8)\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("not a listed mode"), std::string::npos) << r.output;
 }
 
 TEST(DisplayProgram, NoPaletteIsFatal) {
@@ -415,4 +461,67 @@ TEST_F(Window, FullScreenCoversTheDisplayAndTheFrameKeepsItsShape) {
     int w = 0, h = 0;
     SDL_GetWindowSize(I_MainWindow, &w, &h);
     EXPECT_EQ(w * 10000 + h, 6400480);
+}
+
+// A window or the full screen shows only what the display offers: an unlisted start-up size tries
+// the nearest listed mode and says so, and vid_setmode refuses one.
+TEST_F(Window, AnUnlistedModeTriesTheNearestListedOne) {
+    C_AssignCVar("fullscreen", "0");
+    int w = 0, h = 0;
+    ASSERT_TRUE(I_NearestMode(1000, 700, PF_INDEX8, &w, &h));
+    CaptureOutput();
+    Start({"-width", "1000", "-height", "700"});
+    std::string out = CapturedOutput();
+    std::string tried = std::to_string(w) + " x " + std::to_string(h);
+    EXPECT_NE(out.find("1000 x 700 (INDEX8) is not a listed mode; trying " + tried + "\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Resolution: " + tried + " (INDEX8)\n"), std::string::npos) << out;
+    EXPECT_EQ(DisplayWidth * 10000 + DisplayHeight, w * 10000 + h);
+    EXPECT_FALSE(I_ModeAvailable(1000, 700, PF_INDEX8));
+    I_AcceptModeRequests(true);
+    EXPECT_EQ(Run("vid_setmode 1000 700"), "Unknown resolution 1000 x 700 (INDEX8)\n");
+    EXPECT_FALSE(VideoModeRequest.pending);
+    I_AcceptModeRequests(false);
+}
+
+// Every mode of the display within the renderer's limits is offered, beside the classic ones.
+TEST_F(Window, TheDisplaysOwnModesAreListed) {
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; i++) {
+        SDL_DisplayMode mode;
+        ASSERT_EQ(SDL_GetDisplayMode(0, i, &mode), 0);
+        EXPECT_EQ(I_ModeListed(mode.w, mode.h, PF_INDEX8), I_SizeSupported(mode.w, mode.h))
+            << mode.w << "x" << mode.h;
+    }
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_EQ(I_ModeListed(desktop.w, desktop.h, PF_INDEX8), I_SizeSupported(desktop.w, desktop.h));
+    for (auto [w, h] : {std::pair{320, 200}, {320, 240}, {640, 400}, {640, 480}})
+        EXPECT_TRUE(I_ModeListed(w, h, PF_INDEX8)) << w << "x" << h;
+}
+
+// The light tables come with the palette; a mode change builds them again only for a new pixel
+// depth, whose screens read another form of them.
+TEST_F(Display, ModeChangesBuildTheLightTablesOnlyForANewDepth) {
+    Start({});
+    ASSERT_NE(GamePalette, nullptr);
+    ASSERT_NE(GamePalette->lighttables, nullptr);
+    EXPECT_EQ(GamePalette->colormaps, GamePalette->lighttables);
+    const byte built = GamePalette->lighttables[5 * 256 + 77];
+    GamePalette->lighttables[5 * 256 + 77] = (byte)(built ^ 0xff);  // a mark a rebuild would undo
+    ASSERT_TRUE(V_ChangeMode(1920, 1080, PF_INDEX8));
+    ASSERT_TRUE(V_ChangeMode(640, 480, PF_INDEX8));
+    EXPECT_EQ(GamePalette->lighttables[5 * 256 + 77], (byte)(built ^ 0xff));
+    // A 32-bit screen gets the colour form, built from the palette again.
+    ASSERT_TRUE(V_ChangeMode(640, 480, PF_ARGB8888));
+    EXPECT_EQ(V_DisplayBits, 32);
+    EXPECT_EQ(GamePalette->lighttables[5 * 256 + 77], built);
+    ASSERT_NE(GamePalette->colormaps, GamePalette->lighttables);
+    const uint32_t *colours = (const uint32_t *)GamePalette->colormaps;
+    EXPECT_EQ(colours[200], GamePalette->corrected[200]);  // table 0 is the full light
+    // Back to 8 bits: the screen reads the 8-bit tables again.
+    ASSERT_TRUE(V_ChangeMode(320, 200, PF_INDEX8));
+    EXPECT_EQ(V_DisplayBits, 8);
+    EXPECT_EQ(GamePalette->colormaps, GamePalette->lighttables);
+    EXPECT_EQ(DefaultColormap.maps, GamePalette->lighttables);
 }

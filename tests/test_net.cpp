@@ -72,12 +72,16 @@ static std::vector<int> ReservePorts(std::vector<LocalSocket> &holders, int coun
     return ports;
 }
 
+// The game's token as the made-up peer learnt it from the game description; setup packets go without it.
+static uint32_t peertoken;
+
 // A packet with its checksum: flags, retransmit-from, start tic, player, tic count and tic bytes.
 static std::vector<byte> Packet(uint32_t flags, int resend, int start, int player, int numtics,
-                                const std::vector<byte> &tics) {
+                                const std::vector<byte> &tics, bool withtoken = true) {
     std::vector<byte> p = {0, 0, 0, 0, (byte)resend, (byte)start, (byte)player, (byte)numtics};
     p.insert(p.end(), tics.begin(), tics.end());
-    uint32_t word = D_NetChecksum(p.data(), p.size()) | flags;
+    uint32_t token = (flags & NCMD_SETUP) || !withtoken ? 0 : peertoken;
+    uint32_t word = D_NetChecksum(p.data(), p.size(), token) | flags;
     for (int i = 0; i < 4; i++) p[i] = (byte)(word >> (8 * i));
     return p;
 }
@@ -198,6 +202,8 @@ struct FaultProxy {
     std::atomic<bool> stop{false};
     std::thread thread;
     int dropped = 0, duplicated = 0, reordered = 0, corrupted = 0;
+    bool faults = true;              // false: every packet goes on as it came
+    std::atomic<uint32_t> token{0};  // the game's token, read from a game description on its way
 
     FaultProxy(int n, const std::vector<int> &instanceports)
         : count(n), link((size_t)n), ports(instanceports) {
@@ -228,6 +234,14 @@ struct FaultProxy {
                 auto [i, j] = pairs[k];
                 // Delivered from the socket that j knows as i.
                 const LocalSocket &out = link[(size_t)j][(size_t)i];
+                uint32_t word = data[0] | data[1] << 8 | data[2] << 16 | (uint32_t)data[3] << 24;
+                if ((word & (NCMD_SETUP | NCMD_KILL)) == NCMD_SETUP && got >= 12)
+                    token = (uint32_t)data[(size_t)got - 4] << 24 | data[(size_t)got - 3] << 16 |
+                            data[(size_t)got - 2] << 8 | data[(size_t)got - 1];
+                if (!faults) {
+                    out.SendTo(ports[(size_t)j], data);
+                    continue;
+                }
                 unsigned c = seen[k]++;
                 if (c % 10 == 3) {
                     dropped++;
@@ -258,6 +272,10 @@ struct FaultProxy {
     }
     void Start() {
         thread = std::thread([this] { Run(); });
+    }
+    // A packet to instance j from the socket that j knows as instance i.
+    void Inject(int i, int j, const std::vector<byte> &data) {
+        link[(size_t)j][(size_t)i].SendTo(ports[(size_t)j], data);
     }
     ~FaultProxy() {
         stop = true;
@@ -548,9 +566,14 @@ struct MalformedPackets : testing::Test {
         D_CheckNetGame();
         joined = true;
         describer.join();
-        // Forget what the handshake sent this way.
-        std::vector<byte> sink(2048);
-        while (recv(peer.fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0) {}
+        // The token ends the game description that the handshake sent this way.
+        peertoken = 0;
+        std::vector<byte> got(2048);
+        for (ssize_t n; (n = recv(peer.fd, got.data(), got.size(), MSG_DONTWAIT)) > 0;) {
+            uint32_t word = got[0] | got[1] << 8 | got[2] << 16 | (uint32_t)got[3] << 24;
+            if ((word & (NCMD_SETUP | NCMD_KILL)) == NCMD_SETUP && n >= 12)
+                peertoken = (uint32_t)got[n - 4] << 24 | got[n - 3] << 16 | got[n - 2] << 8 | got[n - 1];
+        }
         while (D_ReceivePacket()) {}
     }
     // Delivers data and lets D_ReceiveTics read it.
@@ -573,6 +596,8 @@ TEST_F(MalformedPackets, OnlyWholePacketsOfTheNodesOwnPlayerAreRead) {
         bool fromstranger;
     } cases[] = {
         {"a whole packet", true, [](int s) { return Packet(0, 0, s, 1, 1, forwardtic); }, false},
+        {"a packet without the game's token", false,
+         [](int s) { return Packet(0, 0, s, 1, 1, forwardtic, false); }, false},
         {"a bad checksum", false,
          [](int s) {
              std::vector<byte> p = Packet(0, 0, s, 1, 1, forwardtic);
@@ -675,6 +700,68 @@ TEST_F(MalformedPackets, ALostTicIsAskedForAgainAndALeavingPlayerGoesOnce) {
     EXPECT_EQ(out.find("peer left the game\n", first + 1), std::string::npos) << out;
 }
 
+// Exit and drop notices count only with the game's token; a drop notice that names this machine
+// (the others no longer hear it) ends its network game.
+TEST_F(MalformedPackets, NoticesCountOnlyWithTheTokenAndADropOfThisMachineEndsItsGame) {
+    EXPECT_NE(peertoken, 0u);
+    EXPECT_EQ(peertoken, NetToken);
+    int start = NetNodes[1].nettics;
+    Deliver(peer, Packet(NCMD_EXIT, 0, start, 1, 0, {}, false));
+    Deliver(peer, Packet(NCMD_KILL, 0, start, 1, 1, forwardtic, false));
+    EXPECT_EQ(NetNodes[1].leavetic, -1);
+    EXPECT_TRUE(NetNodes[1].ingame);
+    // A drop notice of a player that no node carries is nobody's.
+    Deliver(peer, Packet(NCMD_EXIT, 0, start, 5, 0, {}));
+    EXPECT_EQ(NetNodes[1].leavetic, -1);
+    ErrorJumpArmed = true;
+    peer.SendTo(port, Packet(NCMD_EXIT, 0, start, 0, 0, {}, false));
+    I_WaitForPacket(500);
+    EXPECT_NO_THROW(D_ReceiveTics());
+    peer.SendTo(port, Packet(NCMD_EXIT, 0, start, 0, 0, {}));
+    I_WaitForPacket(500);
+    EXPECT_THROW(D_ReceiveTics(), RecoverableUnwind);
+    EXPECT_NE(strstr(ErrorText, "peer no longer hears this machine"), nullptr) << ErrorText;
+    ErrorJumpArmed = false;
+}
+
+// A peer not heard for a second is waited for on the console (once) and on the screen; heard
+// again, the screen message goes. Silent for "net_timeout" seconds, it is dropped by player 1's
+// node, which then tells nobody else: there is nobody else.
+TEST_F(MalformedPackets, ASilentPeerIsShownThenDroppedAfterTheTimeout) {
+    C_AssignCVar("net_timeout", "3");
+    D_WatchNodes();
+    CaptureOutput();
+    NetNodes[1].lastheard = I_TicCount() - SILENTTICS - 1;
+    D_WatchNodes();
+    D_WatchNodes();
+    EXPECT_EQ(CapturedOutput(), "Waiting for peer\n");
+    ASSERT_NE(C_CentreLine(0), nullptr);
+    EXPECT_STREQ(C_CentreLine(0), "Waiting for peer");
+    EXPECT_EQ(NetNodes[1].leavetic, -1);
+    Deliver(peer, Packet(0, 0, NetNodes[1].nettics, 1, 0, {}));
+    D_WatchNodes();
+    EXPECT_EQ(C_CentreLine(0), nullptr);
+    EXPECT_FALSE(NetNodes[1].silent);
+
+    int received = NetNodes[1].nettics;
+    CaptureOutput();
+    NetNodes[1].lastheard = I_TicCount() - 3 * 35 - 1;
+    D_WatchNodes();
+    std::string out = CapturedOutput();
+    EXPECT_EQ(out, "Waiting for peer\npeer does not answer: dropped after 3 seconds\n");
+    EXPECT_TRUE(NetNodes[1].dropped);
+    EXPECT_EQ(NetNodes[1].leavetic, received);
+    EXPECT_EQ(C_CentreLine(0), nullptr) << "a node that leaves is no longer waited for";
+    // Its player leaves when the tics received from it have run.
+    GameTic = received;
+    ErrorJumpArmed = true;
+    CaptureOutput();
+    D_TryRunTics();
+    ErrorJumpArmed = false;
+    EXPECT_NE(CapturedOutput().find("peer left the game\n"), std::string::npos);
+    EXPECT_FALSE(PlayerInGame[1]);
+}
+
 TEST_F(MalformedPackets, TheKillFlagEndsTheNetworkGame) {
     ErrorJumpArmed = true;
     peer.SendTo(port, Packet(NCMD_KILL, 0, NetNodes[1].nettics, 1, 1, forwardtic));
@@ -724,7 +811,8 @@ TEST_P(NetGames, InstancesPlayInLockStep) {
 INSTANTIATE_TEST_SUITE_P(NetPlay, NetGames, testing::ValuesIn(PlayCases),
                          [](const testing::TestParamInfo<PlayCase> &row) { return row.param.name; });
 
-// A player who quits leaves the others playing on in step; one who is killed leaves them stalled.
+// A player who quits leaves the others playing on in step; one who is killed leaves them stalled
+// until "net_timeout" (20 seconds by default) is over.
 TEST(NetPlay, APlayerWhoQuitsLeavesTheOthersInStep) {
     std::string dir = MakeTempDir();
     std::vector<LocalSocket> holders;
@@ -846,4 +934,236 @@ TEST(NetPlay, ARecordedNetworkGamePlaysBackTheSame) {
     ASSERT_GE(played.size(), 50u) << r.output;
     ASSERT_GE(recorded.size(), played.size());
     for (size_t t = 0; t + 1 < played.size(); t++) ASSERT_EQ(played[t], recorded[t]) << "tic " << t;
+}
+
+//
+// Silent, dead and missing peers, handshake faults and forged packets.
+//
+// The digest lines of the tics a node has run so far, from its debug file (written tic by tic).
+static std::string DebugDigests(const std::string &dir, int player) {
+    std::string d;
+    for (const std::string &l : Lines(ReadFile(dir + "debug" + std::to_string(player) + ".txt")))
+        if (l.compare(0, 4, "tic ") == 0) d += l + "\n";
+    return d;
+}
+
+static size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// Waits until every instance in the list has run at least tics tics (by its debug file).
+static bool WaitForTics(const std::string &dir, const std::vector<int> &who, size_t tics) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        bool all = true;
+        for (int p : who) all = all && Lines(DebugDigests(dir, p)).size() >= tics;
+        if (all) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// One of three nodes is killed: the others say that they wait for it, the node of the lowest
+// player still answering drops it after "net_timeout" and tells the other, and both play on in
+// step to the end of their scripts (their "wait"s end).
+class DeadPeers : public testing::TestWithParam<int> {};
+
+TEST_P(DeadPeers, AKilledNodeIsDroppedAndTheOthersGoOn) {
+    const int killed = GetParam(), quittics = 150;
+    std::string dir = MakeTempDir();
+    std::vector<LocalSocket> holders;
+    std::vector<int> ports = ReservePorts(holders, 3);
+    std::vector<Instance> in(3);
+    for (int i = 0; i < 3; i++) {
+        std::vector<int> peers;
+        for (int j = 0; j < 3; j++)
+            if (j != i) peers.push_back(ports[(size_t)j]);
+        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        // Silent after a second, dropped after two.
+        std::vector<std::string> more = {
+            "-debugfile", "+set", "net_timeout", "2", "+set", "name", "P" + std::to_string(i + 1)};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<std::string> script = Script(i, i == killed ? 100000 : quittics);
+        args.insert(args.end(), script.begin(), script.end());
+        holders[(size_t)i].Close();
+        in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
+    }
+    ASSERT_TRUE(WaitForTics(dir, {0, 1, 2}, 30)) << in[0].Output() << in[1].Output() << in[2].Output();
+    in[(size_t)killed].Kill();
+    std::vector<int> survivors;
+    for (int i = 0; i < 3; i++)
+        if (i != killed) survivors.push_back(i);
+    const int decider = survivors[0];  // the lowest player still answering
+    std::string name = "P" + std::to_string(killed + 1);
+    for (int i : survivors) {
+        Instance &s = in[(size_t)i];
+        ASSERT_TRUE(s.Wait(60)) << "node " << i << " still runs\n" << s.Output();
+        EXPECT_EQ(s.status, 0) << s.Output();
+        std::string out = s.Output();
+        EXPECT_EQ(Count(out, "Waiting for " + name + "\n"), 1u) << out;
+        if (i == decider)
+            EXPECT_EQ(Count(out, name + " does not answer: dropped after 2 seconds\n"), 1u) << out;
+        else
+            EXPECT_EQ(
+                Count(out, name + " does not answer: dropped by P" + std::to_string(decider + 1) + "\n"), 1u)
+                << out;
+        EXPECT_EQ(Count(out, name + " left the game\n"), 1u) << out;
+        EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+    }
+    // Both ran their whole scripts (the quit runs in the last tic), the same tics.
+    std::string d1 = DebugDigests(dir, survivors[0]), d2 = DebugDigests(dir, survivors[1]);
+    EXPECT_EQ(Lines(d1).size(), (size_t)quittics - 1);
+    EXPECT_EQ(d1, d2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetPlay, DeadPeers, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int> &row) {
+                             return row.param == 0 ? std::string("ThePlayerOneNode")
+                                                   : std::string("ThePlayerThreeNode");
+                         });
+
+// A node that never comes: every node that waits for it gives up after "net_timeout" seconds.
+TEST(NetJoin, TheStartUpWaitForAMissingNodeGivesUpAfterTheTimeout) {
+    struct Case {
+        int nodes, running;
+    } cases[] = {{2, 1}, {3, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nodes);
+        std::string dir = MakeTempDir();
+        std::vector<LocalSocket> holders;
+        std::vector<int> ports = ReservePorts(holders, c.nodes);
+        std::vector<Instance> in((size_t)c.running);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.running; i++) {
+            std::vector<int> peers;
+            for (int j = 0; j < c.nodes; j++)
+                if (j != i) peers.push_back(ports[(size_t)j]);
+            std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+            args.insert(args.end(), {"+set", "net_timeout", "1", "+wait", "10", "+quit"});
+            holders[(size_t)i].Close();
+            in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
+        }
+        for (int i = 0; i < c.running; i++) {
+            Instance &n = in[(size_t)i];
+            ASSERT_TRUE(n.Wait(30)) << n.Output();
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_NE(n.status, 0) << n.Output();
+            // The missing node is the last of each one's list.
+            std::string message =
+                "D_JoinNetGame: no answer from node " + std::to_string(c.nodes - 1) + " in 1 seconds";
+            EXPECT_NE(n.Output().find(message), std::string::npos) << n.Output();
+        }
+    }
+}
+
+// A made-up peer that breaks the handshake: the program ends at start-up with a clear message.
+TEST(NetJoin, HandshakeFaultsEndTheStartUpWithAClearMessage) {
+    auto text = [](const std::string &t) {
+        std::vector<byte> b(t.begin(), t.end());
+        b.push_back(0);
+        return b;
+    };
+    auto join = [](std::vector<byte> a, const std::vector<byte> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<byte> seed = {0, 0, 0, 7}, token = {0x12, 0x34, 0x56, 0x78}, notoken = {0, 0, 0, 0};
+    struct Case {
+        const char *message;
+        int player;                   // the player the peer says it is
+        int version;                  // byte 6 of its game description, none when 0
+        std::vector<byte> described;  // the body of its game description
+    } cases[] = {
+        {"D_JoinNetGame: node 1 is player 6 of only 2", 5, 0, {}},
+        {"Different KRAG versions cannot play a net game!", 0, NETVERSION - 1,
+         join(join(text("MAP01"), seed), join(text(""), token))},
+        {"the game description from player 1 cannot be read", 0, NETVERSION, join(text("MAP01"), seed)},
+        {"the game description from player 1 cannot be read", 0, NETVERSION,
+         join(join(text("MAP01"), seed), text("\\skill\\3"))},
+        {"the game description from player 1 cannot be read", 0, NETVERSION, {'M', 'A', 'P'}},
+        {"the game description from player 1 has no token", 0, NETVERSION,
+         join(join(text("MAP01"), seed), join(text(""), notoken))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string dir = MakeTempDir();
+        LocalSocket fake;
+        std::vector<LocalSocket> holders;
+        int port = ReservePorts(holders, 1)[0];
+        holders[0].Close();
+        Instance n;
+        n.Start(dir, "n", NetArgs(1, port, {fake.port}));
+        std::vector<byte> description =
+            Packet(NCMD_SETUP | NCMD_KILL, 0, 2, c.player, 0, text("\\name\\fake"));
+        std::vector<byte> game = Packet(NCMD_SETUP, 0, 0, c.version, 0, c.described);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!n.Wait(0.05) && std::chrono::steady_clock::now() < until) {
+            fake.SendTo(port, description);
+            if (c.version) fake.SendTo(port, game);
+        }
+        ASSERT_LT(n.pid, 0) << n.Output();
+        EXPECT_NE(n.status, 0);
+        EXPECT_NE(n.Output().find(c.message), std::string::npos) << n.Output();
+    }
+}
+
+// Packets forged by someone who knows the public checksum but took no part in the handshake:
+// an exit notice and a kill from the address of a node, and one from another port, are ignored,
+// and the debug file counts them instead of listing each. The same exit notice with the
+// token (which the relay between the two saw go by) is believed.
+TEST(NetPlay, ForgedPacketsAreIgnoredAndCountedInTheDebugFile) {
+    std::string dir = MakeTempDir();
+    std::vector<LocalSocket> holders;
+    std::vector<int> ports = ReservePorts(holders, 2);
+    FaultProxy relay(2, ports);
+    relay.faults = false;
+    std::vector<Instance> in(2);
+    const char *const names[] = {"A", "B"};
+    for (int i = 0; i < 2; i++) {
+        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], {relay.PortFor(i, 1 - i)});
+        std::vector<std::string> more = {"-debugfile", "+set", "net_timeout", "2", "+set", "name", names[i]};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<std::string> script = Script(i, 150);
+        args.insert(args.end(), script.begin(), script.end());
+        holders[(size_t)i].Close();
+        in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
+    }
+    relay.Start();
+    ASSERT_TRUE(WaitForTics(dir, {0, 1}, 20)) << in[0].Output() << in[1].Output();
+    // A's exit notice and a kill, as B would get them from A, with the checksum but no token.
+    LocalSocket stranger;
+    int tic = (int)Lines(DebugDigests(dir, 1)).size();
+    for (int k = 0; k < 100; k++) {
+        relay.Inject(0, 1, Packet(NCMD_EXIT, 0, tic, 0, 0, {}, false));
+        relay.Inject(0, 1, Packet(NCMD_KILL, 0, tic, 0, 0, {}, false));
+    }
+    peertoken = relay.token;
+    ASSERT_NE(peertoken, 0u) << "the relay saw no game description";
+    for (int k = 0; k < 20; k++) stranger.SendTo(ports[1], Packet(NCMD_EXIT, 0, tic, 0, 0, {}));
+    ASSERT_TRUE(WaitForTics(dir, {0, 1}, 80)) << in[0].Output() << in[1].Output();
+    std::string b = in[1].Output();
+    EXPECT_EQ(b.find("left the game"), std::string::npos) << b;
+    EXPECT_EQ(b.find("Killed by network driver"), std::string::npos) << b;
+    // With the token, the same notice is believed: B goes on alone, and A, no longer answered,
+    // drops B.
+    tic = (int)Lines(DebugDigests(dir, 1)).size();
+    relay.Inject(0, 1, Packet(NCMD_EXIT, 0, tic, 0, 0, {}));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(in[(size_t)i].Wait(60)) << in[(size_t)i].Output();
+        EXPECT_EQ(in[(size_t)i].status, 0) << in[(size_t)i].Output();
+    }
+    b = in[1].Output();
+    EXPECT_EQ(Count(b, "A left the game\n"), 1u) << b;
+    EXPECT_EQ(Count(in[0].Output(), "B does not answer: dropped after 2 seconds\n"), 1u) << in[0].Output();
+    std::vector<std::string> da = Lines(DebugDigests(dir, 0)), db = Lines(DebugDigests(dir, 1));
+    ASSERT_GE(da.size(), 80u);
+    ASSERT_GE(db.size(), 80u);
+    for (size_t t = 0; t < 80; t++) ASSERT_EQ(da[t], db[t]) << "tic " << t;
+    // 200 bad packets within a second or two: a line for the first of each second, then a count.
+    std::string debug = ReadFile(dir + "debug1.txt");
+    EXPECT_GE(Count(debug, "bad packet checksum\n"), 1u);
+    EXPECT_LE(Count(debug, "bad packet checksum\n"), 3u) << debug;
+    EXPECT_NE(debug.find(" bad packets in a second ("), std::string::npos);
 }

@@ -346,28 +346,44 @@ TEST(ReadTic, ATicCutShortKeepsNothing) {
     EXPECT_EQ(CapturedOutput(), "");
 }
 
-TEST(ReadTic, CommandsWithoutActionAreErrorsWhenRun) {
+// A code without an action in a tic from a peer drops every command of that tic, those before it
+// too, with a message; the game goes on. Run alone, the same code is an error.
+TEST(ReadTic, ACommandWithoutActionDropsTheCommandsOfItsTic) {
     for (int code : std::vector<int>{0, NC_DEMOREPEAT, NC_EMPTY, NC_DEMOEND, NC_DEMOLEAVE, 16, 255}) {
-        EXPECT_EXIT(
-            {
-                StartNet();
-                Bytes commands = {(byte)code};
-                if (code == NC_DEMOLEAVE) commands.push_back(1);
-                TicCmd cmd;
-                Bytes tic = Tic(commands);
-                ByteReader r;
-                M_InitReader(&r, tic.data(), tic.size());
-                NC_ReadTic(&cmd, &r, 0, 0);
-                ErrorJumpArmed = true;
-                try {
-                    NC_RunTicCommands(0, 0);
-                } catch (const RecoverableUnwind &) {
-                    fprintf(stderr, "[%s]", ErrorText);
-                    exit(3);
-                }
-                exit(0);
-            },
-            testing::ExitedWithCode(3), "\\[Unknown net command: " + std::to_string(code) + "\\]");
+        SCOPED_TRACE(code);
+        StartNet();
+        snprintf(players[2].userinfo.name, MAXPLAYERNAME, "Peer");
+        Bytes commands = Cat({{NC_PRINT}, Str("before\n"), {(byte)code}});
+        if (code == NC_DEMOLEAVE) commands.push_back(1);
+        commands = Cat({commands, {NC_PRINT}, Str("after\n")});
+        TicCmd cmd;
+        Bytes tic = Tic(commands, {0x04, 0x05, 0x00});
+        ByteReader r;
+        M_InitReader(&r, tic.data(), tic.size());
+        ASSERT_TRUE(NC_ReadTic(&cmd, &r, 2, 0));
+        EXPECT_EQ(cmd.yaw, 0x500);
+        ErrorJumpArmed = true;
+        CaptureOutput();
+        EXPECT_NO_THROW(NC_RunTicCommands(2, 0));
+        std::string out = CapturedOutput();
+        EXPECT_EQ(out, "Unknown net command: " + std::to_string(code) +
+                           " from Peer; the commands of that tic are dropped\n");
+        size_t length;
+        NC_RanCommands(2, &length);
+        EXPECT_EQ(length, 0u) << "a recorded demo keeps none of them";
+        // The next tic of that player runs as usual.
+        Bytes next = Tic(Cat({{NC_PRINT}, Str("next\n")}));
+        M_InitReader(&r, next.data(), next.size());
+        ASSERT_TRUE(NC_ReadTic(&cmd, &r, 2, 1));
+        CaptureOutput();
+        NC_RunTicCommands(2, 1);
+        EXPECT_EQ(CapturedOutput(), "next\n");
+        ByteReader one;
+        byte empty = 0;
+        M_InitReader(&one, &empty, 0);
+        EXPECT_THROW(NC_Execute(code, &one, 2), RecoverableUnwind);
+        EXPECT_NE(strstr(ErrorText, ("Unknown net command: " + std::to_string(code)).c_str()), nullptr);
+        ErrorJumpArmed = false;
     }
 }
 
@@ -393,9 +409,10 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
     Bytes whole = Tic(all, {0xff, 0x03, 1, 0, 2, 0, 3, 0, 5, 0, 6, 0, 7, 8, 0, 4, 9});
     std::mt19937 rng(99);
     CaptureOutput();
+    int ran = 0;  // rounds whose commands ran
     for (int round = 0; round < 400; round++) {
         Bytes data;
-        if (round < (int)whole.size()) {
+        if (round <= (int)whole.size()) {  // every prefix, the whole stream last
             data.assign(whole.begin(), whole.begin() + round);
         } else {
             data = whole;
@@ -413,13 +430,17 @@ TEST(ReadTic, MalformedStreamsNeverReadPastTheirEnd) {
             try {
                 NC_RunTicCommands(round % MAXPLAYERS, round % BACKUPTICS);
             } catch (const RecoverableUnwind &) {}
+            size_t length;
+            NC_RanCommands(round % MAXPLAYERS, &length);
+            ran += length > 0;
         }
         ByteReader u;
         M_InitReader(&u, copy.get(), data.size());
         D_ApplyUserInfo(round % MAXPLAYERS, &u, true);
     }
     CapturedOutput();
-    EXPECT_STREQ(players[0].userinfo.name, "Zed");
+    EXPECT_STREQ(players[whole.size() % MAXPLAYERS].userinfo.name, "Zed");
+    EXPECT_GT(ran, 3);
 }
 
 //

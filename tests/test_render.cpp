@@ -522,14 +522,14 @@ TEST(RenderDrawers, FourColumnRunsBatchAlignedQuadsAndPairs) {
     for (const Case &c : cases) {
         std::string got;
         ColumnMethod = 1;
-        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int x) {
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, QUAD_OPAQUE, [&](int x) {
             EXPECT_EQ(Dc.x, x);
             got += R_PieceFunc == R_DrawColumn ? 's' : 'b';
         });
         EXPECT_EQ(got, c.expected) << c.x1 << ".." << c.x2;
         got.clear();
         ColumnMethod = 0;
-        R_ColumnRun(c.x1, c.x2, R_DrawColumn, R_BufferColumn, QUAD_MAPPED, [&](int) { got += 's'; });
+        R_ColumnRun(c.x1, c.x2, R_DrawColumn, QUAD_OPAQUE, [&](int) { got += 's'; });
         EXPECT_EQ(got, std::string(c.x2 - c.x1 + 1, 's'));
     }
 }
@@ -828,6 +828,71 @@ TEST(RenderFrames, GoldenFramesOfTheSampleMaps) {
     EXPECT_TRUE(mapsmatch) << "the sample maps, the texture directory or the sky changed";
     EXPECT_TRUE(datamatch) << "the sample data changed";
     if (HasFailure()) printf("The fingerprints and frames of the data as it is now:\n%s", record.c_str());
+}
+
+// The four-column method at the wide listed modes, with shadows drawn translucent: the start of
+// the crowded sample map in four directions, as the frames were when the method buffered every
+// batch (the frames need the same maps and data as the golden frames above).
+static const uint64_t WideFourColumnFrames[2][4] = {
+    {0xf32627b232fecaafull, 0x6dc0aef683a15029ull, 0x25710feccfa2bceeull, 0xcf946b36fdf7fec0ull},
+    {0xe43ade60b3af26f3ull, 0x44a51c95d1ed5977ull, 0x6513a41a9a6c8881ull, 0x7b6ad2f1bf952e37ull},
+};
+
+TEST(RenderFrames, FourColumnFramesOfTheWideModes) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    if (Fingerprint(false) != GoldenDataFingerprint) GTEST_SKIP() << "the sample data changed";
+    P_OpenMap("MAP02", 0);
+    const MapThing &start = playerstarts[0];
+    Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
+    Fixed z = P_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+    C_AssignCVar("r_columnmethod", "1");
+    C_AssignCVar("r_drawfuzz", "0");
+    const int sizes[2][2] = {{1024, 768}, {1280, 1024}};
+    std::string record;
+    for (int s = 0; s < 2; s++) {
+        SetScreenSize(sizes[s][0], sizes[s][1]);
+        char line[128] = "{";
+        for (int d = 0; d < 4; d++) {
+            Viewpoint v = {x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90, 0};
+            uint64_t sum = Checksum(RenderView(v, 0));
+            snprintf(line + strlen(line), sizeof line - strlen(line), "0x%016llxull%s",
+                     (unsigned long long)sum, d < 3 ? ", " : "},\n");
+            EXPECT_EQ(sum, WideFourColumnFrames[s][d])
+                << sizes[s][0] << "x" << sizes[s][1] << " direction " << d;
+        }
+        record += line;
+    }
+    C_AssignCVar("r_drawfuzz", "1");
+    if (HasFailure()) printf("The frames as they are now:\n%s", record.c_str());
+}
+
+// Views spread over the crowded sample map, with its monsters, in eight directions: the frames the
+// renderer drew before its sprite clip was made faster (the same maps and data as the golden frames).
+static const uint64_t CrowdedViewFrames[14] = {
+    0xe3ff733a581b1520ull, 0xd02644a9ff2ee4d0ull, 0x6e63ddb2915a0be5ull, 0x7ed8732050b94606ull,
+    0x988b0a9bcb49fc4dull, 0x368ca2b01246305bull, 0x1b769134613cbf1dull, 0xb7591191ecc6900bull,
+    0x53e2237cbb05eb82ull, 0xa404316f52039691ull, 0xbfec0328a49f57bdull, 0x61ca840da5683456ull,
+    0xf07ee2a6f6b46195ull, 0x38f9dbf7d104abd5ull,
+};
+
+TEST(RenderFrames, CrowdedViewsOfTheSampleMapKeepTheirFrames) {
+    StartSampleGame(320, 200);
+    R_RequestViewSize(12);
+    if (Fingerprint(false) != GoldenDataFingerprint) GTEST_SKIP() << "the sample data changed";
+    P_OpenMap("MAP02", 0);
+    C_AssignCVar("r_columnmethod", "1");
+    std::vector<Viewpoint> views = Viewpoints(24);  // 14 of the places are roomy enough
+    ASSERT_EQ(views.size(), std::size(CrowdedViewFrames));
+    std::string record;
+    for (size_t i = 0; i < views.size(); i++) {
+        uint64_t sum = Checksum(RenderView(views[i], 0));
+        char line[40];
+        snprintf(line, sizeof line, "0x%016llxull,%s", (unsigned long long)sum, i % 3 == 2 ? "\n" : " ");
+        record += line;
+        EXPECT_EQ(sum, CrowdedViewFrames[i]) << "view " << i;
+    }
+    if (HasFailure()) printf("The frames as they are now:\n%s", record.c_str());
 }
 
 //

@@ -35,10 +35,18 @@ static const char *WindowMap =
     "sector w floor 16 ceiling 80 walls WALL1 face WALL1\n  loop 256 0 256 256 272 256 272 0\n"
     "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 272 0 272 256 528 256 528 0\n";
 
+// Room A (0..400), a slit sector (400..416, floor 40, ceiling 42, around the eye: a row or two of
+// the screen from room A), room B (416..672).
+static const char *SlitMap =
+    "map MAP01\nformat extended\n"
+    "sector a floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 0 0 0 256 400 256 400 0\n"
+    "sector w floor 40 ceiling 42 walls WALL1 face WALL1\n  loop 400 0 400 256 416 256 416 0\n"
+    "sector b floor 0 ceiling 128 walls WALL1 face WALL1\n  loop 416 0 416 256 672 256 672 0\n";
+
 // The small level with the renderer started on a 320x200 screen.
 // extra: a further file of lumps (its path), or empty.
-static void StartLevel(const std::string &extra = "") {
-    std::vector<std::string> files = {WriteMiniGame(MakeTempDir(), {WindowMap})};
+static void StartLevel(const std::string &extra = "", const char *map = WindowMap) {
+    std::vector<std::string> files = {WriteMiniGame(MakeTempDir(), {map})};
     if (!extra.empty()) files.push_back(extra);
     ASSERT_TRUE(StartEngine(
         {.zone = 32 << 20, .cvars = true, .files = files, .palette = true, .width = 320, .height = 200}));
@@ -159,6 +167,58 @@ TEST(SpriteDrawing, TheDrawerFollowsTranslationFlagsShadowAndAlpha) {
     }
 }
 
+TEST(SpriteDrawing, BothColumnMethodsDrawTheSamePixelsOfASprite) {
+    // A sprite's columns share one light table, so the four-column method (straight to the screen
+    // when opaque, through its buffer when blended) draws what one column at a time draws.
+    StartLevel();
+    R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+    R_CacheSpriteFrames(SPR_TROO);
+    const SpriteFrame &frame = Sprites[SPR_TROO].frames[0];
+    static byte shifted[256];
+    for (int i = 0; i < 256; i++) shifted[i] = (byte)(i + 37);
+    struct Case {
+        const byte *translation;
+        Fixed alpha;
+    } cases[] = {{nullptr, FRACUNIT}, {shifted, FRACUNIT}, {nullptr, 0x8000}, {shifted, 0x4000}};
+    auto draw = [&](const Case &c, int method) {
+        V_LockCanvas(&Screen);
+        for (int y = 0; y < Screen.height; y++)
+            for (int x = 0; x < Screen.width; x++)
+                Screen.buffer[(size_t)y * Screen.pitch + x] = (byte)(x * 7 + y * 13);
+        R_PrepareViewPoint(EyeX, EyeY, EyeZ, 0, 0);
+        ColumnMethod = method;
+        MaskedTopClip = NegOneRow;
+        MaskedBottomClip = ViewHeightRow;
+        VisibleSprite vis = {};
+        vis.x1 = 101;  // a lone column, a pair, quads, a pair and a lone column
+        vis.x2 = 131;
+        vis.scale = 2 * FRACUNIT;
+        vis.xiscale = FRACUNIT / 4;
+        vis.texturemid = 10 * FRACUNIT;
+        vis.patch = frame.lump[0];
+        vis.colormap = BaseLightTables + 256 * 4;
+        vis.translation = c.translation;
+        vis.heightsec = -1;
+        vis.alpha = c.alpha;
+        R_DrawSpriteRange(&vis);
+        std::vector<byte> pixels;
+        for (int y = 0; y < Screen.height; y++)
+            pixels.insert(pixels.end(), Screen.buffer + (size_t)y * Screen.pitch,
+                          Screen.buffer + (size_t)y * Screen.pitch + Screen.width);
+        V_UnlockCanvas(&Screen);
+        return pixels;
+    };
+    for (const Case &c : cases) {
+        std::vector<byte> one = draw(c, 0), four = draw(c, 1);
+        int drawn = 0;
+        for (int y = 0; y < Screen.height; y++)
+            for (int x = 0; x < Screen.width; x++)
+                drawn += one[(size_t)y * Screen.width + x] != (byte)(x * 7 + y * 13);
+        EXPECT_GT(drawn, 100) << (c.translation != nullptr) << " " << c.alpha;
+        EXPECT_EQ(one, four) << (c.translation != nullptr) << " " << c.alpha;
+    }
+}
+
 TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
     StartLevel();
     // The picture stands on its hot spot, as monsters' pictures do: z 8 .. 40, with the sill at 16.
@@ -197,6 +257,29 @@ TEST(SpriteClipping, AThingBehindAWindowShowsOnlyThroughTheOpening) {
     EXPECT_GT(unclippedbottom, bottom[CenterX]);
     // Frames repeat exactly.
     EXPECT_EQ(Render(), with);
+}
+
+TEST(SpriteClipping, AThingBehindASlitShowsInItsOneOrTwoOpenRows) {
+    StartLevel("", SlitMap);
+    // The picture spans z 24 .. 56, across the slit's line of sight.
+    R_CacheSpriteFrames(SPR_TROO);
+    for (Fixed &top : Sprites[SPR_TROO].frames[0].topoffset) top = 32 * FRACUNIT;
+    Actor *thing = P_SpawnActor(560 * FRACUNIT, EyeY, 24 * FRACUNIT, MT_TROOP);
+    thing->moreflags |= MF2_DONTDRAW;
+    std::vector<byte> without = Render();
+    thing->moreflags &= ~MF2_DONTDRAW;
+    std::vector<byte> with = Render();
+
+    // Every column of the thing is closed but for the slit's one or two rows.
+    int changed = 0;
+    for (int x = 0; x < Screen.width; x++) {
+        int rows = 0;
+        for (int y = 0; y < Screen.height; y++)
+            rows += with[(size_t)y * Screen.width + x] != without[(size_t)y * Screen.width + x];
+        EXPECT_LE(rows, 2) << "column " << x;
+        changed += rows;
+    }
+    EXPECT_GT(changed, 0);
 }
 
 TEST(ParticleDrawing, AParticleHalfOffTheLeftEdgeIsCutAtColumnZero) {

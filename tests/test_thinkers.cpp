@@ -1,9 +1,16 @@
-// The thinker list: the walk, removal during it, additions during it, freeing on the next walk.
+// The thinker list: the walk, removal during it, additions during it, freeing on the next walk,
+// and the effects of map objects in the walk.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "m_fixed.h"
+#include "mini_game.h"
+#include "p_effect.h"
+#include "p_info.h"
 #include "p_mobj.h"
+#include "p_tick.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -88,4 +95,51 @@ TEST_F(Thinkers, NullFunctionIsSkippedButKept) {
     P_TickThinkers();
     EXPECT_EQ(order, (std::vector<int>{2, 2}));
     EXPECT_EQ(thinkercap.next, &a->thinker);
+}
+
+//
+// Map objects in the walk: each live one shows its effects once, after its own tic.
+//
+
+static const char *EffectsRoom = R"(
+map MAP01
+sector room floor 0 ceiling 256 walls WALL1
+  loop 0 0  0 2048  2048 2048  2048 0
+thing 64 64 type 1
+)";
+
+static int ActiveCount() {
+    int n = 0;
+    for (int i = ActiveParticles; i != PARTICLE_NONE && n <= NumParticles; i = Particles[i].next) n++;
+    return n;
+}
+
+TEST(ThinkerEffects, EveryLiveMapObjectShowsItsEffectsOncePerTic) {
+    std::string path = WriteMiniGame(MakeTempDir(), {EffectsRoom});
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true,
+                             .map = "MAP01"}));
+    P_FreeAllParticles();
+    // Two barrels with a rocket trail (seven particles a tic each), one without effects.
+    Actor *a = P_SpawnActor(1024 * FRACUNIT, 1024 * FRACUNIT, ONFLOORZ, MT_BARREL);
+    Actor *b = P_SpawnActor(1200 * FRACUNIT, 1024 * FRACUNIT, ONFLOORZ, MT_BARREL);
+    P_SpawnActor(1400 * FRACUNIT, 1024 * FRACUNIT, ONFLOORZ, MT_BARREL);
+    a->effects = b->effects = 1;
+    P_TickThinkers();
+    EXPECT_EQ(ActiveCount(), 14);
+    // A whole play tic shows them once too (the pool is emptied first: only this tic's count).
+    P_FreeAllParticles();
+    P_PlayTick();
+    EXPECT_EQ(ActiveCount(), 14);
+    // A removed object shows nothing, in the tic of its removal or after.
+    P_RemoveActor(b);
+    for (int tic = 0; tic < 2; tic++) {
+        P_FreeAllParticles();
+        P_PlayTick();
+        EXPECT_EQ(ActiveCount(), 7) << tic;
+    }
 }

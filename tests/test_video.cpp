@@ -1,6 +1,7 @@
 // Screen drawing: picture checking and placement, drawing modes, blocks, fills, text, wrapping and the console font.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "i_system.h"
 #include "i_video.h"
 #include "m_argv.h"
+#include "p_maputl.h"
+#include "p_setup.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_text.h"
@@ -593,5 +596,191 @@ TEST(ViewBorderProgram, TheConsoleAndMessagesLeaveNoTrailAroundTheView) {
                 ASSERT_EQ(console[(size_t)y * w + x], plain[(size_t)y * w + x]) << x << "," << y;
             }
         EXPECT_GE(around, 320 * 28);
+    }
+}
+
+//
+// Today's screens: the view at 1920x1080, 2560x1440 and 3840x2160.
+//
+
+// The whole screen rendered from a viewpoint at a size, the view covering the screen; fill
+// first colours every pixel, so that two fills show what nothing drew.
+static std::vector<byte> LargeView(int width, int height, Fixed x, Fixed y, Fixed z, Angle angle, byte fill) {
+    if (Screen.width != width || Screen.height != height) {
+        V_UnlockCanvas(&Screen);
+        EXPECT_TRUE(V_AllocCanvas(&Screen, width, height, 8));
+    }
+    V_LockCanvas(&Screen);
+    for (int row = 0; row < height; row++)
+        memset(Screen.buffer + (size_t)row * Screen.pitch, fill, (size_t)width);
+    R_PrepareViewPoint(x, y, z, angle, 0);
+    R_RenderView();
+    std::vector<byte> pixels((size_t)width * height);
+    for (int row = 0; row < height; row++)
+        memcpy(&pixels[(size_t)row * width], Screen.buffer + (size_t)row * Screen.pitch, (size_t)width);
+    V_UnlockCanvas(&Screen);
+    return pixels;
+}
+
+// The share of the small frame's pixels that one of the four pixels of their place in the frame of
+// twice the size repeats.
+static double SharedWithTwiceTheSize(const std::vector<byte> &small, const std::vector<byte> &large,
+                                     int width, int height) {
+    size_t same = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            byte p = small[(size_t)y * width + x];
+            const byte *q = &large[(size_t)(2 * y) * 2 * width + 2 * x];
+            same += p == q[0] || p == q[1] || p == q[2 * width] || p == q[2 * width + 1];
+        }
+    return (double)same / ((double)width * height);
+}
+
+static size_t Differences(const std::vector<byte> &a, const std::vector<byte> &b) {
+    size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+    return n;
+}
+
+struct LargeViewpoint {
+    Fixed x, y, z;
+    Angle angle;
+};
+
+// Each map's first player start in four directions, and a place 17 units in front of the first
+// long one-sided wall, facing it: the nearest a player comes to a wall.
+static std::vector<LargeViewpoint> LargeViewpoints() {
+    std::vector<LargeViewpoint> v;
+    const MapThing &start = playerstarts[0];
+    Fixed x = start.x << FRACBITS, y = start.y << FRACBITS;
+    Fixed z = P_SubsectorAt(x, y)->sector->floorheight + 41 * FRACUNIT;
+    for (int d = 0; d < 4; d++) v.push_back({x, y, z, ((Angle)(start.angle / 45) << 29) + (Angle)d * ANG90});
+    for (int i = 0; i < numlines; i++) {
+        const Line &l = lines[i];
+        double dx = (double)l.dx / FRACUNIT, dy = (double)l.dy / FRACUNIT,
+               length = std::sqrt(dx * dx + dy * dy);
+        if (l.backsector || length < 96) continue;
+        // The front is on the right of the line's direction.
+        double nx = dy / length, ny = -dx / length;
+        Fixed px = l.v1->x + (Fixed)((dx / 2 + nx * 17) * FRACUNIT),
+              py = l.v1->y + (Fixed)((dy / 2 + ny * 17) * FRACUNIT);
+        const Sector *s = P_SubsectorAt(px, py)->sector;
+        if (s != l.frontsector || s->ceilingheight - s->floorheight < 64 * FRACUNIT) continue;
+        Angle facing = M_AngleOfDelta((Fixed)(-nx * FRACUNIT), (Fixed)(-ny * FRACUNIT));
+        v.push_back({px, py, s->floorheight + 41 * FRACUNIT, facing});
+        break;
+    }
+    return v;
+}
+
+TEST(LargeScreens, ViewsAtTwiceTheSizeRepeatTheSmallerOnesAndLeaveNoHoles) {
+    ASSERT_TRUE(StartEngine({.zone = 128 << 20,
+                             .cvars = true,
+                             .files = {DataPath("sample.wad"), DataPath("gen/samplemaps.wad")},
+                             .palette = true,
+                             .width = 1920,
+                             .height = 1080,
+                             .sprites = true}));
+    R_RequestViewSize(12);
+    for (const char *map : {"MAP01", "MAP02"}) {
+        P_OpenMap(map, 0);
+        std::vector<LargeViewpoint> views = LargeViewpoints();
+        ASSERT_EQ(views.size(), 5u) << map;
+        for (size_t i = 0; i < views.size(); i++) {
+            SCOPED_TRACE(std::string(map) + " view " + std::to_string(i));
+            const LargeViewpoint &v = views[i];
+            std::vector<byte> small = LargeView(1920, 1080, v.x, v.y, v.z, v.angle, 0);
+            std::vector<byte> large = LargeView(3840, 2160, v.x, v.y, v.z, v.angle, 0);
+            EXPECT_EQ(MaxWallScale, 135 * FRACUNIT);
+            // Twice the size sees the same picture in twice the detail, the nearest wall too.
+            EXPECT_GE(SharedWithTwiceTheSize(small, large, 1920, 1080), 0.85);
+            EXPECT_EQ(Differences(large, LargeView(3840, 2160, v.x, v.y, v.z, v.angle, 255)), 0u);
+            EXPECT_EQ(Differences(small, LargeView(1920, 1080, v.x, v.y, v.z, v.angle, 255)), 0u);
+            EXPECT_EQ(MaxWallScale, (Fixed)((int64_t)64 * FRACUNIT * 1080 / 1024));
+            // Every column and row is drawn, to the right edge of the wide views.
+            for (auto [w, h] : {std::pair{2560, 1440}, {4096, 2400}, {1280, 720}})
+                EXPECT_EQ(Differences(LargeView(w, h, v.x, v.y, v.z, v.angle, 0),
+                                      LargeView(w, h, v.x, v.y, v.z, v.angle, 255)),
+                          0u)
+                    << w << "x" << h;
+        }
+    }
+}
+
+// The program at today's sizes: 1920x1080, 3840x2160 with the status bar unscaled and stretched,
+// 2560x1440, then 320x200 again, against a run that stays at 320x200. A timed demo runs one tic a
+// frame, so the two runs show the same tics. The frame after the journey is the frame of the run
+// that never left (the messages are off: a new mode clears them), and the status bar is the
+// classic 320x32 panel at every size, centred as it is or stretched over the screen width.
+TEST(LargeScreensProgram, ModesGoUpAndDownAndTheStatusBarKeepsItsScale) {
+    std::string dir = MakeTempDir();
+    std::vector<std::string> common = {"-iwad", DataPath("sample.wad"), "-timedemo", "DEMO1",
+                                       "+show_messages 0"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), common.begin(), common.end());
+        args.push_back("+quit");
+        RunResult r = RunVelka(args, 120, dir);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r;
+    };
+    // The same tics in both runs, the first shot after the start-up wipe.
+    auto journey = [](const char *prefix, std::vector<std::vector<std::string>> changes) {
+        std::vector<std::string> args;
+        const char *waits[] = {"40", "10", "10", "5", "5"};
+        for (int k = 0; k < 5; k++) {
+            if (!changes.empty()) args.insert(args.end(), changes[k].begin(), changes[k].end());
+            args.insert(args.end(), {"+wait", waits[k],
+                                     "+screenshot " + std::string(prefix) + std::to_string(k) + ".pcx"});
+        }
+        return args;
+    };
+    std::vector<std::string> args = journey("a", {});
+    args.insert(args.begin(), {"-width", "320", "-height", "200"});
+    run(args);
+    args = journey("b", {{},
+                         {"+vid_setmode 3840 2160"},
+                         {"+st_scale 1"},
+                         {"+st_scale 0", "+vid_setmode 2560 1440"},
+                         {"+vid_setmode 320 200"}});
+    args.insert(args.begin(), {"-width", "1920", "-height", "1080"});
+    RunResult r = run(args);
+    EXPECT_NE(r.output.find("Resolution: 1920 x 1080 (INDEX8)"), std::string::npos) << r.output;
+    struct Shot {
+        std::string name;
+        int width, height;
+        std::vector<byte> pixels;
+    };
+    std::vector<Shot> a, b = {{"b0.pcx", 1920, 1080, {}},
+                              {"b1.pcx", 3840, 2160, {}},
+                              {"b2.pcx", 3840, 2160, {}},
+                              {"b3.pcx", 2560, 1440, {}},
+                              {"b4.pcx", 320, 200, {}}};
+    for (int k = 0; k < 5; k++) a.push_back({"a" + std::to_string(k) + ".pcx", 320, 200, {}});
+    for (std::vector<Shot> *shots : {&a, &b})
+        for (Shot &s : *shots) {
+            int w = 0, h = 0;
+            s.pixels = ReadShot(dir + s.name, &w, &h);
+            ASSERT_EQ(w * 10000 + h, s.width * 10000 + s.height) << s.name;
+        }
+    EXPECT_EQ(Differences(a[4].pixels, b[4].pixels), 0u) << "320x200 after the larger modes";
+
+    // The panel's pixel (x, y) in each shot: centred and unscaled, or stretched (the third).
+    auto panel = [](const Shot &s, bool stretched, int x, int y) {
+        if (!stretched) return s.pixels[(size_t)(s.height - 32 + y) * s.width + (s.width - 320) / 2 + x];
+        int barheight = s.height * 32 / 200, top = s.height - barheight;
+        int sx = (2 * x + 1) * s.width / 640, sy = top + (2 * y + 1) * barheight / 64;
+        return s.pixels[(size_t)sy * s.width + sx];
+    };
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(b[k].name);
+        int same = 0, compared = 0;
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 320; x++) {
+                if (x >= 143 && x < 177) continue;  // the face looks around
+                compared++;
+                same += panel(b[k], k == 2, x, y) == panel(a[k], false, x, y);
+            }
+        if (k == 2) EXPECT_GE(same, compared * 95 / 100);
+        else EXPECT_EQ(same, compared);
     }
 }

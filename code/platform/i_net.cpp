@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -214,23 +215,29 @@ static void I_SendPacket() {
            sizeof(nodeaddress[node]));
 }
 
+#define MAXSTRANGERS 64  // packets from unknown senders stepped over in one receive
+
+// The next packet from a node; packets from unknown senders are dropped on the way, a bounded
+// number of them, so that a flood of them neither hides the nodes' packets nor holds the loop.
 static void I_GetPacket() {
     Kragcom->remotenode = -1;
     if (netsocket < 0) return;
-    sockaddr_in from = {};
-    socklen_t fromlength = sizeof(from);
-    ssize_t got = recvfrom(netsocket, Kragcom->data, MAXPACKET, 0, (sockaddr *)&from, &fromlength);
-    if (got < 0) {
-        if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR) return;
-        I_NoteSocketError();
-        I_RecoverableError("GetPacket: %s", I_SocketErrorName());
-    }
-    for (int node = 1; node < Kragcom->numnodes; node++) {
-        if (from.sin_addr.s_addr == nodeaddress[node].sin_addr.s_addr &&
-            from.sin_port == nodeaddress[node].sin_port) {
-            Kragcom->remotenode = (int16_t)node;
-            Kragcom->datalength = (int16_t)got;
-            return;
+    for (int stranger = 0; stranger < MAXSTRANGERS; stranger++) {
+        sockaddr_in from = {};
+        socklen_t fromlength = sizeof(from);
+        ssize_t got = recvfrom(netsocket, Kragcom->data, MAXPACKET, 0, (sockaddr *)&from, &fromlength);
+        if (got < 0) {
+            if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR) return;
+            I_NoteSocketError();
+            I_RecoverableError("GetPacket: %s", I_SocketErrorName());
+        }
+        for (int node = 1; node < Kragcom->numnodes; node++) {
+            if (from.sin_addr.s_addr == nodeaddress[node].sin_addr.s_addr &&
+                from.sin_port == nodeaddress[node].sin_port) {
+                Kragcom->remotenode = (int16_t)node;
+                Kragcom->datalength = (int16_t)got;
+                return;
+            }
         }
     }
 }
@@ -241,6 +248,15 @@ void I_NetTransfer() {
     case CMD_GET: I_GetPacket(); break;
     default: I_RecoverableError("Bad net cmd: %i\n", Kragcom->command);
     }
+}
+
+uint32_t I_RandomToken() {
+    uint32_t token = 0;
+    if (getrandom(&token, sizeof(token), 0) == (ssize_t)sizeof(token)) return token;
+    // No random device: the clock and the process, which still differ from game to game.
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (uint32_t)ts.tv_nsec * 2654435761u ^ (uint32_t)ts.tv_sec ^ (uint32_t)getpid() << 16;
 }
 
 void I_WaitForPacket(int ms) {

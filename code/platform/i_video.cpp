@@ -85,14 +85,28 @@ void I_FreeSurface(Surface *surface) {
 VideoMode *VideoModeList;
 static int nummodes;
 
+bool I_SizeSupported(int width, int height) {
+    return width >= VID_MINWIDTH && height >= VID_MINHEIGHT && width <= VID_MAXWIDTH &&
+           height <= VID_MAXHEIGHT;
+}
+
 bool I_ModeListed(int width, int height, int format) {
     for (VideoMode *m = VideoModeList; m; m = m->next)
         if (m->width == width && m->height == height && m->format == format) return true;
     return false;
 }
 
+// No display has to offer a headless frame's size: it takes any the renderer supports.
+bool I_ModeAvailable(int width, int height, int format) {
+    if (I_ModeListed(width, height, format)) return true;
+    if (!Headless || !I_SizeSupported(width, height)) return false;
+    for (VideoMode *m = VideoModeList; m; m = m->next)
+        if (m->format == format) return true;
+    return false;
+}
+
 static void I_AddMode(int width, int height) {
-    if (width < 320 || height < 200 || width > VID_MAXWIDTH || height > VID_MAXHEIGHT) return;
+    if (!I_SizeSupported(width, height)) return;
     if (I_ModeListed(width, height, PF_INDEX8)) return;
     VideoMode *m = (VideoMode *)Z_Malloc(sizeof(VideoMode), PU_STATIC, nullptr);
     *m = {nullptr, width, height, 8, PF_INDEX8};
@@ -106,7 +120,8 @@ static void I_AddMode(int width, int height) {
 static void I_AddDisplayModes() {
     std::vector<std::pair<int, int>> sizes;
     if (Headless) {
-        sizes = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1280, 1024}};
+        sizes = {{800, 600},   {1024, 768},  {1280, 720},  {1280, 800},
+                 {1280, 1024}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
     } else {
         int display = I_MainWindow ? SDL_GetWindowDisplayIndex(I_MainWindow) : 0;
         if (display < 0) display = 0;
@@ -191,7 +206,7 @@ static void I_CmdSetMode(Player *, int argc, char **argv) {
     int height = argc > 2 ? atoi(argv[2]) : DisplayHeight;
     int format = argc > 3 ? I_FormatByName(argv[3]) : DisplayFormat;
     if (format < 0) format = DisplayFormat;
-    if (!I_ModeListed(width, height, format)) {
+    if (!I_ModeAvailable(width, height, format)) {
         I_Print("Unknown resolution %d x %d (%s)\n", width, height, I_FormatName(format));
         return;
     }
