@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "hu_font.h"
 #include "i_system.h"
 #include "mini_game.h"
@@ -16,21 +17,6 @@
 #include "v_text.h"
 #include "v_video.h"
 #include "w_wad.h"
-
-struct Chunks {
-    const uint8_t *data;
-    size_t size, pos = 0;
-    bool more() const { return pos < size; }
-    std::vector<uint8_t> next() {
-        size_t len = 0;
-        if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
-        pos = pos + 2 < size ? pos + 2 : size;
-        if (len > size - pos) len = size - pos;
-        std::vector<uint8_t> out(data + pos, data + pos + len);
-        pos += len;
-        return out;
-    }
-};
 
 // Visible characters of a line: colour codes take none.
 static int Visible(const char *s) {
@@ -62,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return true;
     }();
     (void)started;
-    Chunks in{data, size};
+    FuzzChunks in{data, size};
     std::vector<uint8_t> textbytes = in.next(), settings = in.next();
     settings.resize(8);
     std::string text(textbytes.begin(), textbytes.end());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "i_system.h"
 #include "mini_game.h"
 #include "p_info.h"
@@ -15,21 +16,6 @@
 #include "test_support.h"
 #include "v_video.h"
 #include "w_wad.h"
-
-struct Chunks {
-    const uint8_t *data;
-    size_t size, pos = 0;
-    bool more() const { return pos < size; }
-    std::vector<uint8_t> next() {
-        size_t len = 0;
-        if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
-        pos = pos + 2 < size ? pos + 2 : size;
-        if (len > size - pos) len = size - pos;
-        std::vector<uint8_t> out(data + pos, data + pos + len);
-        pos += len;
-        return out;
-    }
-};
 
 // A sprite lump with bad frame characters, or frames with gaps, ends the program with a message at
 // start-up, as in the base file. Every lump of the skin file that could be a sprite frame is named
@@ -61,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             __builtin_trap();
         PrintSuppressed = true;
     }
-    Chunks in{data, size};
+    FuzzChunks in{data, size};
     WadWriter w;
     w.add("S_SKIN", in.next());
     while (in.more()) {
