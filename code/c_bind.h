@@ -18,7 +18,7 @@ const char *C_KeyName(int key);
 
 const char *C_GetBinding(int key);                // null when unbound or out of range
 const char *C_GetDoubleBinding(int key);          // likewise
-void C_SetBinding(int key, const char *command);  // null unbinds
+void C_SetBinding(int key, const char *command);  // null unbinds; refused with a line break
 void C_SetDoubleBinding(int key, const char *command);
 void C_UnbindAll();
 void C_ResetBindings();  // no bindings and no double click in progress

@@ -90,6 +90,7 @@ static bool (*sharesink)(uint32_t kind, const CVar *cvar, const char *text) = C_
 void C_SetShareSink(bool (*sink)(uint32_t kind, const CVar *cvar, const char *text)) { sharesink = sink; }
 
 void C_StoreCVar(CVar *v, const char *text) {
+    if (C_RefuseLineBreak(v->name, text)) return;
     bool running = RunState != RS_FULLCONSOLE && RunState != RS_STARTUP;
     bool shared = (v->flags & CVAR_SERVERINFO) && !DemoPlayback;
     if ((v->flags & CVAR_LATCH) && running) {
@@ -421,6 +422,7 @@ static void Cmd_Set(Player *, int argc, char **argv) {
     }
     CVar *v = C_AssignCVar(argv[1], argv[2]);
     if (!v) {
+        if (C_RefuseLineBreak(argv[1], argv[1]) || C_RefuseLineBreak(argv[1], argv[2])) return;
         C_CreateCVar(argv[1], argv[2], CVAR_AUTO);
         return;
     }

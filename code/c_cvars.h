@@ -58,9 +58,10 @@ const char *C_CachedText(CVar **slot, const char *name, const char *absent = "")
 CVar *C_AssignCVar(const char *name, const char *text);
 CVar *C_ForceAssignCVar(const char *name, const char *text);
 void C_AssignCVarNumber(CVar *cvar, double number);  // "%g"
-// The one place that changes a value: latching, server info, user info, callback. In a running game a
-// server-info change goes out as a network command (stored by C_ApplyServerInfo when it runs), and
-// only the first player of a network game may make one.
+// The one place that changes a value: latching, server info, user info, callback; a text with a
+// line break is refused (C_RefuseLineBreak). In a running game a server-info change goes out as a
+// network command (stored by C_ApplyServerInfo when it runs), and only the first player of a
+// network game may make one.
 void C_StoreCVar(CVar *cvar, const char *text);
 // Where changes of shared cvars go; the network commands set it when their buffers open. It is
 // called with CVAR_SERVERINFO before a game setting is stored (true: the change went out as a network

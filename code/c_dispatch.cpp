@@ -167,6 +167,8 @@ const char *C_AliasText(const char *name) {
 }
 
 void C_SetAlias(const char *name, const char *text) {
+    std::string what = std::string("alias ") + name;
+    if (C_RefuseLineBreak(what.c_str(), name) || C_RefuseLineBreak(what.c_str(), text)) return;
     char *copy = M_CopyString(text);  // first: text may be the alias's own text
     bool made;
     Alias *a = C_ChainRecord(aliases, name, &made);
@@ -294,6 +296,12 @@ std::string C_QuoteString(const char *text) {
     }
     out.push_back('"');
     return out;
+}
+
+bool C_RefuseLineBreak(const char *what, const char *text) {
+    if (!strpbrk(text, "\r\n")) return false;
+    C_Print(PRINT_HIGH, "%s cannot hold a line break: not stored\n", what);
+    return true;
 }
 
 char *C_JoinArgs(int count, char **args) {

@@ -68,10 +68,14 @@ char *C_JoinArgs(int count, char **args);
 // text in double quotes, escaped so that C_NextToken gives back exactly text
 // (what the configuration file writes its values with).
 std::string C_QuoteString(const char *text);
+// Settings, aliases and bindings are kept one to a line of the configuration file, so none of them
+// may hold a line break ('\n' or '\r'): true when text holds one, after printing that what
+// (a cvar's name, "alias x", ...) is not stored.
+bool C_RefuseLineBreak(const char *what, const char *text);
 
 // Aliases.
-const char *C_AliasText(const char *name);  // null when there is no such alias
-void C_SetAlias(const char *name, const char *text);
+const char *C_AliasText(const char *name);            // null when there is no such alias
+void C_SetAlias(const char *name, const char *text);  // refused when either holds a line break
 void C_RemoveAlias(const char *name);
 // Calls fn for every alias, bucket by bucket, each chain in order.
 void C_ForEachAlias(void (*fn)(const char *name, const char *text, void *ctx), void *ctx);

@@ -177,6 +177,11 @@ void D_MainLoop() {
         try {
             ErrorJumpArmed = true;
             for (;;) {
+                // A request to end (SIGTERM, SIGINT) quits as the "quit" command does.
+                if (int sig = I_EndSignal()) {
+                    C_Print(PRINT_HIGH, "Signal %d: quitting\n", sig);
+                    I_Quit(0);
+                }
                 if (OneTicPerFrame) D_RunSingleTic();
                 else D_TryRunTics();
                 S_RepositionSounds(players[ConsolePlayer].camera);
@@ -395,6 +400,7 @@ int D_Main(int argc, char **argv) {
     M_SetArgs(argc, argv);
     Headless = M_FindArg("-headless") != 0;
     Z_Startup();
+    I_CatchEndSignals();
     I_AtExit(D_FatalExitRoutine);
     I_SetExeDirectory(argv[0]);
     I_CreateMainWindow();

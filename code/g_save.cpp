@@ -1595,7 +1595,7 @@ void G_CheckLoadGameArg() {
 // Writes the file under a temporary name and renames it over the old one only when it is complete.
 static bool G_StoreFile(const std::string &path, const byte *data, size_t size) {
     std::string temp = path + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
+    FILE *f = I_CreateFreshFile(temp.c_str());  // a link planted at the name is removed, not followed
     if (!f) return false;
     bool ok = fwrite(data, 1, size, f) == size;
     ok = fflush(f) == 0 && ok;

@@ -1,5 +1,7 @@
 // i_system: the platform services every module may call (time base, errors, exit routines, paths).
 #pragma once
+#include <cstdio>
+
 #include "m_types.h"
 
 extern char ExeDirectory[1024];  // directory of the running program, ending in '/'
@@ -24,6 +26,12 @@ void I_SleepTics(int n);    // sleeps n * 1000 / 70 ms
 // Exit routines run last-registered first at program end.
 void I_AtExit(void (*fn)());
 NORETURN void I_Quit(int code);  // runs the exit routines and ends the program
+// SIGTERM and SIGINT ask the program to end instead of ending it, so that it ends the normal way
+// (the main loop quits, the exit routines save the configuration). A second one ends the program
+// at once, so that a program held up away from its main loop still stops. Installed before SDL,
+// which then leaves these signals alone.
+void I_CatchEndSignals();
+int I_EndSignal();  // the signal that asked the program to end; 0 while none did
 
 // Unwinds to the main loop (or dies when the main loop cannot catch yet).
 NORETURN void I_RecoverableError(const char *format, ...) PRINTF_LIKE(1, 2);
@@ -45,6 +53,10 @@ int I_FileKind(const char *path);
 // Calls fn for every regular file in dir whose name ends in suffix (ignoring case), in name order.
 void I_ListDirectory(const char *dir, const char *suffix, void (*fn)(const char *path, void *ctx), void *ctx);
 bool I_MakeDirectory(const char *path);
+// Opens path for writing as a new file: whatever stands at that name is removed first (a file
+// left by a crash, or a planted link, which is never followed), and the file is made only where
+// nothing stands, so nothing planted in between is written through. Null when it cannot be made.
+FILE *I_CreateFreshFile(const char *path);
 // The user's data directory ($XDG_DATA_HOME, else ~/.local/share), ending in '/'.
 const char *I_UserDataDirectory();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "i_system.h"
@@ -15,10 +16,17 @@
 int ArgCount;
 char **ArgList;
 
-// Replaces the argument list; the strings are kept for the whole run.
+// Replaces the argument list, which takes over the strings in args; those of the old list that
+// args does not hold are freed with it.
 static void M_ReplaceArgs(const std::vector<char *> &args) {
     char **list = (char **)M_Calloc(args.size() + 1, sizeof(char *));
     for (size_t i = 0; i < args.size(); i++) list[i] = args[i];
+    if (ArgList) {
+        std::unordered_set<char *> kept(args.begin(), args.end());
+        for (int i = 0; i < ArgCount; i++)
+            if (!kept.count(ArgList[i])) free(ArgList[i]);
+        free(ArgList);
+    }
     ArgCount = (int)args.size();
     ArgList = list;
 }

@@ -7,7 +7,7 @@
 extern int ArgCount;
 extern char **ArgList;
 
-void M_SetArgs(int argc, char **argv);  // takes a copy of the runtime's list
+void M_SetArgs(int argc, char **argv);  // takes a copy of the runtime's list; the old list is freed
 int M_FindArg(const char *name);        // index of the first match ignoring case, or 0
 void M_ExpandResponseFile();
 void M_RegroupLooseFiles();

@@ -220,7 +220,7 @@ Actor *P_SpawnActor(Fixed x, Fixed y, Fixed z, int type) {
     if (z == ONFLOORZ) {
         a->z = a->floorbelow;
     } else if (z == ONCEILINGZ) {
-        a->z = a->ceilingabove - a->height;
+        a->z = M_ClampFixed((int64_t)a->ceilingabove - a->height);
     } else if (z == FLOATRANDZ) {
         int64_t space = (int64_t)a->ceilingabove - ((int64_t)info->height + a->floorbelow);
         if (space > 48 * FRACUNIT) {
@@ -513,7 +513,7 @@ void P_MoveActorZ(Actor *a) {
     }
 
     if ((int64_t)a->z + a->height > a->ceilingabove) {
-        a->z = a->ceilingabove - a->height;
+        a->z = M_ClampFixed((int64_t)a->ceilingabove - a->height);
         if (a->moreflags & MF2_FLOORBOUNCE) {
             a->velz = MulFixed(a->velz, -0xc000);
             S_PlaySound(a, CHAN_BODY, a->info->seesound, 1.0f, ATTN_IDLE);

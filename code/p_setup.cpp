@@ -587,27 +587,17 @@ static void P_LoadSegs() {
     P_ReleaseLump(m);
 }
 
+// The reject matrix is the lump as it is: pairs past a short or missing lump are visible (the sight
+// test and the effects treat them so), and no padded copy sized by the sector count is made.
 static void P_LoadReject() {
-    int needed = (int)(((int64_t)numsectors * numsectors + 7) / 8);
+    int64_t needed = ((int64_t)numsectors * numsectors + 7) / 8;
     int lump = maplump + MAPLUMP_REJECT;
     int len = lump < numlumps ? W_LumpLength(lump) : 0;
-    byte *matrix;
-    if (len >= needed) {
-        matrix = (byte *)W_CacheLumpNum(lump, PU_LEVEL);
-    } else {  // short or missing: padded with zeros (everything visible)
-        matrix = (byte *)Z_Malloc((size_t)needed + 1, PU_LEVEL, nullptr);
-        memset(matrix, 0, (size_t)needed + 1);
-        if (len > 0) {
-            const byte *data = (const byte *)W_CacheLumpNum(lump, PU_STATIC);
-            memcpy(matrix, data, (size_t)len);
-            Z_ChangeTag(data, PU_CACHE);
-        }
-    }
-    rejectmatrix = matrix;
-    rejectlength = needed;
+    rejectmatrix = len > 0 ? (const byte *)W_CacheLumpNum(lump, PU_LEVEL) : nullptr;
+    rejectlength = len < needed ? len : (int)needed;
     rejectempty = true;
-    for (int i = 0; i < needed && rejectempty; i++)
-        if (matrix[i]) rejectempty = false;
+    for (int i = 0; i < rejectlength && rejectempty; i++)
+        if (rejectmatrix[i]) rejectempty = false;
     if (rejectempty) C_Print(PRINT_HIGH, "Reject matrix is empty\n");
 }
 

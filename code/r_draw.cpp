@@ -307,8 +307,18 @@ const int16_t *MaskedBottomClip;
 Fixed MaskedScale;
 int64_t MaskedTopScreen;
 
+// Rows yl..yh of the post in hand from texel position mid at the centre row, step per row.
+static void R_DrawPostRows(int64_t yl, int64_t yh, int64_t mid, Fixed step) {
+    if (yl > yh) return;
+    Dc.yl = (int)yl;
+    Dc.yh = (int)yh;
+    Dc.texturemid = (Fixed)(uint32_t)(uint64_t)mid;
+    Dc.iscale = step;
+    R_PieceFunc();
+}
+
 void R_DrawMaskedPosts(const byte *column) {
-    const Fixed basemid = Dc.texturemid;
+    const Fixed basemid = Dc.texturemid, step = Dc.iscale;
     const int x = Dc.x;
     for (; column[0] != 0xff; column += column[1] + 4) {
         int64_t top = MaskedTopScreen + (int64_t)MaskedScale * column[0];
@@ -317,13 +327,28 @@ void R_DrawMaskedPosts(const byte *column) {
         if (yh >= MaskedBottomClip[x]) yh = MaskedBottomClip[x] - 1;
         if (yl <= MaskedTopClip[x]) yl = MaskedTopClip[x] + 1;
         if (yl > yh) continue;
-        Dc.yl = (int)yl;
-        Dc.yh = (int)yh;
         Dc.source = column + 3;
-        Dc.texturemid = basemid - (column[0] << FRACBITS);
-        R_PieceFunc();
+        // The rows come from the post's screen placement, the texel positions from the centre row
+        // and the step, each rounded its own way: an edge row can land a little before the first
+        // texel or past the last one, and is drawn with that texel rather than reading outside.
+        const int64_t mid = (int64_t)basemid - ((int64_t)column[0] << FRACBITS);
+        const int64_t end = (int64_t)column[1] << FRACBITS;
+        if (step <= 0) {
+            int64_t at = mid + (yl - CenterY) * (int64_t)step;
+            R_DrawPostRows(yl, yh, at < 0 ? 0 : at >= end ? end - 1 : at, 0);
+            continue;
+        }
+        int64_t first = mid + (yl - CenterY) * (int64_t)step, last = mid + (yh - CenterY) * (int64_t)step;
+        int64_t head = first >= 0 ? 0 : (step - 1 - first) / step;  // rows before the first texel
+        int64_t tail = last < end ? 0 : (last - end) / step + 1;    // rows past the last
+        if (head > yh - yl + 1) head = yh - yl + 1;
+        if (tail > yh - yl + 1 - head) tail = yh - yl + 1 - head;
+        R_DrawPostRows(yl, yl + head - 1, 0, 0);
+        R_DrawPostRows(yl + head, yh - tail, mid, step);
+        R_DrawPostRows(yh - tail + 1, yh, end - 1, 0);
     }
     Dc.texturemid = basemid;
+    Dc.iscale = step;
 }
 
 //

@@ -211,8 +211,10 @@ void R_MapPlane(int y, int x1, int x2) {
     }
     Fixed length = MulFixed(distance, DistScale[x1]);
     Angle angle = (ViewAngle + XToAngle[x1]) >> ANGLETOFINESHIFT;
-    Ds.xfrac = ViewX + MulFixed(CosineTable[angle], length) + planexoffs;
-    Ds.yfrac = planeyoffs - ViewY - MulFixed(SineTable[angle], length);
+    // Flat positions wrap at 64 units: the sums are taken as the span drawer's 32-bit arithmetic does.
+    Ds.xfrac =
+        (Fixed)((uint32_t)ViewX + (uint32_t)MulFixed(CosineTable[angle], length) + (uint32_t)planexoffs);
+    Ds.yfrac = (Fixed)((uint32_t)planeyoffs - (uint32_t)ViewY - (uint32_t)MulFixed(SineTable[angle], length));
     if (FixedColormap) {
         Ds.colormap = FixedColormap;
     } else if (FixedLightLevel >= 0) {
@@ -302,7 +304,7 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
         const Line *line = &lines[number];
         const Side *side = &sides[line->sidenum[0]];
         front = TextureTranslation[side->toptexture];
-        offset = (0 - side->textureoffset) >> 6;
+        offset = (Fixed)(0u - (uint32_t)side->textureoffset) >> 6;
         if (!line->args[2]) mirror = 0xffffffffu;
     }
     const bool lit = FixedColormap || FixedLightLevel >= 0;
@@ -324,14 +326,15 @@ static void R_DrawSkyPlane(const VisiblePlane *plane) {
         Dc.yl = plane->top[x];
         Dc.yh = plane->bottom[x];
         Angle a = (mirror ^ (ViewAngle + XToAngle[x])) >> 6;
-        const byte *column = R_TextureColumn(front, (offset + (Fixed)a) >> FRACBITS);
+        const byte *column = R_TextureColumn(front, (Fixed)((uint32_t)offset + a) >> FRACBITS);
         if (direct) {
             Dc.source = column;
             Dc.mask = height - 1;
             R_PieceFunc();
             return;
         }
-        const byte *behind = back >= 0 ? R_TextureColumn(back, (backoffset + (Fixed)a) >> FRACBITS) : nullptr;
+        const byte *behind =
+            back >= 0 ? R_TextureColumn(back, (Fixed)((uint32_t)backoffset + a) >> FRACBITS) : nullptr;
         R_WrapSkyRows(wrapped, column, behind, height);
         Dc.source = wrapped;
         Dc.mask = 255;
@@ -362,7 +365,8 @@ void R_RenderPlaneList() {
             planexoffs = p->xoffs;
             planeyoffs = p->yoffs;
             planetables = p->lighttables;
-            planeheight = abs(p->height - ViewZ);
+            // Farther than Fixed reaches is as far as it reaches.
+            planeheight = M_ClampFixed(std::llabs((int64_t)p->height - ViewZ));
             int light = (p->lightlevel >> LIGHTSEGSHIFT) + (p->fog ? 0 : ExtraLight);
             planezlight = ZLight[light < 0 ? 0 : light >= LIGHTLEVELS ? LIGHTLEVELS - 1 : light];
             p->top[p->maxx + 1] = PLANE_UNUSED;

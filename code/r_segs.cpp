@@ -30,12 +30,21 @@ static int toptexture, bottomtexture, midtexture;
 static Angle normalangle, centerangle;
 static Fixed walloffset, walldistance, wallscale, wallscalestep;
 static Fixed midtexturemid, toptexturemid, bottomtexturemid;
-static Fixed worldtop, worldbottom, worldhigh, worldlow;
-static Fixed pixhigh, pixlow, pixhighstep, pixlowstep;
-static Fixed topfrac, topstep, bottomfrac, bottomstep;
+// Heights relative to the eye and screen rows in 64 bits: map heights apart by more than half the
+// range of Fixed, and the rows of far-off edges, do not fit in 32.
+static int64_t worldtop, worldbottom, worldhigh, worldlow;
+static int64_t pixhigh, pixlow, pixhighstep, pixlowstep;
+static int64_t topfrac, topstep, bottomfrac, bottomstep;
 static const int *walllights;
 static const byte *walltables;
 static int16_t *maskedcols;  // indexed by screen column; valid while the range is stored
+
+// A texel position, which the drawers wrap at the texture's height: the sum as the 32-bit
+// arithmetic of the drawers takes it.
+static Fixed R_WrapSum(int64_t v) { return (Fixed)(uint32_t)(uint64_t)v; }
+
+// MulFixed without its truncation to 32 bits.
+static int64_t R_MulFixed64(int64_t a, int64_t b) { return (a * b) >> FRACBITS; }
 
 void R_SizeWallBuffers(int width) {
     ViewHeightRow = (int16_t *)M_Realloc(ViewHeightRow, sizeof(int16_t) * (size_t)width);
@@ -83,8 +92,10 @@ Fixed R_WallScaleAt(Angle angle) {
 // One column of the wall: marks the planes, draws the pieces, closes the clips.
 static void R_WallColumn(int x) {
     Dc.colormap = R_ScaledLight(walltables, walllights, wallscale);
-    int yl = (topfrac + HEIGHTUNIT - 1) >> HEIGHTBITS;
-    if (yl < CeilingClip[x] + 1) yl = CeilingClip[x] + 1;
+    // The wall's rows held to the view before they reach the 16-bit clips and plane rows: a top
+    // below the view clips as the view's bottom does, a bottom above it as the view's top.
+    int64_t top64 = (topfrac + HEIGHTUNIT - 1) >> HEIGHTBITS;
+    int yl = top64 < CeilingClip[x] + 1 ? CeilingClip[x] + 1 : top64 > ViewHeight ? ViewHeight : (int)top64;
     if (markceiling) {
         int top = CeilingClip[x] + 1, bottom = yl - 1;
         if (bottom >= FloorClip[x]) bottom = FloorClip[x] - 1;
@@ -93,8 +104,8 @@ static void R_WallColumn(int x) {
             CeilingPlane->bottom[x] = (uint16_t)bottom;
         }
     }
-    int yh = bottomfrac >> HEIGHTBITS;
-    if (yh >= FloorClip[x]) yh = FloorClip[x] - 1;
+    int64_t bottom64 = bottomfrac >> HEIGHTBITS;
+    int yh = bottom64 >= FloorClip[x] ? FloorClip[x] - 1 : bottom64 < -1 ? -1 : (int)bottom64;
     if (markfloor) {
         int top = yh + 1, bottom = FloorClip[x] - 1;
         if (top <= CeilingClip[x]) top = CeilingClip[x] + 1;
@@ -106,7 +117,8 @@ static void R_WallColumn(int x) {
     int texturecolumn = 0;
     if (segtextured) {
         int angle = ((centerangle + XToAngle[x]) >> ANGLETOFINESHIFT) & (FINEANGLES / 2 - 1);
-        texturecolumn = (walloffset - MulFixed(TangentTable[angle], walldistance)) >> FRACBITS;
+        texturecolumn =
+            R_WrapSum((int64_t)walloffset - MulFixed(TangentTable[angle], walldistance)) >> FRACBITS;
         Dc.iscale = (Fixed)(0xffffffffu / (uint32_t)wallscale);
     }
     auto piece = [&](int texture, Fixed mid, int from, int to) {
@@ -123,9 +135,9 @@ static void R_WallColumn(int x) {
         FloorClip[x] = -1;
     } else {
         if (toptexture) {
-            int mid = pixhigh >> HEIGHTBITS;
+            int64_t high = pixhigh >> HEIGHTBITS;
             pixhigh += pixhighstep;
-            if (mid >= FloorClip[x]) mid = FloorClip[x] - 1;
+            int mid = high >= FloorClip[x] ? FloorClip[x] - 1 : high < -1 ? -1 : (int)high;
             if (mid >= yl) {
                 piece(toptexture, toptexturemid, yl, mid);
                 CeilingClip[x] = (int16_t)mid;
@@ -136,9 +148,9 @@ static void R_WallColumn(int x) {
             CeilingClip[x] = (int16_t)(yl - 1);
         }
         if (bottomtexture) {
-            int mid = (pixlow + HEIGHTUNIT - 1) >> HEIGHTBITS;
+            int64_t low = (pixlow + HEIGHTUNIT - 1) >> HEIGHTBITS;
             pixlow += pixlowstep;
-            if (mid <= CeilingClip[x]) mid = CeilingClip[x] + 1;
+            int mid = low <= CeilingClip[x] ? CeilingClip[x] + 1 : low > ViewHeight ? ViewHeight : (int)low;
             if (mid <= yh) {
                 piece(bottomtexture, bottomtexturemid, mid, yh);
                 FloorClip[x] = (int16_t)mid;
@@ -197,10 +209,10 @@ static DrawnWall *R_NewDrawnWall(int start, int stop, Fixed hyp) {
 static void R_SetUpSolidWall(DrawnWall *wall, const Line *line, const Side *side, const Sector *front) {
     midtexture = TextureTranslation[side->midtexture];
     markfloor = markceiling = true;
-    if (line->flags & ML_DONTPEGBOTTOM)
-        midtexturemid = front->floorheight + TextureHeight[midtexture] - ViewZ;
-    else midtexturemid = worldtop;
-    midtexturemid += side->rowoffset;
+    int64_t mid = line->flags & ML_DONTPEGBOTTOM
+                      ? (int64_t)front->floorheight + TextureHeight[midtexture] - ViewZ
+                      : worldtop;
+    midtexturemid = R_WrapSum(mid + side->rowoffset);
     wall->silhouette = SIL_BOTH;
     wall->sprtopclip = CLIP_VIEWHEIGHT;
     wall->sprbottomclip = CLIP_NEGONE;
@@ -245,8 +257,8 @@ static void R_SetUpTwoSidedWall(DrawnWall *wall, const Seg *seg, const Sector *f
     const Line *line = seg->linedef;
     const Side *side = seg->sidedef;
     R_SetSilhouettes(wall, front, back);
-    worldhigh = back->ceilingheight - ViewZ;
-    worldlow = back->floorheight - ViewZ;
+    worldhigh = (int64_t)back->ceilingheight - ViewZ;
+    worldlow = (int64_t)back->floorheight - ViewZ;
     if (front->ceilingpic == SkyFlatNum && back->ceilingpic == SkyFlatNum) worldtop = worldhigh;
     const bool samemaps =
         front->floorcolormap == back->floorcolormap && front->ceilingcolormap == back->ceilingcolormap;
@@ -263,14 +275,15 @@ static void R_SetUpTwoSidedWall(DrawnWall *wall, const Seg *seg, const Sector *f
         markceiling = markfloor = true;  // closed door
     if (worldhigh < worldtop) {
         toptexture = TextureTranslation[side->toptexture];
-        toptexturemid =
-            line->flags & ML_DONTPEGTOP ? worldtop : back->ceilingheight + TextureHeight[toptexture] - ViewZ;
-        toptexturemid += side->rowoffset;
+        int64_t mid = line->flags & ML_DONTPEGTOP
+                          ? worldtop
+                          : (int64_t)back->ceilingheight + TextureHeight[toptexture] - ViewZ;
+        toptexturemid = R_WrapSum(mid + side->rowoffset);
     }
     if (worldlow > worldbottom) {
         bottomtexture = TextureTranslation[side->bottomtexture];
-        bottomtexturemid = line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow;
-        bottomtexturemid += side->rowoffset;
+        bottomtexturemid =
+            R_WrapSum((line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow) + side->rowoffset);
     }
     if (side->midtexture) {
         maskedtexture = true;
@@ -287,7 +300,7 @@ static void R_SetTextureOffset(const Seg *seg, const Side *side, Fixed hyp) {
     if (off > ANG90) off = ANG90;
     walloffset = MulFixed(hyp, SineTable[off >> ANGLETOFINESHIFT]);
     if (a < ANG180) walloffset = -walloffset;
-    walloffset += side->textureoffset + seg->offset;
+    walloffset = R_WrapSum((int64_t)walloffset + side->textureoffset + seg->offset);
     centerangle = ANG90 + ViewAngle - normalangle;
 }
 
@@ -296,20 +309,20 @@ static void R_SetTextureOffset(const Seg *seg, const Side *side, Fixed hyp) {
 static void R_SetWallRows(bool twosided) {
     worldtop >>= 4;
     worldbottom >>= 4;
-    topstep = -MulFixed(wallscalestep, worldtop);
-    topfrac = (CenterYFrac >> 4) - MulFixed(worldtop, wallscale);
-    bottomstep = -MulFixed(wallscalestep, worldbottom);
-    bottomfrac = (CenterYFrac >> 4) - MulFixed(worldbottom, wallscale);
+    topstep = -R_MulFixed64(wallscalestep, worldtop);
+    topfrac = (CenterYFrac >> 4) - R_MulFixed64(worldtop, wallscale);
+    bottomstep = -R_MulFixed64(wallscalestep, worldbottom);
+    bottomfrac = (CenterYFrac >> 4) - R_MulFixed64(worldbottom, wallscale);
     if (!twosided) return;
     worldhigh >>= 4;
     worldlow >>= 4;
     if (worldhigh < worldtop) {
-        pixhigh = (CenterYFrac >> 4) - MulFixed(worldhigh, wallscale);
-        pixhighstep = -MulFixed(wallscalestep, worldhigh);
+        pixhigh = (CenterYFrac >> 4) - R_MulFixed64(worldhigh, wallscale);
+        pixhighstep = -R_MulFixed64(wallscalestep, worldhigh);
     }
     if (worldlow > worldbottom) {
-        pixlow = (CenterYFrac >> 4) - MulFixed(worldlow, wallscale);
-        pixlowstep = -MulFixed(wallscalestep, worldlow);
+        pixlow = (CenterYFrac >> 4) - R_MulFixed64(worldlow, wallscale);
+        pixlowstep = -R_MulFixed64(wallscalestep, worldlow);
     }
 }
 
@@ -350,8 +363,8 @@ void R_StoreWallRange(int start, int stop) {
     const int count = stop - start + 1;
     R_ReserveOpenings(4 * count);
 
-    worldtop = front->ceilingheight - ViewZ;
-    worldbottom = front->floorheight - ViewZ;
+    worldtop = (int64_t)front->ceilingheight - ViewZ;
+    worldbottom = (int64_t)front->floorheight - ViewZ;
     midtexture = toptexture = bottomtexture = 0;
     maskedtexture = false;
     wall->maskedtexturecol = CLIP_NONE;
@@ -403,15 +416,16 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
     MaskedBottomClip = R_ClipRow(wall->sprbottomclip, wall->x1);
     if (!cols || !MaskedTopClip || !MaskedBottomClip) return;
     Fixed scale = wall->scale1 + (x1 - wall->x1) * wall->scalestep;
-    Fixed mid;
+    int64_t mid;
     if (line->flags & ML_DONTPEGBOTTOM) {
-        mid = (front->floorheight > back->floorheight ? front->floorheight : back->floorheight) +
+        mid = (int64_t)(front->floorheight > back->floorheight ? front->floorheight : back->floorheight) +
               TextureHeight[texture] - ViewZ;
     } else {
-        mid =
-            (front->ceilingheight < back->ceilingheight ? front->ceilingheight : back->ceilingheight) - ViewZ;
+        mid = (int64_t)(front->ceilingheight < back->ceilingheight ? front->ceilingheight
+                                                                   : back->ceilingheight) -
+              ViewZ;
     }
-    Dc.texturemid = mid + side->rowoffset;
+    Dc.texturemid = R_WrapSum(mid + side->rowoffset);
     Dc.mask = 255;
     R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? QUAD_OPAQUE : QUAD_TRANSLUCENT,
                 [&](int x) {

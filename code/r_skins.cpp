@@ -141,8 +141,10 @@ static void R_ReadSkin(int skin, int sprite) {
     }
 
     // The sprite: named by the record, else by the lump after it, whose run of lumps bounds the search.
+    // A record right after this one names no sprite: its name would be read as frame characters.
     int end = numlumps;
-    if (!spritename[0] && record + 1 < numlumps && R_SameFile(record + 1, record)) {
+    if (!spritename[0] && record + 1 < numlumps && R_SameFile(record + 1, record) &&
+        strncmp(lumpinfo[record + 1].name, "S_SKIN", 8)) {
         memcpy(spritename, lumpinfo[record + 1].name, 4);
         end = record + 1;
         while (end < numlumps && R_SameFile(end, record) && !strncmp(lumpinfo[end].name, spritename, 4))

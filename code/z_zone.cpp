@@ -30,6 +30,18 @@ struct MemZone {
 
 static MemZone *zone;
 
+// A heap that grows takes further regions from the system when no block fits, each opened by a
+// region head: an in-use block of a header alone that is never freed, so blocks of two regions
+// never merge. The regions are chained from their first bytes.
+#define ZONE_REGIONID 0x001d4a12u
+struct MemRegion {
+    MemRegion *next;
+    int64_t size;
+};
+static MemRegion *regions;
+static size_t growlimit;  // the total the heap may grow to; 0 when it keeps its size
+static size_t heapsize;   // bytes of every region together
+
 static inline uint8_t *Z_Body(MemBlock *b) { return (uint8_t *)b + ZONE_HEADER; }
 static inline bool Z_HasRealOwner(const MemBlock *b) { return (uintptr_t)b->owner > 256; }
 
@@ -55,6 +67,46 @@ void Z_StartupBytes(size_t bytes) {
     block->id = 0;
     block->size = zone->size - (int64_t)sizeof(MemZone);
     Z_POISON(Z_Body(block), block->size - ZONE_HEADER);
+    heapsize = bytes;
+    growlimit = 0;
+}
+
+// Adds a region with a free block of at least need bytes at the end of the block list; false when
+// the heap keeps its size, would grow past its limit or the system has no memory for it.
+static bool Z_Grow(int64_t need) {
+    const int64_t overhead = (int64_t)sizeof(MemRegion) + ZONE_ALIGN + ZONE_HEADER;
+    int64_t want = need + overhead > (int64_t)zone->size ? need + overhead : (int64_t)zone->size;
+    want = (want + 0xfffff) & ~(int64_t)0xfffff;
+    if (!growlimit || (size_t)want > growlimit || heapsize > growlimit - (size_t)want) return false;
+    MemRegion *region = (MemRegion *)aligned_alloc(ZONE_ALIGN, (size_t)want);
+    if (!region) return false;
+    region->next = regions;
+    region->size = want;
+    regions = region;
+    heapsize += (size_t)want;
+
+    MemBlock *head =
+        (MemBlock *)((uint8_t *)region + ((sizeof(MemRegion) + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1)));
+    MemBlock *block = (MemBlock *)((uint8_t *)head + ZONE_HEADER);
+    MemBlock *last = zone->blocklist.prev;
+    head->size = ZONE_HEADER;
+    head->owner = ZONE_NOOWNER;
+    head->tag = PU_STATIC;
+    head->id = ZONE_REGIONID;
+    head->pad = 0;
+    head->prev = last;
+    head->next = block;
+    last->next = head;
+    block->size = (int64_t)((uint8_t *)region + want - (uint8_t *)block);
+    block->owner = nullptr;
+    block->tag = 0;
+    block->id = 0;
+    block->prev = head;
+    block->next = &zone->blocklist;
+    zone->blocklist.prev = block;
+    zone->rover = block;
+    Z_POISON(Z_Body(block), block->size - ZONE_HEADER);
+    return true;
 }
 
 static void Z_FreeHeapAtExit() { Z_Shutdown(); }
@@ -71,6 +123,9 @@ void Z_Startup() {
         else megabytes = v;
     }
     Z_StartupBytes((size_t)(megabytes * 1048576.0));
+    // The default heap grows with the need (up to the largest size -heapsize takes); a size given
+    // is kept.
+    if (!p) Z_AllowGrowth((size_t)4096 << 20);
     I_AtExit(Z_FreeHeapAtExit);
 }
 
@@ -79,9 +134,18 @@ void Z_Shutdown() {
     Z_UNPOISON(zone, zone->size);
     free(zone);
     zone = nullptr;
+    while (regions) {
+        MemRegion *next = regions->next;
+        Z_UNPOISON(regions, regions->size);
+        free(regions);
+        regions = next;
+    }
+    heapsize = growlimit = 0;
 }
 
-size_t Z_HeapSize() { return zone ? (size_t)zone->size : 0; }
+void Z_AllowGrowth(size_t limit) { growlimit = limit; }
+
+size_t Z_HeapSize() { return zone ? heapsize : 0; }
 
 void Z_Free(void *ptr) {
     MemBlock *block = (MemBlock *)((uint8_t *)ptr - ZONE_HEADER);
@@ -111,17 +175,15 @@ void Z_Free(void *ptr) {
     }
 }
 
-void *Z_Malloc(size_t size, int tag, void **owner) {
-    if (!zone) I_DieWithError("Z_Malloc: no heap");
-    if (size > (size_t)zone->size) I_DieWithError("Z_Malloc: failed on allocation of %zu bytes", size);
-    int64_t need = (int64_t)((size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1)) + ZONE_HEADER;
-
+// The free block of at least need bytes found from the rover on, purging cached blocks on the way;
+// null when none is found in a whole round of the heap.
+static MemBlock *Z_FindBlock(int64_t need) {
     MemBlock *base = zone->rover;
     if (!base->prev->owner) base = base->prev;
     MemBlock *rover = base;
     MemBlock *start = base->prev;
     do {
-        if (rover == start) I_DieWithError("Z_Malloc: failed on allocation of %i bytes", (int)need);
+        if (rover == start) return nullptr;
         if (rover->owner) {
             if (rover->tag < PU_PURGELEVEL) {
                 base = rover = rover->next;
@@ -135,6 +197,18 @@ void *Z_Malloc(size_t size, int tag, void **owner) {
             rover = rover->next;
         }
     } while (base->owner || base->size < need);
+    return base;
+}
+
+void *Z_Malloc(size_t size, int tag, void **owner) {
+    if (!zone) I_DieWithError("Z_Malloc: no heap");
+    // A failure leaves the heap as it was (but for purged cache) and is recoverable: a level too
+    // large for the memory ends only the level being started.
+    if (size > ((size_t)1 << 40)) I_RecoverableError("Z_Malloc: failed on allocation of %zu bytes", size);
+    int64_t need = (int64_t)((size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1)) + ZONE_HEADER;
+    MemBlock *base = need <= zone->size || growlimit ? Z_FindBlock(need) : nullptr;
+    if (!base && Z_Grow(need)) base = Z_FindBlock(need);
+    if (!base) I_RecoverableError("Z_Malloc: failed on allocation of %lld bytes", (long long)need);
 
     int64_t extra = base->size - need;
     if (extra > ZONE_SPLIT_MIN) {
@@ -169,7 +243,7 @@ void *Z_Malloc(size_t size, int tag, void **owner) {
 void Z_FreeTagRange(int lowtag, int hightag) {
     MemBlock *block = zone->blocklist.next;
     while (block != &zone->blocklist) {
-        if (block->owner && block->tag >= lowtag && block->tag <= hightag) {
+        if (block->owner && block->id == ZONEID && block->tag >= lowtag && block->tag <= hightag) {
             MemBlock *before = block->prev;
             Z_Free(Z_Body(block));
             // The freed space begins at 'before' when it merged backwards.
@@ -197,7 +271,7 @@ int Z_GetTag(const void *ptr) {
 
 // The three consistency rules; returns the message of the first one broken, or null.
 static const char *Z_BlockFault(MemBlock *block) {
-    if ((uint8_t *)block + block->size != (uint8_t *)block->next)
+    if ((uint8_t *)block + block->size != (uint8_t *)block->next && block->next->id != ZONE_REGIONID)
         return "block size does not touch the next block";
     if (block->next->prev != block) return "next block doesn't have proper back link";
     if (!block->owner && !block->next->owner) return "two consecutive free blocks";
@@ -206,7 +280,7 @@ static const char *Z_BlockFault(MemBlock *block) {
 
 void Z_CheckHeap() {
     for (MemBlock *block = zone->blocklist.next; block->next != &zone->blocklist; block = block->next) {
-        if ((uint8_t *)block + block->size != (uint8_t *)block->next)
+        if ((uint8_t *)block + block->size != (uint8_t *)block->next && block->next->id != ZONE_REGIONID)
             I_DieWithError("Z_CheckHeap: block size does not touch the next block\n");
         if (block->next->prev != block)
             I_DieWithError(

@@ -29,9 +29,13 @@ struct MemBlock {
 #define ZONE_HEADER ((int64_t)sizeof(MemBlock))
 #define ZONE_SPLIT_MIN 64
 
-void Z_Startup();                   // reads -heapsize (megabytes, default 8)
-void Z_StartupBytes(size_t bytes);  // makes a heap of an exact size (Z_Startup and tests)
+// Reads -heapsize (megabytes); without it the heap starts at 8 megabytes and grows with the need.
+void Z_Startup();
+void Z_StartupBytes(size_t bytes);  // makes a heap of an exact size that keeps it (Z_Startup and tests)
+// Lets the heap grow, by regions taken from the system, up to limit bytes in all (0: it keeps its size).
+void Z_AllowGrowth(size_t limit);
 void Z_Shutdown();
+// A request no block can take, even after purging and growing, is a recoverable error.
 void *Z_Malloc(size_t size, int tag, void **owner);
 void Z_Free(void *ptr);
 void Z_FreeTagRange(int lowtag, int hightag);
@@ -40,5 +44,5 @@ int Z_GetTag(const void *ptr);
 void Z_CheckHeap();
 void Z_PrintBlocks(int lowtag, int hightag);
 void Z_MemoryStats();
-size_t Z_HeapSize();
+size_t Z_HeapSize();   // bytes of every region of the heap
 size_t Z_FreeBytes();  // bytes in free blocks, headers included

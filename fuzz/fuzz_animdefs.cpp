@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "i_system.h"
 #include "mini_game.h"
 #include "p_switch.h"
 #include "r_data.h"
 #include "test_support.h"
-
-static std::vector<uint8_t> NextChunk(const uint8_t *data, size_t size, size_t &pos) {
-    size_t len = 0;
-    if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
-    pos = pos + 2 < size ? pos + 2 : size;
-    if (len > size - pos) len = size - pos;
-    std::vector<uint8_t> out(data + pos, data + pos + len);
-    pos += len;
-    return out;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool started;
@@ -32,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         started = true;
     }
     int switchlevel = size ? data[0] : 0;
-    size_t pos = 0;
-    std::vector<uint8_t> switches = NextChunk(data, size, pos);
-    std::vector<uint8_t> animated = NextChunk(data, size, pos);
-    std::string animdefs(data + pos, data + size);
+    FuzzChunks in{data, size};
+    std::vector<uint8_t> switches = in.next();
+    std::vector<uint8_t> animated = in.next();
+    std::string animdefs(data + in.pos, data + size);
 
     // Lumps come without slack: a read past the end is a read past the block.
     std::vector<uint8_t> exact(switches);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "c_cvars.h"
 #include "d_player.h"
 #include "i_system.h"
@@ -28,16 +29,6 @@
 
 static std::string path;
 static WadWriter base;  // the base lumps, made once
-
-static std::vector<uint8_t> NextChunk(const uint8_t *data, size_t size, size_t &pos) {
-    size_t len = 0;
-    if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
-    pos = pos + 2 < size ? pos + 2 : size;
-    if (len > size - pos) len = size - pos;
-    std::vector<uint8_t> out(data + pos, data + pos + len);
-    pos += len;
-    return out;
-}
 
 // Triggers every line and runs the sector effects of a loaded map.
 static void RunSpecials() {
@@ -87,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool extended = data[0] & 1;
     WadWriter wad = base;
     wad.add("MAP01");
-    size_t pos = 1;
-    for (int i = 0; i < (extended ? 11 : 10); i++) wad.add(maplumps[i], NextChunk(data, size, pos));
+    FuzzChunks in{data, size, 1};
+    for (int i = 0; i < (extended ? 11 : 10); i++) wad.add(maplumps[i], in.next());
     if (!wad.write(path)) return 0;
 
     const char *files[] = {path.c_str(), nullptr};

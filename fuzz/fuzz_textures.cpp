@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "i_system.h"
 #include "test_support.h"
 #include "p_info.h"
@@ -17,22 +18,6 @@
 #include "z_zone.h"
 
 static std::string path;
-
-struct Reader {
-    const uint8_t *data;
-    size_t size, pos = 0;
-    bool more() const { return pos < size; }
-    std::vector<uint8_t> chunk() {
-        size_t len = 0;
-        if (pos + 2 <= size) len = data[pos] | data[pos + 1] << 8;
-        pos += 2;
-        if (pos > size) pos = size;
-        if (len > size - pos) len = size - pos;
-        std::vector<uint8_t> out(data + pos, data + pos + len);
-        pos += len;
-        return out;
-    }
-};
 
 static int32_t LE(const std::vector<uint8_t> &b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -66,23 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }();
     (void)ready;
 
-    Reader in{data, size};
+    FuzzChunks in{data, size};
     WadWriter w;
-    std::vector<uint8_t> pnames = in.chunk(), tex1 = in.chunk(), tex2 = in.chunk();
+    std::vector<uint8_t> pnames = in.next(), tex1 = in.next(), tex2 = in.next();
     if (TextureArea(tex1) + TextureArea(tex2) > 4e6) return 0;
     w.add("PNAMES", pnames);
     w.add("TEXTURE1", tex1);
     if (!tex2.empty()) w.add("TEXTURE2", tex2);
-    for (const char *name : {"P0", "P1", "P2", "P3"}) w.add(name, in.chunk());
-    w.add("COLORMAP", in.chunk());
+    for (const char *name : {"P0", "P1", "P2", "P3"}) w.add(name, in.next());
+    w.add("COLORMAP", in.next());
     w.add("C_START");
-    w.add("FOGMAP", in.chunk());
+    w.add("FOGMAP", in.next());
     w.add("C_END");
     w.add("S_START");
     while (in.more()) {
-        std::vector<uint8_t> name = in.chunk();
+        std::vector<uint8_t> name = in.next();
         std::string n(name.begin(), name.begin() + (name.size() < 8 ? name.size() : 8));
-        w.add(std::string(n.c_str()), in.chunk());  // cut at the first zero byte
+        w.add(std::string(n.c_str()), in.next());  // cut at the first zero byte
     }
     w.add("S_END");
     if (!w.write(path)) return 0;

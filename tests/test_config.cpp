@@ -1,10 +1,16 @@
 // Configuration: the "+" commands of the command line, loading with defaults and upgrades, and the saved file's round trip.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "c_bind.h"
@@ -138,7 +144,8 @@ TEST(Config, CreatedCvarsAreArchivedAndLineBreaksAreRefused) {
         << "only the configuration file archives what it creates";
     EXPECT_STREQ(C_AliasText("fromauto2"), "echo auto");
 
-    // A value with a line break would run its second line as a command.
+    // A value with a line break would run its second line as a command. Stored values never
+    // hold one; a default can.
     C_CreateCVar("broken", "first\nquit", CVAR_ARCHIVE);
     C_SetAlias("brokenalias", "echo a\r\nquit");
     M_SaveConfig();
@@ -279,4 +286,156 @@ TEST(Config, SettingsSurviveARestart) {
     r = RunVelka(fatal, 60, dir);
     EXPECT_NE(r.status, 0) << r.output;
     EXPECT_NE(ReadFile(cfg).find("set \"dimamount\" \"0.45\"\n"), std::string::npos) << ReadFile(cfg);
+}
+
+// Line breaks are refused where a value is stored, with a message, and the old value stays: the
+// file keeps one setting to a line, so a second line would run as a command when it is read.
+TEST(Config, ValuesWithLineBreaksAreRefusedWhereStored) {
+    StartTables();
+    C_SetBinding(KEY_K, "kept");
+    C_SetDoubleBinding(KEY_K, "kept");
+    C_SetAlias("keptalias", "echo kept");
+    C_CreateCVar("kept", "kept", CVAR_ARCHIVE);
+    struct StoreCase {
+        const char *command;  // console text whose value holds a line break
+        const char *message;
+    };
+    const StoreCase cases[] = {
+        {"set kept \"a\nquit\"", "kept cannot hold a line break: not stored\n"},
+        {"kept \"a\rquit\"", "kept cannot hold a line break: not stored\n"},
+        {"set fresh \"a\nquit\"", "fresh cannot hold a line break: not stored\n"},
+        {"set \"fre\nsh\" a", "fre\nsh cannot hold a line break: not stored\n"},
+        {"alias keptalias \"echo a\nquit\"", "alias keptalias cannot hold a line break: not stored\n"},
+        {"alias \"new\nalias\" echo", "alias new\nalias cannot hold a line break: not stored\n"},
+        {"bind k \"echo a\nquit\"", "the binding of k cannot hold a line break: not stored\n"},
+        {"doublebind k \"echo a\r\nquit\"", "the binding of k cannot hold a line break: not stored\n"},
+    };
+    for (const StoreCase &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(ConsoleOutput(c.command), c.message);
+    }
+    EXPECT_STREQ(C_LookupCVar("kept")->text, "kept");
+    EXPECT_EQ(C_LookupCVar("fresh"), nullptr);
+    EXPECT_EQ(C_LookupCVar("fre\nsh"), nullptr);
+    EXPECT_STREQ(C_AliasText("keptalias"), "echo kept");
+    EXPECT_EQ(C_AliasText("new\nalias"), nullptr);
+    EXPECT_STREQ(C_GetBinding(KEY_K), "kept");
+    EXPECT_STREQ(C_GetDoubleBinding(KEY_K), "kept");
+    // Peers, demos and savegames set cvars through the same store.
+    const byte packed[] = "\\kept\\x\ny";
+    const byte *at = packed;
+    C_UnpackCVars(&at, packed + sizeof(packed), CVAR_ARCHIVE);
+    EXPECT_STREQ(C_LookupCVar("kept")->text, "kept");
+}
+
+// The real program: line breaks given on the command line are refused with a message, the
+// program goes on, and the saved file has none of them.
+TEST(Config, LineBreaksFromTheCommandLineNeverReachTheFile) {
+    std::string dir = MakeTempDir();
+    std::string cfg = dir + "velka.cfg";
+    ASSERT_TRUE(WriteFile(cfg, "set autoexec \"" + dir + "autoexec.cfg\"\nset dimamount 0.4\n"));
+    RunResult r = RunVelka({"-iwad", DataPath("sample.wad"), "-config", cfg, "+set", "dimamount",
+                            "0.5\nquit;", "+set", "invented", "x\nunbindall;", "+alias", "al", "echo\nquit;",
+                            "+bind", "k", "echo\nquit;", "+echo", "still running", "+quit"},
+                           60, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char *said : {"dimamount cannot hold", "invented cannot hold", "alias al cannot hold",
+                             "the binding of k cannot hold", "still running"})
+        EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output;
+    std::string saved = ReadFile(cfg);
+    EXPECT_NE(saved.find("set \"dimamount\" \"0.4\"\n"), std::string::npos) << saved;
+    for (const char *absent : {"quit;", "invented", "\"al\"", "unbindall;"})
+        EXPECT_EQ(saved.find(absent), std::string::npos) << absent << "\n" << saved;
+}
+
+// A link planted at the temporary name is removed, not written through: the file it points to
+// stays as it was, and the configuration file becomes a file of its own.
+TEST(Config, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+    StartTables();
+    std::string dir = MakeTempDir();
+    std::string path = UseConfigIn(dir);
+    M_LoadConfig();
+    C_AssignCVar("dimamount", "0.3");
+    std::string victim = dir + "victim";
+    ASSERT_TRUE(WriteFile(victim, "precious\n"));
+    ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+    M_SaveConfig();
+    EXPECT_EQ(ReadFile(victim), "precious\n");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the configuration file is a link";
+    EXPECT_NE(ReadFile(path).find("set \"dimamount\" \"0.3\"\n"), std::string::npos);
+    EXPECT_NE(lstat((path + ".tmp").c_str(), &st), 0) << "the temporary name is left behind";
+}
+
+// A run of the real program that a test can send a signal; its output goes to a file.
+struct SignalledRun {
+    pid_t pid = -1;
+    std::string output;
+    SignalledRun(const std::string &dir, const std::vector<std::string> &args) {
+        output = dir + "run.out";
+        std::vector<std::string> all = {VELKA_BINARY, "-headless"};
+        all.insert(all.end(), args.begin(), args.end());
+        pid = fork();
+        if (pid != 0) return;
+        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = open("/dev/null", O_RDONLY);
+        if (fd < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        dup2(null, 0);
+        std::vector<char *> argv;
+        for (std::string &a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Polls until the output holds text; false after seconds.
+    bool AwaitOutput(const std::string &text, double seconds) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (ReadFile(output).find(text) == std::string::npos)
+            if (std::chrono::steady_clock::now() > until) return false;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    }
+    // The wait status once the run ended, or -1 after seconds (the run is killed then).
+    int AwaitEnd(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int st; pid > 0;) {
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                return st;
+            }
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        return -1;
+    }
+    ~SignalledRun() {
+        if (pid > 0) AwaitEnd(0);
+    }
+};
+
+// SIGTERM and SIGINT end the program the normal way: the configuration is saved.
+TEST(Config, AnEndSignalQuitsAndSavesTheConfiguration) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        std::string dir = MakeTempDir();
+        std::string cfg = dir + "velka.cfg";
+        ASSERT_TRUE(WriteFile(cfg, "set autoexec \"" + dir + "autoexec.cfg\"\n"));
+        SignalledRun run(dir, {"-iwad", DataPath("sample.wad"), "-config", cfg, "+set", "dimamount", "0.35",
+                               "+echo", "in the main loop"});
+        ASSERT_TRUE(run.AwaitOutput("in the main loop", 60)) << ReadFile(run.output);
+        kill(run.pid, sig);
+        int st = run.AwaitEnd(60);
+        ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "ended by a signal\n" << ReadFile(run.output);
+        EXPECT_EQ(WEXITSTATUS(st), 0) << ReadFile(run.output);
+        EXPECT_NE(ReadFile(run.output).find("Signal " + std::to_string(sig) + ": quitting"),
+                  std::string::npos)
+            << ReadFile(run.output);
+        EXPECT_NE(ReadFile(cfg).find("set \"dimamount\" \"0.35\"\n"), std::string::npos) << ReadFile(cfg);
+    }
 }

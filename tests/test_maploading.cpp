@@ -148,7 +148,7 @@ TEST_F(MapLoading, BuiltAndLoadedBlockmapsHaveTheSameShape) {
     for (int b = 0; b < bmapwidth * bmapheight; b++) EXPECT_EQ(blockmaplump[blockmap[b]], 0);
 }
 
-TEST_F(MapLoading, EmptyRejectIsReportedAndShortRejectPadded) {
+TEST_F(MapLoading, EmptyRejectIsReportedAndNoMatrixIsMade) {
     Open({TwoRooms}, [](WadWriter &wad) {
         for (WadLump &l : wad.lumps)
             if (l.name == "REJECT") l.data.clear();
@@ -158,7 +158,9 @@ TEST_F(MapLoading, EmptyRejectIsReportedAndShortRejectPadded) {
     std::string out = CapturedOutput();
     EXPECT_NE(out.find("Reject matrix is empty\n"), std::string::npos);
     EXPECT_TRUE(rejectempty);
-    EXPECT_GE(rejectlength, 1);
+    // Every pair past the lump's end is visible: nothing sized by the sector count is allocated.
+    EXPECT_EQ(rejectlength, 0);
+    EXPECT_EQ(rejectmatrix, nullptr);
 }
 
 TEST_F(MapLoading, DamagedBlockmapIsRebuilt) {

@@ -938,6 +938,21 @@ TEST_F(SavedGame, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(SaveDescription[0], 0);
 }
 
+TEST_F(SavedGame, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+    std::string victim = dir + "victim";
+    ASSERT_TRUE(WriteFile(victim, "precious\n"));
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "s.zds.tmp").c_str()), 0);
+    G_RequestSaveFile((dir + "s").c_str(), "again");
+    CaptureOutput();
+    G_RunPendingActions();
+    std::string out = CapturedOutput();
+    EXPECT_NE(out.find("game saved."), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(victim), "precious\n");
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "s.zds").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the savegame is a link";
+}
+
 //
 // Running scripts and polyobjects.
 //

@@ -100,6 +100,25 @@ TEST(Skins, NamelessAndBadRecords) {
     EXPECT_EQ(Sprites[Skins[3].sprite].numframes, 3);
 }
 
+// A file of two records, the first with no sprite of its own: the record after it is no sprite,
+// so the first skin keeps the base look and the start goes on.
+TEST(Skins, ARecordAfterARecordIsNoSprite) {
+    std::string dir = MakeTempDir();
+    WadWriter wad;
+    wad.add("S_SKIN1", "name = first\n");
+    wad.add("S_SKIN2", "name = second\nsprite = PLAY\n");
+    for (int rot = 1; rot <= 8; rot++) wad.add(std::string("PLAYA") + char('0' + rot), Solid(16, 32, 40));
+    for (int i = 0; i < 24; i++)
+        wad.add("PAD" + std::to_string(i), "x");  // records at the very end are not read
+    ASSERT_TRUE(wad.write(dir + "/two.wad"));
+    ASSERT_TRUE(StartWith({dir + "/two.wad"}));
+    ASSERT_EQ(NumSkins, 3);
+    EXPECT_STREQ(Skins[1].name, "first");
+    EXPECT_EQ(Skins[1].sprite, SPR_PLAY);
+    EXPECT_STREQ(Skins[2].name, "second");
+    EXPECT_NE(Skins[2].sprite, SPR_PLAY);
+}
+
 TEST(Skins, AWornSkinReachesTheBodyOnEveryNode) {
     std::string dir = MakeTempDir();
     std::string a = SkinWad(dir, "a.wad", "name = Alpha\n", 40);

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -131,6 +133,28 @@ void I_Quit(int code) {
     exit(code);
 }
 
+static volatile sig_atomic_t endsignal;
+
+static void I_AskToEnd(int sig) {
+    if (endsignal) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    endsignal = sig;
+}
+
+void I_CatchEndSignals() {
+    struct sigaction action = {};
+    action.sa_handler = I_AskToEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int I_EndSignal() { return endsignal; }
+
 //
 // Errors.
 //
@@ -255,6 +279,15 @@ bool I_MakeDirectory(const char *path) {
     return true;
 }
 
+FILE *I_CreateFreshFile(const char *path) {
+    if (unlink(path) != 0 && errno != ENOENT) return nullptr;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE *file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
+}
+
 const char *I_UserDataDirectory() {
     static char dir[1024];
     const char *xdg = getenv("XDG_DATA_HOME");
@@ -353,4 +386,5 @@ void I_ResetSystem() {
     printsink = I_PrintToStdout;
     I_SelectTimeBase(false);
     fastcount = 0;
+    endsignal = 0;
 }
