@@ -108,8 +108,7 @@ static bool C_ValidKey(int key) { return key > 0 && key < NUMKEYS; }
 
 static void C_StoreBinding(char **table, int key, const char *command) {
     if (!C_ValidKey(key)) return;
-    std::string what = std::string("the binding of ") + C_KeyName(key);
-    if (command && C_RefuseLineBreak(what.c_str(), command)) return;
+    if (command && C_RefuseLineBreak((std::string("the binding of ") + C_KeyName(key)).c_str(), command)) return;
     char *old = table[key];
     table[key] = command ? strdup(command) : nullptr;
     free(old);
