@@ -35,6 +35,7 @@
 #include "p_quake.h"
 #include "p_scroll.h"
 #include "p_setup.h"
+#include "p_switch.h"
 #include "r_data.h"
 #include "s_sndseq.h"
 #include "s_sound.h"
@@ -640,7 +641,18 @@ static void G_ArchivePolyobjs(Archive *a) {
 // refer to.
 static void G_ArchiveSpecials(Archive *a, const ActorNumbers &numbers,
                               std::vector<const Thinker *> *written) {
-    G_PutByte(a, 0);  // no switch waits to flip back: the textures are in the world section
+    // Switches waiting to flip back, in list order.
+    G_PutByte(a, PendingButtons ? 1 : 0);
+    for (const Button *b = PendingButtons; b; b = b->next) {
+        G_Align(a);
+        G_PutLE32(a, b->next ? 1 : 0);
+        G_PutLE32(a, (uint32_t)(b->line - lines));
+        G_PutLE32(a, (uint32_t)b->position);
+        G_PutLE32(a, (uint32_t)b->texture);
+        G_PutLE32(a, (uint32_t)b->timer);
+        G_PutLE32(a, (uint32_t)b->x);
+        G_PutLE32(a, (uint32_t)b->y);
+    }
     if (ActiveQuakes) {
         G_PutByte(a, 1);
         for (const QuakeEntry *q = ActiveQuakes; q; q = q->next) {
@@ -885,6 +897,11 @@ struct QuakeState {
     int32_t intensity, tics;
 };
 
+struct ButtonState {
+    int32_t line, position, texture, timer;
+    Fixed x, y;
+};
+
 struct SpecialState {
     const SpecialClass *cls;
     std::vector<byte> record;  // the in-memory record, links zero
@@ -913,6 +930,7 @@ struct LevelState {
     std::vector<SideState> sides;  // of every line that has them, in side number order
     std::vector<PolyState> polys;
     std::vector<ActorState> actors;
+    std::vector<ButtonState> buttons;
     std::vector<QuakeState> quakes;
     std::vector<SpecialState> specials;
     std::vector<ScriptState> scripts;
@@ -1074,17 +1092,21 @@ static int32_t G_PolyMoverTarget(const SpecialState &ss) {
 }
 
 static void G_ReadSpecials(ByteReader *r, LevelState *ls, int32_t objects) {
-    // Switches waiting to flip back: the textures they would put back are checked and dropped, as
-    // the world section already holds the level's textures.
+    // Switches waiting to flip back.
     if (M_ReadByte(r)) {
         byte in[BUTTONSIZE];
         do {
             G_AlignReader(r);
             M_ReadBytes(r, in, BUTTONSIZE);
             G_CheckCut(r, "the switch buttons");
-            G_CheckIndex(G_GetLE32(in + 4), numlines, "switch line");
-            G_CheckIndex(G_GetLE32(in + 8), 3, "switch texture position");
-            G_CheckIndex(G_GetLE32(in + 12), NumTextures, "switch texture");
+            ButtonState b;
+            b.line = G_CheckIndex(G_GetLE32(in + 4), numlines, "switch line");
+            b.position = G_CheckIndex(G_GetLE32(in + 8), 3, "switch texture position");
+            b.texture = G_CheckIndex(G_GetLE32(in + 12), NumTextures, "switch texture");
+            b.timer = G_GetLE32(in + 16);
+            b.x = G_GetLE32(in + 20);
+            b.y = G_GetLE32(in + 24);
+            ls->buttons.push_back(b);
         } while (G_GetLE32(in));
     }
     if (M_ReadByte(r)) {
@@ -1423,6 +1445,13 @@ static std::vector<Actor *> G_ApplyActors(const LevelState &ls, bool keepplayers
 static void G_ApplySpecials(const LevelState &ls, const std::vector<Actor *> &table) {
     S_HaltAllSequences();  // the sequences of the level as loaded make way for the stored ones
     for (int i = 0; i < NumPolyObjects; i++) PolyObjects[i].specialdata = nullptr;  // their movers are gone
+    // The buttons of the level as loaded are none; the stored ones are pushed last first, so that
+    // the list keeps the stored order.
+    PendingButtons = nullptr;
+    for (size_t i = ls.buttons.size(); i-- > 0;) {
+        const ButtonState &b = ls.buttons[i];
+        P_QueueButtonReset(&lines[b.line], b.position, b.texture, b.timer, b.x, b.y);
+    }
     std::vector<Thinker *> restored;
     for (const SpecialState &ss : ls.specials) {
         const SpecialClass *c = ss.cls;

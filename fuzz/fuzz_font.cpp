@@ -36,18 +36,7 @@ static int Visible(const char *s) {
 // (kind of glyph names, key colour, positions, wrap width), CONCHARS, CRGOLD, then pairs of a
 // glyph's character and its picture.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static std::string path = "/tmp/fuzz_font_" + std::to_string(getpid()) + ".wad", base = path + ".base";
-    static bool started = [] {
-        WadWriter b;
-        AddMiniBaseLumps(b);
-        if (!b.write(base) ||
-            !StartEngine(
-                {.zone = 8 << 20, .headless = true, .cvars = true, .files = {base}, .palette = true}))
-            __builtin_trap();
-        PrintSuppressed = true;
-        return true;
-    }();
-    (void)started;
+    const std::string &path = FuzzStartOnMiniBase("fuzz_font"), base = path + ".base";
     FuzzChunks in{data, size};
     std::vector<uint8_t> textbytes = in.next(), settings = in.next();
     settings.resize(8);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "d_iwad.h"
 #include "d_title.h"
 #include "i_system.h"
@@ -17,18 +18,7 @@
 // Input: a settings byte (bit 0: raw pages; bit 1: an advisor page; bit 2: an 800x600 screen rather than 320x200), then
 // TITLEPIC, CREDIT, HELP2 and ADVISOR, each a 24-bit little-endian length and that many bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static std::string path = "/tmp/fuzz_title_" + std::to_string(getpid()) + ".wad", base = path + ".base";
-    static bool started = [] {
-        WadWriter b;
-        AddMiniBaseLumps(b);
-        if (!b.write(base) ||
-            !StartEngine(
-                {.zone = 8 << 20, .headless = true, .cvars = true, .files = {base}, .palette = true}))
-            __builtin_trap();
-        PrintSuppressed = true;
-        return true;
-    }();
-    (void)started;
+    const std::string &path = FuzzStartOnMiniBase("fuzz_title"), base = path + ".base";
     if (size < 1) return 0;
     uint8_t settings = data[0];
     size_t pos = 1;

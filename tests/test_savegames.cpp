@@ -32,6 +32,8 @@
 #include "p_quake.h"
 #include "p_scroll.h"
 #include "p_setup.h"
+#include "p_switch.h"
+#include "r_data.h"
 #include "p_tick.h"
 #include "s_sndseq.h"
 #include "s_sound.h"
@@ -292,6 +294,34 @@ TEST_F(Saves, ScrollersAndPushersGoOnAfterALoad) {
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (size_t t = 0; t < resumed.size(); t++)
         ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 30 + t;
+}
+
+// A switch pressed just before the save still flips back after the load, on the same tic.
+TEST_F(Saves, ASwitchWaitingToFlipBackGoesOnAfterALoad) {
+    Open({MoversMap()});
+    G_StartNewGame("MAP01");
+    RunTics(0, 10);
+    Side *side = &sides[lines[0].sidenum[0]];
+    int wall = R_FindTexture("WALL1"), door = R_FindTexture("DOOR1");
+    ASSERT_GE(door, 0);
+    side->midtexture = (int16_t)door;  // as a switch pressed on: it puts WALL1 back in 35 tics
+    P_QueueButtonReset(&lines[0], BUTTON_MIDDLE, wall, 35, 0, 0);
+    RunTics(10, 20);
+    G_RequestSaveFile((dir + "switch").c_str(), "switch");
+    G_RunPendingActions();
+    std::vector<std::string> uninterrupted = RunTics(20, 60);
+    ASSERT_EQ(sides[lines[0].sidenum[0]].midtexture, wall);
+    G_RequestLoad((dir + "switch.zds").c_str());
+    G_RunPendingActions();
+    ASSERT_EQ(RunState, RS_LEVEL);
+    ASSERT_EQ(sides[lines[0].sidenum[0]].midtexture, door);
+    ASSERT_NE(PendingButtons, nullptr);
+    EXPECT_EQ(PendingButtons->timer, 25);
+    std::vector<std::string> resumed = RunTics(20, 60);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t t = 0; t < resumed.size(); t++)
+        ASSERT_TRUE(resumed[t] == uninterrupted[t]) << "tic " << 20 + t;
+    EXPECT_EQ(sides[lines[0].sidenum[0]].midtexture, wall);
 }
 
 TEST_F(Saves, AHubKeepsItsLevelsAcrossVisits) {
