@@ -180,6 +180,14 @@ static std::vector<std::string> NetArgs(int i, int port, const std::vector<int> 
     return args;
 }
 
+// Node i of a game in which every node knows every other of the ports.
+static std::vector<std::string> MeshArgs(int i, const std::vector<int> &ports) {
+    std::vector<int> peers;
+    for (size_t j = 0; j < ports.size(); j++)
+        if ((int)j != i) peers.push_back(ports[j]);
+    return NetArgs(i, ports[(size_t)i], peers);
+}
+
 static void ExpectSameDigests(const std::vector<std::string> &digests, size_t minimum) {
     std::vector<std::string> first = Lines(digests[0]);
     EXPECT_GE(first.size(), minimum);
@@ -819,10 +827,7 @@ TEST(NetPlay, APlayerWhoQuitsLeavesTheOthersInStep) {
     std::vector<int> ports = ReservePorts(holders, 3);
     std::vector<Instance> in(3);
     for (int i = 0; i < 3; i++) {
-        std::vector<int> peers;
-        for (int j = 0; j < 3; j++)
-            if (j != i) peers.push_back(ports[(size_t)j]);
-        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        std::vector<std::string> args = MeshArgs(i, ports);
         args.push_back("-digest");
         args.push_back("digest" + std::to_string(i) + ".txt");
         std::vector<std::string> script = Script(i, i == 2 ? 25 : 60);
@@ -854,10 +859,7 @@ TEST(NetPlay, KillingAnInstanceLeavesTheOthersStalledNotCrashed) {
     std::vector<int> ports = ReservePorts(holders, 3);
     std::vector<Instance> in(3);
     for (int i = 0; i < 3; i++) {
-        std::vector<int> peers;
-        for (int j = 0; j < 3; j++)
-            if (j != i) peers.push_back(ports[(size_t)j]);
-        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        std::vector<std::string> args = MeshArgs(i, ports);
         args.push_back("-debugfile");
         std::vector<std::string> script = Script(i, 100000);
         args.insert(args.end(), script.begin(), script.end());
@@ -906,10 +908,7 @@ TEST(NetPlay, ARecordedNetworkGamePlaysBackTheSame) {
     std::vector<int> ports = ReservePorts(holders, 3);
     std::vector<Instance> in(3);
     for (int i = 0; i < 3; i++) {
-        std::vector<int> peers;
-        for (int j = 0; j < 3; j++)
-            if (j != i) peers.push_back(ports[(size_t)j]);
-        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        std::vector<std::string> args = MeshArgs(i, ports);
         args.push_back("-digest");
         args.push_back("digest" + std::to_string(i) + ".txt");
         if (i == 1) {
@@ -977,10 +976,7 @@ TEST_P(DeadPeers, AKilledNodeIsDroppedAndTheOthersGoOn) {
     std::vector<int> ports = ReservePorts(holders, 3);
     std::vector<Instance> in(3);
     for (int i = 0; i < 3; i++) {
-        std::vector<int> peers;
-        for (int j = 0; j < 3; j++)
-            if (j != i) peers.push_back(ports[(size_t)j]);
-        std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+        std::vector<std::string> args = MeshArgs(i, ports);
         // Silent after a second, dropped after two.
         std::vector<std::string> more = {
             "-debugfile", "+set", "net_timeout", "2", "+set", "name", "P" + std::to_string(i + 1)};
@@ -1037,10 +1033,7 @@ TEST(NetJoin, TheStartUpWaitForAMissingNodeGivesUpAfterTheTimeout) {
         std::vector<Instance> in((size_t)c.running);
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < c.running; i++) {
-            std::vector<int> peers;
-            for (int j = 0; j < c.nodes; j++)
-                if (j != i) peers.push_back(ports[(size_t)j]);
-            std::vector<std::string> args = NetArgs(i, ports[(size_t)i], peers);
+            std::vector<std::string> args = MeshArgs(i, ports);
             args.insert(args.end(), {"+set", "net_timeout", "1", "+wait", "10", "+quit"});
             holders[(size_t)i].Close();
             in[(size_t)i].Start(dir, "node" + std::to_string(i), args);
