@@ -449,11 +449,13 @@ TEST(ScriptDeferral, RequestsWaitForTheirLevel) {
     std::string two = room;
     two.replace(two.find("MAP01"), 5, "MAP02");
     std::string path = WriteMiniGame(dir, {room, two}, "game.wad");
-    ASSERT_TRUE(StartEngine(
-        {.zone = 32 << 20, .cvars = true, .files = {path}, .palette = true, .graphics = true, .game = true}));
-    G_InitLevels();
-    ErrorJumpArmed = true;
-    PlayerInGame[0] = true;
+    ASSERT_TRUE(StartEngine({.zone = 32 << 20,
+                             .cvars = true,
+                             .files = {path},
+                             .palette = true,
+                             .graphics = true,
+                             .game = true,
+                             .levels = true}));
     G_StartNewGame("MAP01");
     DeveloperMode = true;
     CaptureOutput();

@@ -289,10 +289,8 @@ struct Playback : testing::Test {
                                  .files = {wad},
                                  .palette = true,
                                  .graphics = true,
-                                 .game = true}));
-        G_InitLevels();
-        ErrorJumpArmed = true;
-        PlayerInGame[0] = true;
+                                 .game = true,
+                                 .levels = true}));
         RunState = RS_FULLCONSOLE;
     }
     void TearDown() override { ErrorJumpArmed = false; }

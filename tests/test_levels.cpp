@@ -205,10 +205,8 @@ struct LevelFlow : testing::Test {
                                  .files = {path},
                                  .palette = true,
                                  .graphics = true,
-                                 .game = true}));
-        G_InitLevels();
-        ErrorJumpArmed = true;
-        PlayerInGame[0] = true;
+                                 .game = true,
+                                 .levels = true}));
     }
     // Leaves the level and carries out the pending actions as the ticker does.
     static void Leave(bool secret) {

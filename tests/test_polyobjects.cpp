@@ -411,10 +411,8 @@ TEST(PolySampleMap, Map03ExitRoomScriptAndSlidingDoor) {
                              .files = {DataPath("sample.wad")},
                              .palette = true,
                              .graphics = true,
-                             .game = true}));
-    G_InitLevels();
-    ErrorJumpArmed = true;
-    PlayerInGame[0] = true;
+                             .game = true,
+                             .levels = true}));
     ConsolePlayer = 0;
     C_StoreCVar(C_LookupCVar("dmflags"), "4096");  // no monsters in the way
     C_ApplyLatched();

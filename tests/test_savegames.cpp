@@ -146,10 +146,8 @@ struct Saves : testing::Test {
                                  .files = {path},
                                  .palette = true,
                                  .graphics = true,
-                                 .game = true}));
-        G_InitLevels();
-        ErrorJumpArmed = true;
-        PlayerInGame[0] = true;
+                                 .game = true,
+                                 .levels = true}));
     }
 };
 

@@ -1010,10 +1010,8 @@ TEST(SampleMap, TheDoorsAreUsedAndTheExitSwitchEndsTheLevel) {
                              .files = {DataPath("sample.wad")},
                              .palette = true,
                              .graphics = true,
-                             .game = true}));
-    G_InitLevels();
-    ErrorJumpArmed = true;
-    PlayerInGame[0] = true;
+                             .game = true,
+                             .levels = true}));
     SetCVar("dmflags", "4096");  // no monsters in the way
     G_StartNewGame("MAP01");
     ASSERT_EQ(RunState, RS_LEVEL);

@@ -137,6 +137,11 @@ bool StartEngine(const EngineSetup &setup) {
         G_Init();
         P_Init();
     }
+    if (setup.levels) {
+        G_InitLevels();
+        ErrorJumpArmed = true;
+        PlayerInGame[0] = true;
+    }
     if (setup.width) {
         if (!V_AllocCanvas(&Screen, setup.width, setup.height, 8)) return false;
         V_BuildColormaps();

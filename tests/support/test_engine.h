@@ -15,6 +15,7 @@ struct EngineSetup {
     bool palette = false;                 // the game palette from PLAYPAL
     bool graphics = false;                // textures, flats and sprites for a level
     bool game = false;                    // the game and play modules (sprite definitions)
+    bool levels = false;                  // the level records, recoverable errors caught, player 1 in
     int width = 0, height = 0;            // when set: a screen of that size and the renderer
     bool sprites = false;                 // the sprite definitions of every actor
     std::string map = {};                 // a map to open
