@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "i_system.h"
+#include "m_bytes.h"
 
 // Appends an event at an absolute time; events arrive in time order.
 static void M_StoreEvent(MidiSong *song, uint64_t *lasttime, uint64_t time, uint32_t message) {
@@ -17,23 +18,8 @@ static uint32_t M_ShortMessage(int status, int data1, int data2) {
     return (uint32_t)status | (uint32_t)data1 << 8 | (uint32_t)data2 << 16;
 }
 
-// A bounded reader over one byte range; a read past its end sets failed and gives 0.
-struct MidiReader {
-    const byte *data;
-    size_t pos, end;
-    bool failed;
-};
-
-static int M_ReadByte(MidiReader *r) {
-    if (r->pos >= r->end) {
-        r->failed = true;
-        return 0;
-    }
-    return r->data[r->pos++];
-}
-
 // A variable-length number: 7 bits per byte, most significant first, at most 4 bytes.
-static uint32_t M_ReadVarLength(MidiReader *r) {
+static uint32_t M_ReadVarLength(ByteReader *r) {
     uint32_t value = 0;
     for (int i = 0; i < 4; i++) {
         int b = M_ReadByte(r);
@@ -42,12 +28,6 @@ static uint32_t M_ReadVarLength(MidiReader *r) {
     }
     r->failed = true;
     return 0;
-}
-
-static uint32_t M_BigEndian(const byte *p, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; i++) v = v << 8 | p[i];
-    return v;
 }
 
 // MUS controller numbers 0..15 as MIDI controllers (0 is the program change).
@@ -82,7 +62,8 @@ bool M_ConvertMus(const byte *data, size_t length, MidiSong *song) {
 
     uint64_t time = 0, lasttime = 0;
     M_StoreEvent(song, &lasttime, 0, MIDI_TEMPO | 500000);
-    MidiReader r = {data, start, length, false};
+    ByteReader r;
+    M_InitReader(&r, data + start, length - start);
     for (;;) {
         int head = M_ReadByte(&r);
         int type = head >> 4 & 7, mus = head & 15;
@@ -136,7 +117,7 @@ bool M_ConvertMus(const byte *data, size_t length, MidiSong *song) {
 
 // One track of a MIDI file while the tracks are merged.
 struct MidiTrack {
-    MidiReader reader;
+    ByteReader reader;
     uint64_t time;  // of the next event
     int status;     // running status, 0 none
     bool finished;
@@ -151,8 +132,8 @@ static bool M_MidiFailure(MidiSong *song, const char *message) {
 
 // Reads the next event of a track and stores it; false when the track is corrupt.
 static bool M_ReadTrackEvent(MidiTrack *t, MidiSong *song, uint64_t *lasttime) {
-    MidiReader *r = &t->reader;
-    int status = r->pos < r->end ? r->data[r->pos] : 0;
+    ByteReader *r = &t->reader;
+    int status = M_ReaderLeft(r) ? r->data[r->pos] : 0;
     if (status & 0x80) r->pos++;
     else if (t->status) status = t->status;
     else return false;  // data bytes with no running status
@@ -164,29 +145,27 @@ static bool M_ReadTrackEvent(MidiTrack *t, MidiSong *song, uint64_t *lasttime) {
         M_StoreEvent(song, lasttime, t->time, M_ShortMessage(status, data1, data2));
     } else if (status == 0xF0 || status == 0xF7) {
         uint32_t size = M_ReadVarLength(r);
-        if (r->failed || size > r->end - r->pos) return false;
-        r->pos += size;
+        if (!M_SkipBytes(r, size)) return false;
         I_Print("NOTE: Ignoring SysEx for now.\n");
     } else if (status == 0xFF) {
         int type = M_ReadByte(r);
         uint32_t size = M_ReadVarLength(r);
-        if (r->failed || size > r->end - r->pos) return false;
         const byte *p = r->data + r->pos;
-        r->pos += size;
+        if (!M_SkipBytes(r, size)) return false;
         if (type == 0x2F) {
             if (t->time > song->length) song->length = t->time;
             t->finished = true;
             return true;
         }
         if (type == 0x51) {
-            uint32_t tempo = size >= 3 ? M_BigEndian(p, 3) : 0;
+            uint32_t tempo = size >= 3 ? (uint32_t)p[0] << 16 | p[1] << 8 | p[2] : 0;
             if (tempo == 0) return false;
             M_StoreEvent(song, lasttime, t->time, MIDI_TEMPO | tempo);
         }
     } else {
         return false;
     }
-    if (r->pos >= r->end) {
+    if (!M_ReaderLeft(r)) {
         t->finished = true;
         return true;
     }
@@ -199,10 +178,14 @@ bool M_ReadMidiFile(const byte *data, size_t length, MidiSong *song) {
     song->events.clear();
     song->length = 0;
     if (length < 14 || memcmp(data, "MThd", 4)) return M_MidiFailure(song, readerror);
-    uint32_t headersize = M_BigEndian(data + 4, 4);
-    if (headersize < 6 || headersize > length - 8) return M_MidiFailure(song, readerror);
-    int trackcount = (int)M_BigEndian(data + 10, 2);
-    int division = (int)M_BigEndian(data + 12, 2);
+    ByteReader file;
+    M_InitReader(&file, data + 4, length - 4);
+    uint32_t headersize = M_ReadBE32(&file);
+    if (headersize < 6 || headersize > M_ReaderLeft(&file)) return M_MidiFailure(song, readerror);
+    M_SkipBytes(&file, 2);  // the format
+    int trackcount = M_ReadBE16(&file);
+    int division = M_ReadBE16(&file);
+    M_SkipBytes(&file, headersize - 6);
     if (division & 0x8000) {
         // SMPTE time: frames per second as a negative byte, then ticks per frame.
         song->framespersecond = 256 - (division >> 8);
@@ -214,14 +197,17 @@ bool M_ReadMidiFile(const byte *data, size_t length, MidiSong *song) {
     if (song->division == 0) return M_MidiFailure(song, "MIDI file is corrupt!\n");
 
     std::vector<MidiTrack> tracks(trackcount);
-    size_t pos = 8 + headersize;
     for (MidiTrack &t : tracks) {
-        if (length - pos < 8 || memcmp(data + pos, "MTrk", 4)) return M_MidiFailure(song, readerror);
-        uint32_t size = M_BigEndian(data + pos + 4, 4);
-        pos += 8;
-        if (size > length - pos) return M_MidiFailure(song, readerror);
-        t = {{data, pos, pos + size, false}, 0, 0, size == 0};
-        pos += size;
+        char id[4];
+        M_ReadBytes(&file, id, 4);
+        uint32_t size = M_ReadBE32(&file);
+        if (file.failed || memcmp(id, "MTrk", 4) || size > M_ReaderLeft(&file))
+            return M_MidiFailure(song, readerror);
+        M_InitReader(&t.reader, file.data + file.pos, size);
+        t.time = 0;
+        t.status = 0;
+        t.finished = size == 0;
+        M_SkipBytes(&file, size);
         if (!t.finished) {
             t.time = M_ReadVarLength(&t.reader);
             if (t.reader.failed) return M_MidiFailure(song, "MIDI file is corrupt!\n");

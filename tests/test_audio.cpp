@@ -232,6 +232,8 @@ TEST(Mixer, VolumePanningAndRateFollowTheSoundLayersNumbers) {
     EXPECT_EQ(I_MixRate(11025, 144, false), 11025);
     EXPECT_EQ(I_MixRate(11025, 144, true), 12403);
     EXPECT_EQ(I_MixRate(11025, 128, true), 11025);
+    EXPECT_EQ(I_MixRate(0x7FFFFFFF, 255, true), 0x7FFFFFFF);  // the highest rate a WAVE can declare
+    EXPECT_EQ(I_MixRate(20000000, 200, true), 31250000);
 }
 
 TEST(Mixer, VolumeAndPanningScaleEachSideExactly) {

@@ -143,7 +143,13 @@ int I_MixPanning(int separation) {
     return p < -64 ? -64 : p > 64 ? 64 : p;
 }
 
-int I_MixRate(int rate, int pitch, bool pitched) { return pitched ? pitch * rate >> 7 : rate; }
+// A sound file may declare any rate up to 2^31 - 1: the pitched rate is worked out wide and kept
+// within an int.
+int I_MixRate(int rate, int pitch, bool pitched) {
+    if (!pitched) return rate;
+    int64_t r = (int64_t)pitch * rate >> 7;
+    return r > INT32_MAX ? INT32_MAX : (int)r;
+}
 
 void I_SetVoiceRate(MixVoice *voice, int rate, int outrate) {
     voice->step = rate > 0 && outrate > 0 ? ((uint64_t)rate << 32) / (uint64_t)outrate : 0;

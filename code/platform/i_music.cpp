@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 #include <libopenmpt/libopenmpt.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "c_cvars.h"
 #include "c_dispatch.h"
 #include "i_mixer.h"
+#include "i_system.h"
 #include "m_argv.h"
 #include "m_midi.h"
 
@@ -90,14 +90,9 @@ static Song *playing;
 static float midivolume = 0.5f;
 static int modulevolume = 64;
 
-static bool I_FileExists(const char *path) {
-    struct stat st;
-    return *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 static const char *I_DefaultSoundfont() {
     for (const char *path : soundfonts)
-        if (I_FileExists(path)) return path;
+        if (I_FileKind(path) == FK_REGULAR) return path;
     return "";
 }
 
@@ -219,7 +214,7 @@ static void I_MidiDeviceChanged(CVar *cvar) {
 // snd_soundfont: the synthesiser is made again with the new soundfont, and a MIDI song that was
 // playing starts again with it.
 static void I_SoundfontChanged(CVar *cvar) {
-    mididevices = I_FileExists(cvar->text) ? 1 : 0;
+    mididevices = I_FileKind(cvar->text) == FK_REGULAR ? 1 : 0;
     if (!mididevices)
         C_Print(PRINT_HIGH, "snd_soundfont: no file %s; MUS and MIDI music are silent\n", cvar->text);
     if (streamrate) {
@@ -251,7 +246,7 @@ void I_InitMusic() {
     musicoff = M_FindArg("-nomusic") || M_FindArg("-nosound");
     snd_soundfont = C_CreateCVar("snd_soundfont", I_DefaultSoundfont(), CVAR_ARCHIVE | CVAR_CALLBACK);
     snd_soundfont->callback = I_SoundfontChanged;
-    mididevices = I_FileExists(snd_soundfont->text) ? 1 : 0;
+    mididevices = I_FileKind(snd_soundfont->text) == FK_REGULAR ? 1 : 0;
     snd_mididevice = C_CreateCVar("snd_mididevice", "-1", CVAR_ARCHIVE | CVAR_CALLBACK);
     snd_mididevice->callback = I_MidiDeviceChanged;
     I_MidiDeviceChanged(snd_mididevice);
