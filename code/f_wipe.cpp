@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "c_cvars.h"
+#include "m_alloc.h"
 #include "v_palette.h"
 #include "v_video.h"
 
@@ -99,7 +100,7 @@ static void F_Mix(byte *dest, const byte *a, const byte *b, int w) {
 
 static void F_MeltInit() {
     V_DrawBlock(0, 0, &Screen, width, height, startscreen);
-    meltoffsets = static_cast<int *>(malloc(sizeof(int) * size_t(width)));
+    meltoffsets = static_cast<int *>(M_Alloc(sizeof(int) * size_t(width)));
     meltoffsets[0] = -(F_WipeRandom() & 15);
     for (int i = 1; i < width; i++) {
         int o = meltoffsets[i - 1] + F_WipeRandom() % 3 - 1;
@@ -147,7 +148,7 @@ static bool F_MeltDo(int tics) {
 //
 
 static void F_BurnInit() {
-    fire = static_cast<byte *>(calloc(FIREWIDTH * FIREHEIGHT, 1));
+    fire = static_cast<byte *>(M_Calloc(FIREWIDTH * FIREHEIGHT, 1));
     density = 4;
     burnclock = seedpos = 0;
 }

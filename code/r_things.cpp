@@ -452,6 +452,16 @@ static void R_WalkBand(int b, Fixed scale, int x1, int x2, F &&use) {
 // a masked middle (drawn first when behind the sprite) can still do anything.
 static int unclippedbottoms, unclippedtops;
 
+// Columns r1..r2 of a clip not yet clipped take the wall's row (none when row is null).
+static void R_TakeClipRow(int16_t *clip, const int16_t *row, int r1, int r2, int *unclipped) {
+    if (!row) return;
+    for (int x = r1; x <= r2; x++)
+        if (clip[x] == UNCLIPPED) {
+            clip[x] = row[x];
+            (*unclipped)--;
+        }
+}
+
 // Clips the sprite's rows against one drawn wall in front of or behind it; a wall behind the
 // sprite has its masked columns drawn first.
 static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
@@ -462,24 +472,10 @@ static void R_ClipSpriteToWall(const VisibleSprite *spr, DrawnWall *ds) {
         if (ds->maskedtexturecol != CLIP_NONE) R_DrawMaskedWallRange(ds, r1, r2);
         return;
     }
-    if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight) {
-        const int16_t *row = R_ClipRow(ds->sprbottomclip, ds->x1);
-        if (row)
-            for (int x = r1; x <= r2; x++)
-                if (clipbottom[x] == UNCLIPPED) {
-                    clipbottom[x] = row[x];
-                    unclippedbottoms--;
-                }
-    }
-    if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt) {
-        const int16_t *row = R_ClipRow(ds->sprtopclip, ds->x1);
-        if (row)
-            for (int x = r1; x <= r2; x++)
-                if (cliptop[x] == UNCLIPPED) {
-                    cliptop[x] = row[x];
-                    unclippedtops--;
-                }
-    }
+    if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight)
+        R_TakeClipRow(clipbottom, R_ClipRow(ds->sprbottomclip, ds->x1), r1, r2, &unclippedbottoms);
+    if ((ds->silhouette & SIL_TOP) && ds->tsilheight < spr->gzt)
+        R_TakeClipRow(cliptop, R_ClipRow(ds->sprtopclip, ds->x1), r1, r2, &unclippedtops);
 }
 
 static void R_ClipAndDrawSprite(const VisibleSprite *spr) {
