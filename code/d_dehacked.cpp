@@ -873,20 +873,24 @@ static char *D_LumpText(int lump) {
 }
 
 // The file name (slashes fixed, extension added when it has none), found ignoring case and read whole;
-// false when it cannot be opened.
+// false when it cannot be opened. A file found that is no regular file (a FIFO or a device would never
+// end) or is too large is refused with a message, and leaves text empty.
 static bool D_FileText(const char *name, const char *extension, char **text) {
     char path[1024], found[1024];
     snprintf(path, sizeof(path), "%s", name);
     M_FixSlashes(path);
     M_AddExtensionIfNone(path, sizeof(path), extension);
     if (!I_FindFile(path, found, sizeof(found))) return false;
-    FILE *f = fopen(found, "rb");
-    if (!f) return false;
-    long length = M_FileLength(f);
-    *text = length < 0 ? nullptr : D_TextBlock((size_t)length);
-    if (*text) (*text)[fread(*text, 1, (size_t)length, f)] = 0;
-    fclose(f);
-    return length >= 0;
+    std::string data;
+    TextFileResult result = M_ReadTextFile(found, &data);
+    if (result == TF_MISSING) return false;
+    if (result == TF_NOTREGULAR || result == TF_TOOLARGE) {
+        C_Print(PRINT_HIGH, "DeHackEd patch \"%s\" %s\n", found, M_TextFileProblem(result));
+        return true;
+    }
+    *text = D_TextBlock(data.size());
+    if (*text) memcpy(*text, data.data(), data.size());
+    return true;
 }
 
 // Reads the patch in text, a block of D_TextBlock, and frees it.

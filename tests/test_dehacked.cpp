@@ -1,6 +1,7 @@
 // DeHackEd and BEX patches: every section and key with its effect on the tables, hostile patches, and
 // patches applied by the real program from -deh, from the setting and from DEHACKED lumps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
@@ -431,6 +432,16 @@ TEST_F(Patch, FilesLumpsAndExtensions) {
     D_ApplyPatch(nullptr, true);
     out = CapturedOutput();
     EXPECT_EQ(out, "") << "no name and no DEHACKED lump: nothing";
+}
+
+TEST_F(Patch, AFifoIsRefusedAndNeverWaitedOn) {
+    ASSERT_EQ(mkfifo((dir + "pipe.deh").c_str(), 0644), 0);
+    CaptureOutput();
+    D_ApplyPatch((dir + "pipe").c_str(), false);
+    std::string out = CapturedOutput();
+    EXPECT_TRUE(Has(out, "pipe.deh\" is not a regular file\n")) << out;
+    EXPECT_FALSE(Has(out, "Patch installed")) << out;
+    EXPECT_FALSE(Has(out, "Could not open")) << "a file was found: no lump stands in for it\n" << out;
 }
 
 //
