@@ -27,6 +27,9 @@ inline Fixed M_ClampFixed(int64_t v) {
     return (Fixed)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
+// The low 32 bits of a 64-bit value: a sum past the range of Fixed wraps round.
+inline Fixed M_WrapFixed(int64_t v) { return (Fixed)(uint32_t)(uint64_t)v; }
+
 // a / b in 16.16; a quotient that would not fit (including b == 0 and the most negative a
 // against a small b) saturates to the largest value of the quotient's sign.
 inline Fixed DivFixed(Fixed a, Fixed b) {

@@ -188,15 +188,14 @@ static const int fountaincolors[8][2] = {
 };
 
 // Wrapping arithmetic for positions built from patched sizes.
-static inline Fixed P_Wrap(int64_t v) { return (Fixed)(uint32_t)(uint64_t)v; }
 
 void P_ActorParticles(Actor *a, uint32_t effects) {
     Angle moveangle = M_AngleOfDelta(a->velx, a->vely);
     int f = (int)(moveangle >> ANGLETOFINESHIFT);
-    Fixed twice = P_Wrap((int64_t)a->radius * 2);
+    Fixed twice = M_WrapFixed((int64_t)a->radius * 2);
     Fixed backx = MulFixed(CosineTable[f], twice), backy = MulFixed(SineTable[f], twice);
     Fixed backz =
-        P_Wrap((int64_t)a->z + (int64_t)a->height * 2 / 3 - (int64_t)(a->velz >> 16) * (a->height >> 3));
+        M_WrapFixed((int64_t)a->z + (int64_t)a->height * 2 / 3 - (int64_t)(a->velz >> 16) * (a->height >> 3));
 
     if ((effects & 3) && P_RocketTrails()) {
         if (effects & 1) {
@@ -236,7 +235,7 @@ void P_ActorParticles(Actor *a, uint32_t effects) {
             int an = PR() * 32;
             p->x = a->x + MulFixed(d, CosineTable[an]);
             p->y = a->y + MulFixed(d, SineTable[an]);
-            p->z = P_Wrap((int64_t)a->z + a->height + FRACUNIT);
+            p->z = M_WrapFixed((int64_t)a->z + a->height + FRACUNIT);
             p->velz += d < a->radius / 8 ? 218453 : 3 * FRACUNIT;
             p->accz -= 5957;
             if (PR() >= 30) {
@@ -265,10 +264,10 @@ void P_SparkBurst(int count, Fixed x, Fixed y, Fixed z, Angle angle, int kind) {
         p->accz -= 8192;
         p->accx += PR() * 8 - 1024;
         p->accy += PR() * 8 - 1024;
-        p->z = P_Wrap((int64_t)z - PR() * 1024);
+        p->z = M_WrapFixed((int64_t)z - PR() * 1024);
         int dir = (int)((angle + ((Angle)PR() << 21)) >> ANGLETOFINESHIFT);
-        p->x = P_Wrap((int64_t)x + (PR() & 15) * CosineTable[dir]);
-        p->y = P_Wrap((int64_t)y + (PR() & 15) * SineTable[dir]);
+        p->x = M_WrapFixed((int64_t)x + (PR() & 15) * CosineTable[dir]);
+        p->y = M_WrapFixed((int64_t)y + (PR() & 15) * SineTable[dir]);
     }
 }
 
@@ -295,10 +294,10 @@ void P_SprayBurst(int count, Fixed x, Fixed y, Fixed z, Angle angle, int updown,
         }
         int v = PR();
         v = updown == 0 ? v : updown == 1 ? -v : -(v - 128);
-        p->z = P_Wrap((int64_t)z + v * 6000);
+        p->z = M_WrapFixed((int64_t)z + v * 6000);
         int dir = (int)((angle + ((Angle)PR() << 22) - 0x20000000u) >> ANGLETOFINESHIFT);
-        p->x = P_Wrap((int64_t)x + (PR() & 31) * CosineTable[dir]);
-        p->y = P_Wrap((int64_t)y + (PR() & 31) * SineTable[dir]);
+        p->x = M_WrapFixed((int64_t)x + (PR() & 31) * CosineTable[dir]);
+        p->y = M_WrapFixed((int64_t)y + (PR() & 31) * SineTable[dir]);
     }
 }
 
@@ -391,9 +390,9 @@ void P_LeaveBurst(Actor *a) {
     for (int i = 0; i < 64; i++) {
         Particle *p = P_TakeParticle(70);
         if (!p) break;
-        p->x = P_Wrap((int64_t)a->x + (int64_t)(PR() - 128) * radius * 512);
-        p->y = P_Wrap((int64_t)a->y + (int64_t)(PR() - 128) * radius * 512);
-        p->z = P_Wrap((int64_t)a->z + (int64_t)PR() * 256 * height);
+        p->x = M_WrapFixed((int64_t)a->x + (int64_t)(PR() - 128) * radius * 512);
+        p->y = M_WrapFixed((int64_t)a->y + (int64_t)(PR() - 128) * radius * 512);
+        p->z = M_WrapFixed((int64_t)a->z + (int64_t)PR() * 256 * height);
         p->accz -= 16;
         p->color = ParticleColors[PR() < 128 ? PC_BLOOD1 : PC_BLOOD2];
         p->size = 4;
@@ -413,9 +412,9 @@ void P_SnowMaker(Actor *a) {
     for (int i = 0; i < 2; i++) {
         Particle *p = P_TakeParticle(70);
         if (!p) break;
-        p->x = P_Wrap((int64_t)a->x + ((PR() - 128) << 16));
-        p->y = P_Wrap((int64_t)a->y + ((PR() - 128) << 16));
-        p->z = P_Wrap((int64_t)a->ceilingabove - (PR() << 15));
+        p->x = M_WrapFixed((int64_t)a->x + ((PR() - 128) << 16));
+        p->y = M_WrapFixed((int64_t)a->y + ((PR() - 128) << 16));
+        p->z = M_WrapFixed((int64_t)a->ceilingabove - (PR() << 15));
         p->snow = 1;
         p->owner = a;
         p->velz -= FRACUNIT;

@@ -52,11 +52,10 @@ static bool P_NoExit() {
            (G_DMFlags() & DF_NO_EXIT);
 }
 
-static Fixed P_Wrap(int64_t v) { return (Fixed)(uint32_t)v; }
 static Fixed P_Cos(Angle an) { return CosineTable[an >> ANGLETOFINESHIFT]; }
 static Fixed P_Sin(Angle an) { return SineTable[an >> ANGLETOFINESHIFT]; }
 static Fixed P_DistanceTo(const Actor *a, const Actor *b) {
-    return P_ApproxDist(P_Wrap((int64_t)b->x - a->x), P_Wrap((int64_t)b->y - a->y));
+    return P_ApproxDist(M_WrapFixed((int64_t)b->x - a->x), M_WrapFixed((int64_t)b->y - a->y));
 }
 static bool P_Alive(const Actor *a) { return a && a->health > 0; }
 
@@ -233,8 +232,8 @@ static const Fixed stepy[8] = {0, 47000, FRACUNIT, 47000, 0, -47000, -FRACUNIT, 
 
 // The point one step of the actor's speed away in direction dir (0..7).
 static void P_StepPoint(const Actor *actor, int dir, Fixed *x, Fixed *y) {
-    *x = P_Wrap((int64_t)actor->x + (int64_t)actor->info->speed * stepx[dir]);
-    *y = P_Wrap((int64_t)actor->y + (int64_t)actor->info->speed * stepy[dir]);
+    *x = M_WrapFixed((int64_t)actor->x + (int64_t)actor->info->speed * stepx[dir]);
+    *y = M_WrapFixed((int64_t)actor->y + (int64_t)actor->info->speed * stepy[dir]);
 }
 
 // A blocked step tries the special lines it touched, last to first, by use and then by push.
@@ -607,8 +606,8 @@ static void A_MonsterRail(Actor *actor, Player *, WeaponOverlay *) {
     Fixed slope = P_AimAlongLine(actor, actor->angle, MISSILERANGE);
     actor->pitch = DivFixed(slope, -40960) - 2000;
     // Aimed where the target was three tics ago.
-    Fixed x = P_Wrap((int64_t)target->x - 3 * (int64_t)target->velx);
-    Fixed y = P_Wrap((int64_t)target->y - 3 * (int64_t)target->vely);
+    Fixed x = M_WrapFixed((int64_t)target->x - 3 * (int64_t)target->velx);
+    Fixed y = M_WrapFixed((int64_t)target->y - 3 * (int64_t)target->vely);
     actor->angle = M_AngleBetween(actor->x, actor->y, x, y);
     if (target->flags & MF_SHADOW) {
         int r1 = M_RandomByte(8);
@@ -642,15 +641,15 @@ static void A_SkelMissile(Actor *actor, Player *, WeaponOverlay *) {
     Actor *m = P_LaunchMissile(actor, actor->target, MT_TRACER);
     actor->z -= 16 * FRACUNIT;
     if (!m) return;
-    P_PlaceActor(m, P_Wrap((int64_t)m->x + m->velx), P_Wrap((int64_t)m->y + m->vely), m->z);
+    P_PlaceActor(m, M_WrapFixed((int64_t)m->x + m->velx), M_WrapFixed((int64_t)m->y + m->vely), m->z);
     m->tracer = actor->target;
 }
 
 static void A_Tracer(Actor *actor, Player *, WeaponOverlay *) {
     if (LevelTime & 3) return;
     P_MakePuff(actor->x, actor->y, actor->z, actor->angle, 3);
-    Actor *smoke = P_SpawnActor(P_Wrap((int64_t)actor->x - actor->velx),
-                                P_Wrap((int64_t)actor->y - actor->vely), actor->z, MT_SMOKE);
+    Actor *smoke = P_SpawnActor(M_WrapFixed((int64_t)actor->x - actor->velx),
+                                M_WrapFixed((int64_t)actor->y - actor->vely), actor->z, MT_SMOKE);
     smoke->velz = FRACUNIT;
     smoke->tics -= M_RandomByte(18) & 3;
     if (smoke->tics < 1) smoke->tics = 1;
@@ -732,8 +731,8 @@ static void A_SkullAttack(Actor *actor, Player *, WeaponOverlay *) {
 static void P_LaunchSkull(Actor *actor, Angle angle) {
     if (P_CountRow(MT_SKULL, nullptr, true) > 20) return;
     int64_t prestep = 4 * FRACUNIT + 3 * ((int64_t)actor->info->radius + ActorDefs[MT_SKULL].radius) / 2;
-    Fixed x = P_Wrap(actor->x + ((prestep * P_Cos(angle)) >> FRACBITS));
-    Fixed y = P_Wrap(actor->y + ((prestep * P_Sin(angle)) >> FRACBITS));
+    Fixed x = M_WrapFixed(actor->x + ((prestep * P_Cos(angle)) >> FRACBITS));
+    Fixed y = M_WrapFixed(actor->y + ((prestep * P_Sin(angle)) >> FRACBITS));
     Fixed z = M_ClampFixed((int64_t)actor->z + 8 * FRACUNIT);
     if (P_WallBetween(actor, x, y)) return;
     Actor *skull = P_SpawnActor(x, y, z, MT_SKULL);
@@ -827,8 +826,8 @@ static void A_Fire(Actor *actor, Player *, WeaponOverlay *) {
     Actor *dest = actor->tracer, *vile = actor->target;
     if (!dest || !vile || !P_CanSee(vile, dest, false)) return;
     Angle an = dest->angle;
-    P_PlaceActor(actor, P_Wrap(dest->x + (((int64_t)24 * FRACUNIT * P_Cos(an)) >> FRACBITS)),
-                 P_Wrap(dest->y + (((int64_t)24 * FRACUNIT * P_Sin(an)) >> FRACBITS)), dest->z);
+    P_PlaceActor(actor, M_WrapFixed(dest->x + (((int64_t)24 * FRACUNIT * P_Cos(an)) >> FRACBITS)),
+                 M_WrapFixed(dest->y + (((int64_t)24 * FRACUNIT * P_Sin(an)) >> FRACBITS)), dest->z);
 }
 
 static void A_StartFire(Actor *actor, Player *p, WeaponOverlay *ov) {
@@ -864,8 +863,8 @@ static void A_VileAttack(Actor *actor, Player *, WeaponOverlay *) {
     Actor *fire = actor->tracer;
     if (!fire || P_ActorRemoved(fire)) return;
     Angle an = actor->angle;
-    P_PlaceActor(fire, P_Wrap(target->x - (((int64_t)24 * FRACUNIT * P_Cos(an)) >> FRACBITS)),
-                 P_Wrap(target->y - (((int64_t)24 * FRACUNIT * P_Sin(an)) >> FRACBITS)), fire->z);
+    P_PlaceActor(fire, M_WrapFixed(target->x - (((int64_t)24 * FRACUNIT * P_Cos(an)) >> FRACBITS)),
+                 M_WrapFixed(target->y - (((int64_t)24 * FRACUNIT * P_Sin(an)) >> FRACBITS)), fire->z);
     P_BlastRadius(fire, actor, 70, MOD_UNKNOWN);
 }
 
@@ -897,8 +896,8 @@ static void A_Mushroom(Actor *actor, Player *p, WeaponOverlay *ov) {
     Actor spot = {};
     for (int i = -n; i <= n; i += 8) {
         for (int j = -n; j <= n; j += 8) {
-            spot.x = P_Wrap((int64_t)actor->x + (int64_t)i * FRACUNIT);
-            spot.y = P_Wrap((int64_t)actor->y + (int64_t)j * FRACUNIT);
+            spot.x = M_WrapFixed((int64_t)actor->x + (int64_t)i * FRACUNIT);
+            spot.y = M_WrapFixed((int64_t)actor->y + (int64_t)j * FRACUNIT);
             spot.z = M_ClampFixed((int64_t)actor->z + 4 * (int64_t)P_ApproxDist(i * FRACUNIT, j * FRACUNIT));
             Actor *m = P_LaunchMissile(actor, &spot, MT_FATSHOT);
             if (!m) continue;
@@ -1086,16 +1085,16 @@ static void P_BrainRocket(Fixed x, Fixed y, int stream) {
 
 static void A_BrainScream(Actor *actor, Player *, WeaponOverlay *) {
     int64_t end = (int64_t)actor->x + 320 * FRACUNIT;
-    Fixed y = P_Wrap((int64_t)actor->y - 320 * FRACUNIT);
+    Fixed y = M_WrapFixed((int64_t)actor->y - 320 * FRACUNIT);
     for (int64_t x = (int64_t)actor->x - 196 * FRACUNIT; x < end; x += 8 * FRACUNIT)
-        P_BrainRocket(P_Wrap(x), y, 21);
+        P_BrainRocket(M_WrapFixed(x), y, 21);
     P_BrainSound(actor, CHAN_WEAPON, "brain/death");
 }
 
 static void A_BrainExplode(Actor *actor, Player *, WeaponOverlay *) {
     int r1 = M_RandomByte(22);
     int r2 = M_RandomByte(22);
-    P_BrainRocket(P_Wrap((int64_t)actor->x + (r1 - r2) * 2048), actor->y, 22);
+    P_BrainRocket(M_WrapFixed((int64_t)actor->x + (r1 - r2) * 2048), actor->y, 22);
 }
 
 static void A_BrainDie(Actor *, Player *, WeaponOverlay *) { P_ExitUnlessForbidden(); }

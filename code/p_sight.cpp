@@ -31,8 +31,6 @@ void P_ResetSight() {
     numcrossings = maxcrossings = 0;
 }
 
-static Fixed P_Wrap(int64_t v) { return (Fixed)(uint32_t)v; }
-
 // The reject matrix marks the pair as hidden; a lump too short for the pair hides nothing.
 static bool P_Rejected(const Sector *s1, const Sector *s2) {
     if (!rejectmatrix) return false;
@@ -88,10 +86,10 @@ static Fixed P_SightAxis(int t1, int t2, int64_t start, int64_t otherdelta, int6
 // when an end lies outside the blockmap or a one-sided line is crossed.
 static bool P_SightWalk(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
     if ((((int64_t)x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0)
-        x1 = P_Wrap((int64_t)x1 + FRACUNIT);
+        x1 = M_WrapFixed((int64_t)x1 + FRACUNIT);
     if ((((int64_t)y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)) == 0)
-        y1 = P_Wrap((int64_t)y1 + FRACUNIT);
-    sightline = {x1, y1, P_Wrap((int64_t)x2 - x1), P_Wrap((int64_t)y2 - y1)};
+        y1 = M_WrapFixed((int64_t)y1 + FRACUNIT);
+    sightline = {x1, y1, M_WrapFixed((int64_t)x2 - x1), M_WrapFixed((int64_t)y2 - y1)};
     sightendx = x2;
     sightendy = y2;
 
@@ -106,9 +104,9 @@ static bool P_SightWalk(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
     Fixed xslope, yslope;
     int64_t dxabs = rx2 > rx1 ? rx2 - rx1 : rx1 - rx2, dyabs = ry2 > ry1 ? ry2 - ry1 : ry1 - ry2;
     Fixed partial = P_SightAxis(xt1, xt2, rx1, ry2 - ry1, dxabs, &xstep, &yslope);
-    Fixed yintercept = P_Wrap((ry1 >> (MAPBLOCKSHIFT - FRACBITS)) + MulFixed(partial, yslope));
+    Fixed yintercept = M_WrapFixed((ry1 >> (MAPBLOCKSHIFT - FRACBITS)) + MulFixed(partial, yslope));
     partial = P_SightAxis(yt1, yt2, ry1, rx2 - rx1, dyabs, &ystep, &xslope);
-    Fixed xintercept = P_Wrap((rx1 >> (MAPBLOCKSHIFT - FRACBITS)) + MulFixed(partial, xslope));
+    Fixed xintercept = M_WrapFixed((rx1 >> (MAPBLOCKSHIFT - FRACBITS)) + MulFixed(partial, xslope));
 
     TraversalCount++;
     numcrossings = 0;
@@ -121,10 +119,10 @@ static bool P_SightWalk(Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
         if (mapx == xt2 && mapy == yt2) break;
         // A direction stops stepping once its end column or row is reached.
         if ((yintercept >> FRACBITS) == mapy && mapx != xt2) {
-            yintercept = P_Wrap((int64_t)yintercept + yslope);
+            yintercept = M_WrapFixed((int64_t)yintercept + yslope);
             mapx += xstep;
         } else if ((xintercept >> FRACBITS) == mapx && mapy != yt2) {
-            xintercept = P_Wrap((int64_t)xintercept + xslope);
+            xintercept = M_WrapFixed((int64_t)xintercept + xslope);
             mapy += ystep;
         }
     }

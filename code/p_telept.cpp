@@ -95,7 +95,9 @@ bool EV_TeleportActor(int tid, int side, Actor *thing) {
     if (!P_TeleportTo(thing, dest->x, dest->y, z, false)) return false;
     P_TeleportFog(oldx, oldy, oldz);
     unsigned f = dest->angle >> ANGLETOFINESHIFT;
-    P_TeleportFog(dest->x + 20 * CosineTable[f], dest->y + 20 * SineTable[f], thing->z);
+    // A destination at the edge of the map puts the fog past the range of Fixed: it wraps round.
+    P_TeleportFog(M_WrapFixed((int64_t)dest->x + 20 * CosineTable[f]),
+                  M_WrapFixed((int64_t)dest->y + 20 * SineTable[f]), thing->z);
     if (player) thing->reactiontics = 18;
     thing->velx = thing->vely = thing->velz = 0;
     thing->angle = dest->angle;
