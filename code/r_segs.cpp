@@ -39,10 +39,6 @@ static const int *walllights;
 static const byte *walltables;
 static int16_t *maskedcols;  // indexed by screen column; valid while the range is stored
 
-// A texel position, which the drawers wrap at the texture's height: the sum as the 32-bit
-// arithmetic of the drawers takes it.
-static Fixed R_WrapSum(int64_t v) { return (Fixed)(uint32_t)(uint64_t)v; }
-
 // MulFixed without its truncation to 32 bits.
 static int64_t R_MulFixed64(int64_t a, int64_t b) { return (a * b) >> FRACBITS; }
 
@@ -118,7 +114,7 @@ static void R_WallColumn(int x) {
     if (segtextured) {
         int angle = ((centerangle + XToAngle[x]) >> ANGLETOFINESHIFT) & (FINEANGLES / 2 - 1);
         texturecolumn =
-            R_WrapSum((int64_t)walloffset - MulFixed(TangentTable[angle], walldistance)) >> FRACBITS;
+            M_WrapFixed((int64_t)walloffset - MulFixed(TangentTable[angle], walldistance)) >> FRACBITS;
         Dc.iscale = (Fixed)(0xffffffffu / (uint32_t)wallscale);
     }
     auto piece = [&](int texture, Fixed mid, int from, int to) {
@@ -212,7 +208,7 @@ static void R_SetUpSolidWall(DrawnWall *wall, const Line *line, const Side *side
     int64_t mid = line->flags & ML_DONTPEGBOTTOM
                       ? (int64_t)front->floorheight + TextureHeight[midtexture] - ViewZ
                       : worldtop;
-    midtexturemid = R_WrapSum(mid + side->rowoffset);
+    midtexturemid = M_WrapFixed(mid + side->rowoffset);
     wall->silhouette = SIL_BOTH;
     wall->sprtopclip = CLIP_VIEWHEIGHT;
     wall->sprbottomclip = CLIP_NEGONE;
@@ -278,12 +274,12 @@ static void R_SetUpTwoSidedWall(DrawnWall *wall, const Seg *seg, const Sector *f
         int64_t mid = line->flags & ML_DONTPEGTOP
                           ? worldtop
                           : (int64_t)back->ceilingheight + TextureHeight[toptexture] - ViewZ;
-        toptexturemid = R_WrapSum(mid + side->rowoffset);
+        toptexturemid = M_WrapFixed(mid + side->rowoffset);
     }
     if (worldlow > worldbottom) {
         bottomtexture = TextureTranslation[side->bottomtexture];
         bottomtexturemid =
-            R_WrapSum((line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow) + side->rowoffset);
+            M_WrapFixed((line->flags & ML_DONTPEGBOTTOM ? worldtop : worldlow) + side->rowoffset);
     }
     if (side->midtexture) {
         maskedtexture = true;
@@ -300,7 +296,7 @@ static void R_SetTextureOffset(const Seg *seg, const Side *side, Fixed hyp) {
     if (off > ANG90) off = ANG90;
     walloffset = MulFixed(hyp, SineTable[off >> ANGLETOFINESHIFT]);
     if (a < ANG180) walloffset = -walloffset;
-    walloffset = R_WrapSum((int64_t)walloffset + side->textureoffset + seg->offset);
+    walloffset = M_WrapFixed((int64_t)walloffset + side->textureoffset + seg->offset);
     centerangle = ANG90 + ViewAngle - normalangle;
 }
 
@@ -425,7 +421,7 @@ void R_DrawMaskedWallRange(DrawnWall *wall, int x1, int x2) {
                                                                    : back->ceilingheight) -
               ViewZ;
     }
-    Dc.texturemid = R_WrapSum(mid + side->rowoffset);
+    Dc.texturemid = M_WrapFixed(mid + side->rowoffset);
     Dc.mask = 255;
     R_ColumnRun(x1, x2, opaque ? R_ColumnFunc : R_TransColumnFunc, opaque ? QUAD_OPAQUE : QUAD_TRANSLUCENT,
                 [&](int x) {
