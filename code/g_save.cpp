@@ -1853,8 +1853,7 @@ void G_DropDeferredScripts() {
 
 // The requests of the file replace every record's, each record's in file order.
 static void G_ApplyDeferred(const std::vector<SavedDeferred> &deferred) {
-    G_DropDeferred(MapInfoLevels, NumMapInfoLevels);
-    G_DropDeferred(BuiltinLevels, NUMBUILTINLEVELS);
+    G_DropDeferredScripts();
     for (const SavedDeferred &sd : deferred) {
         DeferredScript **tail = (DeferredScript **)&G_FindLevel(sd.mapname)->deferred;
         while (*tail) tail = &(*tail)->next;
