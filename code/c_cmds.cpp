@@ -75,14 +75,6 @@ static void C_GiveArmor(Player *p, int points, int armorclass) {
     p->armorclass = armorclass;
 }
 
-static void C_GiveBackpack(Player *p) {
-    if (!p->backpack) {
-        for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] *= 2;
-        p->backpack = 1;
-    }
-    for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
-}
-
 static void C_GiveWeapons(Player *p) {
     int pending = p->wantedweapon;
     for (int w = 0; w < NUMWEAPONS; w++) P_AwardWeapon(p, w, false);
@@ -139,7 +131,7 @@ void C_DoGenericCheat(Player *p, int number) {
         break;
     case 4:
     case 5:
-        C_GiveBackpack(p);
+        P_GiveBackpack(p);
         C_GiveWeapons(p);
         for (int i = 0; i < NUMAMMO; i++) p->ammo[i] = p->ammolimit[i];
         if (number == 4) {
@@ -196,7 +188,7 @@ void C_DoGiveCheat(Player *p, const char *item) {
         if (!all) return;
     }
     if (all || !strcasecmp(item, "backpack")) {
-        C_GiveBackpack(p);
+        P_GiveBackpack(p);
         if (!all) return;
     }
     if (all || !strcasecmp(item, "weapons")) {

@@ -221,13 +221,16 @@ static bool P_TakeAmmo(const Pickup &k, Player *p, Actor *, const Actor *special
     return P_GiveAmmo(p, k.what, k.lessdropped && (special->flags & MF_DROPPED) ? 0 : k.amount);
 }
 
-// The backpack doubles the limits once, and gives a clip of each ammunition every time.
-static bool P_TakeBackpack(const Pickup &, Player *p, Actor *, const Actor *, int *) {
+void P_GiveBackpack(Player *p) {
     if (!p->backpack) {
         for (int i = 0; i < NUMAMMO; i++) p->ammolimit[i] *= 2;
         p->backpack = 1;
     }
     for (int i = 0; i < NUMAMMO; i++) P_GiveAmmo(p, i, 1);
+}
+
+static bool P_TakeBackpack(const Pickup &, Player *p, Actor *, const Actor *, int *) {
+    P_GiveBackpack(p);
     return true;
 }
 

@@ -43,6 +43,7 @@ struct GameSettings {
 extern GameSettings Settings;
 
 bool P_GiveAmmo(Player *player, int type, int clips);
+void P_GiveBackpack(Player *player);  // doubles the ammunition limits once, and a clip of each
 bool P_AwardWeapon(Player *player, int weapon, bool dropped);
 bool P_AwardHealth(Player *player, int amount);
 bool P_AwardArmor(Player *player, int armorclass);
