@@ -116,7 +116,7 @@ static inline int32_t D_LE32(const byte *p) {
 // directory does not lie in the file, has none; the WAD system reports it.
 static uint32_t D_FindProbes(const char *path) {
     uint32_t found = 0;
-    FILE *f = fopen(path, "rb");
+    FILE *f = I_FileKind(path) == FK_REGULAR ? fopen(path, "rb") : nullptr;
     if (!f) return found;
     byte header[12];
     long length = M_FileLength(f);

@@ -131,7 +131,9 @@ void W_AppendFile(const char *given) {
         snprintf(path, sizeof(path), "%s", given);
         M_FixSlashes(path);
         M_AddExtensionIfNone(path, sizeof(path), ".wad");
-        if (I_FindFile(path, found, sizeof(found))) file = fopen(found, "rb");
+        // Only a regular file: opening a FIFO or a device would wait or read for ever.
+        if (I_FindFile(path, found, sizeof(found)) && I_FileKind(found) == FK_REGULAR)
+            file = fopen(found, "rb");
     }
     if (!file) {
         I_Print(" couldn't open %s\n", given);

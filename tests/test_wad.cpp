@@ -1,5 +1,6 @@
 // WAD file system: merging files, namespaces, lookup, caching and damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -212,8 +213,9 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     WriteRaw("short.wad", "PW");
     CaptureOutput();
     const std::string overlong = dir + std::string(2000, 'x');
+    ASSERT_EQ(mkfifo((dir + "pipe.wad").c_str(), 0600), 0);  // never opened: it would wait for a writer
     Init({dir + "foo", dir + "demo.lmp", dir + "LONG_NAME_HERE.TXT", dir + "tiny", dir + "short.wad",
-          overlong});
+          overlong, dir + "pipe.wad"});
     std::string out = CapturedOutput();
     EXPECT_NE(W_CheckNumForName("INSIDE"), -1);
     EXPECT_EQ(Lump(W_GetNumForName("DEMO")), "demo bytes");
@@ -224,6 +226,7 @@ TEST_F(Wad, FileNamesAreCompletedAndPlainFilesBecomeOneLump) {
     EXPECT_NE(out.find(" adding " + dir + "demo.lmp\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" couldn't open " + dir + "tiny\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" couldn't open " + overlong + "\n"), std::string::npos);
+    EXPECT_NE(out.find(" couldn't open " + dir + "pipe.wad\n"), std::string::npos) << out;
 }
 
 // Writes a WAD and then damages bytes of it.
