@@ -485,7 +485,7 @@ static void I_ThingCount() {
     else v[0] = P_Fetch(), v[1] = P_Fetch();
     int32_t type = v[0], tid = v[1];
     int count = 0;
-    int row = type >= 1 && type <= 150 ? SpawnNumbers[type] : 0;
+    int row = type >= 1 && type < NUMSPAWNNUMBERS ? SpawnNumbers[type] : 0;
     if (type >= 0 && type <= 150 && (type == 0 || row != 0)) {
         if (tid) {
             for (Actor *a = P_FindByTID(nullptr, tid); a; a = P_FindByTID(a, tid)) count += P_Counted(a, row);

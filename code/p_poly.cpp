@@ -52,6 +52,22 @@ static bool PO_FirstUse(const Polyobj *po, int i) {
     return true;
 }
 
+// Moves the polyobject's lines, vertices and previous points by (dx, dy), each shared vertex once.
+static void PO_ShiftLines(Polyobj *po, Fixed dx, Fixed dy) {
+    int stamp = ++TraversalCount;
+    for (int i = 0; i < po->numsegs; i++) {
+        Seg *seg = po->segs[i];
+        Line *line = seg->linedef;
+        if (line->visitstamp != stamp) {
+            PO_Shift(line->bbox[BOXTOP], dy), PO_Shift(line->bbox[BOXBOTTOM], dy);
+            PO_Shift(line->bbox[BOXLEFT], dx), PO_Shift(line->bbox[BOXRIGHT], dx);
+            line->visitstamp = stamp;
+        }
+        if (PO_FirstUse(po, i)) PO_Shift(seg->v1->x, dx), PO_Shift(seg->v1->y, dy);
+        PO_Shift(po->prevpts[i].x, dx), PO_Shift(po->prevpts[i].y, dy);
+    }
+}
+
 //
 // Spawning.
 //
@@ -139,20 +155,12 @@ static void PO_TranslateToStartSpot(int number, Fixed ax, Fixed ay) {
         I_RecoverableError("TranslateToStartSpot: Second anchor point for polyobj: %d\n", number);
     po->originalpts = (Vertex *)Z_Malloc((size_t)po->numsegs * sizeof(Vertex), PU_LEVEL, nullptr);
     po->prevpts = (Vertex *)Z_Malloc((size_t)po->numsegs * sizeof(Vertex), PU_LEVEL, nullptr);
-    Fixed dx = PO_Sub(po->startspot.x, ax), dy = PO_Sub(po->startspot.y, ay);
-    int stamp = ++TraversalCount;
+    for (int i = 0; i < po->numsegs; i++) po->prevpts[i] = *po->segs[i]->v1;
+    PO_ShiftLines(po, PO_Sub(po->startspot.x, ax), PO_Sub(po->startspot.y, ay));
     int64_t sumx = 0, sumy = 0;
     for (int i = 0; i < po->numsegs; i++) {
         Seg *seg = po->segs[i];
-        Line *line = seg->linedef;
-        if (line->visitstamp != stamp) {
-            PO_Shift(line->bbox[BOXTOP], dy), PO_Shift(line->bbox[BOXBOTTOM], dy);
-            PO_Shift(line->bbox[BOXLEFT], dx), PO_Shift(line->bbox[BOXRIGHT], dx);
-            line->visitstamp = stamp;
-        }
-        if (PO_FirstUse(po, i)) PO_Shift(seg->v1->x, dx), PO_Shift(seg->v1->y, dy);
         po->originalpts[i] = {PO_Sub(seg->v1->x, po->startspot.x), PO_Sub(seg->v1->y, po->startspot.y)};
-        po->prevpts[i] = *seg->v1;
         sumx += seg->v1->x >> FRACBITS;
         sumy += seg->v1->y >> FRACBITS;
     }
@@ -287,21 +295,6 @@ static bool PO_SegBlocked(Polyobj *po, Seg *seg) {
 //
 // Moves and rotations.
 //
-
-static void PO_ShiftLines(Polyobj *po, Fixed dx, Fixed dy) {
-    int stamp = ++TraversalCount;
-    for (int i = 0; i < po->numsegs; i++) {
-        Seg *seg = po->segs[i];
-        Line *line = seg->linedef;
-        if (line->visitstamp != stamp) {
-            PO_Shift(line->bbox[BOXTOP], dy), PO_Shift(line->bbox[BOXBOTTOM], dy);
-            PO_Shift(line->bbox[BOXLEFT], dx), PO_Shift(line->bbox[BOXRIGHT], dx);
-            line->visitstamp = stamp;
-        }
-        if (PO_FirstUse(po, i)) PO_Shift(seg->v1->x, dx), PO_Shift(seg->v1->y, dy);
-        PO_Shift(po->prevpts[i].x, dx), PO_Shift(po->prevpts[i].y, dy);
-    }
-}
 
 bool PO_MovePolyobj(int number, Fixed dx, Fixed dy) {
     Polyobj *po = PO_Find(number);
